@@ -1,0 +1,56 @@
+#include "canvas/kinds.h"
+
+#include <array>
+#include <type_traits>
+
+#include "canvas/korvaview.h"
+#include "content/clock/sensorcrol.h"
+#include "platform/archive.h"
+
+namespace korva {
+
+namespace {
+
+template <typename T>
+KindOps MakeKind(const char* word, unsigned flags = 0, std::int32_t* (*textColour)(CControlWindow&) = nullptr)
+{
+    KindOps ops{};
+    ops.word = word;
+    ops.create = [] { return std::unique_ptr<CControlWindow>(new T()); };
+    ops.serialize = [](CControlWindow& object, Archive& ar, [[maybe_unused]] int fileVersion) {
+        T& typed = static_cast<T&>(object);
+        if constexpr (requires { typed.Serialize(ar, fileVersion); })
+            typed.Serialize(ar, fileVersion);
+        else
+            typed.Serialize(ar);
+    };
+    ops.textColour = textColour;
+    ops.flags = flags;
+    return ops;
+}
+
+constexpr std::array<const char*, KindCount> kWords = {
+    "LED,", "StaticText,", "Moving,", "Caption,", "Photo,", "Flash,", "Date,",
+    "Dial,", "CipherTime,", "Temperature,", "Humidity,", "Noise,", "FrameManage,"};
+
+} // namespace
+
+const char* KindWord(int kind)
+{
+    return kind >= 0 && kind < KindCount ? kWords[std::size_t(kind)] : "";
+}
+
+const KindOps* KindOpsFor(int kind)
+{
+    static const std::array<KindOps, KindCount> table = [] {
+        std::array<KindOps, KindCount> t{};
+        t[KindHumidity] = MakeKind<CHumidityCrol>("Humidity,");
+        t[KindNoise] = MakeKind<CNoiseCrol>("Noise,");
+        return t;
+    }();
+    if (kind <= KindProgram || kind >= KindCount || !table[std::size_t(kind)].create)
+        return nullptr;
+    return &table[std::size_t(kind)];
+}
+
+} // namespace korva

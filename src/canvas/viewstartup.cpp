@@ -1,0 +1,73 @@
+#include "canvas/korvaview.h"
+#include "platform/dialogs.h"
+#include "shell/records.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+void CKORVAView::OnInitialUpdate()
+{
+    sendMessage(MainFrame, UM_SETNOTIFYWND, NOTIFY_FROM_VIEW, toLParam(static_cast<MessageTarget*>(this)));
+    sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROJECT, toLParam(&LedParameters));
+    ReadWriteLedConfig("r");
+    ReadWriteNetConfig("r");
+    LoadSettingsLanguage();
+    OnAddProgram();
+    if (CLEDView* current = ProgramArray.At(ProgramArray.SelectedIndex)) {
+        CaretX = current->Origin.x();
+        CaretY = current->Origin.y();
+    }
+    TREEITEM item;
+    item.Level = QStringLiteral("one");
+    item.Text = QString::asprintf("%s(%.2fK)", qUtf8Printable(UiTexts().Text(406)), TotalDataSize / 1024.0);
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+}
+
+// The language named in the settings file; a file that cannot be read changes no
+// text, and the frame still follows the index its name gives.
+void CKORVAView::LoadSettingsLanguage()
+{
+    const QString path = ResolveLanguagePath(LanguagePath);
+    if (!path.isEmpty())
+        UiTexts().LoadLanguageFile(path);
+    LPARAM index = 2;
+    if (LanguagePath.contains(QStringLiteral("SimplifiedChinese")))
+        index = 0;
+    else if (LanguagePath.contains(QStringLiteral("TraditionalChinese")))
+        index = 1;
+    sendMessage(MainFrame, UM_LANGUAGE, 0, index);
+}
+
+void CKORVAView::OnAddProgram()
+{
+    if (ProgramArray.HighestIndex >= MaxPrograms - 1) {
+        if (dialogs_)
+            dialogs_->MessageBox(UiTexts().Text(519), QStringLiteral("KORVA"), MB_OK);
+        return;
+    }
+    ++ProgramArray.HighestIndex;
+    ++ProgramArray.RunningNumber;
+    auto program = std::make_unique<CLEDView>(this);
+    program->Name = UiTexts().Format(473, {ProgramArray.HighestIndex});
+    program->Key = QStringLiteral("LED,%1").arg(ProgramArray.RunningNumber);
+    program->ViewWindow = this;
+    program->ShowGrid = GridOn;
+    program->PlayMode = NewProgramPlayMode;
+    SelectedProgramKey = program->Key;
+    CurrentProgramKey = program->Key;
+    CLEDView* added = program.get();
+    ProgramArray.Array.push_back(std::move(program));
+    ProgramArray.SelectedIndex = ProgramArray.HighestIndex;
+    CaretX = added->Origin.x();
+    CaretY = added->Origin.y();
+
+    TREEITEM item;
+    item.Image = 1;
+    item.Level = QStringLiteral("two");
+    item.Key = added->Key;
+    item.Program = added;
+    sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
+    sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(added));
+}
+
+} // namespace korva

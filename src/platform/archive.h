@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+class QIODevice;
+
+namespace korva {
+
+// Raised by Archive on a short, damaged or unwritable stream. The message is the
+// framework's text for the cause, with %1 filled by the file name:
+//   EndOfFile    "An attempt was made to access %1 past its end."
+//   BadFormat    "Unexpected file format in %1."
+//   WriteFailed  "An error occurred while writing to %1."
+//   ReadFailed   "An error occurred while reading %1."
+// A string whose length runs past the end of a file of known size is refused from its
+// prefix, before anything is allocated, as BadFormat with the end-of-file text: to the
+// user it is the short file it is.
+class ArchiveException : public std::runtime_error {
+public:
+    enum class Cause {
+        EndOfFile,      // read past the end of the stream
+        BadFormat,      // a value that cannot be (a string length past what is left, ...)
+        WriteFailed,    // the device refused bytes
+        ReadFailed,     // the device reported an error on reading
+    };
+    ArchiveException(Cause cause, const QString& message);
+    // The framework's text for a cause; %1 becomes fileName, or "an unnamed file".
+    static QString MessageFor(Cause cause, const QString& fileName);
+    // The same texts for callers that tell a file error themselves.
+    static QString DamagedMessage(const QString& fileName) { return MessageFor(Cause::BadFormat, fileName); }
+    static QString WriteFailedMessage(const QString& fileName) { return MessageFor(Cause::WriteFailed, fileName); }
+    static QString OpenFailedMessage(const QString& fileName); // "Unable to open %1."
+    Cause cause() const { return cause_; }
+    QString message() const { return message_; }
+
+private:
+    Cause cause_;
+    QString message_;
+};
+
+// The framework archive: a buffered little-endian byte stream over a device, with
+// typed insert and extract operations. Strings travel in code page 936 with the
+// framework's length prefix; the reader also takes the wide-character form.
+class Archive {
+public:
+    enum class Mode { Store, Load };
+    static constexpr int BufferSize = 4096;
+
+    // fileName is only used in error messages. A read that gives no bytes is the end
+    // of the stream, so a sequential device must already hold all of its data.
+    Archive(QIODevice* device, Mode mode, const QString& fileName = QString());
+    ~Archive(); // flushes a storing archive; errors there are swallowed, call Close() to see them
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    bool IsStoring() const { return mode_ == Mode::Store; }
+    bool IsLoading() const { return mode_ == Mode::Load; }
+    const QString& FileName() const { return fileName_; }
+
+    // Writes what is buffered; throws ArchiveException on a write failure.
+    void Flush();
+    // Storing: flushes (the device too, when it is a file). Loading: a device that can
+    // seek is left just after the last byte taken. Nothing may be read or written after.
+    void Close();
+
+    Archive& operator<<(std::int32_t v);
+    Archive& operator<<(bool v);
+    Archive& operator<<(std::uint8_t v);
+    Archive& operator<<(const QPoint& p);
+    Archive& operator<<(const QString& s);   // converted to code page 936
+    Archive& operator>>(std::int32_t& v);
+    Archive& operator>>(bool& v);
+    Archive& operator>>(std::uint8_t& v);
+    Archive& operator>>(QPoint& p);
+    Archive& operator>>(QString& s);
+
+    // Raw code-page-936 strings, as stored. ReadString converts the wide form to the
+    // code page ('?' for what has no form there), as the framework's ANSI reader does.
+    void WriteString(const QByteArray& gbk);
+    QByteArray ReadString();
+
+    void Write(const void* data, std::size_t size);
+    void Read(void* data, std::size_t size); // throws EndOfFile when fewer bytes remain
+
+    // Reading from a storing archive, writing to a loading one, or either after Close()
+    // is a fault in the caller and throws std::logic_error.
+
+    // For record readers that meet a value that cannot be (a negative count, ...).
+    [[noreturn]] void ThrowBadFormat() const;
+
+    // Bytes not yet read, when the device knows its size; -1 otherwise.
+    qint64 BytesLeft() const;
+
+    // How many bytes a string read from a device of unknown size asks for at a time:
+    // a bogus length then ends in EndOfFile once the data runs out, not in a huge
+    // allocation.
+    static constexpr qint64 SequentialChunk = 64 * 1024;
+
+private:
+    void FillBuffer();
+    void WriteLength(quint64 length);
+    quint64 ReadLength(bool* wide);
+    QByteArray ReadBytes(qint64 size);
+    void RequireMode(Mode mode) const;
+    [[noreturn]] void Throw(ArchiveException::Cause cause) const;
+    [[noreturn]] void ThrowEndOfFile() const;
+
+    QIODevice* device_;
+    Mode mode_;
+    QString fileName_;
+    QByteArray buffer_;
+    int pos_ = 0;   // next byte in buffer_ (load) / bytes used (store)
+    int end_ = 0;   // valid bytes in buffer_ (load)
+    bool closed_ = false;
+};
+
+} // namespace korva

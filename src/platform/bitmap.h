@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+
+namespace korva {
+
+// A GDI colour value: 0x00BBGGRR (red in the lowest byte).
+using ColorRef = std::uint32_t;
+
+constexpr ColorRef RGBColor(int r, int g, int b)
+{
+    return ColorRef(r & 0xFF) | (ColorRef(g & 0xFF) << 8) | (ColorRef(b & 0xFF) << 16);
+}
+constexpr int RedOf(ColorRef c) { return int(c & 0xFF); }
+constexpr int GreenOf(ColorRef c) { return int((c >> 8) & 0xFF); }
+constexpr int BlueOf(ColorRef c) { return int((c >> 16) & 0xFF); }
+
+// The three LED colours.
+constexpr ColorRef LedRed = 255;
+constexpr ColorRef LedGreen = 65280;
+constexpr ColorRef LedYellow = 65535;
+// What a pixel read outside the bitmap gives.
+constexpr ColorRef InvalidColor = 0xFFFFFFFFu;
+
+// A 32-bit bitmap whose pixels are GDI colour values. The pixel memory is a QImage
+// (Format_RGB32, 0xffRRGGBB per pixel) so the painter can draw into it directly;
+// GetPixel and SetPixel convert to and from the GDI byte order.
+class Bitmap {
+public:
+    Bitmap() = default;
+    Bitmap(int width, int height, ColorRef fill = 0);
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    bool IsNull() const { return image_.isNull(); }
+
+    // Outside the bitmap: InvalidColor, as the platform's pixel read does.
+    ColorRef GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, ColorRef color);
+    void Fill(ColorRef color);
+
+    // Row y as 0xffRRGGBB words (Width() of them); y must lie inside.
+    const std::uint32_t* ScanLine(int y) const
+    {
+        return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
+    }
+    std::uint32_t* ScanLine(int y) { return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)); }
+
+    QImage& Image() { return image_; }
+    const QImage& Image() const { return image_; }
+
+    static QRgb ToQRgb(ColorRef c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+    static ColorRef FromQRgb(QRgb c) { return RGBColor(qRed(c), qGreen(c), qBlue(c)); }
+
+private:
+    QImage image_;
+};
+
+} // namespace korva

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace korva {
+
+// Message-box buttons and answers, with the platform's values.
+enum MessageBoxButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4 };
+enum MessageBoxIcon { MB_ICONNONE = 0, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
+                      MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
+enum DialogAnswer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// A file-dialog request: title, starting folder and file name, and filters in the
+// form "Project (*.ZQ)".
+struct FileRequest {
+    QString title;
+    QString folder;
+    QString fileName;
+    QStringList filters;
+    QString defaultSuffix;
+};
+
+// Everything model code asks of the user goes through this, so no model class opens
+// a window and tests can script the answers.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual int MessageBox(const QString& text, const QString& caption,
+                           int buttons = MB_OK, int icon = MB_ICONNONE) = 0;
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<QString> OpenFile(const FileRequest& request) = 0;
+    virtual std::optional<QString> SaveFile(const FileRequest& request) = 0;
+};
+
+// Answers from a script, and a record of what was asked.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString text;
+        QString caption;
+        int buttons;
+    };
+
+    std::deque<int> answers;                       // for MessageBox; IDOK when empty
+    std::deque<std::optional<QString>> fileAnswers; // for OpenFile/SaveFile; cancel when empty
+    std::vector<Shown> shown;
+    std::vector<FileRequest> fileRequests;
+
+    int MessageBox(const QString& text, const QString& caption, int buttons, int) override
+    {
+        shown.push_back({text, caption, buttons});
+        if (answers.empty())
+            return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+        int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> OpenFile(const FileRequest& request) override { return NextFile(request); }
+    std::optional<QString> SaveFile(const FileRequest& request) override { return NextFile(request); }
+
+private:
+    std::optional<QString> NextFile(const FileRequest& request)
+    {
+        fileRequests.push_back(request);
+        if (fileAnswers.empty())
+            return std::nullopt;
+        auto a = fileAnswers.front();
+        fileAnswers.pop_front();
+        return a;
+    }
+};
+
+} // namespace korva

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+#include <QVector>
+
+#include "poster/gif/gifcolormap.h"
+#include "poster/gif/gifextensionlist.h"
+#include "poster/gif/gifitem.h"
+
+class QPainter;
+
+namespace korva {
+
+class Bitmap;
+class TGIFGraphicControlExtension;
+
+// One image of a GIF: its descriptor, its pixel indexes (rows top to bottom, never
+// interlaced in memory), an optional local colour table and its extensions.
+class TGifFrame final : public TGIFItem {
+public:
+    explicit TGifFrame(TGifPicture* image);
+    ~TGifFrame() override;
+
+    // Descriptor ------------------------------------------------------------
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    QRect BoundsRect() const { return QRect(left_, top_, width_, height_); }
+    // Bounds by index: 1 left, 2 top, 3 width, 4 height; setting one places all four.
+    int Bounds(int index) const;
+    void SetBounds(int index, int value);
+    void SetLeft(int v) { SetBounds(1, v); }
+    void SetTop(int v) { SetBounds(2, v); }
+    void SetWidth(int v) { SetBounds(3, v); }
+    void SetHeight(int v) { SetBounds(4, v); }
+    // Moves and sizes the frame; a new size drops bitmap, mask and data and gives
+    // zero data. Grows the image's logical screen to hold the frame (with warnings).
+    void PlaceFrame(int left, int top, int width, int height);
+    std::uint8_t Packed() const { return packed_; }
+    void SetPacked(std::uint8_t p) { packed_ = p; }
+    bool Interlaced() const { return packed_ & 0x40; }
+    void SetInterlaced(bool on) { packed_ = std::uint8_t(on ? packed_ | 0x40 : packed_ & ~0x40); }
+    // The packed byte as the writer stores it.
+    void Prepare();
+
+    // Pixels ------------------------------------------------------------------
+    std::uint8_t* Data() { return data_.data(); }
+    const std::uint8_t* Data() const { return data_.data(); }
+    std::int64_t DataSize() const { return std::int64_t(data_.size()); }
+    std::uint8_t* ScanLine(int y) { return data_.data() + std::int64_t(y) * width_; }
+    const std::uint8_t* ScanLine(int y) const { return data_.data() + std::int64_t(y) * width_; }
+    // Checked: "Image is empty", "Invalid pixel coordinates".
+    int Pixel(int x, int y) const;
+    void SetPixel(int x, int y, int index);
+    // No data, or a zero width or height.
+    bool Empty() const;
+    // Empties extensions and colour table, frees the data, size 0, not transparent.
+    void Clear();
+    // Tells the frame its pixels were changed from outside.
+    void Changed() { DropBitmap(); }
+
+    // Colour ------------------------------------------------------------------
+    TGIFLocalColorMap& ColorMap() { return colorMap_; }
+    const TGIFLocalColorMap& ColorMap() const { return colorMap_; }
+    // Local table when it has entries, else the global one when that has entries,
+    // else the (empty) local one.
+    TGIFColorMap& ActiveColorMap();
+    const TGIFColorMap& ActiveColorMap() const;
+    // The colours the pixels are drawn with, always 256 entries (padded with black).
+    QVector<QRgb> Palette() const;
+    // Bits and colour count the image data is written with.
+    int EncodeBits() const;
+    int EncodeColorCount() const;
+
+    // Extensions and transparency -------------------------------------------
+    TGIFExtensionList& Extensions() { return extensions_; }
+    const TGIFExtensionList& Extensions() const { return extensions_; }
+    TGIFGraphicControlExtension* GraphicControlExtension() const { return gce_; }
+    bool Transparent() const { return transparent_; }
+    // The governing control extension's index (0 without one).
+    int TransparentIndex() const;
+    // Delay in hundredths and disposal from the governing control extension.
+    int Delay() const;
+    int Disposal() const;
+
+    int FormatVersion() const override;
+    void SaveToStream(TGIFMemoryStream& stream) override;
+    void LoadFromStream(TGIFMemoryStream& stream) override;
+
+    // Copies bounds, packed byte, transparency, data, colour table and extensions.
+    void Assign(const TGifFrame& source);
+    // Converts a picture: 1- and 8-bit images keep their indexes and table, others
+    // go through the image's colour reduction. An alpha channel becomes the
+    // transparent colour.
+    void Assign(const QImage& picture);
+    void Assign(const Bitmap& picture);
+
+    // Rendering -----------------------------------------------------------------
+    // The frame as an 8-bit image with its palette (dithered to the web palette when
+    // the image's draw flags ask for it); cached until bounds, data or palette change.
+    const QImage& FrameBitmap();
+    // 1 where the pixel is transparent (MonoLSB); null when no pixel is.
+    const QImage& MaskBitmap();
+    bool HasMask();
+    // Draws into rect of the canvas: in proportion to the logical screen, or tiled at
+    // its own size from (rect.left + Left, rect.top + Top) across rect. Transparent
+    // drawing keeps the canvas where the mask is set. A zero-size frame draws nothing.
+    void Draw(QPainter& canvas, const QRect& rect, bool tile, bool transparent);
+    // Same on an image; 32-bit targets at 1:1 scale are written directly.
+    void Draw(QImage& canvas, const QRect& rect, bool tile, bool transparent);
+    void Draw(Bitmap& canvas, const QRect& rect, bool tile, bool transparent);
+    void DropBitmap();
+
+    // Internal to the codec: the control extension that governs the frame.
+    void SetGraphicControlExtension(TGIFGraphicControlExtension* gce) { gce_ = gce; }
+    void SetTransparent(bool on);
+    void ReportWarning(TGIFSeverity severity, const QString& message) override;
+
+private:
+    void AllocateData(std::uint8_t fill);
+    void BuildBitmap();
+    void DecodeImageData(TGIFMemoryStream& stream);
+    void ConvertIndexed(const QImage& picture);
+    void ConvertTrueColor(const QImage& picture);
+    void ApplyAlphaMask(const QImage& picture);
+    // Destination of each tile (or the one proportional place).
+    std::vector<QRect> TargetRects(const QRect& rect, bool tile) const;
+    const QImage& PaintImage(bool transparent);
+
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint8_t packed_ = 0;
+    std::vector<std::uint8_t> data_;
+    TGIFLocalColorMap colorMap_;
+    TGIFExtensionList extensions_;
+    TGIFGraphicControlExtension* gce_ = nullptr;
+    bool transparent_ = false;
+
+    QImage bitmap_;
+    QImage mask_;
+    bool maskBuilt_ = false;
+    QImage paintImage_;       // 32-bit form for stretching through QPainter
+    bool paintTransparent_ = false;
+};
+
+} // namespace korva

@@ -1,0 +1,53 @@
+#include "poster/gif/gifitem.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "poster/gif/gifmemorystream.h"
+#include "poster/gif/gifpicture.h"
+
+namespace korva {
+
+void ReportImageWarning(TGifPicture* image, const void* sender, TGIFSeverity severity, const QString& message)
+{
+    if (image)
+        image->ReportWarning(sender, severity, message);
+}
+
+void TGIFItem::ReportWarning(TGIFSeverity severity, const QString& message)
+{
+    ReportImageWarning(image_, this, severity, message);
+}
+
+void TGIFItem::SaveToFile(const QString& fileName)
+{
+    TGIFMemoryStream stream;
+    SaveToStream(stream);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(stream.ToByteArray()) != stream.Size() || !file.commit())
+        throw GIFException(file.errorString());
+}
+
+void TGIFItem::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw GIFException(file.errorString());
+    const QByteArray bytes = file.readAll();
+    TGIFMemoryStream stream(bytes);
+    LoadFromStream(stream);
+}
+
+void TGIFTrailer::SaveToStream(TGIFMemoryStream& stream)
+{
+    stream.WriteByte(0x3B);
+}
+
+void TGIFTrailer::LoadFromStream(TGIFMemoryStream& stream)
+{
+    const int b = stream.ReadByte();
+    if (b >= 0 && b != 0x3B)
+        ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::InvalidTrailer));
+}
+
+} // namespace korva

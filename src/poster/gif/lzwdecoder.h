@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace korva {
+
+class TGIFItem;
+class TGIFMemoryStream;
+
+// Decodes one frame's image data (minimum code size, data sub-blocks, terminator)
+// into its pixel buffer, which the caller has filled with the frame's background
+// index. Short or damaged data leaves the rest of the buffer as filled.
+class TLZWDecoder {
+public:
+    // Warnings go to reporter. A table that would not end (a code past the next
+    // free entry, a first code that is no pixel) raises "Circular decoder table entry".
+    static void Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+                       TGIFItem* reporter);
+};
+
+} // namespace korva

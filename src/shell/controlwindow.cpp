@@ -1,0 +1,76 @@
+#include "shell/controlwindow.h"
+
+#include "platform/archivefields.h"
+#include "shell/ledview.h"
+
+namespace korva {
+
+namespace {
+
+// One field list drives both directions so the two can never drift apart.
+template <typename Ar, typename W>
+void SerializeBase(Ar& ar, W& w)
+{
+    ar(w.ScreenPos);
+    ar(w.ProgramPos);
+    ar(w.Width);
+    ar(w.Height);
+    ar(w.SparePoint1);
+    ar(w.Key);
+    ar(w.Name);
+    ar(w.SpareText1);
+    ar(w.SpareValue1);
+    ar(w.MouseMode);
+    ar(w.MoveAnchor);
+    ar(w.SparePoint4);
+    ar(w.Moving);
+    ar(w.ResizeAnchor);
+    ar(w.SparePoint2);
+    ar(w.SparePoint3);
+    ar(w.SpareText2);
+    ar(w.Resizing);
+    ar(w.ProgramKey);
+    ar(w.SpareValue2);
+    ar(w.DataSize);
+    ar(w.ReportedSize);
+    ar(w.BorderOn);
+    ar(w.BorderWidth);
+    ar(w.BorderPicturePath);
+    ar(w.BorderPictureName);
+    ar(w.BorderSpeed);
+    ar(w.BorderColour);
+    ar(w.BorderEffect);
+    ar(w.BorderColourClass);
+}
+
+} // namespace
+
+void CControlWindow::Serialize(Archive& ar)
+{
+    ArchiveFields fields(ar);
+    SerializeBase(fields, *this);
+}
+
+void CControlWindow::SetProgram(CLEDView* program)
+{
+    Program = program;
+    ProgramRef = program;
+    if (program)
+        ScreenPos = ProgramPos + program->Origin;
+}
+
+CControlWindow* CControlWindow::UpdatePosition()
+{
+    ProgramRef = Program;
+    if (Program)
+        ScreenPos = ProgramPos + Program->Origin;
+    return this;
+}
+
+QString CControlWindow::KindWord() const
+{
+    const qsizetype comma = Key.indexOf(QLatin1Char(','));
+    return comma < 0 ? QString() : Key.left(comma + 1);
+}
+
+} // namespace korva

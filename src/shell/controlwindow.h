@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QPoint>
+#include <QString>
+
+#include "platform/bitmap.h"
+#include "platform/messages.h"
+
+namespace korva {
+
+class Archive;
+class CLEDView;
+
+// Base of every area of a program: position and size, key and name, the owning
+// program, the size bookkeeping, the border settings and the state of a mouse
+// move or resize. Content kinds derive from it and override Draw, PlayPreview and
+// RebuildPages; each kind's Serialize writes this base record first.
+class CControlWindow {
+public:
+    CControlWindow() = default;
+    virtual ~CControlWindow() = default;
+    CControlWindow(const CControlWindow&) = default;
+    CControlWindow& operator=(const CControlWindow&) = default;
+
+    virtual void Draw() {}
+    virtual void PlayPreview() {}
+    virtual void RebuildPages() {}
+
+    // The base record, in the archive's direction.
+    void Serialize(Archive& ar);
+
+    // Attaches the area to a program and places it by the program's origin.
+    void SetProgram(CLEDView* program);
+    CControlWindow* UpdatePosition();
+
+    // The kind word of the key, with its comma ("Caption,"); empty without a comma.
+    QString KindWord() const;
+
+    QString ProgramKey;
+    QPoint ScreenPos;
+    QPoint ProgramPos;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    QPoint SparePoint1;
+    QString Key;
+    QString Name;
+    QString SpareText1;
+    std::int32_t SpareValue1 = 0;
+    QString MouseMode = QStringLiteral("Move");
+    CLEDView* ProgramRef = nullptr;
+    MessageTarget* ViewWindow = nullptr;
+    std::int32_t SpareValue2 = 10;
+    std::int32_t DataSize = 0;
+    std::int32_t ReportedSize = 0;
+    QPoint ResizeAnchor;
+    QPoint SparePoint2;
+    QPoint SparePoint3;
+    QString SpareText2 = QStringLiteral("NULL");
+    bool Resizing = false;
+    CLEDView* Program = nullptr;
+    std::vector<std::uint8_t> BorderData;
+    std::int32_t BorderDataSize = 0;
+    bool BorderOn = false;
+    std::int32_t BorderWidth = 1;
+    QString BorderPicturePath = QStringLiteral("无");
+    QString BorderPictureName = QStringLiteral("无");
+    std::int32_t BorderSpeed = 1;
+    std::int32_t BorderColour = 255;
+    std::int32_t BorderEffect = 1;
+    QString BorderColourClass = QStringLiteral("one_color");
+    std::vector<std::shared_ptr<Bitmap>> BorderSteps;
+    QString OwnerKey = QStringLiteral("NULL");
+    QPoint MoveAnchor;
+    QPoint SparePoint4;
+    bool Moving = false;
+};
+
+} // namespace korva

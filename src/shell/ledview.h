@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include "platform/bitmap.h"
+#include "platform/messages.h"
+#include "platform/oledatetime.h"
+
+namespace korva {
+
+class Archive;
+class CKORVAView;
+
+// Play-mode bits of a program.
+constexpr std::int32_t PlayFixedLength = 1;
+constexpr std::int32_t PlayTimeRange = 2;
+constexpr std::int32_t PlayWeekdays = 4;
+constexpr std::int32_t PlayDateRange = 8;
+constexpr std::int32_t PlaySequential = 16;
+
+constexpr int MaxWindowsPerProgram = 8;
+
+// One program of the project's play list: its place on the canvas, key and name,
+// play schedule, window list (keys of its areas and border items) and border.
+class CLEDView {
+public:
+    CLEDView() = default;
+    explicit CLEDView(CKORVAView* view) : View(view) {}
+    virtual ~CLEDView() = default;
+    CLEDView(const CLEDView&) = default;
+    CLEDView& operator=(const CLEDView&) = default;
+
+    // The program record. fileVersion is the project file's version number; below
+    // 280 the main-window key is absent on reading. A window list longer than a
+    // program can hold is refused as a damaged file.
+    void Serialize(Archive& ar, int fileVersion = 3040);
+
+    CKORVAView* View = nullptr;
+    QPoint Origin;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    QString Key = QStringLiteral("LEDVIEW");
+    QString MainWindowKey;
+    QString KindWord = QStringLiteral("LED");
+    std::int32_t ProgramSpare1 = 0;
+    QString Name;
+    MessageTarget* ViewWindow = nullptr;
+    bool ShowGrid = true;
+    std::int32_t PlayMode = PlaySequential;
+    OleDateTime StartTime = OleDateTime::CurrentTimeOfDay();
+    OleDateTime EndTime = OleDateTime::CurrentTimeOfDay();
+    OleDateTime StartDate = OleDateTime::Today();
+    OleDateTime EndDate = OleDateTime::Today();
+    std::int32_t Weekdays = 1;
+    std::int32_t FixedLength = 300;
+    bool ProgramSpareFlag = true;
+    std::int32_t ProgramSpare2 = 0;
+    QPoint ProgramSparePoint;
+    std::int32_t WindowCount = 0;
+    QStringList WindowKeys;
+    std::vector<std::uint8_t> BorderData;
+    std::int32_t BorderDataSize = 0;
+    bool BorderOn = false;
+    std::int32_t BorderWidth = 1;
+    QString BorderPicturePath = QStringLiteral("无");
+    QString BorderPictureName = QStringLiteral("无");
+    std::int32_t BorderSpeed = 1;
+    std::int32_t BorderColour = 255;
+    std::int32_t BorderEffect = 1;
+    QString BorderColourClass = QStringLiteral("one_color");
+    std::vector<std::shared_ptr<Bitmap>> BorderSteps;
+    std::int32_t DataSize = 0;
+    QPoint DragAnchor;
+    bool Dragging = false;
+};
+
+} // namespace korva

@@ -1,0 +1,345 @@
+// The project file (*.ZQ): the view's header, then each program with its areas
+// kind by kind. Loading reads the whole file into a staging view first, so a
+// refused, short or damaged file leaves the open project as it was.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "canvas/kinds.h"
+#include "canvas/korvaview.h"
+#include "platform/archivefields.h"
+#include "platform/atoi.h"
+#include "platform/dialogs.h"
+#include "shell/records.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+// Kind order A: the counters of the header (multi-line text before static text).
+constexpr std::array<int, KindCount> kCounterOrder = {
+    KindProgram, KindMoving, KindStaticText, KindCaption, KindPhoto, KindFlash, KindDate,
+    KindDial, KindCipherTime, KindTemperature, KindHumidity, KindNoise, KindFrameManage};
+
+// Kind order B: the kind blocks of a program (the view's slots 1 to 12).
+constexpr std::array<int, KindCount - 1> kBlockOrder = {
+    KindStaticText, KindMoving, KindCaption, KindPhoto, KindFlash, KindDate,
+    KindDial, KindCipherTime, KindTemperature, KindHumidity, KindNoise, KindFrameManage};
+
+constexpr int kNewestVersion = 3040;
+
+// Header items 8 to 29, in file order, for both directions.
+template <typename F>
+void HeaderTail(F& f, CKORVAView& v, QString& storedPath)
+{
+    f(v.CurrentProgramKey);
+    f(v.SelectedProgramKey);
+    f(v.SelectedAreaKey);
+    QPoint topLeft(v.ProgramRect.left, v.ProgramRect.top);
+    QPoint bottomRight(v.ProgramRect.right, v.ProgramRect.bottom);
+    f(topLeft);
+    f(bottomRight);
+    v.ProgramRect = {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
+    f(v.MouseMode);
+    f(v.ResizeEdge);
+    f(v.SpareText);
+    QPoint caret(v.CaretX, v.CaretY);
+    f(caret);
+    v.CaretX = caret.x();
+    v.CaretY = caret.y();
+    f(storedPath);
+    f(v.Modified);
+    f(v.GridOn);
+    f(v.PreviousAreaKey);
+    f(v.TrackLeave);
+    f(v.AnswerCounter);
+    f(v.LinkState);
+    f(v.PreviewCountdown);
+    f(v.PreviewProgram);
+    f(v.LastPreviewProgram);
+    for (bool& flag : v.PreviewStartFlags)
+        f(flag);
+    f(v.TotalDataSize);
+    QPoint scroll(v.ScrollX, v.ScrollY);
+    f(scroll);
+    v.ScrollX = scroll.x();
+    v.ScrollY = scroll.y();
+}
+
+QString LanguagePathForIndex(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("config\\language\\SimplifiedChinese.inf");
+    case 1: return QStringLiteral("config\\language\\TraditionalChinese.inf");
+    default: return QStringLiteral("config\\language\\English.inf");
+    }
+}
+
+} // namespace
+
+const QString& CKORVAView::CurrentVersionText()
+{
+    static const QString text = QStringLiteral("Version:3.0.4.0");
+    return text;
+}
+
+int CKORVAView::VersionNumber(const QString& versionText)
+{
+    QString digits = versionText;
+    digits.remove(QStringLiteral("Version:"));
+    digits.remove(QLatin1Char('.'));
+    return AsciiToInt(digits);
+}
+
+int CKORVAView::GetVersionNumber() const
+{
+    return VersionNumber(ProjectVersion);
+}
+
+void CKORVAView::StoreProject(Archive& ar)
+{
+    ArchiveFields f(ar);
+    ar << CurrentVersionText();
+    if (LanguagePath.isEmpty())
+        LanguagePath = LanguagePathForIndex(UiTexts().CurrentLanguageIndex());
+    ar << LanguagePath;
+    LedParameters.Serialize(ar);
+    ProjectSchedule.Serialize(ar);
+    for (int kind : kCounterOrder)
+        ar << HighestIndex(kind);
+    for (int kind : kCounterOrder)
+        ar << RunningNumber(kind);
+    for (int kind : kCounterOrder)
+        ar << SelectedIndex(kind);
+    QString path = ProjectPath;
+    HeaderTail(f, *this, path);
+
+    for (int i = 0; i <= ProgramArray.HighestIndex && i < ProgramArray.Size(); ++i) {
+        CLEDView& program = *ProgramArray.At(i);
+        program.Serialize(ar);
+        for (int kind : kBlockOrder) {
+            const KindOps* ops = KindOpsFor(kind);
+            std::vector<CControlWindow*> owned;
+            for (const auto& area : AreaSlot(kind).Array)
+                if (area->ProgramKey == program.Key)
+                    owned.push_back(area.get());
+            ar << std::int32_t(owned.size()) - 1;
+            for (CControlWindow* area : owned) {
+                if (ops->flags & KindOps::LeadingTextColour)
+                    ar << *ops->textColour(*area);
+                ops->serialize(*area, ar, kNewestVersion);
+            }
+        }
+    }
+}
+
+bool CKORVAView::LoadProject(Archive& ar)
+{
+    QString version;
+    try {
+        ar >> version;
+    } catch (const ArchiveException& e) {
+        ShowError(e.message());
+        return false;
+    }
+    if (!version.contains(QStringLiteral("Version:"))) {
+        ProjectVersion = version;
+        ShowError(UiTexts().Text(580));
+        return false;
+    }
+    const int fileVersion = VersionNumber(version);
+    if (fileVersion > kNewestVersion) {
+        ProjectVersion = version;
+        ShowError(UiTexts().Text(581));
+        return false;
+    }
+
+    // Everything else goes into a staging view; the open project changes only when
+    // the whole file has been read.
+    CKORVAView staged;
+    staged.ProjectVersion = version;
+    staged.LanguagePath = LanguagePath;
+    try {
+        ArchiveFields f(ar);
+        if (fileVersion >= 260)
+            ar >> staged.LanguagePath;
+        staged.LedParameters.Serialize(ar);
+        staged.ProjectSchedule.Serialize(ar);
+        for (int kind : kCounterOrder)
+            ar >> staged.HighestIndex(kind);
+        for (int kind : kCounterOrder)
+            ar >> staged.RunningNumber(kind);
+        for (int kind : kCounterOrder)
+            ar >> staged.SelectedIndex(kind);
+        QString storedPath;
+        HeaderTail(f, staged, storedPath);
+
+        const int programs = staged.ProgramArray.HighestIndex + 1;
+        if (programs < 0 || programs > MaxPrograms)
+            ar.ThrowBadFormat();
+        for (int i = 0; i < programs; ++i) {
+            auto program = std::make_unique<CLEDView>(this);
+            program->Serialize(ar, fileVersion);
+            CLEDView* owner = program.get();
+            staged.ProgramArray.Array.push_back(std::move(program));
+            int windows = 0;
+            for (int kind : kBlockOrder) {
+                std::int32_t last = 0;
+                ar >> last;
+                if (last < -1 || last >= MaxWindowsPerProgram - windows)
+                    ar.ThrowBadFormat();
+                const int count = last + 1;
+                windows += count;
+                const KindOps* ops = KindOpsFor(kind);
+                if (count > 0 && !ops)
+                    ar.ThrowBadFormat();
+                for (int n = 0; n < count; ++n) {
+                    std::unique_ptr<CControlWindow> area = ops->create();
+                    if ((ops->flags & KindOps::LeadingTextColour) && fileVersion >= 270)
+                        ar >> *ops->textColour(*area);
+                    if (ops->flags & KindOps::ReadAfterSetProgram) {
+                        area->SetProgram(owner);
+                        ops->serialize(*area, ar, fileVersion);
+                    } else {
+                        ops->serialize(*area, ar, fileVersion);
+                        area->SetProgram(owner);
+                    }
+                    staged.AreaSlot(kind).Array.push_back(std::move(area));
+                }
+            }
+        }
+    } catch (const ArchiveException& e) {
+        ShowError(e.message());
+        return false;
+    }
+
+    // Counters must describe what the file holds.
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
+        const int selected = staged.SelectedIndex(kind);
+        if (staged.HighestIndex(kind) != size - 1 || selected < 0 || selected > std::max(size - 1, 0)) {
+            ShowError(ArchiveException::DamagedMessage(ar.FileName()));
+            return false;
+        }
+    }
+
+    // The file is whole: take over its language, then replace the project.
+    ProjectVersion = version;
+    if (fileVersion >= 260) {
+        LanguagePath = staged.LanguagePath;
+        ApplyProjectLanguage();
+    }
+    sendMessage(MainFrame, UM_CLEARTREE, 0, 0);
+    const QString openedPath = ProjectPath;
+    ResetProject();
+    ProjectPath = openedPath;
+
+    LedParameters.LedType = staged.LedParameters.LedType;
+    LedParameters.LedHeight = staged.LedParameters.LedHeight;
+    LedParameters.LedWidth = staged.LedParameters.LedWidth;
+    LedParameters.Color = staged.LedParameters.Color;
+    LedParameters.Reserved1 = staged.LedParameters.Reserved1;
+    LedParameters.Reserved2 = staged.LedParameters.Reserved2;
+    LedParameters.ScanFrequency = staged.LedParameters.ScanFrequency;
+    ProjectSchedule = staged.ProjectSchedule;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        HighestIndex(kind) = staged.HighestIndex(kind);
+        RunningNumber(kind) = staged.RunningNumber(kind);
+        SelectedIndex(kind) = staged.SelectedIndex(kind);
+    }
+    CurrentProgramKey = staged.CurrentProgramKey;
+    SelectedProgramKey = staged.SelectedProgramKey;
+    SelectedAreaKey = staged.SelectedAreaKey;
+    ProgramRect = staged.ProgramRect;
+    MouseMode = staged.MouseMode;
+    ResizeEdge = staged.ResizeEdge;
+    SpareText = staged.SpareText;
+    CaretX = staged.CaretX;
+    CaretY = staged.CaretY;
+    Modified = staged.Modified;
+    GridOn = staged.GridOn;
+    PreviousAreaKey = staged.PreviousAreaKey;
+    TrackLeave = staged.TrackLeave;
+    AnswerCounter = staged.AnswerCounter;
+    LinkState = staged.LinkState;
+    PreviewCountdown = staged.PreviewCountdown;
+    PreviewProgram = staged.PreviewProgram;
+    LastPreviewProgram = staged.LastPreviewProgram;
+    PreviewStartFlags = staged.PreviewStartFlags;
+    TotalDataSize = staged.TotalDataSize;
+    ScrollX = staged.ScrollX;
+    ScrollY = staged.ScrollY;
+
+    ProgramArray.Array = std::move(staged.ProgramArray.Array);
+    for (int kind = 1; kind < KindCount; ++kind)
+        AreaSlot(kind).Array = std::move(staged.AreaSlot(kind).Array);
+
+    // Rebuild what the file does not hold and tell the tree, program by program.
+    for (const auto& program : ProgramArray.Array) {
+        program->View = this;
+        program->ViewWindow = this;
+        NewProgramPlayMode = program->PlayMode;
+        TREEITEM item;
+        item.Image = 1;
+        item.Level = QStringLiteral("two");
+        item.Program = program.get();
+        sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
+        for (int kind : kBlockOrder) {
+            const KindOps* ops = KindOpsFor(kind);
+            for (const auto& area : AreaSlot(kind).Array) {
+                if (area->Program != program.get())
+                    continue;
+                area->ViewWindow = this;
+                if (ops->flags & KindOps::RebuildBeforeBorders)
+                    area->RebuildPages();
+                if (ops->flags & KindOps::RebuildAfterBorders)
+                    area->RebuildPages();
+                TREEITEM areaItem;
+                areaItem.Image = area->Key == program->MainWindowKey ? 3 : 2;
+                areaItem.Level = QStringLiteral("three");
+                areaItem.Area = area.get();
+                sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&areaItem));
+            }
+        }
+    }
+    return true;
+}
+
+// Loads the project's language file (only from inside the program folder) and
+// tells the frame which language the interface now speaks.
+void CKORVAView::ApplyProjectLanguage()
+{
+    const QString path = ResolveLanguagePath(LanguagePath);
+    if (path.isEmpty() || !UiTexts().LoadLanguageFile(path))
+        ShowError(UiTexts().Text(579));
+    QString name = LanguagePath;
+    name.remove(QStringLiteral(".inf"));
+    name.remove(QStringLiteral("config\\language\\"));
+    LPARAM index = 2;
+    if (name.contains(QStringLiteral("SimplifiedChinese")))
+        index = 0;
+    else if (name.contains(QStringLiteral("TraditionalChinese")))
+        index = 1;
+    sendMessage(MainFrame, UM_LANGUAGE, 0, index);
+}
+
+// A stored path is relative to the program folder with backslashes. Anything that
+// would leave the program's config/language folder resolves to nothing.
+QString CKORVAView::ResolveLanguagePath(const QString& stored) const
+{
+    QString relative = stored;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString base = QDir::cleanPath(QDir(programFolder_.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                       : programFolder_)
+                                             .absolutePath());
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
+        return QString();
+    const QString full = QDir::cleanPath(base + QLatin1Char('/') + relative);
+    const QString allowed = base + QStringLiteral("/config/language/");
+    if (!full.startsWith(allowed) || full.mid(allowed.size()).contains(QLatin1Char('/')))
+        return QString();
+    return full;
+}
+
+} // namespace korva

@@ -1,0 +1,159 @@
+// LEDCONFIG.ini and NETCONFIG.ini beside the program: key lines each followed by
+// a value line, code page 936, CR LF on disk.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "canvas/korvaview.h"
+#include "platform/atoi.h"
+#include "platform/textcodec.h"
+
+namespace korva {
+
+namespace {
+
+QString ConfigPath(const QString& programFolder, const char* name)
+{
+    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    return folder + QStringLiteral("/config/") + QLatin1String(name);
+}
+
+// Written whole beside the old file, then put in its place.
+bool WriteLines(const QString& path, const QStringList& lines)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += ToGbk(line);
+        bytes += "\r\n";
+    }
+    file.write(bytes);
+    return file.commit();
+}
+
+// Lines without their line breaks; a line past the end reads as empty.
+class LineReader {
+public:
+    explicit LineReader(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        // Settings files are a few hundred bytes; anything huge is not ours.
+        const QByteArray bytes = file.read(1 << 20);
+        for (QByteArray line : bytes.split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            lines_.append(FromGbk(line));
+        }
+        if (bytes.endsWith('\n'))
+            lines_.removeLast();
+    }
+    QString Next() { return pos_ < lines_.size() ? lines_[pos_++] : QString(); }
+
+private:
+    QStringList lines_;
+    qsizetype pos_ = 0;
+};
+
+QString YesNo(bool flag) { return flag ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+} // namespace
+
+void CKORVAView::ReadWriteLedConfig(const char* mode)
+{
+    const QString path = ConfigPath(programFolder_, "LEDCONFIG.ini");
+    auto lines = [this] {
+        QStringList l;
+        l << QStringLiteral("LedWidth") << QString::number(LedParameters.LedWidth)
+          << QStringLiteral("LedHeight") << QString::number(LedParameters.LedHeight)
+          << QStringLiteral("Color");
+        if (LedParameters.Color == OneColor)
+            l << QStringLiteral("OneColor");
+        else if (LedParameters.Color == TwoColor)
+            l << QStringLiteral("TwoColor");
+        l << QStringLiteral("LedType");
+        if (LedParameters.LedType == PosterLed)
+            l << QStringLiteral("PosterLed");
+        else if (LedParameters.LedType == BarLed)
+            l << QStringLiteral("BarLed");
+        l << QStringLiteral("ScanFrequency") << QString::number(LedParameters.ScanFrequency)
+          << QStringLiteral("Language") << LanguagePath
+          << QStringLiteral("ScanType") << LedParameters.ScanText << LedParameters.WiringText << ScanTypeName
+          << YesNo(RowReverse) << YesNo(RedGreenSwap) << YesNo(LatchReverse) << YesNo(DataReverse)
+          << YesNo(BlankDouble);
+        return l;
+    };
+
+    if (!QFile::exists(path))
+        WriteLines(path, lines());
+
+    const QString m = QString::fromLatin1(mode ? mode : "");
+    if (m == QLatin1String("r")) {
+        LineReader in(path);
+        // Each key looks only at the next line: a key out of place keeps its value.
+        if (in.Next() == QLatin1String("LedWidth"))
+            LedParameters.LedWidth = AsciiToInt(in.Next());
+        if (in.Next() == QLatin1String("LedHeight"))
+            LedParameters.LedHeight = AsciiToInt(in.Next());
+        if (in.Next() == QLatin1String("Color")) {
+            const QString v = in.Next();
+            if (v == QLatin1String("OneColor"))
+                LedParameters.Color = OneColor;
+            else if (v == QLatin1String("TwoColor"))
+                LedParameters.Color = TwoColor;
+        }
+        if (in.Next() == QLatin1String("LedType")) {
+            const QString v = in.Next();
+            if (v == QLatin1String("PosterLed"))
+                LedParameters.LedType = PosterLed;
+            else if (v == QLatin1String("BarLed"))
+                LedParameters.LedType = BarLed;
+        }
+        if (in.Next() == QLatin1String("ScanFrequency"))
+            LedParameters.ScanFrequency = AsciiToInt(in.Next());
+        if (in.Next() == QLatin1String("Language"))
+            LanguagePath = in.Next();
+        if (in.Next() == QLatin1String("ScanType")) {
+            LedParameters.ScanText = in.Next();
+            LedParameters.WiringText = in.Next();
+            ScanTypeName = in.Next();
+            for (bool* flag : {&RowReverse, &RedGreenSwap, &LatchReverse, &DataReverse, &BlankDouble})
+                *flag = in.Next() == QLatin1String("yes");
+        }
+    } else if (m == QLatin1String("w")) {
+        WriteLines(path, lines());
+    }
+    sendMessage(MainFrame, UM_LEDTYPE, 0, toLParam(&LedParameters));
+}
+
+void CKORVAView::ReadWriteNetConfig(const char* mode)
+{
+    const QString path = ConfigPath(programFolder_, "NETCONFIG.ini");
+    const std::pair<const char*, QString*> fields[] = {
+        {"LinkIP", &NetConfig.LinkIP}, {"CardIP", &NetConfig.CardIP},
+        {"Gateway", &NetConfig.Gateway}, {"DNS", &NetConfig.DNS}};
+    auto lines = [&fields] {
+        QStringList l;
+        for (const auto& [key, value] : fields)
+            l << QLatin1String(key) << *value;
+        return l;
+    };
+    if (!QFile::exists(path))
+        WriteLines(path, lines());
+    const QString m = QString::fromLatin1(mode ? mode : "");
+    if (m == QLatin1String("r")) {
+        LineReader in(path);
+        for (const auto& [key, value] : fields)
+            if (in.Next() == QLatin1String(key))
+                *value = in.Next();
+    } else if (m == QLatin1String("w")) {
+        WriteLines(path, lines());
+    }
+}
+
+} // namespace korva

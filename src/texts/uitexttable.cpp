@@ -1,0 +1,210 @@
+#include "texts/uitexttable.h"
+
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "texts/builtintexts.h"
+#include "texts/languagefilereader.h"
+#include "texts/textformat.h"
+
+namespace korva {
+
+UiTextTable::UiTextTable()
+{
+    SetBuiltinTexts();
+}
+
+QString UiTextTable::Text(int slot) const
+{
+    Q_ASSERT_X(IsSlot(slot), "UiTextTable::Text", "no such text slot");
+    if (!IsSlot(slot))
+        return {};
+    std::shared_lock lock(mutex_);
+    return texts_[slot - kFirstSlot];
+}
+
+void UiTextTable::SetText(int slot, const QString& text)
+{
+    Q_ASSERT_X(IsSlot(slot), "UiTextTable::SetText", "no such text slot");
+    if (!IsSlot(slot))
+        return;
+    std::unique_lock lock(mutex_);
+    texts_[slot - kFirstSlot] = text;
+}
+
+QString UiTextTable::FormatSlot(int slot, std::initializer_list<QVariant> args) const
+{
+    return FormatText(Text(slot), args);
+}
+
+QList<LANGUAGE> UiTextTable::Languages() const
+{
+    std::shared_lock lock(mutex_);
+    return languages_;
+}
+
+void UiTextTable::AppendLanguage(const LANGUAGE& language)
+{
+    std::unique_lock lock(mutex_);
+    languages_.append(language);
+}
+
+void UiTextTable::ClearLanguages()
+{
+    std::unique_lock lock(mutex_);
+    languages_.clear();
+}
+
+int UiTextTable::CurrentLanguageIndex() const
+{
+    std::shared_lock lock(mutex_);
+    return currentLanguageIndex_;
+}
+
+void UiTextTable::SetCurrentLanguageIndex(int index)
+{
+    std::unique_lock lock(mutex_);
+    currentLanguageIndex_ = index;
+}
+
+void UiTextTable::SetProgramFolder(const QString& folder)
+{
+    programFolder_ = folder;
+}
+
+QString UiTextTable::ProgramFolder() const
+{
+    if (!programFolder_.isEmpty())
+        return programFolder_;
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+void UiTextTable::SetBuiltinTexts()
+{
+    std::unique_lock lock(mutex_);
+    for (const BuiltinText& b : BuiltinTexts())
+        texts_[b.slot - kFirstSlot] = BuiltinTextOf(b.slot);
+}
+
+void UiTextTable::LoadFixedFile(const QString& fileName)
+{
+    const QString folder = ProgramFolder();
+    if (folder.isEmpty())
+        return; // no program folder known: as a missing file
+    LoadLanguageFile(folder + QStringLiteral("/language/") + fileName);
+}
+
+void UiTextTable::LoadTraditionalChineseTexts()
+{
+    LoadFixedFile(QStringLiteral("TraditionalChinese.inf"));
+}
+
+void UiTextTable::LoadEnglishTexts()
+{
+    LoadFixedFile(QStringLiteral("English.inf"));
+}
+
+UiTextTable::ReadOutcome UiTextTable::ReadInto(QIODevice& device)
+{
+    rejected_.clear();
+    const auto result = LanguageFileReader::Read(device, [this](int slot, const QString& text) {
+        // File texts are later used as format strings: a replacement that would take
+        // other arguments than the built-in text is refused.
+        if (SamePlaceholders(BuiltinTextOf(slot), text))
+            SetText(slot, text);
+        else
+            rejected_.append(slot);
+    });
+    switch (result) {
+    case LanguageFileReader::Result::End:
+    case LanguageFileReader::Result::EndOfFile:
+        return ReadOutcome::Complete;
+    case LanguageFileReader::Result::CutShort:
+        return ReadOutcome::CutShort;
+    case LanguageFileReader::Result::ReadError:
+        break;
+    }
+    return ReadOutcome::Failed;
+}
+
+bool UiTextTable::LoadLanguageFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    QString key = info.canonicalFilePath();
+    if (key.isEmpty())
+        key = info.absoluteFilePath();
+    if (filesBeingRead_.contains(key))
+        return false;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    filesBeingRead_.insert(key);
+    struct Release {
+        QSet<QString>& set;
+        const QString& key;
+        ~Release() { set.remove(key); }
+    } release{filesBeingRead_, key};
+
+    switch (ReadInto(file)) {
+    case ReadOutcome::Complete:
+        return true;
+    case ReadOutcome::CutShort:
+        return false;
+    case ReadOutcome::Failed:
+        break;
+    }
+    // No half-read file stays in the table. The failed file is still held, so when it
+    // is the fixed file of the index the recovery cannot open it and stops at once.
+    ApplyLanguage();
+    return false;
+}
+
+bool UiTextTable::LoadLanguage(QIODevice& device)
+{
+    switch (ReadInto(device)) {
+    case ReadOutcome::Complete:
+        return true;
+    case ReadOutcome::CutShort:
+        return false;
+    case ReadOutcome::Failed:
+        break;
+    }
+    ApplyLanguage();
+    return false;
+}
+
+void UiTextTable::ApplyLanguage()
+{
+    switch (CurrentLanguageIndex()) {
+    case 0:
+        SetBuiltinTexts();
+        break;
+    case 1:
+        LoadTraditionalChineseTexts();
+        break;
+    case 2:
+        LoadEnglishTexts();
+        break;
+    default:
+        break;
+    }
+}
+
+QList<int> UiTextTable::LastRejectedSlots() const
+{
+    return rejected_;
+}
+
+UiTextTable& UiTexts()
+{
+    static UiTextTable table;
+    return table;
+}
+
+} // namespace korva

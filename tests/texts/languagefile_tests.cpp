@@ -1,0 +1,324 @@
+#include "texts/builtintexts.h"
+#include "texts/languagefilereader.h"
+#include "texts/uitexttable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace korva {
+namespace {
+
+const QString kTestData = QStringLiteral(KORVA_TEST_DATA);
+const QString kShippedLanguages = QStringLiteral(KORVA_TEST_DATA "/../../config/language");
+
+bool LoadBytes(UiTextTable& table, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return table.LoadLanguage(buffer);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Every slot of the table against what it should hold: `changed` where given, the
+// built-in text elsewhere.
+void ExpectSlots(const UiTextTable& table, const std::map<int, QString>& changed)
+{
+    for (int slot = UiTextTable::kFirstSlot; slot <= UiTextTable::kLastSlot; ++slot) {
+        const auto it = changed.find(slot);
+        const QString want = it != changed.end() ? it->second : BuiltinTextOf(slot);
+        EXPECT_EQ(table.Text(slot), want) << "slot " << slot;
+    }
+}
+
+std::map<int, QString> ReadExpected(const QString& path)
+{
+    std::map<int, QString> out;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).chopped(1);
+        const qsizetype tab = line.indexOf(u'\t');
+        out[line.left(tab).toInt()] = line.mid(tab + 1);
+    }
+    return out;
+}
+
+// Each section line carries its own marker: the file must fill exactly the slots of
+// its sections, in the listed order, scrambled orders included, and nothing else.
+TEST(LanguageFile, EverySectionFillsExactlyItsSlots)
+{
+    UiTextTable table;
+    ASSERT_TRUE(table.LoadLanguageFile(kTestData + "/texts/markers.inf"));
+    EXPECT_TRUE(table.LastRejectedSlots().isEmpty());
+    const std::map<int, QString> expected = ReadExpected(kTestData + "/texts/markers_expected.tsv");
+    EXPECT_EQ(expected.size(), 982u - 1u); // the 982 section lines, slot 576 counted once
+    ExpectSlots(table, expected);
+
+    // Spot checks written out by hand from the line-to-slot lists.
+    EXPECT_EQ(table.Text(174), QStringLiteral("S13L6"));  // DT_MAINFRM line 6
+    EXPECT_EQ(table.Text(175), QStringLiteral("S13L8"));
+    EXPECT_EQ(table.Text(518), QStringLiteral("S39L1"));  // DT_KORVAVIEW line 1
+    EXPECT_EQ(table.Text(576), QStringLiteral("S39L76")); // line 76 wins over line 56
+    EXPECT_EQ(table.Text(581), QStringLiteral("S39L83"));
+    EXPECT_EQ(table.Text(982), QStringLiteral("S65L18")); // DT_MENU skips 981
+    EXPECT_EQ(table.Text(981), BuiltinTextOf(981));
+    EXPECT_EQ(table.Text(1054), QStringLiteral("S67L4")); // DT_SCAN_TYPE
+    EXPECT_EQ(table.Text(1040), QStringLiteral("S67L26"));
+    EXPECT_EQ(table.Text(1053), QString());
+    EXPECT_EQ(table.Text(160), QStringLiteral("S9L24"));
+    EXPECT_EQ(table.Text(435), QStringLiteral("S34L6"));
+    EXPECT_EQ(table.Text(474), QStringLiteral("S39L5 %d"));
+}
+
+struct ReaderCase {
+    const char* name;
+    QByteArray file;
+    bool result;
+    std::map<int, QString> changed; // slots that differ from the built-in texts afterwards
+};
+
+class LanguageFileCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(LanguageFileCases, ReadAsTheFormatSays)
+{
+    UiTextTable table;
+    EXPECT_EQ(LoadBytes(table, GetParam().file), GetParam().result);
+    ExpectSlots(table, GetParam().changed);
+}
+
+const QString kCannotOpen = QStringLiteral("文件格式不正确！");
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, LanguageFileCases,
+    ::testing::Values(
+        ReaderCase{"EndFirst", "END\nDT_FLASHPRO\nk = X\n", true, {}},
+        ReaderCase{"EndAfterSection", "DT_FLASHPRO\nk = X\nEND\n", true, {{164, "X"}}},
+        ReaderCase{"EmptyFile", "", true, {}},
+        ReaderCase{"HeaderWithBlank", "DT_FLASHPRO \nk = X\nEND\n", true, {}},
+        ReaderCase{"LowercaseHeader", "dt_flashpro\nk = X\nEND\n", true, {}},
+        ReaderCase{"ByteOrderMark", "\xEF\xBB\xBF" "DT_FLASHPRO\nk = X\nDT_KORVA\nk = K\nEND\n", true, {{5, "K"}}},
+        ReaderCase{"NotesAndBlankLinesSkipped", "; notes\n\nDT_UNKNOWN\nk = Z\nDT_FLASHPRO\nk = X\nEND\n", true,
+                   {{164, "X"}}},
+        // A short section takes the next header as its last value; testing goes on
+        // down the table with it, so a later section is still read...
+        ReaderCase{"ShortSectionLaterHeader", "DT_FLASHCROL\nk = a\nk = b\nDT_FLASHPRO\nk = P\nEND\n", true,
+                   {{161, "a"}, {162, "b"}, {163, "_FLASHPRO"}, {164, "P"}}},
+        // ...and an earlier one is missed, its lines skipped.
+        ReaderCase{"ShortSectionEarlierHeader", "DT_FLASHPRO\nDT_KORVA\nk = K\nEND\n", true, {{164, "_KORVA"}}},
+        ReaderCase{"SectionTwice", "DT_FLASHPRO\nk = one\nDT_FLASHPRO\nk = two\nEND\n", true, {{164, "two"}}},
+        ReaderCase{"NoEndCompleteSection", "DT_FLASHPRO\nk = X\n", true, {{164, "X"}}},
+        ReaderCase{"NoEndNoFinalLineFeed", "DT_FLASHPRO\nk = X", true, {{164, "X"}}},
+        ReaderCase{"CutShortByEndOfFile", "DT_FLASHCROL\nk = a\n", false, {{161, "a"}, {162, ""}, {163, ""}}},
+        ReaderCase{"EmptyTextAfterSeparator", "DT_FLASHPRO\nk = \nEND\n", true, {{164, ""}}},
+        ReaderCase{"OnlyFirstSeparatorCounts", "DT_FLASHPRO\nk = a = b\nEND\n", true, {{164, "a = b"}}},
+        ReaderCase{"BlanksStay", "DT_FLASHPRO\nkey =  x  \nEND\n", true, {{164, " x  "}}},
+        ReaderCase{"KeyIsNotLookedAt", "DT_FLASHPRO\n = X\nEND\n", true, {{164, "X"}}},
+        ReaderCase{"NoSeparatorFromThirdCharacter", "DT_FLASHCROL\nabcdef\nab\n\xCB\xCE\xCC\xE5\xCA\xBE\nEND\n", true,
+                   {{161, "cdef"}, {162, ""}, {163, "示"}}},
+        ReaderCase{"CrBeforeLfDropped", "DT_FLASHPRO\r\nk = X\r\nEND\r\n", true, {{164, "X"}}},
+        ReaderCase{"LoneCrStays", "DT_FLASHPRO\nk = X\rY\nEND\n", true, {{164, "X\rY"}}},
+        ReaderCase{"TabAndBackslashStay", "DT_FLASHCROL\nk = a\tb\nk = a\\tb\nk = gif\\x.gif\nEND\n", true,
+                   {{161, "a\tb"}, {162, "a\\tb"}, {163, "gif\\x.gif"}}},
+        ReaderCase{"EndAsAValueLine", "DT_FLASHPRO\nEND\nDT_KORVA\nk = K\nEND\n", true, {{164, "D"}, {5, "K"}}},
+        ReaderCase{"NulEndsTheText", QByteArray("DT_FLASHPRO\nk = A\0B\nEND\0junk\nDT_KORVA\nk = K\n", 40), true,
+                   {{164, "A"}}},
+        ReaderCase{"CodePage936Text", "DT_FLASHPRO\nk = \xCC\xE1\xCA\xBE = \xCB\xCE\nEND\n", true,
+                   {{164, "提示 = 宋"}}},
+        ReaderCase{"StaticTextAlignmentWords",
+                   "DT_STATICTEXTCROL\nk = f\nk = l1\nk = l2\nk = hc\nk = r\nk = top\nk = vc\nk = bottom\nEND\n", true,
+                   {{430, "f"}, {431, "l1"}, {432, "l2"}, {433, "hc"}, {434, "r"}, {435, "top"}, {436, "vc"},
+                    {437, "bottom"}}},
+        // Replacements that change a format's conversions are refused.
+        ReaderCase{"PlaceholdersMustMatch",
+                   "DT_PROJECT\nk = mono/h\nk = mono/v\nk = two/h\nk = two/v\nk = %s screens\n"
+                   "DT_PHOTOPRO\nk = Caption %d\nk = Text %d %d\nk = Table\nk = Picture %.2d\nk = Item %d\n",
+                   false,
+                   {{422, "mono/h"}, {423, "mono/v"}, {424, "two/h"}, {425, "two/v"}, {260, "Caption %d"},
+                    {264, "Item %d"}, {265, ""}, {266, ""}, {267, ""}, {268, ""}, {269, ""}, {270, ""}, {271, ""},
+                    {272, ""}, {273, ""}, {274, ""}, {275, ""}, {276, ""}, {277, ""}, {278, ""}, {279, ""},
+                    {280, ""}, {281, ""}, {282, ""}, {283, ""}, {284, ""}, {285, ""}, {286, ""}, {287, ""},
+                    {288, ""}, {289, ""}, {290, ""}, {291, ""}, {292, ""}, {293, ""}, {294, ""}, {295, ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LanguageFile, RefusedSlotsAreReported)
+{
+    UiTextTable table;
+    table.SetText(426, QStringLiteral("%d screens"));
+    EXPECT_TRUE(LoadBytes(table, "DT_PROJECT\nk = a\nk = b\nk = c\nk = d\nk = %d%s\nDT_FLASHPRO\nk = 100%\nEND\n"));
+    EXPECT_EQ(table.LastRejectedSlots(), QList<int>({426, 164}));
+    EXPECT_EQ(table.Text(426), QStringLiteral("%d screens")); // keeps its current text
+    EXPECT_EQ(table.Text(164), BuiltinTextOf(164));
+}
+
+TEST(LanguageFile, MissingOrEmptyPathChangesNothing)
+{
+    UiTextTable table;
+    table.SetText(164, QStringLiteral("kept"));
+    QTemporaryDir dir;
+    EXPECT_FALSE(table.LoadLanguageFile(dir.filePath("missing.inf")));
+    EXPECT_FALSE(table.LoadLanguageFile(QString()));
+    EXPECT_FALSE(table.LoadLanguageFile(dir.path())); // a folder
+    EXPECT_EQ(table.Text(164), QStringLiteral("kept"));
+}
+
+QByteArray OverlongLine()
+{
+    return QByteArray(LanguageFileReader::kMaxLineLength + 1, 'x') + "\n";
+}
+
+TEST(LanguageFile, ReadErrorBringsBackTheBuiltinTexts)
+{
+    UiTextTable table;
+    QByteArray file = "DT_FLASHPRO\nk = X\nDT_DIALCROL\n";
+    for (int i = 0; i < 23; ++i)
+        file += "k = d\n";
+    file += "k = dial spare\n" + OverlongLine() + "DT_KORVA\nk = K\nEND\n";
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteFile(dir.filePath("broken.inf"), file));
+    table.SetText(1281, QStringLiteral("untouched"));
+
+    EXPECT_FALSE(table.LoadLanguageFile(dir.filePath("broken.inf")));
+    // Index 0: every built-in text is back; a slot without one keeps what the read put there.
+    ExpectSlots(table, {{160, "dial spare"}, {1281, "untouched"}});
+}
+
+TEST(LanguageFile, OverlongLineInAValueIsAReadErrorToo)
+{
+    UiTextTable table;
+    EXPECT_FALSE(LoadBytes(table, "DT_FLASHCROL\nk = a\n" + OverlongLine()));
+    ExpectSlots(table, {});
+    // A line just at the limit is still a line.
+    UiTextTable other;
+    EXPECT_TRUE(LoadBytes(other, "DT_FLASHPRO\nk = " + QByteArray(LanguageFileReader::kMaxLineLength - 4, 'y') + "\nEND\n"));
+    EXPECT_EQ(other.Text(164).size(), LanguageFileReader::kMaxLineLength - 4);
+    // Without any line end at all.
+    EXPECT_FALSE(LoadBytes(other, QByteArray(3 * LanguageFileReader::kMaxLineLength, 'z')));
+}
+
+class FixedFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir(dir_.path()).mkdir("language"));
+        table_.SetProgramFolder(dir_.path());
+    }
+    QString Fixed(const char* name) const { return dir_.path() + "/language/" + name; }
+
+    QTemporaryDir dir_;
+    UiTextTable table_;
+};
+
+TEST_F(FixedFiles, MissingFixedFileKeepsTheTexts)
+{
+    table_.SetCurrentLanguageIndex(2);
+    table_.LoadEnglishTexts();
+    table_.ApplyLanguage();
+    ExpectSlots(table_, {});
+    EXPECT_EQ(table_.CurrentLanguageIndex(), 2);
+}
+
+TEST_F(FixedFiles, ApplyLanguageLoadsTheFileOfTheIndex)
+{
+    ASSERT_TRUE(WriteFile(Fixed("TraditionalChinese.inf"), "DT_FLASHPRO\nk = TC\nEND\n"));
+    ASSERT_TRUE(WriteFile(Fixed("English.inf"), "DT_FLASHPRO\nk = EN\nEND\n"));
+    table_.SetCurrentLanguageIndex(1);
+    table_.ApplyLanguage();
+    EXPECT_EQ(table_.Text(164), QStringLiteral("TC"));
+    table_.SetCurrentLanguageIndex(2);
+    table_.ApplyLanguage();
+    EXPECT_EQ(table_.Text(164), QStringLiteral("EN"));
+    table_.SetCurrentLanguageIndex(0);
+    table_.ApplyLanguage();
+    EXPECT_EQ(table_.Text(164), BuiltinTextOf(164));
+    table_.SetText(164, QStringLiteral("stays"));
+    table_.SetCurrentLanguageIndex(7);
+    table_.ApplyLanguage();
+    EXPECT_EQ(table_.Text(164), QStringLiteral("stays"));
+}
+
+TEST_F(FixedFiles, ReadErrorRecoversWithTheFixedFile)
+{
+    ASSERT_TRUE(WriteFile(Fixed("TraditionalChinese.inf"), "DT_FLASHPRO\nk = TC\nEND\n"));
+    ASSERT_TRUE(WriteFile(dir_.filePath("picked.inf"), "DT_KORVA\nk = picked\nDT_FLASHPRO\nk = P\n" + OverlongLine()));
+    table_.SetCurrentLanguageIndex(1);
+    EXPECT_FALSE(table_.LoadLanguageFile(dir_.filePath("picked.inf")));
+    // The fixed file is read over the half-read one; what it does not hold stays.
+    EXPECT_EQ(table_.Text(164), QStringLiteral("TC"));
+    EXPECT_EQ(table_.Text(5), QStringLiteral("picked"));
+}
+
+TEST_F(FixedFiles, ReadErrorInTheFixedFileItselfStopsAtOnce)
+{
+    ASSERT_TRUE(WriteFile(Fixed("TraditionalChinese.inf"), "DT_FLASHPRO\nk = half\n" + OverlongLine() + "DT_KORVA\nk = K\nEND\n"));
+    table_.SetCurrentLanguageIndex(1);
+    table_.LoadTraditionalChineseTexts();
+    // The recovery cannot open the file still held by the failed read: what that read
+    // left stays, and nothing after the error was read.
+    EXPECT_EQ(table_.Text(164), QStringLiteral("half"));
+    EXPECT_EQ(table_.Text(5), BuiltinTextOf(5));
+    // Once the read is over the file opens again (and fails the same way).
+    table_.SetText(164, QStringLiteral("other"));
+    EXPECT_FALSE(table_.LoadLanguageFile(Fixed("TraditionalChinese.inf")));
+    EXPECT_EQ(table_.Text(164), QStringLiteral("half"));
+}
+
+// The shipped files are complete: every replacement is taken.
+TEST(ShippedLanguageFiles, LoadWithNoSlotRefused)
+{
+    for (const char* name : {"SimplifiedChinese.inf", "TraditionalChinese.inf"}) {
+        UiTextTable table;
+        EXPECT_TRUE(table.LoadLanguageFile(kShippedLanguages + "/" + name)) << name;
+        EXPECT_TRUE(table.LastRejectedSlots().isEmpty()) << name;
+    }
+}
+
+// The generated Simplified Chinese file holds the built-in texts, so loading it
+// changes nothing but the line feeds that a line cannot carry.
+TEST(ShippedLanguageFiles, SimplifiedChineseMatchesTheBuiltinTexts)
+{
+    UiTextTable table;
+    ASSERT_TRUE(table.LoadLanguageFile(kShippedLanguages + "/SimplifiedChinese.inf"));
+    std::map<int, QString> changed;
+    for (int slot = 176; slot <= 184; ++slot)
+        changed[slot] = BuiltinTextOf(slot).chopped(1);
+    ExpectSlots(table, changed);
+}
+
+TEST(ShippedLanguageFiles, TraditionalChineseKeepsFormatsFontsAndKindWords)
+{
+    UiTextTable table;
+    ASSERT_TRUE(table.LoadLanguageFile(kShippedLanguages + "/TraditionalChinese.inf"));
+    EXPECT_EQ(table.Text(6), QStringLiteral("宋体"));      // a face name the font table knows
+    EXPECT_EQ(table.Text(164), QStringLiteral("動畫.Gif"));
+    EXPECT_EQ(table.Text(161), QStringLiteral("gif\\tel.gif"));
+    EXPECT_EQ(table.Text(965), QStringLiteral("新建(&N)\tCtrl+N"));
+    EXPECT_EQ(table.Text(975), QStringLiteral("檢視(&V)"));
+    // Item names must contain the item kind words of the same language.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(table.Text(290 + i), table.Text(254 + i));
+        EXPECT_EQ(table.Text(491 + i), table.Text(254 + i));
+    }
+    EXPECT_TRUE(table.Text(260).startsWith(table.Text(254)));
+    EXPECT_TRUE(table.Text(261).startsWith(table.Text(255)));
+    EXPECT_TRUE(table.Text(262).startsWith(table.Text(257)));
+    EXPECT_TRUE(table.Text(263).startsWith(table.Text(256)));
+    // Unloaded slots keep Simplified Chinese.
+    EXPECT_EQ(table.Text(172), BuiltinTextOf(172));
+    EXPECT_EQ(table.Text(1250), BuiltinTextOf(1250));
+}
+
+} // namespace
+} // namespace korva
