@@ -99,6 +99,15 @@ const char* const kZenHeiSharp = "WenQuanYi Zen Hei Sharp";
 const char* const kZenHei = "WenQuanYi Zen Hei";
 const char* const kUnifont = "Unifont";
 
+// All our work with Qt's font machinery (faces, metrics, glyph drawing) goes through
+// this lock. It is taken only when an engine or a glyph is made, so drawing from the
+// cache never waits on it, and the libraries below Qt never see two of our threads.
+std::mutex& QtFontMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 bool HaveGuiApp()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -409,6 +418,7 @@ const Glyph& FontEngine::GlyphFor(char32_t cp) const
     std::lock_guard lock(mutex_);
     auto it = glyphs_.find(cp);
     if (it == glyphs_.end()) {
+        std::lock_guard qt(QtFontMutex());
         // Map nodes never move, so the reference outlives later insertions.
         it = glyphs_.emplace(cp, Render(cp)).first;
         if (cp < 128)
@@ -505,20 +515,24 @@ std::shared_ptr<const FontEngine> FontEngine::For(const Font& font)
     static std::unordered_map<Font, Entry, FontHash> cache;
     static std::uint64_t tick = 0;
 
-    {
+    auto lookup = [&]() -> std::shared_ptr<const FontEngine> {
         std::lock_guard lock(mutex);
         auto it = cache.find(font);
-        if (it != cache.end()) {
-            it->second.lastUse = ++tick;
-            return it->second.engine;
-        }
-    }
-    // Made outside the lock: loading a face takes a while and others keep drawing.
+        if (it == cache.end())
+            return nullptr;
+        it->second.lastUse = ++tick;
+        return it->second.engine;
+    };
+    if (auto engine = lookup())
+        return engine;
+    // Made outside the cache lock, so that lookups of existing engines never wait for
+    // a face to load.
+    std::lock_guard build(QtFontMutex());
+    if (auto engine = lookup())
+        return engine;
     auto engine = std::make_shared<const FontEngine>(font);
     std::lock_guard lock(mutex);
-    auto [it, inserted] = cache.try_emplace(font, Entry{engine, ++tick});
-    if (!inserted)
-        return it->second.engine;
+    cache.emplace(font, Entry{engine, ++tick});
     if (cache.size() > kMaxCachedEngines) {
         auto oldest = cache.begin();
         for (auto i = cache.begin(); i != cache.end(); ++i) {

@@ -167,6 +167,8 @@ bool UiTextTable::LoadLanguageFile(const QString& path)
 
 bool UiTextTable::LoadLanguage(QIODevice& device)
 {
+    if (!device.isReadable())
+        return false; // as a file that cannot be opened
     switch (ReadInto(device)) {
     case ReadOutcome::Complete:
         return true;

@@ -45,6 +45,7 @@ public:
 
     // The slot's text used as a format (see textformat.h); never goes through printf.
     QString FormatSlot(int slot, std::initializer_list<QVariant> args) const;
+    // Shorter name of FormatSlot.
     QString Format(int slot, std::initializer_list<QVariant> args) const { return FormatSlot(slot, args); }
 
     QList<LANGUAGE> Languages() const;

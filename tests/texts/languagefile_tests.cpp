@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <utility>
 
 #include <QBuffer>
 #include <QDir>
@@ -205,6 +208,75 @@ TEST(LanguageFile, OverlongLineInAValueIsAReadErrorToo)
     EXPECT_EQ(other.Text(164).size(), LanguageFileReader::kMaxLineLength - 4);
     // Without any line end at all.
     EXPECT_FALSE(LoadBytes(other, QByteArray(3 * LanguageFileReader::kMaxLineLength, 'z')));
+}
+
+// A device without a size, as a pipe would be, that hands out a few bytes per read
+// and can fail after a given number of bytes.
+class TrickleDevice : public QIODevice {
+public:
+    TrickleDevice(QByteArray data, qint64 step, qint64 failAt = -1)
+        : data_(std::move(data)), step_(step), failAt_(failAt)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        if (failAt_ >= 0 && pos_ >= failAt_)
+            return -1;
+        qint64 n = std::min({max, step_, qint64(data_.size()) - pos_});
+        if (failAt_ >= 0)
+            n = std::min(n, failAt_ - pos_);
+        std::memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 step_;
+    qint64 failAt_;
+    qint64 pos_ = 0;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lines split over many reads, CR and LF in different reads included, read the same.
+TEST(LanguageFile, SmallReadsGiveTheSameTexts)
+{
+    QByteArray file = ReadAll(kTestData + "/texts/markers.inf");
+    ASSERT_FALSE(file.isEmpty());
+    file.replace("\n", "\r\n");
+    UiTextTable whole;
+    ASSERT_TRUE(LoadBytes(whole, file));
+    for (qint64 step : {1, 2, 3, 7}) {
+        UiTextTable table;
+        TrickleDevice device(file, step);
+        EXPECT_TRUE(table.LoadLanguage(device)) << step;
+        for (int slot = UiTextTable::kFirstSlot; slot <= UiTextTable::kLastSlot; ++slot)
+            ASSERT_EQ(table.Text(slot), whole.Text(slot)) << "slot " << slot << " step " << step;
+    }
+}
+
+TEST(LanguageFile, DeviceErrorIsAReadError)
+{
+    UiTextTable table;
+    table.SetText(160, QStringLiteral("spare"));
+    table.SetText(164, QStringLiteral("before"));
+    const QByteArray file = "DT_KORVA\nk = K\nDT_FLASHPRO\nk = X\nEND\n";
+    TrickleDevice device(file, 4, file.indexOf("DT_FLASHPRO"));
+    EXPECT_FALSE(table.LoadLanguage(device));
+    ExpectSlots(table, {{160, "spare"}}); // index 0: built-in texts again
+
+    QBuffer closed;
+    EXPECT_FALSE(table.LoadLanguage(closed));
 }
 
 class FixedFiles : public ::testing::Test {

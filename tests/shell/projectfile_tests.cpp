@@ -1,0 +1,322 @@
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "canvas/korvaview.h"
+#include "content/clock/sensorcrol.h"
+#include "platform/archive.h"
+#include "platform/dialogs.h"
+#include "texts/uitexttable.h"
+#include "bytes.h"
+#include "recordingframe.h"
+
+using namespace korva;
+
+namespace {
+
+QByteArray Store(CKORVAView& view)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    Archive ar(&buf, Archive::Mode::Store, QStringLiteral("test.ZQ"));
+    view.StoreProject(ar);
+    ar.Close();
+    return bytes;
+}
+
+bool Load(CKORVAView& view, QByteArray bytes)
+{
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    Archive ar(&buf, Archive::Mode::Load, QStringLiteral("test.ZQ"));
+    return view.LoadProject(ar);
+}
+
+// Fixed dates so the program record is the same on every run.
+void FixDates(CLEDView& p)
+{
+    p.StartDate = OleDateTime(2024, 3, 1, 0, 0, 0);
+    p.StartTime = OleDateTime(1899, 12, 30, 8, 30, 0);
+    p.EndDate = OleDateTime(2024, 12, 31, 0, 0, 0);
+    p.EndTime = OleDateTime(1899, 12, 30, 18, 0, 0);
+}
+
+const QByteArray kProgram0Name = QByteArray::fromHex("BDDAC4BF") + "0"; // "节目0"
+const QByteArray kNone = QByteArray::fromHex("CEDE");                    // "无"
+
+// The header of a fresh view with one program "LED,0" and a given language path.
+Bytes FreshHeader(const QByteArray& languagePath, const std::vector<int>& highest,
+                  const std::vector<int>& running, const QByteArray& selectedArea = "NULL")
+{
+    Bytes b;
+    b.str("Version:3.0.4.0").str(languagePath);
+    b.ints({1, 240, 480, 1, 0, 1, 0});                  // screen parameters
+    b.repeat(0, 14).ints({1899, 12, 30, 0, 0, 0}).repeat(0, 24); // schedule
+    for (int v : highest)
+        b.i32(v);
+    for (int v : running)
+        b.i32(v);
+    b.repeat(0, 13);                                  // selected indexes
+    b.str("LED,0").str("LED,0").str(selectedArea);
+    b.pt(0, 0).pt(0, 0);                              // ProgramRect
+    b.str("").str("").str("");                        // MouseMode, ResizeEdge, SpareText
+    b.pt(0, 0);                                       // caret
+    b.str("");                                        // ProjectPath
+    b.b(true).b(true);                                // Modified, GridOn
+    b.str("");                                        // PreviousAreaKey
+    b.b(true).i32(0).str("NULL");                     // TrackLeave, AnswerCounter, LinkState
+    b.ints({-1, 0, -1});                              // preview counters
+    b.b(true).b(true).b(true);
+    b.i32(1280).pt(0, 0);
+    return b;
+}
+
+void ProgramRecord(Bytes& b, const QByteArray& key, const QByteArray& name, const QStringList& windows = {})
+{
+    b.pt(0, 0).pt(0, 0).str(key).str("LED").i32(0).str(name);
+    b.ints({16, 1, 300}).pt(0, 0).pt(0, 0).b(false);
+    b.i32(int(windows.size())).b(true).str("");
+    b.i32(int(windows.size()));
+    for (const QString& w : windows)
+        b.str(w.toLatin1());
+    b.ints({2024, 3, 1, 8, 30, 0, 2024, 12, 31, 18, 0, 0});
+    b.b(false).ints({1, 1, 255}).b(true).i32(0).str(kNone).str(kNone).i32(1).str("one_color").i32(0);
+}
+
+void BaseRecord(Bytes& b, const QByteArray& key, const QByteArray& programKey)
+{
+    b.pt(8, 4).pt(8, 4).ints({64, 32}).pt(0, 0);
+    b.str(key).str("").str("").i32(0).str("Move");
+    b.pt(0, 0).pt(0, 0).b(false).pt(0, 0).pt(0, 0).pt(0, 0).str("NULL").b(false);
+    b.str(programKey).ints({10, 0, 0});
+    b.b(false).i32(1).str(kNone).str(kNone).ints({1, 255, 1}).str("one_color");
+}
+
+class ProjectFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTexts().SetBuiltinTexts();
+        view.LanguagePath = QStringLiteral("config\\language\\English.inf");
+        view.SetProgramFolder(dir.path());
+    }
+    CLEDView& AddProgram()
+    {
+        view.OnAddProgram();
+        CLEDView& p = *view.ProgramArray.Array.back();
+        FixDates(p);
+        return p;
+    }
+    CHumidityCrol& AddHumidity(CLEDView& program, int number)
+    {
+        auto area = std::make_unique<CHumidityCrol>();
+        area->Key = QStringLiteral("Humidity,%1").arg(number);
+        area->ProgramKey = program.Key;
+        area->ProgramPos = QPoint(8, 4);
+        area->Width = 64;
+        area->Height = 32;
+        area->SetProgram(&program);
+        program.WindowKeys.append(area->Key);
+        program.WindowCount = int(program.WindowKeys.size());
+        auto& slot = view.AreaSlot(KindHumidity);
+        slot.Array.push_back(std::move(area));
+        slot.HighestIndex = slot.Size() - 1;
+        slot.RunningNumber = number;
+        return static_cast<CHumidityCrol&>(*slot.Array.back());
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    RecordingFrame frame;
+    CKORVAView view{&dialogs, &frame};
+};
+
+TEST_F(ProjectFile, EmptyProjectWritesHeaderProgramAndTwelveMinusOnes)
+{
+    AddProgram();
+    Bytes expected = FreshHeader("config\\language\\English.inf", {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                 {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+    ProgramRecord(expected, "LED,0", kProgram0Name);
+    expected.repeat(-1, 12);
+    EXPECT_EQ(Store(view).toHex(' '), expected.data().toHex(' '));
+}
+
+TEST_F(ProjectFile, EmptyLanguagePathIsTakenFromTheLanguageIndex)
+{
+    AddProgram();
+    view.LanguagePath.clear();
+    UiTexts().SetCurrentLanguageIndex(2);
+    const QByteArray bytes = Store(view);
+    UiTexts().SetCurrentLanguageIndex(0);
+    EXPECT_EQ(view.LanguagePath, QStringLiteral("config\\language\\English.inf"));
+    EXPECT_TRUE(bytes.contains(QByteArray("\x1b" "config\\language\\English.inf")));
+}
+
+TEST_F(ProjectFile, AreaOfTheSecondProgramIsWrittenInItsBlockOnly)
+{
+    AddProgram();
+    CLEDView& second = AddProgram();
+    AddHumidity(second, 0);
+    second.Name = QStringLiteral("P");
+    view.CurrentProgramKey = view.SelectedProgramKey = QStringLiteral("LED,0");
+
+    Bytes expected = FreshHeader("config\\language\\English.inf",
+                                 {1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1},
+                                 {1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1});
+    // The selected index of programs is 1 after the second add.
+    QByteArray header = expected.data();
+    ProgramRecord(expected, "LED,0", kProgram0Name);
+    expected.repeat(-1, 12);
+    ProgramRecord(expected, "LED,1", "P", {QStringLiteral("Humidity,0")});
+    expected.repeat(-1, 9).i32(0);
+    BaseRecord(expected, "Humidity,0", "LED,1");
+    expected.repeat(-1, 2);
+
+    QByteArray want = expected.data();
+    // Patch the programs' selected index (first of the 13 selected indexes).
+    const int selectedAt = int(header.indexOf(QByteArray("\x05" "LED,0"))) - 13 * 4;
+    want[selectedAt] = 1;
+    EXPECT_EQ(Store(view).toHex(' '), want.toHex(' '));
+}
+
+TEST_F(ProjectFile, RoundTripRestoresProgramsAreasAndCounters)
+{
+    AddProgram();
+    CLEDView& second = AddProgram();
+    AddHumidity(second, 3).Name = QStringLiteral("湿度");
+    second.MainWindowKey = QStringLiteral("Humidity,3");
+    view.GridOn = false;
+    const QByteArray bytes = Store(view);
+
+    ScriptedDialogs otherDialogs;
+    RecordingFrame otherFrame;
+    CKORVAView loaded(&otherDialogs, &otherFrame);
+    loaded.SetProgramFolder(dir.path());
+    ASSERT_TRUE(Load(loaded, bytes));
+    ASSERT_EQ(loaded.ProgramArray.Size(), 2);
+    ASSERT_EQ(loaded.AreaSlot(KindHumidity).Size(), 1);
+    CControlWindow* area = loaded.FindArea(QStringLiteral("Humidity,3"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->Name, QStringLiteral("湿度"));
+    EXPECT_EQ(area->Program, loaded.FindProgram(QStringLiteral("LED,1")));
+    EXPECT_EQ(area->ScreenPos, QPoint(8, 4));
+    EXPECT_EQ(area->ViewWindow, &loaded);
+    EXPECT_EQ(loaded.RunningNumber(KindHumidity), 3); // new keys continue after the file's
+    EXPECT_FALSE(loaded.GridOn);
+    EXPECT_EQ(Store(loaded), bytes);
+
+    // Tree notices: clear, program, program, area with the main-window image.
+    std::vector<TREEITEM> notices;
+    for (const auto& s : otherFrame.sent)
+        if (s.message == UM_TREECOMMAND)
+            notices.push_back(s.item);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].Level, QStringLiteral("two"));
+    EXPECT_EQ(notices[2].Level, QStringLiteral("three"));
+    EXPECT_EQ(notices[2].Image, 3);
+    EXPECT_GE(otherFrame.Count(UM_CLEARTREE), 1);
+}
+
+TEST(ProjectVersion, NumberFromText)
+{
+    struct Case {
+        const char* text;
+        int number;
+    } cases[] = {
+        {"Version:3.0.4.0", 3040}, {"Version:3.0.5.0", 3050}, {"Version:3.0.4.0a", 3040},
+        {"Version:2.6.0", 260},    {"Version:2.5.0", 250},    {"Version:", 0},
+        {"Version:x1", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CKORVAView::VersionNumber(QString::fromLatin1(c.text)), c.number) << c.text;
+}
+
+TEST_F(ProjectFile, RefusedVersionsLeaveTheProjectAlone)
+{
+    AddProgram();
+    AddHumidity(*view.ProgramArray.At(0), 0);
+    const QByteArray before = Store(view);
+
+    struct Case {
+        QByteArray version;
+        int slot;
+    } cases[] = {{"Version3.0.4.0", 580}, {"Version:3.0.5.0", 581}};
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        EXPECT_FALSE(Load(view, Bytes().str(c.version).data()));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(c.slot));
+        EXPECT_EQ(view.ProgramArray.Size(), 1);
+        EXPECT_EQ(view.AreaSlot(KindHumidity).Size(), 1);
+    }
+    view.ProjectVersion = CKORVAView::CurrentVersionText();
+    EXPECT_EQ(Store(view), before);
+}
+
+// Files of older versions lack the language path (below 260) and the main-window
+// key (below 280).
+TEST_F(ProjectFile, OlderVersionsLackTheirItems)
+{
+    for (const char* version : {"Version:2.6.0", "Version:2.5.0"}) {
+        const bool hasLanguage = QByteArray(version) == "Version:2.6.0";
+        Bytes file;
+        file.str(version);
+        if (hasLanguage)
+            file.str("config\\language\\English.inf");
+        QByteArray header = FreshHeader("", {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                        {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1})
+                                .data();
+        header = header.mid(1 + 15 + 1); // without version text and (empty) language path
+        file.raw(header);
+        // Program record without the main-window key.
+        file.pt(0, 0).pt(0, 0).str("LED,0").str("LED").i32(0).str("old");
+        file.ints({16, 1, 300}).pt(0, 0).pt(0, 0).b(false).i32(0).b(true);
+        file.i32(0).ints({2024, 3, 1, 8, 30, 0, 2024, 12, 31, 18, 0, 0});
+        file.b(false).ints({1, 1, 255}).b(true).i32(0).str(kNone).str(kNone).i32(1).str("one_color").i32(0);
+        file.repeat(-1, 12);
+
+        CKORVAView fresh(&dialogs, &frame);
+        fresh.SetProgramFolder(dir.path());
+        ASSERT_TRUE(Load(fresh, file.data())) << version;
+        ASSERT_EQ(fresh.ProgramArray.Size(), 1);
+        EXPECT_EQ(fresh.ProgramArray.At(0)->Name, QStringLiteral("old"));
+        EXPECT_TRUE(fresh.ProgramArray.At(0)->MainWindowKey.isEmpty());
+        EXPECT_EQ(fresh.LanguagePath.isEmpty(), !hasLanguage) << version;
+    }
+}
+
+// A file cut anywhere, or one whose counts run past what a project holds, is
+// refused with the framework's message and leaves the open project as it was.
+TEST_F(ProjectFile, DamagedFilesAreRefusedWhole)
+{
+    AddProgram();
+    CLEDView& second = AddProgram();
+    AddHumidity(second, 0);
+    const QByteArray good = Store(view);
+
+    CKORVAView target(&dialogs, &frame);
+    target.SetProgramFolder(dir.path());
+    target.OnAddProgram();
+    FixDates(*target.ProgramArray.At(0));
+    target.LanguagePath = view.LanguagePath;
+    const QByteArray targetBefore = Store(target);
+
+    for (qsizetype cut = 0; cut < good.size(); ++cut) {
+        dialogs.shown.clear();
+        ASSERT_FALSE(Load(target, good.left(cut))) << "cut at " << cut;
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+    }
+    EXPECT_EQ(Store(target), targetBefore);
+
+    // Nine programs.
+    QByteArray nine = good;
+    const int programsHighest = 1 + 15 + 1 + 27 + 28 + 176;
+    nine[programsHighest] = 8;
+    EXPECT_FALSE(Load(target, nine));
+    EXPECT_EQ(target.ProgramArray.Size(), 1);
+    EXPECT_EQ(dialogs.shown.back().text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
+}
+
+} // namespace
