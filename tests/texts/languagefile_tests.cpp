@@ -1,5 +1,6 @@
 #include "texts/builtintexts.h"
 #include "texts/languagefilereader.h"
+#include "texts/textsections.h"
 #include "texts/uitexttable.h"
 
 #include <gtest/gtest.h>
@@ -350,11 +351,33 @@ TEST_F(FixedFiles, ReadErrorInTheFixedFileItselfStopsAtOnce)
 // The shipped files are complete: every replacement is taken.
 TEST(ShippedLanguageFiles, LoadWithNoSlotRefused)
 {
-    for (const char* name : {"SimplifiedChinese.inf", "TraditionalChinese.inf"}) {
+    for (const char* name : {"SimplifiedChinese.inf", "TraditionalChinese.inf", "English.inf"}) {
         UiTextTable table;
         EXPECT_TRUE(table.LoadLanguageFile(kShippedLanguages + "/" + name)) << name;
         EXPECT_TRUE(table.LastRejectedSlots().isEmpty()) << name;
     }
+}
+
+// Every slot that a section loads and that has a built-in text is translated: the
+// English file leaves no Chinese behind but the face names the font table maps.
+TEST(ShippedLanguageFiles, EnglishTranslatesEveryLoadedSlot)
+{
+    UiTextTable table;
+    ASSERT_TRUE(table.LoadLanguageFile(kShippedLanguages + "/English.inf"));
+    int checked = 0;
+    for (const TextSection& section : TextSections())
+        for (int slot : section.lineSlots) {
+            if (BuiltinTextOf(slot).isEmpty())
+                continue;
+            const QString text = table.Text(slot);
+            ++checked;
+            EXPECT_FALSE(text.isEmpty()) << slot;
+            if (text == QStringLiteral("宋体"))
+                continue;
+            for (QChar c : text)
+                ASSERT_FALSE(c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) << "slot " << slot << " stays Chinese";
+        }
+    EXPECT_GT(checked, 900);
 }
 
 // The generated Simplified Chinese file holds the built-in texts, so loading it

@@ -20,7 +20,6 @@ import sys
 FIRST_SLOT, LAST_SLOT = 5, 1281
 
 # The document leaves a few wordings to us; these are ours.
-CONTACT_PHONE = "400-000-0000"
 MODEL_MARK_1 = "(A型)"  # slot 1057
 MODEL_MARK_2 = "(B型)"  # slots 1052, 1059, 1067
 WHOLE_TEXT = {
@@ -29,7 +28,6 @@ WHOLE_TEXT = {
 }
 # "... followed by ..." lines: what follows the quoted text.
 TAILS = {
-    581: CONTACT_PHONE + "。",
     1052: MODEL_MARK_2,
     1057: MODEL_MARK_1,
     1059: MODEL_MARK_2,
@@ -131,10 +129,14 @@ def builtin_texts(lines):
             items, tail = quoted_texts(rest, first)
             if not items:
                 fail("slot %d: no quoted text in %r" % (first, line))
-            if tail:
-                if not tail.startswith("followed by") or first + len(items) - 1 not in TAILS:
+            last = first + len(items) - 1
+            if tail and last == 581:
+                # No telephone number is ours to give: the text ends with the request.
+                items[-1] = items[-1].removesuffix("联系电话:")
+            elif tail:
+                if not tail.startswith("followed by") or last not in TAILS:
                     fail("slot %d: unexpected tail %r" % (first, tail))
-                items[-1] += TAILS[first + len(items) - 1]
+                items[-1] += TAILS[last]
         if len(items) > 10:
             fail("slot %d: more than ten texts on one line" % first)
         for i, text in enumerate(items):
