@@ -6,6 +6,7 @@
 #include "canvas/korvaview.h"
 #include "content/clock/sensorcrol.h"
 #include "platform/archive.h"
+#include "shell/framemanagecrol.h"
 
 namespace korva {
 
@@ -46,6 +47,7 @@ const KindOps* KindOpsFor(int kind)
         std::array<KindOps, KindCount> t{};
         t[KindHumidity] = MakeKind<CHumidityCrol>("Humidity,");
         t[KindNoise] = MakeKind<CNoiseCrol>("Noise,");
+        t[KindFrameManage] = MakeKind<CFrameManageCrol>("FrameManage,");
         return t;
     }();
     if (kind <= KindProgram || kind >= KindCount || !table[std::size_t(kind)].create)

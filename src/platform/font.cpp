@@ -97,6 +97,7 @@ constexpr FaceAlias kFaceAliases[] = {
 const char* const kBitmapSong = "WenQuanYi Bitmap Song";
 const char* const kZenHeiSharp = "WenQuanYi Zen Hei Sharp";
 const char* const kZenHei = "WenQuanYi Zen Hei";
+const char* const kLatinMono = "DejaVu Sans Mono";
 const char* const kUnifont = "Unifont";
 
 // All our work with Qt's font machinery (faces, metrics, glyph drawing) goes through
@@ -161,8 +162,7 @@ QStringList Candidates(FaceKind kind, const QString& face, int em)
     switch (kind) {
     case FaceKind::FixedCjk:
     case FaceKind::Cjk:
-        // Small digits and letters read better from a hinted outline than from the grid.
-        return em < 12 ? QStringList{"DejaVu Sans Mono"} + cjk : cjk;
+        return cjk;
     case FaceKind::Sans:
         return QStringList{"DejaVu Sans"} + cjk;
     case FaceKind::Serif:
@@ -187,6 +187,14 @@ QString FirstInstalled(const QStringList& candidates)
             return c;
     }
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+// An outline face that carries hand-made bitmaps at these sizes: Qt leaves the bitmaps
+// for the outlines as soon as it has to embolden, slant or stretch, so we do that on
+// the bitmap instead.
+bool HasBitmapStrikes(const QString& family, int px)
+{
+    return family == QLatin1String(kZenHeiSharp) && px >= 12 && px <= 16;
 }
 
 QFont MakeQFont(const QString& family, int em, bool bold, bool italic, int stretch)
@@ -317,7 +325,9 @@ FontEngine::FontEngine(const Font& font)
 {
     usable_ = HaveGuiApp();
     const FaceKind kind = KindOf(font.face);
-    const int requested = std::clamp(font.height == 0 ? 16 : std::abs(font.height), 1, kMaxEm);
+    // Sizes come from project files; a damaged one must not reach the glyph renderer.
+    const int requested = font.height == 0 ? 16 : int(std::clamp<long long>(std::llabs(font.height), 1, kMaxEm));
+    const int width = int(std::min<long long>(std::llabs(font.width), kMaxEm));
     const bool cellHeight = font.height >= 0;
     const bool bold = font.weight >= 600;
     fixed_ = kind == FaceKind::FixedCjk || !usable_;
@@ -334,7 +344,7 @@ FontEngine::FontEngine(const Font& font)
             ++em_;
     }
 
-    cellWidth_ = font.width > 0 ? std::min(font.width, kMaxEm) : (em_ + 1) / 2;
+    cellWidth_ = width > 0 ? width : (em_ + 1) / 2;
 
     if (!usable_) {
         metrics_.height = em_;
@@ -350,27 +360,39 @@ FontEngine::FontEngine(const Font& font)
 
     // Horizontal scale that brings the average width to the one asked for.
     double sx = 1.0;
-    if (font.width > 0) {
+    if (width > 0) {
         if (fixed_) {
-            sx = font.width / (em_ / 2.0);
+            sx = width / (em_ / 2.0);
         } else {
             const int avg0 = QFontMetrics(MakeQFont(primary, em_, bold, font.italic, 100)).averageCharWidth();
             if (avg0 > 0)
-                sx = double(font.width) / avg0;
+                sx = double(width) / avg0;
         }
     }
-    auto addFace = [&](const QString& family, int px) {
+    auto addFace = [&](const QString& family, int px) -> const Face* {
         for (const auto& f : faces_) {
             if (f->font.families().value(0) == family && f->font.pixelSize() == px)
-                return;
+                return f.get();
         }
-        const bool scalable = QFontDatabase::isSmoothlyScalable(family);
-        const int stretch = (scalable && sx != 1.0) ? std::clamp(int(std::lround(sx * 100)), 1, 4000) : 100;
-        const QFont qf = MakeQFont(family, px, scalable && bold, scalable && font.italic, stretch);
-        faces_.push_back(std::make_unique<Face>(qf, !scalable, scalable ? 1.0 : sx, !scalable && bold,
-                                                !scalable && font.italic));
+        const bool synth = !QFontDatabase::isSmoothlyScalable(family) || HasBitmapStrikes(family, px);
+        const int stretch = (!synth && sx != 1.0) ? std::clamp(int(std::lround(sx * 100)), 1, 4000) : 100;
+        const QFont qf = MakeQFont(family, px, !synth && bold, !synth && font.italic, stretch);
+        faces_.push_back(
+            std::make_unique<Face>(qf, synth, synth ? sx : 1.0, synth && bold, synth && font.italic));
+        return faces_.back().get();
     };
     addFace(primary, em_);
+    // The Chinese faces' own Latin letters are proportional and overrun a half cell.
+    // A hinted monospaced face, sized so that its advance is the half cell, stays crisp
+    // at every size.
+    if (fixed_ && IsInstalled(kLatinMono)) {
+        const int half = (em_ + 1) / 2;
+        int px = em_;
+        while (px > 1
+               && QFontMetrics(MakeQFont(kLatinMono, px, false, false, 100)).horizontalAdvance(QLatin1Char('M')) > half)
+            --px;
+        narrowFace_ = addFace(kLatinMono, px);
+    }
 
     const QFontMetrics& fm = faces_.front()->metrics;
     if (fixed_) {
@@ -391,7 +413,7 @@ FontEngine::FontEngine(const Font& font)
         metrics_.height = metrics_.ascent + metrics_.descent;
         metrics_.internalLeading = std::max(0, metrics_.height - em_);
         metrics_.externalLeading = std::max(0, fm.leading());
-        metrics_.aveCharWidth = font.width > 0 ? cellWidth_ : fm.averageCharWidth();
+        metrics_.aveCharWidth = width > 0 ? cellWidth_ : fm.averageCharWidth();
         metrics_.maxCharWidth = fm.maxWidth();
         underlineThickness_ = std::max(1, int(fm.lineWidth()));
         underlineTop_ = metrics_.ascent + std::max(1, int(fm.underlinePos()));
@@ -436,13 +458,15 @@ Glyph FontEngine::Render(char32_t cp) const
         return g;
     }
 
-    const Face* face = faces_.front().get();
-    for (const auto& f : faces_) {
-        if (f->metrics.inFontUcs4(uint(cp))) {
-            face = f.get();
-            break;
-        }
+    const Face* face = nullptr;
+    if (narrowFace_ && IsNarrow(cp) && narrowFace_->metrics.inFontUcs4(uint(cp)))
+        face = narrowFace_;
+    for (auto it = faces_.begin(); !face && it != faces_.end(); ++it) {
+        if ((*it)->metrics.inFontUcs4(uint(cp)))
+            face = it->get();
     }
+    if (!face)
+        face = faces_.front().get();
     const QString s = QString::fromUcs4(&cp, 1);
     const int natural0 = face->metrics.horizontalAdvance(s);
     int natural = face->scaleX != 1.0 ? int(std::lround(natural0 * face->scaleX)) : natural0;
@@ -455,7 +479,7 @@ Glyph FontEngine::Render(char32_t cp) const
         return g;
 
     // Draw the glyph with room all round, then keep its lit pixels.
-    const int pad = em_ + 2;
+    const int pad = em_ / 2 + 4;
     Picture pic;
     pic.w = std::max(0, natural0) + 2 * pad;
     pic.h = metrics_.height + 2 * pad;

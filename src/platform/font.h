@@ -111,7 +111,8 @@ private:
     TextMetrics metrics_;
     int underlineTop_ = 0;
     int underlineThickness_ = 1;
-    std::vector<std::unique_ptr<Face>> faces_;
+    std::vector<std::unique_ptr<Face>> faces_; // looked through in order for a glyph
+    const Face* narrowFace_ = nullptr;         // fixed cells: first choice below U+0080
 
     mutable std::mutex mutex_;
     mutable std::unordered_map<char32_t, Glyph> glyphs_;

@@ -12,6 +12,14 @@ namespace korva {
 
 namespace {
 
+using Ll = long long;
+
+// A rectangle from wide edges, saturated to int; callers intersect it with the bitmap.
+Rect WideRect(Ll left, Ll top, Ll right, Ll bottom)
+{
+    return {Rect::Saturate(left), Rect::Saturate(top), Rect::Saturate(right), Rect::Saturate(bottom)};
+}
+
 Rect Intersect(const Rect& a, const Rect& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -52,10 +60,25 @@ bool IsIdeographic(char32_t cp)
         || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
+bool Is32BitXrgb(const QImage& img)
+{
+    const QImage::Format f = img.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// A source's pixels as 0xffRRGGBB words, converted into holder when stored otherwise.
+const QImage& Source32(const Bitmap& src, QImage& holder)
+{
+    if (Is32BitXrgb(src.Image()))
+        return src.Image();
+    holder = src.Image().convertToFormat(QImage::Format_RGB32);
+    return holder;
+}
+
 struct Line {
     int begin;
     int end;
-    int width;
+    long long width;
 };
 
 } // namespace
@@ -64,6 +87,21 @@ Painter::Painter(Bitmap& target)
     : target_(&target)
 {
     SelectFont(Font{QStringLiteral("宋体"), 16});
+}
+
+QImage* Painter::Pixels()
+{
+    QImage& img = target_->Image();
+    if (img.isNull())
+        return nullptr;
+    // Direct writes assume 32-bit words; an image put into the bitmap in another
+    // layout is brought to it first.
+    if (!Is32BitXrgb(img)) {
+        img = img.convertToFormat(QImage::Format_RGB32);
+        if (img.isNull())
+            return nullptr;
+    }
+    return &img;
 }
 
 void Painter::SelectFont(const Font& font)
@@ -90,11 +128,11 @@ void Painter::SetBrush(ColorRef color)
 void Painter::FillClipped(Rect r, std::uint32_t qrgb, const Rect& clip)
 {
     r = Intersect(r, clip);
-    if (r.IsEmpty())
+    QImage* img = r.IsEmpty() ? nullptr : Pixels();
+    if (!img)
         return;
-    QImage& img = target_->Image();
-    uchar* bits = img.bits();
-    const qsizetype stride = img.bytesPerLine();
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
     for (int y = r.top; y < r.bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
         std::fill(row + r.left, row + r.right, qrgb);
@@ -116,15 +154,15 @@ void Painter::Rectangle(int left, int top, int right, int bottom)
     if (!brushNull_) {
         // Without a pen the fill stops one pixel short on the right and at the bottom.
         const int shrink = penNull_ ? 1 : 0;
-        FillRect({left, top, right - shrink, bottom - shrink}, brushColor_);
+        FillRect(WideRect(left, top, Ll(right) - shrink, Ll(bottom) - shrink), brushColor_);
     }
-    if (penNull_ || right - left < 1 || bottom - top < 1)
+    if (penNull_ || right == left || bottom == top)
         return;
     // The pen runs centred on the outline from (left, top) to (right - 1, bottom - 1).
-    const int n = penWidth_;
-    const int half = n / 2;
-    const Rect outer{left - half, top - half, right - 1 - half + n, bottom - 1 - half + n};
-    const Rect inner{left - half + n, top - half + n, right - 1 - half, bottom - 1 - half};
+    const Ll n = penWidth_;
+    const Ll half = n / 2;
+    const Rect outer = WideRect(left - half, top - half, right - 1 - half + n, bottom - 1 - half + n);
+    const Rect inner = WideRect(left - half + n, top - half + n, right - 1 - half, bottom - 1 - half);
     const Rect bounds = Bounds();
     if (inner.IsEmpty()) {
         FillClipped(outer, pen, bounds);
@@ -159,7 +197,7 @@ void Painter::Ellipse(int left, int top, int right, int bottom)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    if (right - left < 1 || bottom - top < 1)
+    if (right == left || bottom == top)
         return;
     QPainter p(&target_->Image());
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -169,7 +207,7 @@ void Painter::Ellipse(int left, int top, int right, int bottom)
     else
         p.setBrush(QColor::fromRgb(Bitmap::ToQRgb(brushColor_)));
     // An aliased one-pixel outline of this rectangle covers left..right-1.
-    p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    p.drawEllipse(QRectF(left, top, double(right) - left - 1, double(bottom) - top - 1));
 }
 
 void Painter::Polygon(std::span<const QPoint> points)
@@ -189,22 +227,26 @@ void Painter::Polygon(std::span<const QPoint> points)
 void Painter::BresenhamLine(QPoint from, QPoint to)
 {
     const std::uint32_t color = Bitmap::ToQRgb(penColor_);
-    const int w = target_->Width();
-    const int h = target_->Height();
-    QImage& img = target_->Image();
-    uchar* bits = img.bits();
-    const qsizetype stride = img.bytesPerLine();
-    int x = from.x();
-    int y = from.y();
-    const int dx = std::abs(to.x() - x);
-    const int dy = -std::abs(to.y() - y);
-    const int stepX = x < to.x() ? 1 : -1;
-    const int stepY = y < to.y() ? 1 : -1;
-    int err = dx + dy;
-    while (x != to.x() || y != to.y()) {
+    QImage* img = Pixels();
+    if (!img)
+        return;
+    const Ll w = img->width();
+    const Ll h = img->height();
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    Ll x = from.x();
+    Ll y = from.y();
+    const Ll toX = to.x();
+    const Ll toY = to.y();
+    const Ll dx = std::llabs(toX - x);
+    const Ll dy = -std::llabs(toY - y);
+    const Ll stepX = x < toX ? 1 : -1;
+    const Ll stepY = y < toY ? 1 : -1;
+    Ll err = dx + dy;
+    while (x != toX || y != toY) {
         if (x >= 0 && y >= 0 && x < w && y < h)
             reinterpret_cast<std::uint32_t*>(bits + y * stride)[x] = color;
-        const int e2 = 2 * err;
+        const Ll e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += stepX;
@@ -222,14 +264,18 @@ void Painter::LineTo(int x, int y)
     pos_ = {x, y};
     if (penNull_ || target_->IsNull())
         return;
-    if (penWidth_ <= 1) {
+    // Step pixel by pixel only over a sane distance; a line from far away (a damaged
+    // position) is left to QPainter, which clips it first.
+    constexpr int kNear = 1 << 16;
+    auto near = [](QPoint p) { return std::abs(p.x()) < kNear && std::abs(p.y()) < kNear; };
+    if (penWidth_ <= 1 && near(from) && near(pos_)) {
         BresenhamLine(from, pos_);
         return;
     }
     QPainter p(&target_->Image());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(AliasedPen(penColor_, penWidth_, false));
-    p.drawLine(from, pos_);
+    p.drawLine(QPointF(from), QPointF(pos_));
 }
 
 void Painter::BitBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, Rop rop)
@@ -237,40 +283,52 @@ void Painter::BitBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int 
     (void)rop; // only a plain copy is used
     if (w <= 0 || h <= 0 || target_->IsNull() || src.IsNull())
         return;
-    // Clip against the source, then against the target.
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
+    // Clip against the source, then against the target, in 64-bit: positions come from
+    // project files.
+    Ll dx = x, dy = y, sx0 = sx, sy0 = sy, cw = w, ch = h;
+    if (sx0 < 0) {
+        dx -= sx0;
+        cw += sx0;
+        sx0 = 0;
     }
-    if (sy < 0) {
-        y -= sy;
-        h += sy;
-        sy = 0;
+    if (sy0 < 0) {
+        dy -= sy0;
+        ch += sy0;
+        sy0 = 0;
     }
-    w = std::min(w, src.Width() - sx);
-    h = std::min(h, src.Height() - sy);
-    if (x < 0) {
-        sx -= x;
-        w += x;
-        x = 0;
+    cw = std::min(cw, Ll(src.Width()) - sx0);
+    ch = std::min(ch, Ll(src.Height()) - sy0);
+    if (dx < 0) {
+        sx0 -= dx;
+        cw += dx;
+        dx = 0;
     }
-    if (y < 0) {
-        sy -= y;
-        h += y;
-        y = 0;
+    if (dy < 0) {
+        sy0 -= dy;
+        ch += dy;
+        dy = 0;
     }
-    w = std::min(w, target_->Width() - x);
-    h = std::min(h, target_->Height() - y);
-    if (w <= 0 || h <= 0)
+    cw = std::min(cw, Ll(target_->Width()) - dx);
+    ch = std::min(ch, Ll(target_->Height()) - dy);
+    if (cw <= 0 || ch <= 0)
         return;
+    x = int(dx);
+    y = int(dy);
+    sx = int(sx0);
+    sy = int(sy0);
+    w = int(cw);
+    h = int(ch);
 
     // The target first: writing access may detach it from a shared source.
-    QImage& dst = target_->Image();
-    uchar* dbits = dst.bits();
-    const qsizetype dstride = dst.bytesPerLine();
-    const uchar* sbits = src.Image().constBits();
-    const qsizetype sstride = src.Image().bytesPerLine();
+    QImage* dst = Pixels();
+    if (!dst)
+        return;
+    uchar* dbits = dst->bits();
+    const qsizetype dstride = dst->bytesPerLine();
+    QImage holder;
+    const QImage& simg = Source32(src, holder);
+    const uchar* sbits = simg.constBits();
+    const qsizetype sstride = simg.bytesPerLine();
     const std::size_t bytes = std::size_t(w) * 4;
     auto copyRow = [&](int r) {
         std::memmove(dbits + (y + r) * dstride + x * 4, sbits + (sy + r) * sstride + sx * 4, bytes);
@@ -289,76 +347,77 @@ void Painter::StretchBlt(int x, int y, int w, int h, const Bitmap& src, int sx, 
 {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || target_->IsNull() || src.IsNull())
         return;
-    // Reading from the target itself goes through a copy.
-    const Bitmap* from = &src;
-    Bitmap copy;
-    if (&src == target_ || src.Image().constBits() == target_->Image().constBits()) {
-        copy = src;
-        copy.Image().detach();
-        from = &copy;
-    }
-    const Rect clip = Intersect({x, y, x + w, y + h}, Bounds());
+    const Rect clip = Intersect(WideRect(x, y, Ll(x) + w, Ll(y) + h), Bounds());
     if (clip.IsEmpty())
         return;
-    QImage& dst = target_->Image();
-    uchar* dbits = dst.bits();
-    const qsizetype dstride = dst.bytesPerLine();
+    // Reading from the target itself goes through a copy.
+    QImage holder;
+    if (&src == target_ || src.Image().constBits() == target_->Image().constBits())
+        holder = src.Image().convertToFormat(QImage::Format_RGB32);
+    const QImage& from = holder.isNull() ? Source32(src, holder) : holder;
+    QImage* dst = Pixels();
+    if (!dst || from.isNull())
+        return;
+    uchar* dbits = dst->bits();
+    const qsizetype dstride = dst->bytesPerLine();
     std::vector<int> cols(std::size_t(clip.right - clip.left));
     for (int dx = clip.left; dx < clip.right; ++dx)
-        cols[std::size_t(dx - clip.left)] = sx + int((2LL * (dx - x) + 1) * sw / (2LL * w));
+        cols[std::size_t(dx - clip.left)] = Rect::Saturate(sx + (2 * (Ll(dx) - x) + 1) * sw / (2 * Ll(w)));
     for (int dy = clip.top; dy < clip.bottom; ++dy) {
-        const int srcY = sy + int((2LL * (dy - y) + 1) * sh / (2LL * h));
-        if (srcY < 0 || srcY >= from->Height())
+        const Ll srcY = sy + (2 * (Ll(dy) - y) + 1) * sh / (2 * Ll(h));
+        if (srcY < 0 || srcY >= from.height())
             continue;
-        const std::uint32_t* srow = from->ScanLine(srcY);
+        const auto* srow = reinterpret_cast<const std::uint32_t*>(from.constScanLine(int(srcY)));
         auto* drow = reinterpret_cast<std::uint32_t*>(dbits + dy * dstride);
         for (int dx = clip.left; dx < clip.right; ++dx) {
             const int srcX = cols[std::size_t(dx - clip.left)];
-            if (srcX >= 0 && srcX < from->Width())
+            if (srcX >= 0 && srcX < from.width())
                 drow[dx] = srow[srcX];
         }
     }
 }
 
-int Painter::DrawRun(const char32_t* cps, int count, int x, int y, const Rect& clip)
+int Painter::DrawRun(const char32_t* cps, int count, Ll x, Ll y, const Rect& clip)
 {
     const FontEngine& engine = *engine_;
     const TextMetrics& m = engine.Metrics();
-    int extent = 0;
+    Ll extent = 0;
     for (int i = 0; i < count; ++i)
-        extent += engine.Advance(cps[i]) + charExtra_;
+        extent += Ll(engine.Advance(cps[i])) + charExtra_;
 
     const Rect box = Intersect(clip, Bounds());
     if (box.IsEmpty())
-        return extent;
+        return Rect::Saturate(extent);
     if (bkMode_ == BkMode::Opaque)
-        FillClipped({x, y, x + extent, y + m.height}, Bitmap::ToQRgb(bkColor_), box);
+        FillClipped(WideRect(x, y, x + extent, y + m.height), Bitmap::ToQRgb(bkColor_), box);
 
     const std::uint32_t color = Bitmap::ToQRgb(textColor_);
-    QImage& img = target_->Image();
-    uchar* bits = img.bits();
-    const qsizetype stride = img.bytesPerLine();
-    int penX = x;
+    QImage* img = Pixels();
+    if (!img)
+        return Rect::Saturate(extent);
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    Ll penX = x;
     for (int i = 0; i < count; ++i) {
         const Glyph& g = engine.GlyphFor(cps[i]);
         for (const Glyph::Span& s : g.spans) {
-            const int row = y + s.y;
+            const Ll row = y + s.y;
             if (row < box.top || row >= box.bottom)
                 continue;
-            const int x0 = std::max(penX + s.x0, box.left);
-            const int x1 = std::min(penX + s.x1, box.right);
+            const Ll x0 = std::max<Ll>(penX + s.x0, box.left);
+            const Ll x1 = std::min<Ll>(penX + s.x1, box.right);
             if (x0 < x1) {
                 auto* line = reinterpret_cast<std::uint32_t*>(bits + row * stride);
                 std::fill(line + x0, line + x1, color);
             }
         }
-        penX += g.advance + charExtra_;
+        penX += Ll(g.advance) + charExtra_;
     }
     if (font_.underline && extent > 0) {
-        const int top = y + engine.UnderlineTop();
-        FillClipped({x, top, x + extent, top + engine.UnderlineThickness()}, color, box);
+        const Ll top = y + engine.UnderlineTop();
+        FillClipped(WideRect(x, top, x + extent, top + engine.UnderlineThickness()), color, box);
     }
-    return extent;
+    return Rect::Saturate(extent);
 }
 
 int Painter::TextOut(int x, int y, QStringView text)
@@ -371,10 +430,10 @@ int Painter::TextOut(int x, int y, QStringView text)
 
 QSize Painter::GetTextExtent(QStringView text) const
 {
-    int width = 0;
+    Ll width = 0;
     const FontEngine& engine = *engine_;
-    ForEachCodePoint(text, [&](char32_t cp) { width += engine.Advance(cp) + charExtra_; });
-    return {width, engine.Metrics().height};
+    ForEachCodePoint(text, [&](char32_t cp) { width += Ll(engine.Advance(cp)) + charExtra_; });
+    return {Rect::Saturate(width), engine.Metrics().height};
 }
 
 int Painter::DrawText(QStringView text, Rect& rect, unsigned format)
@@ -384,15 +443,15 @@ int Painter::DrawText(QStringView text, Rect& rect, unsigned format)
     const int lineHeight = m.height + ((format & dt::ExternalLeading) ? m.externalLeading : 0);
     const bool singleLine = (format & dt::SingleLine) != 0;
     const bool wrap = (format & dt::WordBreak) != 0 && !singleLine;
-    const int maxWidth = rect.Width();
+    const Ll maxWidth = Ll(rect.right) - rect.left;
 
     const std::vector<char32_t> cps = CodePoints(text);
     const int n = int(cps.size());
-    std::vector<int> adv(std::size_t(n) + 1, 0);
+    std::vector<Ll> adv(std::size_t(n) + 1, 0);
     for (int i = 0; i < n; ++i)
-        adv[std::size_t(i)] = engine.Advance(cps[std::size_t(i)]) + charExtra_;
+        adv[std::size_t(i)] = Ll(engine.Advance(cps[std::size_t(i)])) + charExtra_;
     auto widthOf = [&](int b, int e) {
-        int w = 0;
+        Ll w = 0;
         for (int i = b; i < e; ++i)
             w += adv[std::size_t(i)];
         return w;
@@ -415,7 +474,7 @@ int Painter::DrawText(QStringView text, Rect& rect, unsigned format)
         int pos = pb;
         while (pos < pe) {
             int i = pos;
-            int w = 0;
+            Ll w = 0;
             // Spaces may hang past the edge; anything else starts the next line.
             while (i < pe) {
                 if (i > pos && !isSpace(i) && w + adv[std::size_t(i)] > maxWidth)
@@ -465,35 +524,36 @@ int Painter::DrawText(QStringView text, Rect& rect, unsigned format)
         layoutParagraph(pb, n);
     }
 
-    const int textHeight = int(lines.size()) * lineHeight;
-    int top = rect.top;
+    const Ll textHeight = Ll(lines.size()) * lineHeight;
+    Ll top = rect.top;
     if (singleLine) {
         if (format & dt::VCenter)
-            top = rect.top + (rect.Height() - lineHeight) / 2;
+            top = rect.top + (Ll(rect.bottom) - rect.top - lineHeight) / 2;
         else if (format & dt::Bottom)
-            top = rect.bottom - lineHeight;
+            top = Ll(rect.bottom) - lineHeight;
     }
-    const int result = singleLine && (format & (dt::VCenter | dt::Bottom)) ? top - rect.top + lineHeight
-                                                                            : textHeight;
+    const int result = Rect::Saturate(singleLine && (format & (dt::VCenter | dt::Bottom))
+                                          ? top - rect.top + lineHeight
+                                          : textHeight);
 
     if (format & dt::CalcRect) {
-        int widest = 0;
+        Ll widest = 0;
         for (const Line& l : lines)
             widest = std::max(widest, l.width);
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + textHeight;
+        rect.right = Rect::Saturate(rect.left + widest);
+        rect.bottom = Rect::Saturate(rect.top + textHeight);
         return result;
     }
     if (target_->IsNull())
         return result;
 
     const Rect clip = (format & dt::NoClip) ? Bounds() : Intersect(rect, Bounds());
-    int y = top;
+    Ll y = top;
     for (const Line& l : lines) {
         if (y >= clip.bottom)
             break;
         if (y + lineHeight > clip.top) {
-            int x = rect.left;
+            Ll x = rect.left;
             if (format & dt::Center)
                 x = rect.left + (maxWidth - l.width) / 2;
             else if (format & dt::Right)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <span>
 
@@ -20,9 +21,14 @@ struct Rect {
     int right = 0;
     int bottom = 0;
 
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+    // Saturated: edges come from project files and may lie far apart.
+    int Width() const { return Saturate(static_cast<long long>(right) - left); }
+    int Height() const { return Saturate(static_cast<long long>(bottom) - top); }
     bool IsEmpty() const { return right <= left || bottom <= top; }
+    static int Saturate(long long v)
+    {
+        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    }
     bool operator==(const Rect&) const = default;
 };
 
@@ -81,7 +87,11 @@ public:
 
     // Fills left..right-1 by top..bottom-1.
     void FillRect(const Rect& rect, ColorRef color);
-    void FillSolidRect(int x, int y, int cx, int cy, ColorRef color) { FillRect({x, y, x + cx, y + cy}, color); }
+    void FillSolidRect(int x, int y, int cx, int cy, ColorRef color)
+    {
+        FillRect({x, y, Rect::Saturate(static_cast<long long>(x) + cx), Rect::Saturate(static_cast<long long>(y) + cy)},
+                 color);
+    }
 
     // Outline with the pen inside left..right-1, top..bottom-1, filled with the brush.
     void Rectangle(int left, int top, int right, int bottom);
@@ -120,8 +130,9 @@ public:
     int DrawText(QStringView text, Rect& rect, unsigned format);
 
 private:
-    int DrawRun(const char32_t* cps, int count, int x, int y, const Rect& clip);
+    int DrawRun(const char32_t* cps, int count, long long x, long long y, const Rect& clip);
     void FillClipped(Rect r, std::uint32_t qrgb, const Rect& clip);
+    QImage* Pixels();
     Rect Bounds() const { return {0, 0, target_->Width(), target_->Height()}; }
     void BresenhamLine(QPoint from, QPoint to);
 

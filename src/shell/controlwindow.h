@@ -9,11 +9,13 @@
 
 #include "platform/bitmap.h"
 #include "platform/messages.h"
+#include "shell/framepicture.h"
 
 namespace korva {
 
 class Archive;
 class CLEDView;
+class Painter;
 
 // Base of every area of a program: position and size, key and name, the owning
 // program, the size bookkeeping, the border settings and the state of a mouse
@@ -39,6 +41,16 @@ public:
 
     // The kind word of the key, with its comma ("Caption,"); empty without a comma.
     QString KindWord() const;
+
+    // Border: rebuild the steps from the border settings and Width x Height; draw
+    // step s's bands at ScreenPos less the scroll; pack the steps into BorderData
+    // (false when the data would be too large to hold, BorderData then empty).
+    void BuildFrameBitmaps();
+    void DrawFrameStep(int step, Painter& dc, QPoint scroll = QPoint()) const;
+    bool CompileFrame();
+    int FrameStepCount() const;
+    // The current steps, for drawing them away from the owner.
+    std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
 
     QString ProgramKey;
     QPoint ScreenPos;
@@ -72,11 +84,16 @@ public:
     std::int32_t BorderColour = 255;
     std::int32_t BorderEffect = 1;
     QString BorderColourClass = QStringLiteral("one_color");
+    // One entry per border step, all sharing the border picture: steps are computed
+    // from it when drawn or packed (DrawFrameStep, CompileFrame), never held whole.
     std::vector<std::shared_ptr<Bitmap>> BorderSteps;
     QString OwnerKey = QStringLiteral("NULL");
     QPoint MoveAnchor;
     QPoint SparePoint4;
     bool Moving = false;
+
+private:
+    FrameStepsSlot frameSteps_;
 };
 
 } // namespace korva

@@ -11,11 +11,13 @@
 #include "platform/bitmap.h"
 #include "platform/messages.h"
 #include "platform/oledatetime.h"
+#include "shell/framepicture.h"
 
 namespace korva {
 
 class Archive;
 class CKORVAView;
+class Painter;
 
 // Play-mode bits of a program.
 constexpr std::int32_t PlayFixedLength = 1;
@@ -40,6 +42,15 @@ public:
     // 280 the main-window key is absent on reading. A window list longer than a
     // program can hold is refused as a damaged file.
     void Serialize(Archive& ar, int fileVersion = 3040);
+
+    // Border over the whole screen (the view's screen size) at Origin: rebuild the
+    // steps, draw step s less the scroll, pack the steps into BorderData (false when
+    // the data would be too large to hold, BorderData then empty).
+    void BuildFrameBitmaps();
+    void DrawFrameStep(int step, Painter& dc, QPoint scroll = QPoint()) const;
+    bool CompileFrame();
+    int FrameStepCount() const;
+    std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
 
     CKORVAView* View = nullptr;
     QPoint Origin;
@@ -74,10 +85,14 @@ public:
     std::int32_t BorderColour = 255;
     std::int32_t BorderEffect = 1;
     QString BorderColourClass = QStringLiteral("one_color");
+    // One entry per border step, all sharing the border picture (see CControlWindow).
     std::vector<std::shared_ptr<Bitmap>> BorderSteps;
     std::int32_t DataSize = 0;
     QPoint DragAnchor;
     bool Dragging = false;
+
+private:
+    FrameStepsSlot frameSteps_;
 };
 
 } // namespace korva

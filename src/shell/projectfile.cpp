@@ -10,6 +10,7 @@
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
+#include "shell/framemanagecrol.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
@@ -73,6 +74,37 @@ QString LanguagePathForIndex(int index)
     case 0: return QStringLiteral("config\\language\\SimplifiedChinese.inf");
     case 1: return QStringLiteral("config\\language\\TraditionalChinese.inf");
     default: return QStringLiteral("config\\language\\English.inf");
+    }
+}
+
+// Links a border item to what it decorates as the reader finds it: by the kind word
+// of OwnerKey up to its first comma, among the programs and areas read before the
+// item, the last with an equal key. Any other kind word links nothing.
+void LinkBorderItem(const CKORVAView& view, CFrameManageCrol& item, int programIndex)
+{
+    item.OwnerProgram = nullptr;
+    item.OwnerArea = nullptr;
+    const qsizetype comma = item.OwnerKey.indexOf(QLatin1Char(','));
+    const QString prefix = comma < 0 ? QString() : item.OwnerKey.left(comma + 1);
+    const int programsRead = std::min(programIndex + 1, view.ProgramArray.Size());
+    if (prefix == QLatin1String(KindWord(KindProgram))) {
+        for (int i = 0; i < programsRead; ++i)
+            if (view.ProgramArray.At(i)->Key == item.OwnerKey)
+                item.OwnerProgram = view.ProgramArray.At(i);
+        return;
+    }
+    auto readBefore = [&](const CLEDView* program) {
+        for (int i = 0; i < programsRead; ++i)
+            if (view.ProgramArray.At(i) == program)
+                return true;
+        return false;
+    };
+    for (int kind = KindStaticText; kind < KindFrameManage; ++kind) {
+        if (prefix != QLatin1String(KindWord(kind)))
+            continue;
+        for (const auto& area : view.AreaSlot(kind).Array)
+            if (area->Key == item.OwnerKey && readBefore(area->Program))
+                item.OwnerArea = area.get();
     }
 }
 
@@ -276,9 +308,12 @@ bool CKORVAView::LoadProject(Archive& ar)
         AreaSlot(kind).Array = std::move(staged.AreaSlot(kind).Array);
 
     // Rebuild what the file does not hold and tell the tree, program by program.
+    int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
+        ++programIndex;
         program->View = this;
         program->ViewWindow = this;
+        program->BuildFrameBitmaps();
         NewProgramPlayMode = program->PlayMode;
         TREEITEM item;
         item.Image = 1;
@@ -293,10 +328,17 @@ bool CKORVAView::LoadProject(Archive& ar)
                 area->ViewWindow = this;
                 if (ops->flags & KindOps::RebuildBeforeBorders)
                     area->RebuildPages();
+                // Border items build no border of their own: they find their owner.
+                if (kind == KindFrameManage)
+                    LinkBorderItem(*this, static_cast<CFrameManageCrol&>(*area), programIndex);
+                else
+                    area->BuildFrameBitmaps();
                 if (ops->flags & KindOps::RebuildAfterBorders)
                     area->RebuildPages();
                 TREEITEM areaItem;
                 areaItem.Image = area->Key == program->MainWindowKey ? 3 : 2;
+                if (kind == KindFrameManage)
+                    areaItem.Image = 2;
                 areaItem.Level = QStringLiteral("three");
                 areaItem.Area = area.get();
                 sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&areaItem));

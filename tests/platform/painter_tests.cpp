@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <set>
 #include <string>
 #include <thread>
@@ -686,6 +687,26 @@ TEST_F(PainterTest, StretchBltDoublesByNearestNeighbour)
     EXPECT_TRUE(SamePixels(half, src));
 }
 
+TEST_F(PainterTest, PicturesOfAnotherPixelLayoutAreConvertedNotOverrun)
+{
+    Bitmap bmp(8, 8, 0);
+    bmp.Image() = QImage(8, 8, QImage::Format_Grayscale8);
+    bmp.Image().fill(0);
+    Painter p(bmp);
+    p.FillRect({0, 0, 4, 4}, LedRed);
+    EXPECT_EQ(bmp.Image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(bmp.GetPixel(1, 1), LedRed);
+    EXPECT_EQ(bmp.GetPixel(5, 5), 0u);
+
+    Bitmap grey(4, 4, 0);
+    grey.Image() = QImage(4, 4, QImage::Format_Grayscale8);
+    grey.Image().fill(255);
+    p.BitBlt(4, 4, 4, 4, grey, 0, 0);
+    p.StretchBlt(0, 4, 2, 2, grey, 0, 0, 4, 4);
+    EXPECT_EQ(bmp.GetPixel(6, 6), RGBColor(255, 255, 255));
+    EXPECT_EQ(bmp.GetPixel(1, 5), RGBColor(255, 255, 255));
+}
+
 TEST_F(PainterTest, NullBitmapIsHarmless)
 {
     Bitmap none;
@@ -702,6 +723,51 @@ TEST_F(PainterTest, NullBitmapIsHarmless)
     Rect r{0, 0, 100, 100};
     EXPECT_EQ(p.DrawText(QStringLiteral("AB"), r, dt::WordBreak), 16);
     EXPECT_EQ(p.GetPixel(0, 0), InvalidColor);
+}
+
+// Positions, sizes and spacings come from project files; extreme ones must neither
+// overflow nor hang.
+TEST_F(PainterTest, ExtremeValuesAreHarmless)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    Bitmap bmp(16, 8, 0);
+    Painter p(bmp);
+    p.FillSolidRect(kMax - 1, kMax - 1, kMax, kMax, LedRed);
+    p.FillSolidRect(kMin, kMin, kMax, kMax, LedRed);
+    EXPECT_EQ(CountColour(bmp, LedRed), 0);
+
+    p.SetPen(LedRed, 3);
+    p.SetBrush(LedGreen);
+    p.Rectangle(kMin, kMin, kMax, kMax);
+    EXPECT_EQ(Colours(bmp), std::set<ColorRef>{LedGreen});
+    p.Ellipse(kMin, kMin, kMax, kMax);
+
+    p.SetPen(LedRed);
+    p.MoveTo(kMin, kMin);
+    p.LineTo(kMax, kMax);
+    p.MoveTo(-5, 3);
+    p.LineTo(kMax, 3);
+    EXPECT_EQ(bmp.GetPixel(10, 3), LedRed);
+
+    p.BitBlt(kMin, kMin, kMax, kMax, bmp, kMax, kMax);
+    p.BitBlt(kMax, 0, kMax, kMax, bmp, kMin, 0);
+    p.StretchBlt(kMin, kMin, kMax, kMax, bmp, 0, 0, kMax, kMax);
+
+    for (const Font& f : {Font{kSong, kMin, kMin}, Font{kArial, kMax, kMax, kMax, true, true}, Font{kSong, -1, 1}}) {
+        p.SelectFont(f);
+        p.SetTextCharacterExtra(kMax);
+        p.TextOut(kMax, kMax, QStringLiteral("AB汉字"));
+        p.TextOut(kMin, kMin, QStringLiteral("AB汉字"));
+        EXPECT_EQ(p.GetTextExtent(QStringLiteral("ABCD")).width(), kMax);
+        Rect r{kMin, kMin, kMax, kMax};
+        p.DrawText(QStringLiteral("word wrap 汉字 text"), r, dt::WordBreak | dt::Center);
+        p.DrawText(QStringLiteral("word wrap 汉字 text"), r, dt::WordBreak | dt::CalcRect);
+        p.SetTextCharacterExtra(kMin);
+        p.TextOut(0, 0, QStringLiteral("AB"));
+        Rect s{0, 0, 16, 8};
+        p.DrawText(QStringLiteral("A B"), s, dt::WordBreak | dt::Right);
+    }
 }
 
 // ---- face aliases ---------------------------------------------------------------
@@ -727,7 +793,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AliasCase{"宋体", 12, "WenQuanYi Bitmap Song"}, AliasCase{"宋体", 16, "WenQuanYi Bitmap Song"},
                       AliasCase{"新宋体", 14, "WenQuanYi Bitmap Song"}, AliasCase{"黑体", 16, "WenQuanYi Bitmap Song"},
                       AliasCase{"宋体", 24, "WenQuanYi Zen Hei Sharp"}, AliasCase{"楷体_GB2312", 32, "WenQuanYi Zen Hei Sharp"},
-                      AliasCase{"微软雅黑", 20, "WenQuanYi Zen Hei Sharp"}, AliasCase{"宋体", 10, "DejaVu Sans Mono"},
+                      AliasCase{"微软雅黑", 20, "WenQuanYi Zen Hei Sharp"}, AliasCase{"宋体", 10, "Unifont"},
                       AliasCase{"Arial", 16, "DejaVu Sans"}, AliasCase{" arial ", 16, "DejaVu Sans"},
                       AliasCase{"Tahoma", 12, "DejaVu Sans"}, AliasCase{"Times New Roman", 16, "DejaVu Serif"},
                       AliasCase{"Courier New", 16, "DejaVu Sans Mono"}, AliasCase{"Fixedsys", 16, "Unifont"},

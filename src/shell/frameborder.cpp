@@ -1,0 +1,129 @@
+// The border operations of areas and programs: build the steps from the border
+// picture, draw one step on the canvas, pack the steps for the card.
+#include "canvas/korvaview.h"
+#include "platform/painter.h"
+#include "shell/controlwindow.h"
+#include "shell/framepicture.h"
+#include "shell/ledview.h"
+
+namespace korva {
+
+namespace {
+
+struct BorderSource {
+    bool on;
+    const QString& path;
+    std::int32_t colour;
+    const QString& colourClass;
+    std::int32_t effect;
+};
+
+// Null when the border is off, its picture cannot be read from the class folders, or
+// the frame cannot carry a border.
+std::shared_ptr<const FrameSteps> BuildSteps(const BorderSource& border, int width, int height,
+                                             const CKORVAView* view)
+{
+    if (!border.on)
+        return nullptr;
+    const QString folder = FrameProgramFolder(view ? view->ProgramFolder() : QString());
+    Bitmap picture = LoadFramePicture(ResolveFramePicturePath(border.path, folder));
+    if (picture.IsNull())
+        return nullptr;
+    if (ColorRef(border.colour) != LedRed && border.colourClass == QLatin1String(OneColorClass))
+        RecolourRed(picture, ColorRef(border.colour), picture.Width(), picture.Height());
+    return FrameSteps::Build(picture, width, height, border.effect);
+}
+
+template <typename Owner>
+void Adopt(Owner& owner, FrameStepsSlot& slot, std::shared_ptr<const FrameSteps> steps)
+{
+    owner.BorderSteps.clear();
+    if (steps) {
+        owner.BorderWidth = steps->BorderWidth();
+        owner.BorderSteps.assign(std::size_t(steps->Count()), steps->Picture());
+    }
+    slot.Set(std::move(steps));
+}
+
+// Packs the steps for the view's screen; a screen without a view packs as a
+// one-colour horizontal one.
+bool Compile(const std::shared_ptr<const FrameSteps>& steps, const CKORVAView* view,
+             std::vector<std::uint8_t>& data, std::int32_t& size)
+{
+    const CLedParameterSet screen = view ? view->LedParameters : CLedParameterSet();
+    data = steps ? steps->Compile(screen.Color, screen.LedType) : std::vector<std::uint8_t>();
+    size = std::int32_t(data.size());
+    return !steps || !data.empty();
+}
+
+const CKORVAView* ViewOf(const CControlWindow& area)
+{
+    return area.Program ? area.Program->View : nullptr;
+}
+
+} // namespace
+
+// --- areas ---
+
+void CControlWindow::BuildFrameBitmaps()
+{
+    const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
+    Adopt(*this, frameSteps_, BuildSteps(border, Width, Height, ViewOf(*this)));
+}
+
+void CControlWindow::DrawFrameStep(int step, Painter& dc, QPoint scroll) const
+{
+    if (const auto steps = frameSteps_.Get())
+        steps->Draw(step, dc, ScreenPos.x() - scroll.x(), ScreenPos.y() - scroll.y());
+}
+
+bool CControlWindow::CompileFrame()
+{
+    return Compile(frameSteps_.Get(), ViewOf(*this), BorderData, BorderDataSize);
+}
+
+int CControlWindow::FrameStepCount() const
+{
+    const auto steps = frameSteps_.Get();
+    return steps ? steps->Count() : 0;
+}
+
+std::shared_ptr<const FrameSteps> CControlWindow::CurrentFrameSteps() const
+{
+    return frameSteps_.Get();
+}
+
+// --- programs: the frame is the whole screen ---
+
+void CLEDView::BuildFrameBitmaps()
+{
+    const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
+    std::shared_ptr<const FrameSteps> steps;
+    if (View)
+        steps = BuildSteps(border, View->LedParameters.LedWidth, View->LedParameters.LedHeight, View);
+    Adopt(*this, frameSteps_, std::move(steps));
+}
+
+void CLEDView::DrawFrameStep(int step, Painter& dc, QPoint scroll) const
+{
+    if (const auto steps = frameSteps_.Get())
+        steps->Draw(step, dc, Origin.x() - scroll.x(), Origin.y() - scroll.y());
+}
+
+bool CLEDView::CompileFrame()
+{
+    return Compile(frameSteps_.Get(), View, BorderData, BorderDataSize);
+}
+
+int CLEDView::FrameStepCount() const
+{
+    const auto steps = frameSteps_.Get();
+    return steps ? steps->Count() : 0;
+}
+
+std::shared_ptr<const FrameSteps> CLEDView::CurrentFrameSteps() const
+{
+    return frameSteps_.Get();
+}
+
+} // namespace korva
