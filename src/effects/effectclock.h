@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace korva {
+
+// Time as the animator sees it: the waits between frames and the whole seconds
+// that seed its random draws. Tests put a virtual clock in its place.
+class EffectClock {
+public:
+    virtual ~EffectClock() = default;
+    virtual void Sleep(int milliseconds) = 0;
+    virtual std::int64_t CurrentSeconds() = 0;
+    // Set when the owner ends playing altogether (closing, project reset); the
+    // animator then draws no more frames and returns.
+    virtual bool Cancelled() const { return false; }
+};
+
+// Wall-clock time. Sleeps wait on a condition variable so Cancel() ends every
+// current and later wait at once, from any thread.
+class SteadyEffectClock : public EffectClock {
+public:
+    void Sleep(int milliseconds) override;
+    std::int64_t CurrentSeconds() override;
+    bool Cancelled() const override { return cancelled_.load(); }
+
+    void Cancel();
+    void Reset() { cancelled_.store(false); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> cancelled_{false};
+};
+
+} // namespace korva

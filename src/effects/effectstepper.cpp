@@ -1,0 +1,42 @@
+#include "effects/effectstepper.h"
+
+namespace korva {
+
+void EffectStepper::Show()
+{
+    pending_ = false;
+    if (!clock_.Cancelled())
+        sink_.Present(canvas_.Frame(), where_);
+}
+
+void EffectStepper::Step()
+{
+    if (running_.load(std::memory_order_relaxed) && !clock_.Cancelled()) {
+        Show();
+        clock_.Sleep(stepDelay_);
+    } else {
+        pending_ = true;
+    }
+}
+
+void EffectStepper::FixedStep(int milliseconds)
+{
+    Show();
+    clock_.Sleep(milliseconds);
+}
+
+void EffectStepper::Frame()
+{
+    if (running_.load(std::memory_order_relaxed))
+        Show();
+    else
+        pending_ = true;
+}
+
+void EffectStepper::Flush()
+{
+    if (pending_)
+        Show();
+}
+
+} // namespace korva

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include "effects/framesink.h"
+
+class QPainter;
+
+namespace korva {
+
+// The frames of a running preview, kept for the canvas. Animators on the preview
+// threads present into it; the UI thread paints the latest frame of every area
+// over the canvas. A newer frame for the same rectangle replaces the older. Pixels
+// are copied in and out under the store's lock, so no image is ever shared
+// between threads.
+class PreviewFrameStore : public FrameSink {
+public:
+    struct Frame {
+        QRect Where;
+        QImage Image;             // Format_RGB32, the size of Where
+        std::uint64_t Serial = 0; // grows with every Present
+    };
+
+    // Any thread.
+    void Present(const Bitmap& frame, const QRect& where) override;
+
+    // Called after every Present on the presenting thread, outside the lock; the
+    // canvas uses it to queue a repaint of the rectangle on the UI thread.
+    void SetFrameReady(std::function<void(const QRect&)> callback);
+
+    // Draws every frame at its rectangle (canvas coordinates; the painter carries
+    // the view's scroll origin).
+    void Paint(QPainter& painter) const;
+    // Copies of the frames.
+    std::vector<Frame> Snapshot() const;
+    std::uint64_t Serial() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Frame> frames_;
+    std::uint64_t serial_ = 0;
+    std::function<void(const QRect&)> frameReady_;
+};
+
+} // namespace korva

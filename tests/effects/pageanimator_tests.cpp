@@ -1,0 +1,505 @@
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "effects/effectcanvas.h"
+#include "effects/effecttiming.h"
+#include "effects/pageanimator.h"
+#include "effects/previewframestore.h"
+#include "effecttestkit.h"
+
+namespace korva {
+namespace {
+
+using namespace testkit;
+
+QRgb OldAt(int x, int y) { return Bitmap::ToQRgb(RGBColor(x, y, OldPageId)); }
+QRgb NewAt(int x, int y) { return Bitmap::ToQRgb(RGBColor(x, y, NewPageId)); }
+constexpr QRgb Black = 0xFF000000u;
+
+QRgb Px(const Bitmap& frame, int x, int y) { return frame.ScanLine(y)[x]; }
+
+bool AllOf(const Bitmap& frame, QRgb (*expected)(int, int))
+{
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x)
+            if (Px(frame, x, y) != expected(x, y))
+                return false;
+    return true;
+}
+
+bool AllBlack(const Bitmap& frame)
+{
+    return AllOf(frame, [](int, int) { return Black; });
+}
+
+// An animator in virtual time over coded pages of one size.
+struct Rig {
+    Rig(int w, int h) : W(w), H(h), oldPage(CodedPage(w, h, OldPageId)), newPage(CodedPage(w, h, NewPageId)) {}
+
+    void Play(const EffectSettings& s, bool withOld = true)
+    {
+        PageAnimator animator(sink, clock, random, running);
+        animator.PlayEffects(QRect(0, 0, W, H), s, withOld ? &oldPage : nullptr, &newPage);
+    }
+    // Frame of effect step k (frame 0 clears the area).
+    const Bitmap& Step(int k) const { return sink.Frames.at(std::size_t(k) + 1); }
+    int Steps() const { return int(sink.Frames.size()) - 1; }
+
+    int W, H;
+    Bitmap oldPage, newPage;
+    VirtualClock clock;
+    RecordingSink sink{&clock};
+    ScriptedRandom random;
+    std::atomic<bool> running{true};
+};
+
+EffectSettings Entry(int code, int speed = 0) { return {1, code, speed, 0, 0, 0, 0}; }
+
+// Worked examples of the effect rules.
+
+TEST(EffectExamplesTest, EdgeCoverFromTheBottom)
+{
+    Rig rig(8, 32);
+    rig.Play(Entry(5));
+    ASSERT_EQ(rig.Steps(), 33);
+    const Bitmap& mid = rig.Step(16);
+    for (int y = 0; y < 32; ++y)
+        EXPECT_EQ(Px(mid, 3, y), y < 16 ? OldAt(3, y) : NewAt(3, y - 16)) << y;
+    EXPECT_TRUE(AllOf(rig.Step(32), NewAt));
+}
+
+TEST(EffectExamplesTest, EdgePushLeft)
+{
+    Rig rig(64, 4);
+    rig.Play(Entry(17));
+    const Bitmap& f = rig.Step(10);
+    for (int x = 0; x < 64; ++x)
+        EXPECT_EQ(Px(f, x, 2), x < 54 ? OldAt(x + 10, 2) : NewAt(x - 54, 2)) << x;
+}
+
+TEST(EffectExamplesTest, InterleavedBandsCarryTheRemainderInTheLastBand)
+{
+    Rig rig(20, 16);
+    rig.Play(Entry(37));
+    ASSERT_EQ(rig.Steps(), 21);
+    // Step 5: bands of rows 0-1, 4-5, 8-9 covered from the right; 2-3, 6-7 and the
+    // six-row band 10-15 pushed to the right.
+    const Bitmap& f = rig.Step(5);
+    for (int y = 0; y < 16; ++y) {
+        const bool pushed = (y >= 2 && y < 4) || (y >= 6 && y < 8) || y >= 10;
+        EXPECT_EQ(Px(f, 0, y), pushed ? NewAt(15, y) : OldAt(0, y)) << y;
+        EXPECT_EQ(Px(f, 19, y), pushed ? OldAt(14, y) : NewAt(4, y)) << y;
+    }
+}
+
+TEST(EffectExamplesTest, CornerCoverGrowsAsASquareThenAlongTheLongerSide)
+{
+    Rig rig(40, 16);
+    rig.Play(Entry(21));
+    ASSERT_EQ(rig.Steps(), 41);
+    const Bitmap& square = rig.Step(16);
+    EXPECT_EQ(Px(square, 15, 15), NewAt(39, 15));
+    EXPECT_EQ(Px(square, 0, 0), NewAt(24, 0));
+    EXPECT_EQ(Px(square, 16, 0), OldAt(16, 0));
+    const Bitmap& wider = rig.Step(20);
+    EXPECT_EQ(Px(wider, 19, 15), NewAt(39, 15));
+    EXPECT_EQ(Px(wider, 20, 15), OldAt(20, 15));
+    EXPECT_TRUE(AllOf(rig.Step(40), NewAt));
+}
+
+TEST(EffectExamplesTest, SnowFallsAndSettles)
+{
+    Rig rig(4, 8);
+    rig.Play(Entry(53));
+    ASSERT_EQ(rig.Steps(), 17);
+    EXPECT_TRUE(AllBlack(rig.Step(0)));
+    EXPECT_TRUE(AllBlack(rig.Step(1)));
+    // Step 2: the bottom row of the page at the top of the area.
+    EXPECT_EQ(Px(rig.Step(2), 1, 0), NewAt(1, 7));
+    EXPECT_TRUE(AllOf(rig.Step(16), NewAt));
+}
+
+TEST(EffectExamplesTest, BlindsSlatBeyondTheAreaDrawsNothing)
+{
+    Rig rig(4, 16);
+    rig.Play(Entry(95));
+    ASSERT_EQ(rig.Steps(), 9);
+    const Bitmap& f = rig.Step(3);
+    for (int y = 0; y < 16; ++y)
+        EXPECT_EQ(Px(f, 0, y), y % 8 < 3 ? NewAt(0, y) : OldAt(0, y)) << y;
+    EXPECT_TRUE(AllOf(rig.Step(8), NewAt));
+}
+
+TEST(EffectExamplesTest, MosaicLastCellIsTheListsLast)
+{
+    Rig rig(40, 20);
+    rig.random = ScriptedRandom({12345, 999, 31, 4});
+    rig.Play(Entry(123));
+    ASSERT_EQ(rig.Steps(), 6);
+    // Before the last step only the 8 by 4 cell at (32, 16) still shows the old page.
+    const Bitmap& f = rig.Step(4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Px(f, x, y), x >= 32 && y >= 16 ? OldAt(x, y) : NewAt(x, y)) << x << "," << y;
+    EXPECT_TRUE(AllOf(rig.Step(5), NewAt));
+}
+
+TEST(EffectExamplesTest, SectorRowsFollowTheTruncatedTangent)
+{
+    Rig rig(64, 16);
+    rig.Play(Entry(99));
+    ASSERT_EQ(rig.Steps(), 19);
+    auto rowsOfNew = [&](const Bitmap& f, int x) {
+        int n = 0;
+        while (n < 16 && Px(f, x, n) == NewAt(x, n))
+            ++n;
+        return n;
+    };
+    const Bitmap& at30 = rig.Step(6);
+    EXPECT_EQ(rowsOfNew(at30, 32 - 10), 5);
+    EXPECT_EQ(rowsOfNew(at30, 32 + 10), 5);
+    const Bitmap& at45 = rig.Step(9); // tan is just below 1 with the converted angle
+    EXPECT_EQ(rowsOfNew(at45, 32 - 10), 9);
+    EXPECT_EQ(rowsOfNew(at45, 32 + 16), 15);
+    EXPECT_EQ(rowsOfNew(at45, 32 + 17), 16);
+    EXPECT_EQ(rowsOfNew(at45, 32 - 17), 16);
+    EXPECT_TRUE(AllOf(rig.Step(18), NewAt));
+}
+
+TEST(EffectExamplesTest, DiamondOutwardsFirstStepDrawsNothingButWaits)
+{
+    Rig rig(10, 6);
+    rig.Play(Entry(75, 2));
+    ASSERT_EQ(rig.Steps(), 10);
+    EXPECT_TRUE(AllOf(rig.Step(0), OldAt));
+    EXPECT_EQ(rig.clock.Sleeps.front(), 30);
+}
+
+TEST(EffectExamplesTest, SlantedWipeFromTheTopLeft)
+{
+    Rig rig(4, 2);
+    rig.Play(Entry(71));
+    ASSERT_EQ(rig.Steps(), 7);
+    EXPECT_TRUE(AllOf(rig.Step(0), OldAt));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Px(rig.Step(1), x, y), x == 0 && y == 0 ? NewAt(0, 0) : OldAt(x, y));
+    EXPECT_TRUE(AllOf(rig.Step(6), NewAt));
+}
+
+TEST(EffectExamplesTest, ScrollClosingKeepsItsPaceAfterAStop)
+{
+    Rig rig(64, 4);
+    rig.running = false; // even with the preview stopped
+    rig.Play({1, 1, 0, 0, 1, 94, 16});
+    // Entry frame, then 33 steps of 10 ms and the black frame.
+    ASSERT_EQ(rig.Steps(), 1 + 33 + 1);
+    EXPECT_EQ(std::count(rig.clock.Sleeps.begin(), rig.clock.Sleeps.end(), 10), 33);
+    EXPECT_EQ(rig.clock.Sleeps.back(), ExitWaitMs);
+    EXPECT_TRUE(AllBlack(rig.sink.Frames.back()));
+}
+
+TEST(EffectExamplesTest, ExitPushOutToTheLeft)
+{
+    Rig rig(64, 2);
+    rig.Play({1, 1, 0, 0, 1, 18, 3});
+    ASSERT_EQ(rig.Steps(), 1 + 65);
+    EXPECT_EQ(std::count(rig.clock.Sleeps.begin(), rig.clock.Sleeps.end(), 16), 65);
+    EXPECT_TRUE(AllBlack(rig.sink.Frames.back()));
+    const Bitmap& f = rig.sink.Frames[2 + 10];
+    EXPECT_EQ(Px(f, 0, 1), NewAt(10, 1));
+    EXPECT_EQ(Px(f, 54, 1), Black);
+}
+
+// The frame of the animator.
+
+TEST(PageAnimatorTest, ExitWithoutEffectLeavesThePageForTheWait)
+{
+    for (int code : {4, 50, 52, 54, 56, 3, 125, -2}) {
+        Rig rig(8, 4);
+        rig.Play({1, 1, 0, 250, 1, code, 0});
+        ASSERT_EQ(rig.Steps(), 1) << code; // the entry's frame only
+        EXPECT_TRUE(AllOf(rig.sink.Frames.back(), NewAt));
+        EXPECT_EQ(rig.clock.Sleeps, (std::vector<int>{250, ExitWaitMs})) << code;
+    }
+}
+
+TEST(PageAnimatorTest, ImmediateEntryWithoutExitReturnsAfterTheStay)
+{
+    Rig rig(8, 4);
+    rig.Play({1, 1, 0, 3000, 0, 2, 0});
+    ASSERT_EQ(rig.sink.Frames.size(), 2u);
+    EXPECT_TRUE(AllBlack(rig.sink.Frames[0]));
+    EXPECT_TRUE(AllOf(rig.sink.Frames[1], NewAt));
+    EXPECT_EQ(rig.clock.Sleeps, std::vector<int>{3000});
+}
+
+TEST(PageAnimatorTest, EvenEntryCodeLeavesTheAreaBlackThroughTheStay)
+{
+    Rig rig(8, 4);
+    rig.Play({1, 2, 0, 1000, 0, 0, 0});
+    ASSERT_EQ(rig.sink.Frames.size(), 1u);
+    EXPECT_TRUE(AllBlack(rig.sink.Frames[0]));
+    EXPECT_EQ(rig.clock.Sleeps, std::vector<int>{1000});
+}
+
+TEST(PageAnimatorTest, EntryOffShowsThePageOnlyThroughItsExit)
+{
+    Rig rig(8, 4);
+    rig.Play({0, 1, 0, 700, 1, 46, 0});
+    EXPECT_TRUE(AllBlack(rig.sink.Frames[0]));
+    // 46 (twin of 45): the first step draws the whole current page.
+    EXPECT_TRUE(AllOf(rig.sink.Frames[1], NewAt));
+    EXPECT_EQ(rig.clock.Sleeps.front(), 700);
+}
+
+TEST(PageAnimatorTest, FirstPageShowsBlackInPlaceOfTheOldPage)
+{
+    Rig rig(16, 8);
+    rig.Play(Entry(9), /*withOld=*/false);
+    // Step 4 of the upward push: rows 0-3 are the (black) old page moved up.
+    const Bitmap& f = rig.Step(4);
+    EXPECT_EQ(Px(f, 5, 0), Black);
+    EXPECT_EQ(Px(f, 5, 4), NewAt(5, 0));
+}
+
+TEST(PageAnimatorTest, BorderedAreaPlaysInsideItsBorder)
+{
+    const AnimatorArea area{QPoint(100, 50), 64, 32, true, 2};
+    EXPECT_EQ(InnerArea(area), QRect(102, 52, 60, 28));
+    EXPECT_EQ(InnerArea({QPoint(100, 50), 64, 32, false, 2}), QRect(100, 50, 64, 32));
+    EXPECT_EQ(InnerArea({QPoint(0, 0), 64, 32, true, -3}), QRect(0, 0, 64, 32));
+
+    const Bitmap page = CodedPage(60, 28, NewPageId);
+    VirtualClock clock;
+    RecordingSink sink(&clock);
+    ScriptedRandom random;
+    std::atomic<bool> running{true};
+    PageAnimator(sink, clock, random, running).PlayEffects(area, Entry(1), nullptr, &page);
+    ASSERT_EQ(sink.Frames.size(), 2u);
+    for (std::size_t i = 0; i < sink.Frames.size(); ++i) {
+        EXPECT_EQ(sink.Places[i], QRect(102, 52, 60, 28));
+        EXPECT_EQ(sink.Frames[i].Width(), 60);
+        EXPECT_EQ(sink.Frames[i].Height(), 28);
+    }
+}
+
+TEST(PageAnimatorTest, EmptyInnerAreaPlaysNothingButKeepsThePace)
+{
+    for (const AnimatorArea& area : {AnimatorArea{QPoint(0, 0), 4, 4, true, 2}, AnimatorArea{QPoint(0, 0), 0, 10},
+                                     AnimatorArea{QPoint(0, 0), 10, -5}, AnimatorArea{QPoint(0, 0), 6, 30, true, 3}}) {
+        const Bitmap page = CodedPage(8, 8, NewPageId);
+        VirtualClock clock;
+        RecordingSink sink;
+        ScriptedRandom random;
+        std::atomic<bool> running{true};
+        PageAnimator(sink, clock, random, running).PlayEffects(area, {1, 0, 0, 1500, 1, 0, 0}, &page, &page);
+        EXPECT_TRUE(sink.Frames.empty());
+        EXPECT_TRUE(random.Seeds.empty());
+        EXPECT_EQ(clock.Sleeps, (std::vector<int>{1500, ExitWaitMs}));
+    }
+}
+
+TEST(PageAnimatorTest, StoppedPreviewSkipsStepDelaysButNotStayOrWait)
+{
+    Rig rig(32, 8);
+    int stepSleeps = 0;
+    // Stop the preview after the fourth step delay of the entry.
+    rig.clock.BeforeSleep = [&](VirtualClock&) {
+        if (++stepSleeps == 4)
+            rig.running = false;
+    };
+    rig.Play({1, 47, 5, 1200, 1, 48, 5});
+    // 47 waits 24 ms a step; the four delays before the stop are slept, the rest skipped.
+    EXPECT_EQ(rig.clock.Sleeps, (std::vector<int>{24, 24, 24, 24, 1200, ExitWaitMs}));
+    // The stopped effect still ends on its last frame: the new page, then black.
+    ASSERT_GE(rig.sink.Frames.size(), 3u);
+    const auto& frames = rig.sink.Frames;
+    EXPECT_TRUE(AllOf(frames[frames.size() - 2], NewAt));
+    EXPECT_TRUE(AllBlack(frames.back()));
+}
+
+TEST(PageAnimatorTest, BlinkWaitsInFullEvenWhenStopped)
+{
+    Rig rig(4, 4);
+    rig.running = false;
+    rig.Play(Entry(3, 9));
+    EXPECT_EQ(rig.clock.Sleeps, (std::vector<int>{100, 100, 100, 100, 0}));
+    ASSERT_EQ(rig.Steps(), 5);
+    EXPECT_TRUE(AllOf(rig.Step(0), OldAt));
+    EXPECT_TRUE(AllBlack(rig.Step(1)));
+    EXPECT_TRUE(AllOf(rig.Step(2), OldAt));
+    EXPECT_TRUE(AllBlack(rig.Step(3)));
+    EXPECT_TRUE(AllOf(rig.Step(4), NewAt));
+}
+
+TEST(PageAnimatorTest, RandomDrawsAreSeededFromTheSecondAndLandOnValidCodes)
+{
+    std::set<int> entries, exits;
+    for (int r = 0; r < 300; ++r) {
+        VirtualClock clock;
+        RecordingSink sink;
+        ScriptedRandom random({r});
+        std::atomic<bool> running{true};
+        PageAnimator animator(sink, clock, random, running);
+        const int entry = animator.DrawEntryCode();
+        const int exit = animator.DrawExitCode();
+        EXPECT_EQ(random.Seeds, (std::vector<std::uint32_t>{1700000000u, 1700000000u}));
+        EXPECT_TRUE(entry % 2 == 1 && entry >= 1 && entry <= 123) << entry;
+        EXPECT_TRUE(exit % 2 == 0 && exit >= 0 && exit <= 124) << exit;
+        // The same r: neighbouring codes.
+        EXPECT_EQ(std::abs(entry - exit), 1) << r;
+        entries.insert(entry);
+        exits.insert(exit);
+    }
+    EXPECT_EQ(entries.size(), 62u);
+    EXPECT_EQ(exits.size(), 63u);
+}
+
+TEST(PageAnimatorTest, RandomCodesAreDrawnOnlyForSwitchedOnPhases)
+{
+    Rig rig(8, 4);
+    rig.random = ScriptedRandom({44}); // r = 44: entry 45, exit 44
+    rig.Play({1, 0, 0, 0, 1, 0, 0});
+    EXPECT_EQ(rig.random.Seeds.size(), 2u);
+    // 45: the wipe moving left, 9 steps; exit 44 (twin of 43), 5 steps.
+    EXPECT_EQ(rig.Steps(), 9 + 5);
+
+    Rig off(8, 4);
+    off.Play({0, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(off.random.Seeds.empty());
+}
+
+TEST(PageAnimatorTest, SameAreaCrtGeneratorGivesTheDesktopSequence)
+{
+    // The platform generator: seed 1 gives 41, 18467, 6334.
+    CrtRandom crt;
+    crt.Seed(1);
+    EXPECT_EQ(crt.Next(), 41);
+    EXPECT_EQ(crt.Next(), 18467);
+    EXPECT_EQ(crt.Next(), 6334);
+}
+
+TEST(PageAnimatorTest, PagesOfAnotherSizeAreReadFromTheirCorner)
+{
+    // A smaller page: copies read only inside it; the rest keeps what was there.
+    const Bitmap small = CodedPage(5, 3, NewPageId);
+    VirtualClock clock;
+    RecordingSink sink;
+    ScriptedRandom random;
+    std::atomic<bool> running{true};
+    PageAnimator animator(sink, clock, random, running);
+    for (int code = 1; code <= 123; code += 2)
+        animator.PlayEffects(QRect(0, 0, 12, 9), {1, code, 0, 0, 1, code + 1, 0}, &small, &small);
+    animator.PlayEffects(QRect(0, 0, 12, 9), Entry(1), nullptr, &small);
+    const Bitmap& f = sink.Frames.back();
+    EXPECT_EQ(Px(f, 4, 2), NewAt(4, 2));
+    EXPECT_EQ(Px(f, 5, 2), Black);
+    EXPECT_EQ(Px(f, 4, 3), Black);
+
+    // A 24-bit page is read as 32-bit.
+    Bitmap indexed;
+    indexed.Image() = CodedPage(6, 4, NewPageId).Image().convertToFormat(QImage::Format_RGB888);
+    animator.PlayEffects(QRect(0, 0, 6, 4), Entry(1), nullptr, &indexed);
+    EXPECT_TRUE(AllOf(sink.Frames.back(), NewAt));
+}
+
+TEST(PageAnimatorTest, CancelledClockEndsThePlayAtOnce)
+{
+    struct CancelledClock : VirtualClock {
+        bool Cancelled() const override { return true; }
+    } clock;
+    RecordingSink sink;
+    ScriptedRandom random;
+    std::atomic<bool> running{true};
+    const Bitmap page = CodedPage(16, 8, NewPageId);
+    PageAnimator(sink, clock, random, running).PlayEffects(QRect(0, 0, 16, 8), {1, 5, 3, 5000, 1, 6, 3}, &page, &page);
+    EXPECT_TRUE(sink.Frames.empty());
+    EXPECT_TRUE(clock.Sleeps.empty());
+}
+
+TEST(SteadyEffectClockTest, CancelEndsAWaitFromAnotherThread)
+{
+    SteadyEffectClock clock;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.Cancel();
+    });
+    clock.Sleep(60000);
+    canceller.join();
+    EXPECT_TRUE(clock.Cancelled());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    clock.Reset();
+    EXPECT_FALSE(clock.Cancelled());
+}
+
+// The frame store between the animator threads and the canvas.
+
+TEST(PreviewFrameStoreTest, KeepsTheLatestFramePerAreaUnchangedByLaterDrawing)
+{
+    PreviewFrameStore store;
+    std::vector<QRect> ready;
+    store.SetFrameReady([&](const QRect& r) { ready.push_back(r); });
+
+    EffectCanvas canvas(4, 2);
+    const Bitmap page = CodedPage(4, 2, NewPageId);
+    store.Present(canvas.Frame(), QRect(10, 10, 4, 2));
+    canvas.CopyWhole(&page); // must not reach the stored frame
+    auto frames = store.Snapshot();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Image.pixel(1, 1), Black);
+
+    store.Present(canvas.Frame(), QRect(10, 10, 4, 2));
+    store.Present(canvas.Frame(), QRect(30, 10, 4, 2));
+    frames = store.Snapshot();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].Image.pixel(1, 1), NewAt(1, 1));
+    EXPECT_EQ(frames[1].Serial, frames[0].Serial + 1);
+    EXPECT_EQ(ready.size(), 3u);
+
+    // The canvas paints each area's latest frame at its place.
+    QImage surface(40, 20, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    {
+        QPainter painter(&surface);
+        store.Paint(painter);
+    }
+    EXPECT_EQ(surface.pixel(11, 11), NewAt(1, 1));
+    EXPECT_EQ(surface.pixel(31, 11), NewAt(1, 1));
+    EXPECT_EQ(surface.pixel(9, 9), qRgb(255, 255, 255));
+    store.Clear();
+    EXPECT_TRUE(store.Snapshot().empty());
+}
+
+TEST(PreviewFrameStoreTest, AnimatorsOnSeveralThreadsPresentSafely)
+{
+    PreviewFrameStore store;
+    std::atomic<bool> running{true}; // every step presented; the clocks are virtual
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            VirtualClock clock;
+            CrtRandom random;
+            const Bitmap page = CodedPage(24, 12, NewPageId);
+            PageAnimator animator(store, clock, random, running);
+            for (int code = 1; code <= 123; code += 2)
+                animator.PlayEffects(QRect(t * 30, 0, 24, 12), {1, code, 0, 0, 1, code + 1, 0}, &page, &page);
+        });
+    }
+    for (int i = 0; i < 200; ++i)
+        for (const auto& f : store.Snapshot())
+            ASSERT_EQ(f.Image.size(), f.Where.size());
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(store.Snapshot().size(), 4u);
+}
+
+} // namespace
+} // namespace korva
