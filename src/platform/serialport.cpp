@@ -134,35 +134,37 @@ void SerialPort::Purge()
         ::tcflush(fd_, TCIOFLUSH);
 }
 
+bool NaturalPortOrder(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            const qulonglong va = a.mid(i, ei - i).toULongLong(), vb = b.mid(j, ej - j).toULongLong();
+            if (va != vb)
+                return va < vb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 QStringList SystemSerialPorts()
 {
     QStringList names;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names.append(info.systemLocation());
-    // Natural order: ttyS2 before ttyS10.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        int i = 0, j = 0;
-        while (i < a.size() && j < b.size()) {
-            if (a[i].isDigit() && b[j].isDigit()) {
-                int ei = i, ej = j;
-                while (ei < a.size() && a[ei].isDigit())
-                    ++ei;
-                while (ej < b.size() && b[ej].isDigit())
-                    ++ej;
-                const qulonglong va = a.mid(i, ei - i).toULongLong(), vb = b.mid(j, ej - j).toULongLong();
-                if (va != vb)
-                    return va < vb;
-                i = ei;
-                j = ej;
-                continue;
-            }
-            if (a[i] != b[j])
-                return a[i] < b[j];
-            ++i;
-            ++j;
-        }
-        return a.size() - i < b.size() - j;
-    });
+    std::sort(names.begin(), names.end(), NaturalPortOrder);
     names.removeDuplicates();
     return names;
 }

@@ -42,5 +42,7 @@ private:
 // The machine's serial devices as the system names them ("/dev/ttyS0",
 // "/dev/ttyUSB0"), in natural order.
 QStringList SystemSerialPorts();
+// Names compared with their digit runs as numbers: ttyS2 before ttyS10.
+bool NaturalPortOrder(const QString& a, const QString& b);
 
 } // namespace korva

@@ -1,0 +1,264 @@
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "canvas/korvaview.h"
+#include "link/cardtransfer.h"
+#include "link/udplink.h"
+#include "linktestsupport.h"
+#include "simcard.h"
+#include "texts/uitexttable.h"
+
+using namespace korva;
+using namespace korva::test;
+
+namespace {
+
+const QString kSuccess = QStringLiteral("数据传输成功！");
+const QString kEraseFailed = QStringLiteral("擦除存储区失败！");
+const QString kFileFailed = QStringLiteral("数据文件打开失败！");
+
+QString WriteFailedAt(const char* digits)
+{
+    return QStringLiteral("在0x%1地址，写数据出错！").arg(QLatin1String(digits));
+}
+
+class UdpTransfer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureCoreApp();
+        UiTexts().SetBuiltinTexts();
+        ASSERT_TRUE(card.StartUdp());
+        view.NetConfig.LinkIP = QStringLiteral("127.0.0.1");
+        transfer.SetProgressWindow(&window);
+        transfer.SetTimings(FastTimings());
+        transfer.SetCardPort(card.UdpPort());
+        cardFile = dir.filePath(QStringLiteral("KORVAD.BIN"));
+    }
+    void Send(const QByteArray& data)
+    {
+        ASSERT_TRUE(WriteBytes(cardFile, data));
+        transfer.OnSendDataNet(cardFile);
+    }
+
+    QTemporaryDir dir;
+    QString cardFile;
+    SimCard card;
+    RecordingProgressWindow window;
+    LinkDialogs dialogs{&window};
+    CKORVAView view{&dialogs};
+    CardTransfer transfer{view};
+};
+
+TEST_F(UdpTransfer, FilesArriveByteForByteWithTheirBlocksZeroFilled)
+{
+    for (const int size : {2048, 1025}) {
+        SCOPED_TRACE(size);
+        const QByteArray data = TestBytes(size, unsigned(size));
+        const int before = int(card.Commands().size());
+        Send(data);
+        ASSERT_TRUE(card.WaitFor("SYSRESET", size == 2048 ? 1 : 2, std::chrono::seconds(2)));
+        const QByteArray stored = card.Storage();
+        ASSERT_EQ(stored.size(), 2048);
+        EXPECT_EQ(stored.left(size), data);
+        EXPECT_EQ(stored.mid(size), QByteArray(2048 - size, '\0'));
+        EXPECT_EQ(card.Commands().mid(before),
+                  (QList<QByteArray>{"SPIERASE 0x000000 4", "SPIWRITE 0x000000 //", "SPIWRITE 0x000400 //",
+                                     "SYSRESET"}));
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().text, kSuccess);
+        EXPECT_EQ(dialogs.shown.back().caption, QStringLiteral("提示"));
+        // The progress window is gone before the result shows.
+        EXPECT_FALSE(dialogs.progressShownAtMessage.back());
+        EXPECT_EQ(view.LinkState, QStringLiteral("NULL"));
+    }
+}
+
+TEST_F(UdpTransfer, ProgressMovesByHalvesForTwoBlocks)
+{
+    Send(TestBytes(2048));
+    std::vector<PROGRESSINFO> blocks;
+    for (const auto& e : window.events)
+        if (e.kind == RecordingProgressWindow::Event::Progress && e.info.StatusText.startsWith(QStringLiteral("正在发送数据")))
+            blocks.push_back(e.info);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].TotalPercent, 50);
+    EXPECT_EQ(blocks[0].StatusText, QStringLiteral("正在发送数据...      字节数:0bytes"));
+    EXPECT_EQ(blocks[1].DataPercent, 100);
+    EXPECT_EQ(blocks[1].StatusText, QStringLiteral("正在发送数据...      字节数:1024bytes"));
+    // The erase is given its hundred steps.
+    int erasing = 0;
+    for (const auto& e : window.events)
+        erasing += e.kind == RecordingProgressWindow::Event::Progress
+                && e.info.StatusText == QStringLiteral("正在擦除存储区");
+    EXPECT_EQ(erasing, 100);
+    EXPECT_FALSE(window.shown);
+}
+
+struct FaultCase {
+    const char* name;
+    const char* command;
+    int occurrence;
+    SimFault fault;
+    const char* digits; // nullptr: the erase fails
+};
+
+class UdpFaults : public UdpTransfer, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UdpFaults, EndInTheFailureMessageWithoutRestart)
+{
+    const FaultCase& c = GetParam();
+    card.SetLateDelay(std::chrono::milliseconds(400));
+    card.Script(c.command, c.occurrence, c.fault);
+    Send(TestBytes(3000));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, c.digits ? WriteFailedAt(c.digits) : kEraseFailed);
+    EXPECT_EQ(dialogs.shown[0].caption, QStringLiteral("KORVA"));
+    EXPECT_FALSE(dialogs.progressShownAtMessage[0]);
+    EXPECT_EQ(card.CountOf("SYSRESET"), 0);
+    EXPECT_EQ(view.LinkState, QStringLiteral("NULL"));
+    EXPECT_EQ(view.ProgressInfo.TotalPercent, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, UdpFaults,
+    ::testing::Values(FaultCase{"EraseSilent", "SPIERASE", 0, SimFault::Silence, nullptr},
+                      FaultCase{"EraseWrong", "SPIERASE", 0, SimFault::WrongAnswer, nullptr},
+                      FaultCase{"EraseLate", "SPIERASE", 0, SimFault::LateAnswer, nullptr},
+                      FaultCase{"EraseFromStranger", "SPIERASE", 0, SimFault::ForeignAnswer, nullptr},
+                      FaultCase{"EraseTooLong", "SPIERASE", 0, SimFault::TooLongAnswer, nullptr},
+                      FaultCase{"FirstBlockSilent", "SPIWRITE", 0, SimFault::Silence, "001024"},
+                      FaultCase{"FirstBlockWrong", "SPIWRITE", 0, SimFault::WrongAnswer, "001024"},
+                      FaultCase{"SecondBlockLate", "SPIWRITE", 1, SimFault::LateAnswer, "002048"},
+                      FaultCase{"SecondBlockFromStranger", "SPIWRITE", 1, SimFault::ForeignAnswer, "002048"},
+                      FaultCase{"LastBlockTooLong", "SPIWRITE", 2, SimFault::TooLongAnswer, "003072"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UdpTransfer, StrangersBeforeTheCardAreIgnored)
+{
+    card.Script("SPIERASE", -1, SimFault::ForeignNoise);
+    card.Script("SPIWRITE", -1, SimFault::ForeignNoise);
+    const QByteArray data = TestBytes(2048);
+    Send(data);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, kSuccess);
+    EXPECT_EQ(card.Storage(), data);
+}
+
+TEST(UdpTransferStranger, AnswerFromAnotherAddressIsIgnored)
+{
+    EnsureCoreApp();
+    UiTexts().SetBuiltinTexts();
+    SimCard card;
+    card.SetForeignAddress("127.0.0.2");
+    ASSERT_TRUE(card.StartUdp());
+    card.Script("SPIWRITE", 0, SimFault::ForeignAnswer);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("KORVAD.BIN"));
+    ASSERT_TRUE(WriteBytes(file, TestBytes(100)));
+    LinkDialogs dialogs;
+    CKORVAView view(&dialogs);
+    view.NetConfig.LinkIP = QStringLiteral("127.0.0.1");
+    CardTransfer transfer(view);
+    transfer.SetTimings(FastTimings());
+    transfer.SetCardPort(card.UdpPort());
+    transfer.OnSendDataNet(file);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, WriteFailedAt("001024"));
+}
+
+TEST_F(UdpTransfer, FileTheOffsetsCannotCarryIsRefusedBeforeAnythingIsSent)
+{
+    QFile f(cardFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(16 * 1024 * 1024)); // sparse: no 16 MiB written
+    f.close();
+    transfer.OnSendDataNet(cardFile);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, kFileFailed);
+    EXPECT_TRUE(card.Commands().isEmpty());
+    EXPECT_FALSE(window.shown);
+}
+
+TEST_F(UdpTransfer, MissingOrEmptyFileIsTheDataFileMessage)
+{
+    transfer.OnSendDataNet(dir.filePath(QStringLiteral("none.bin")));
+    Send(QByteArray());
+    EXPECT_EQ(dialogs.Texts(), (QStringList{kFileFailed, kFileFailed}));
+    EXPECT_TRUE(card.Commands().isEmpty());
+}
+
+TEST_F(UdpTransfer, MalformedLinkAddressSendsNothingAndFails)
+{
+    for (const char* address : {"", "127.1", "not an address", "300.1.1.1"}) {
+        SCOPED_TRACE(address);
+        dialogs.shown.clear();
+        view.NetConfig.LinkIP = QString::fromLatin1(address);
+        Send(TestBytes(10));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, kEraseFailed);
+    }
+    EXPECT_TRUE(card.Commands().isEmpty());
+}
+
+TEST_F(UdpTransfer, CompileCancelledEndsQuietly)
+{
+    int compiles = 0;
+    transfer.CompileCardData = [&](const QString& path) {
+        ++compiles;
+        EXPECT_EQ(path, cardFile);
+        return false;
+    };
+    Send(TestBytes(10));
+    EXPECT_EQ(compiles, 1);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(card.Commands().isEmpty());
+    EXPECT_FALSE(window.shown);
+}
+
+// The link itself: an answer is the card's, for its own command, at most 128 bytes.
+class UdpLinkAnswers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(card.StartUdp());
+        ASSERT_TRUE(link.Create(std::chrono::milliseconds(60)));
+        link.SetCard(QStringLiteral("127.0.0.1"), card.UdpPort());
+    }
+    SimCard card;
+    UdpLink link;
+};
+
+TEST_F(UdpLinkAnswers, StaleAnswerIsNotTakenForTheNextCommand)
+{
+    card.SetLateDelay(std::chrono::milliseconds(150));
+    card.Script("SETBRIGHT", 0, SimFault::LateAnswer);
+    card.Script("SETBRIGHT", 1, SimFault::Silence);
+    link.Send(BrightnessFrame(3));
+    EXPECT_EQ(link.Receive(), QByteArray());
+    std::this_thread::sleep_for(std::chrono::milliseconds(250)); // the late answer is in now
+    link.Send(BrightnessFrame(4));
+    EXPECT_EQ(link.Receive(), QByteArray());
+    link.Send(BrightnessFrame(5));
+    EXPECT_EQ(link.Receive(), QByteArray("CURRENT"));
+}
+
+TEST_F(UdpLinkAnswers, LongAnswerIsCutTo128Bytes)
+{
+    card.Script("SETBRIGHT", 0, SimFault::TooLongAnswer);
+    link.Send(BrightnessFrame(3));
+    EXPECT_EQ(link.Receive(), QByteArray(128, ' '));
+}
+
+TEST_F(UdpLinkAnswers, NoSocketMeansNoSendAndNoAnswer)
+{
+    UdpLink none;
+    none.SetCard(QStringLiteral("127.0.0.1"), card.UdpPort());
+    EXPECT_EQ(none.Send(RestartFrame()), -1);
+    EXPECT_EQ(none.Receive(), QByteArray());
+    EXPECT_EQ(link.Send(RestartFrame()), 8);
+    ASSERT_TRUE(card.WaitFor("SYSRESET", 1, std::chrono::seconds(1)));
+}
+
+} // namespace
