@@ -9,6 +9,7 @@ namespace korva {
 
 class Archive;
 class CControlWindow;
+struct CardContent;
 
 // What the project file and the view need of one area kind. Each kind that exists
 // has one line in the table of kinds.cpp; a kind without a line cannot be created
@@ -30,6 +31,9 @@ struct KindOps {
     void (*serialize)(CControlWindow& object, Archive& ar, int fileVersion);
     std::int32_t* (*textColour)(CControlWindow& object); // with LeadingTextColour
     unsigned flags;
+    // Card data compiler: runs the kind's Compile and hands over what it left
+    // (compiler/cardcontent.h); null for a kind without card data.
+    void (*compileCard)(CControlWindow& object, CardContent& out);
 };
 
 // The kind word of slot k (1..12: "StaticText," ... "FrameManage,"); "LED," for 0.

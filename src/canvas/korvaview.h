@@ -123,6 +123,14 @@ public:
     bool OpenProjectFrom(const QString& path);
     bool HasContent() const;
 
+    // Card data file (compiler/): compiles the project for the screen's orientation
+    // (false at once for an orientation that is neither); the scan code from a
+    // scan-type name and the five wiring flags (unchanged when the name matches none).
+    bool CompileCardData(const QString& path);
+    bool CompilePosterLed(const QString& path);
+    bool CompileBarLed(const QString& path);
+    void EncodeScanType(const QString& scanTypeName);
+
     // Lookups.
     CLEDView* FindProgram(const QString& key) const;
     CControlWindow* FindArea(const QString& key) const;
@@ -183,6 +191,76 @@ public:
     QString LanguagePath;
     // The file name the project information pane shows; not in the project file.
     QString PlayFileText;
+
+    // ---- The view's window: canvas widget, caret, commands and language menu ----
+    // (canvas/canvaswidget.cpp drives these; canvas/viewlanguage.cpp holds the bodies.)
+
+    // What the view asks of its window. The canvas widget provides it; without one
+    // (tests) nothing is shown and popups choose nothing.
+    class CanvasHost {
+    public:
+        virtual ~CanvasHost() = default;
+        // Repaint the canvas at once.
+        virtual void Invalidate() = 0;
+        // A popup of {command id, text} items at the cursor moved by offset; the
+        // chosen id, 0 when the popup closed without a choice.
+        virtual int TrackPopupMenu(const std::vector<std::pair<int, QString>>& items, QPoint offset) = 0;
+        // Rewrite the texts of the main window's menu bar.
+        virtual void RelabelMainMenu() = 0;
+    };
+    CanvasHost* Canvas = nullptr;
+    // The picture the canvas widget shows, in canvas coordinates.
+    Bitmap Surface;
+
+    // Messages the canvas widget forwards to windowProc. Mouse messages carry the
+    // client point in lParam (x in the low 16 bits, y in the next 16, both signed)
+    // and the MK_ button flags in wParam; key messages the virtual-key code.
+    static constexpr UINT WM_KEYDOWN = 0x0100;
+    static constexpr UINT WM_KEYUP = 0x0101;
+    static constexpr UINT WM_MOUSEMOVE = 0x0200;
+    static constexpr UINT WM_LBUTTONDOWN = 0x0201;
+    static constexpr UINT WM_LBUTTONUP = 0x0202;
+    static constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+    static constexpr UINT WM_RBUTTONDOWN = 0x0204;
+    static constexpr UINT WM_RBUTTONUP = 0x0205;
+    static constexpr UINT WM_MOUSELEAVE = 0x02A3;
+    static constexpr WPARAM MK_LBUTTON = 0x0001;
+    static constexpr WPARAM MK_RBUTTON = 0x0002;
+    static constexpr WPARAM MK_SHIFT = 0x0004;
+    static constexpr WPARAM MK_CONTROL = 0x0008;
+    static LPARAM PointToLParam(QPoint p)
+    {
+        return LPARAM((std::uint32_t(std::uint16_t(p.x())) | (std::uint32_t(std::uint16_t(p.y())) << 16)));
+    }
+    static QPoint PointFromLParam(LPARAM l)
+    {
+        return {std::int16_t(std::uint16_t(l & 0xFFFF)), std::int16_t(std::uint16_t((l >> 16) & 0xFFFF))};
+    }
+
+    // Window creation and focus: the caret is a 2 x 15 white bar that exists only
+    // while the canvas has the focus, shown at the caret position less the scroll
+    // position. The canvas widget draws it.
+    int OnCreate();
+    void OnSetFocus();
+    void OnKillFocus();
+    Bitmap CaretBitmap;
+    bool CaretShown = false;
+    QPoint CaretShownAt;
+
+    // Command routing: language picks (ids from LanguageCommandBase up) first, then
+    // the view's own commands. True when the command was handled.
+    static constexpr int LanguageCommandBase = 1991;
+    bool OnCmdMsg(int commandId);
+    // Whether the view has a handler for the command (menus grey the others).
+    bool HandlesCommand(int commandId) const;
+    // Command 32889: the popup of the language files in config/language.
+    void OnLanguage();
+    void RelabelMainMenu();
+    // 0 when the text names "SimplifiedChinese", else 1 for "TraditionalChinese",
+    // else 2; ".inf" and "config\language\" are taken out first.
+    static int LanguageIndexOf(QString text);
+    // A stored language path as a file inside config/language; empty otherwise.
+    QString LanguageFilePath(const QString& stored) const { return ResolveLanguagePath(stored); }
 
 private:
     void ShowError(const QString& text);

@@ -1,0 +1,523 @@
+#include "compiler/carddatacompiler.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <limits>
+#include <span>
+
+#include "canvas/kinds.h"
+#include "canvas/korvaview.h"
+#include "compiler/cardcontent.h"
+#include "compiler/cardformat.h"
+#include "compiler/cardlayout.h"
+#include "compiler/cardsources.h"
+#include "content/clock/sensorcrol.h"
+
+namespace korva {
+
+using namespace cardfile;
+
+namespace {
+
+// The order of the area table (and of every section of a program block).
+constexpr std::array<int, 12> TableOrder = {KindStaticText, KindMoving,   KindCaption,     KindPhoto,
+                                            KindFlash,      KindFrameManage, KindHumidity, KindNoise,
+                                            KindTemperature, KindDate,     KindDial,        KindCipherTime};
+
+// The order in which the main-window position counts content areas.
+constexpr std::array<int, 11> ScanOrder = {KindStaticText, KindMoving, KindCaption, KindPhoto,
+                                           KindFlash,      KindHumidity, KindNoise, KindTemperature,
+                                           KindDate,       KindDial,   KindCipherTime};
+
+constexpr std::int32_t FixedLengthForSequential = 10;
+constexpr std::int32_t StaticTextStay = 5000;
+// The card counts stay times in steps of 14 ms.
+constexpr std::int32_t StayUnitMs = 14;
+// Bytes a humidity or noise area reserves in its program block, before its number.
+constexpr std::int64_t PlaceholderBytes = 64;
+
+bool IsPagedKind(int kind)
+{
+    return kind == KindStaticText || kind == KindMoving || kind == KindCaption || kind == KindPhoto
+           || kind == KindFlash || kind == KindFrameManage;
+}
+
+bool IsPlaceholderKind(int kind)
+{
+    return kind == KindHumidity || kind == KindNoise;
+}
+
+// A main window of these kinds cannot end a sequential program by itself.
+bool StopsSequentialPlay(int kind)
+{
+    return kind == KindStaticText || kind == KindHumidity || kind == KindNoise || kind == KindTemperature
+           || kind == KindDate || kind == KindDial || kind == KindCipherTime;
+}
+
+std::int32_t PlaceholderNumber(const CControlWindow& area)
+{
+    if (auto* humidity = dynamic_cast<const CHumidityCrol*>(&area))
+        return humidity->Number;
+    if (auto* noise = dynamic_cast<const CNoiseCrol*>(&area))
+        return noise->Number;
+    return 0;
+}
+
+} // namespace
+
+// One 16-byte page record. The data offset is relative to the area's data block
+// until the block's place is known.
+struct PageRecord {
+    std::uint32_t word0 = 0;
+    std::uint32_t word1 = 0;
+    std::uint32_t word2 = 0;
+    bool hasData = false;
+    std::int64_t dataOffset = 0;
+};
+
+struct CardDataCompiler::AreaPlan {
+    int kind = 0;
+    CControlWindow* area = nullptr;
+    std::uint8_t entryKind = EntryNone;
+    CardRect rect;
+    CardContent content;
+    CardBorder border;
+    // Paged areas.
+    std::vector<PageRecord> records;
+    std::int64_t dataSize = 0;
+    // Clock areas and placeholders.
+    bool endRecord = false;
+    std::int64_t clockBlockSize = 0;
+
+    std::int64_t PageBlockSize() const { return PageRecordSize * std::int64_t(records.size()) + PageRecordSize; }
+
+    // The buffers of the data block, in order.
+    std::vector<std::span<const std::uint8_t>> DataParts() const
+    {
+        std::vector<std::span<const std::uint8_t>> parts;
+        if (kind == KindFrameManage)
+            parts.emplace_back(border.Data);
+        else if (kind == KindPhoto)
+            for (const auto& item : content.Items)
+                parts.emplace_back(item.Data);
+        else
+            parts.emplace_back(content.Data);
+        return parts;
+    }
+};
+
+struct CardDataCompiler::ProgramPlan {
+    CLEDView* program = nullptr;
+    std::vector<AreaPlan> areas; // table order
+    std::int64_t pageSection = 0;
+    std::int64_t dataSection = 0;
+    std::int64_t clockSection = 0;
+    ProgramEntryValues entry;
+
+    std::int64_t BlockSize() const { return AreaTableSize + pageSection + dataSection + clockSection; }
+};
+
+namespace {
+
+void AddPageRecords(std::vector<PageRecord>& records, const EffectSettings& e, std::int64_t dataOffset)
+{
+    // Neither switch set still gives the page its entry record: only an entry record
+    // carries the page's data.
+    if (e.EntryOn || !e.ExitOn)
+        records.push_back({std::uint32_t(e.EntryEffect & 0xFF), std::uint32_t(e.EntrySpeed & 0xFF),
+                           std::uint32_t(e.StayTime / StayUnitMs), true, dataOffset});
+    if (e.ExitOn)
+        records.push_back({std::uint32_t(e.ExitEffect & 0xFF), std::uint32_t(e.ExitSpeed & 0xFF), 0, false, 0});
+}
+
+CardRect InnerRect(const CControlWindow& area)
+{
+    CardRect r{area.ProgramPos.x(), area.ProgramPos.y(), area.Width, area.Height};
+    if (area.BorderOn) {
+        const std::int64_t b = area.BorderWidth;
+        r = {r.x + b, r.y + b, r.width - 2 * b, r.height - 2 * b};
+    }
+    return r;
+}
+
+CardRect OwnRect(const CControlWindow& area)
+{
+    return {area.ProgramPos.x(), area.ProgramPos.y(), area.Width, area.Height};
+}
+
+// Bytes of one border step: the band of width b around W x H, one bit a pixel,
+// padded to 32 bits.
+std::int64_t BorderStepBytes(std::int64_t width, std::int64_t height, std::int64_t b)
+{
+    const std::int64_t bits = std::max<std::int64_t>(0, 2 * b * width + 2 * b * (height - 2 * b));
+    return PaddedTo32(bits) / 8;
+}
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+CardDataCompiler::CardDataCompiler(CKORVAView& view, const CardLayout& layout, CardSources& sources)
+    : view_(view), layout_(layout), sources_(sources)
+{
+}
+
+void CardDataCompiler::Pace()
+{
+    if (pace_)
+        pace_();
+}
+
+bool CardDataCompiler::PlanArea(int kind, CControlWindow& area, AreaPlan& plan, QString* error)
+{
+    const CLedParameterSet& screen = view_.LedParameters;
+    const std::int64_t planes = screen.Color == TwoColor ? 2 : 1;
+    plan.kind = kind;
+    plan.area = &area;
+    const CardRect inner = InnerRect(area);
+    plan.rect = layout_.ContentRect(inner, screen.LedWidth);
+
+    if (kind == KindFrameManage) {
+        plan.entryKind = EntryBorder;
+        std::int64_t frameWidth = screen.LedWidth;
+        std::int64_t frameHeight = screen.LedHeight;
+        std::int64_t bandWidth = 0;
+        std::int64_t speed = 0;
+        bool packed = true;
+        const QString& owner = area.OwnerKey;
+        if (owner.startsWith(QLatin1String(KindWord(KindProgram)))) {
+            plan.rect = layout_.ScreenRect(screen.LedWidth, screen.LedHeight);
+            if (CLEDView* program = view_.FindProgram(owner)) {
+                packed = sources_.CompileBorder(*program, plan.border);
+                bandWidth = program->BorderWidth;
+                speed = program->BorderSpeed;
+            }
+        } else if (CControlWindow* ownerArea = view_.FindArea(owner)) {
+            plan.rect = layout_.BorderRect(OwnRect(*ownerArea), screen.LedWidth);
+            packed = sources_.CompileBorder(*ownerArea, plan.border);
+            frameWidth = ownerArea->Width;
+            frameHeight = ownerArea->Height;
+            bandWidth = ownerArea->BorderWidth;
+            speed = ownerArea->BorderSpeed;
+        } else {
+            // An item whose owner is gone shows nothing.
+            plan.rect = {};
+        }
+        if (!packed) {
+            SetError(error, QStringLiteral("The border of %1 cannot be packed for the card.").arg(owner));
+            return false;
+        }
+        const std::int64_t steps = std::max(plan.border.Steps, 0);
+        const std::int64_t size = std::int64_t(plan.border.Data.size());
+        const std::int64_t step = steps > 0 ? size / steps : 0;
+        const auto stepBytes = std::uint32_t(BorderStepBytes(frameWidth, frameHeight, bandWidth));
+        for (std::int64_t k = 0; k < steps; ++k)
+            plan.records.push_back({std::uint32_t(bandWidth), std::uint32_t(speed), stepBytes, true, k * step});
+        plan.dataSize = size;
+        return true;
+    }
+
+    if (IsPlaceholderKind(kind)) {
+        // Humidity and noise have no content: a clock block without pieces.
+        plan.entryKind = EntryClock;
+        plan.endRecord = true;
+        plan.clockBlockSize = PlaceholderBytes + std::max(PlaceholderNumber(area), 0);
+        return true;
+    }
+
+    sources_.CompileArea(kind, area, plan.content);
+    const CardContent& c = plan.content;
+    const std::int64_t pageBytes = layout_.PlaneBytes(inner.width, inner.height) * planes;
+
+    switch (kind) {
+    case KindStaticText:
+        plan.entryKind = c.TextEmpty ? EntryNone : EntryPaged;
+        plan.records.push_back({1, 0, std::uint32_t(StaticTextStay), true, 0});
+        plan.dataSize = std::int64_t(c.Data.size());
+        break;
+    case KindMoving:
+    case KindCaption:
+    case KindFlash: {
+        plan.entryKind = kind == KindFlash || !c.TextEmpty ? EntryPaged : EntryNone;
+        const std::int64_t size = std::int64_t(c.Data.size());
+        // Both orientations count the pages the buffer holds, so each record points at
+        // one whole page (or frame) of what was packed.
+        const std::int64_t pages = pageBytes > 0 ? size / pageBytes : 0;
+        const std::int64_t step = pages > 0 ? size / pages : 0;
+        EffectSettings effects = c.Effects;
+        if (kind == KindFlash)
+            effects = {1, 1, 0, c.FrameTime, 0, 0, 0};
+        for (std::int64_t k = 0; k < pages; ++k)
+            AddPageRecords(plan.records, effects, k * step);
+        plan.dataSize = size;
+        break;
+    }
+    case KindPhoto: {
+        plan.entryKind = EntryPaged;
+        std::int64_t itemStart = 0;
+        for (const CardItemPages& item : c.Items) {
+            const std::int64_t size = std::int64_t(item.Data.size());
+            const std::int64_t pages = std::int64_t(item.Pages.size());
+            const std::int64_t step = pages > 0 ? size / pages : 0;
+            for (std::int64_t k = 0; k < pages; ++k)
+                AddPageRecords(plan.records, item.Pages[std::size_t(k)], itemStart + k * step);
+            itemStart += size;
+        }
+        plan.dataSize = itemStart;
+        break;
+    }
+    case KindTemperature:
+    case KindDate:
+    case KindDial:
+    case KindCipherTime: {
+        const bool dial = kind == KindDial;
+        plan.entryKind = dial ? EntryDial : EntryClock;
+        const auto pieces = std::int64_t(c.Pieces.size());
+        plan.endRecord = layout_.ClockEndRecord(dial, pieces);
+        std::int64_t size = PieceRecordSize * pieces + (plan.endRecord ? PieceRecordSize : 0);
+        for (const CardPiece& piece : c.Pieces)
+            if (!(kind == KindCipherTime && piece.Code == 2))
+                size += std::int64_t(piece.Data.size());
+        plan.clockBlockSize = size;
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CardDataCompiler::PlanProgram(int index, ProgramPlan& plan, QString* error)
+{
+    CLEDView& program = *view_.ProgramArray.At(index);
+    plan.program = &program;
+
+    for (int kind : TableOrder) {
+        for (const auto& area : view_.AreaSlot(kind).Array) {
+            if (area->ProgramKey != program.Key)
+                continue;
+            if (int(plan.areas.size()) >= MaxAreas) {
+                SetError(error, QStringLiteral("%1 has more than %2 windows; a program of the card holds %2.")
+                                    .arg(program.Name.isEmpty() ? program.Key : program.Name)
+                                    .arg(MaxAreas));
+                return false;
+            }
+            plan.areas.emplace_back();
+            if (!PlanArea(kind, *area, plan.areas.back(), error))
+                return false;
+        }
+    }
+    for (const AreaPlan& a : plan.areas) {
+        if (IsPagedKind(a.kind)) {
+            plan.pageSection += a.PageBlockSize();
+            plan.dataSection += a.dataSize;
+        } else {
+            plan.clockSection += a.clockBlockSize;
+        }
+    }
+
+    // Main-window position, and the play mode the card gets: a sequential program
+    // whose main window cannot end it plays a fixed 10 seconds. The program record
+    // keeps its own settings.
+    int position = 0;
+    int mainKind = -1;
+    for (int kind : ScanOrder) {
+        for (const auto& area : view_.AreaSlot(kind).Array) {
+            if (area->ProgramKey != program.Key)
+                continue;
+            if (area->Key == program.MainWindowKey) {
+                mainKind = kind;
+                break;
+            }
+            ++position;
+        }
+        if (mainKind >= 0)
+            break;
+    }
+    plan.entry.mainWindowPosition = position;
+    plan.entry.playMode = program.PlayMode;
+    plan.entry.fixedLength = program.FixedLength;
+    if (mainKind >= 0 && StopsSequentialPlay(mainKind) && program.PlayMode == PlaySequential) {
+        plan.entry.playMode = PlayFixedLength;
+        plan.entry.fixedLength = FixedLengthForSequential;
+    }
+    return true;
+}
+
+bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
+{
+    out.clear();
+    const int programCount = view_.ProgramArray.Size();
+    if (programCount > cardfile::MaxPrograms) {
+        SetError(error, QStringLiteral("The project has %1 programs; the card holds %2.").arg(programCount).arg(cardfile::MaxPrograms));
+        return false;
+    }
+
+    view_.EncodeScanType(view_.ScanTypeName);
+    const auto header = Header(view_.LedParameters, view_.ScanCode, view_.ProjectSchedule, layout_.Vertical());
+    Pace();
+
+    std::vector<ProgramPlan> plans(static_cast<std::size_t>(programCount));
+    std::vector<std::int64_t> offsets(static_cast<std::size_t>(programCount) + 1, FirstBlockOffset);
+    for (int i = 0; i < programCount; ++i) {
+        if (!PlanProgram(i, plans[std::size_t(i)], error))
+            return false;
+        offsets[std::size_t(i) + 1] = offsets[std::size_t(i)] + plans[std::size_t(i)].BlockSize();
+        Pace();
+    }
+    const std::int64_t fileSize = offsets.back();
+    if (fileSize > std::numeric_limits<std::int32_t>::max()) {
+        SetError(error, QStringLiteral("The card data file would be larger than 2 GB."));
+        return false;
+    }
+    Pace();
+
+    out.reserve(std::size_t(fileSize));
+    Writer w(out);
+    w.Bytes(header.data(), header.size());
+    for (int i = 0; i < cardfile::MaxPrograms; ++i) {
+        if (i < programCount) {
+            ProgramEntryValues values = plans[std::size_t(i)].entry;
+            values.dataOffset = offsets[std::size_t(i)];
+            const auto entry = ProgramEntry(*plans[std::size_t(i)].program, values);
+            w.Bytes(entry.data(), entry.size());
+        } else {
+            w.Zeros(ProgramEntrySize);
+        }
+    }
+    for (int i = 0; i < programCount; ++i)
+        WriteBlock(plans[std::size_t(i)], offsets[std::size_t(i)], out);
+    Pace();
+    return true;
+}
+
+void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockStart, std::vector<std::uint8_t>& out)
+{
+    Writer w(out);
+    const CLedParameterSet& screen = view_.LedParameters;
+    const std::int64_t pageStart = blockStart + AreaTableSize;
+    const std::int64_t dataStart = pageStart + plan.pageSection;
+    const std::int64_t clockStart = dataStart + plan.dataSection;
+
+    // The areas of some kinds, in table order, and a pace step after them.
+    auto eachOf = [&](std::initializer_list<int> kinds, auto&& write) {
+        for (const AreaPlan& a : plan.areas)
+            if (std::find(kinds.begin(), kinds.end(), a.kind) != kinds.end())
+                write(a);
+        Pace();
+    };
+
+    // Area table.
+    std::int64_t pageCursor = pageStart;
+    std::int64_t clockCursor = clockStart;
+    auto entry = [&](const AreaPlan& a) {
+        std::int64_t offset = 0;
+        if (IsPagedKind(a.kind)) {
+            offset = pageCursor;
+            pageCursor += a.PageBlockSize();
+        } else {
+            offset = clockCursor;
+            clockCursor += a.clockBlockSize;
+        }
+        w.Byte(a.entryKind);
+        w.Zeros(3);
+        w.Int32(a.rect.x);
+        w.Int32(a.rect.y);
+        w.Zeros(4);
+        w.Int32(offset);
+        w.Int32(a.rect.width);
+        w.Int32(a.rect.height);
+        w.Zeros(4);
+    };
+    eachOf({KindStaticText}, entry);
+    eachOf({KindMoving}, entry);
+    eachOf({KindCaption}, entry);
+    eachOf({KindPhoto, KindFlash, KindFrameManage}, entry);
+    eachOf({KindHumidity, KindNoise}, entry);
+    eachOf({KindTemperature, KindDate, KindDial}, entry);
+    for (const AreaPlan& a : plan.areas)
+        if (a.kind == KindCipherTime)
+            entry(a);
+    w.Zeros(std::size_t(AreaEntrySize) * std::size_t(MaxAreas - int(plan.areas.size())));
+    Pace();
+    Pace(); // the clock section's totals start again
+
+    // Page-record blocks; every data offset is placed by the running data cursor.
+    std::int64_t dataCursor = dataStart;
+    auto records = [&](const AreaPlan& a) {
+        for (const PageRecord& r : a.records) {
+            w.Int32(r.word0);
+            w.Int32(r.word1);
+            w.Int32(r.word2);
+            w.Int32(r.hasData ? dataCursor + r.dataOffset : 0);
+        }
+        w.Int32(-1);
+        w.Zeros(12);
+        dataCursor += a.dataSize;
+    };
+    eachOf({KindStaticText, KindMoving}, records);
+    eachOf({KindCaption, KindPhoto, KindFlash, KindFrameManage}, records);
+
+    // Paged data.
+    auto data = [&](const AreaPlan& a) {
+        for (const auto& part : a.DataParts())
+            w.Bytes(part.data(), part.size());
+    };
+    eachOf({KindStaticText, KindMoving, KindCaption}, data);
+    eachOf({KindPhoto}, data);
+    eachOf({KindFlash, KindFrameManage}, data);
+
+    // Clock blocks: piece records, the end record, then the pieces' data.
+    std::int64_t blockCursor = clockStart;
+    auto clock = [&](const AreaPlan& a) {
+        const std::int64_t start = blockCursor;
+        blockCursor += a.clockBlockSize;
+        if (IsPlaceholderKind(a.kind)) {
+            w.Int32(-1);
+            w.Zeros(std::size_t(a.clockBlockSize - 4));
+            return;
+        }
+        const auto& pieces = a.content.Pieces;
+        std::int64_t pieceData = start + PieceRecordSize * std::int64_t(pieces.size()) + (a.endRecord ? PieceRecordSize : 0);
+        for (const CardPiece& p : pieces) {
+            if (a.kind == KindCipherTime && p.Code == 2) {
+                // The countdown's target time; the card counts toward it.
+                const auto target = ClockBytes(a.content.CountdownTarget, a.content.CountdownTarget);
+                w.Int32(2);
+                w.Bytes(target.data(), 7);
+                w.Zeros(21);
+                continue;
+            }
+            const CardRect r = layout_.PieceRect({p.X, p.Y, p.Width, p.Height}, screen.LedWidth);
+            w.Byte(p.Code);
+            w.Zeros(3);
+            w.Int32(pieceData);
+            w.Int32(p.BytesPerRow);
+            w.Int32(p.FourthWord);
+            w.Int32(r.x);
+            w.Int32(r.y);
+            w.Int32(r.width);
+            w.Int32(r.height);
+            pieceData += std::int64_t(p.Data.size());
+        }
+        if (a.endRecord) {
+            w.Int32(-1);
+            w.Zeros(28);
+        }
+        for (const CardPiece& p : pieces)
+            if (!(a.kind == KindCipherTime && p.Code == 2))
+                w.Bytes(p.Data);
+    };
+    eachOf({KindHumidity, KindNoise, KindTemperature}, clock);
+    eachOf({KindDate, KindDial}, clock);
+    for (const AreaPlan& a : plan.areas)
+        if (a.kind == KindCipherTime)
+            clock(a);
+}
+
+} // namespace korva

@@ -1,0 +1,46 @@
+#include "compiler/cardsources.h"
+
+#include <algorithm>
+
+#include "canvas/kinds.h"
+#include "compiler/cardcontent.h"
+#include "shell/controlwindow.h"
+#include "shell/ledview.h"
+
+namespace korva {
+
+namespace {
+
+template <typename Owner>
+bool PackBorder(Owner& owner, CardBorder& out)
+{
+    const bool packed = owner.CompileFrame();
+    // Never trust the count beyond the buffer it describes.
+    const auto size = std::clamp<std::int64_t>(owner.BorderDataSize, 0, std::int64_t(owner.BorderData.size()));
+    out.Data.assign(owner.BorderData.begin(), owner.BorderData.begin() + size);
+    out.Steps = owner.FrameStepCount();
+    return packed;
+}
+
+} // namespace
+
+bool CardSources::CompileArea(int kind, CControlWindow& area, CardContent& out)
+{
+    const KindOps* ops = KindOpsFor(kind);
+    if (!ops || !ops->compileCard)
+        return false;
+    ops->compileCard(area, out);
+    return true;
+}
+
+bool CardSources::CompileBorder(CControlWindow& owner, CardBorder& out)
+{
+    return PackBorder(owner, out);
+}
+
+bool CardSources::CompileBorder(CLEDView& owner, CardBorder& out)
+{
+    return PackBorder(owner, out);
+}
+
+} // namespace korva

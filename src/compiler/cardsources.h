@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace korva {
+
+class CControlWindow;
+class CLEDView;
+struct CardContent;
+
+// A border's packed steps as its owner's CompileFrame left them.
+struct CardBorder {
+    int Steps = 0;
+    std::vector<std::uint8_t> Data;
+};
+
+// Where the compiler gets each area's card data and each border's packed steps: by
+// default each kind's Compile (the compileCard hook of its KindOps line) and the
+// owners' CompileFrame.
+class CardSources {
+public:
+    virtual ~CardSources() = default;
+    // Compiles the area and takes what it left; false for a kind without card data.
+    virtual bool CompileArea(int kind, CControlWindow& area, CardContent& out);
+    // Packs the border of an area or a program; false when it cannot be packed.
+    virtual bool CompileBorder(CControlWindow& owner, CardBorder& out);
+    virtual bool CompileBorder(CLEDView& owner, CardBorder& out);
+};
+
+} // namespace korva

@@ -1,0 +1,147 @@
+#include "compiler/compilecarddata.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "canvas/korvaview.h"
+#include "compiler/barledlayout.h"
+#include "compiler/carddatacompiler.h"
+#include "compiler/cardsources.h"
+#include "compiler/compileprogress.h"
+#include "compiler/pacer.h"
+#include "compiler/posterledlayout.h"
+#include "platform/archive.h"
+#include "platform/dialogs.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+CompileServices& DefaultCompileServices()
+{
+    static EventLoopPacer pacer;
+    static CompileServices services = [] {
+        CompileServices s;
+        s.pacer = &pacer;
+        return s;
+    }();
+    return services;
+}
+
+QString CardDataFilePath()
+{
+    // Without an application name the data location is the shared parent folder.
+    const bool named = !QCoreApplication::applicationName().isEmpty();
+    const QString base = QStandardPaths::writableLocation(named ? QStandardPaths::AppDataLocation
+                                                                : QStandardPaths::GenericDataLocation);
+    QString folder = named ? base : base + QStringLiteral("/KORVA");
+    if (base.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.korva");
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QDir(folder).filePath(QStringLiteral("KORVAD.BIN"));
+}
+
+bool CompileCardFile(CKORVAView& view, const CardLayout& layout, const QString& path, const CompileServices& services)
+{
+    CompileProgress* progress = services.progress;
+    auto fail = [&](const QString& text) {
+        if (progress)
+            progress->CloseProgress();
+        if (Dialogs* dialogs = view.dialogs())
+            dialogs->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        return false;
+    };
+    auto paceStep = [&] {
+        if (services.pacer)
+            services.pacer->Wait(PaceWaitMs);
+        if (progress)
+            progress->StepProgress(1, 5, UiTexts().Text(PackingTextSlot));
+        if (services.pacer)
+            services.pacer->Wait(PaceWaitMs);
+    };
+
+    // The dialog offers the present as the clock value to set.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    const QTime time = now.time();
+    view.ProjectSchedule.ClockDate = OleDateTime(today.year(), today.month(), today.day(), 0, 0, 0);
+    view.ProjectSchedule.ClockTime = OleDateTime(1899, 12, 30, time.hour(), time.minute(), time.second());
+
+    if (progress)
+        progress->CloseProgress();
+    if (services.confirmSchedule && !services.confirmSchedule(view.ProjectSchedule))
+        return false;
+
+    if (progress) {
+        progress->ShowProgress();
+        progress->StepProgress(0, 0, UiTexts().Text(PackingTextSlot));
+    }
+
+    // Written beside the old file and put in its place only when whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(ArchiveException::OpenFailedMessage(path));
+    paceStep();
+
+    CardSources defaultSources;
+    CardDataCompiler compiler(view, layout, services.sources ? *services.sources : defaultSources);
+    compiler.SetPaceStep(paceStep);
+    std::vector<std::uint8_t> bytes;
+    QString error;
+    if (!compiler.Build(bytes, &error)) {
+        file.cancelWriting();
+        return fail(error);
+    }
+    const auto size = qint64(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
+        file.cancelWriting();
+        return fail(ArchiveException::WriteFailedMessage(path));
+    }
+    return true;
+}
+
+namespace {
+
+const CardLayout* LayoutFor(std::int32_t ledType)
+{
+    static const PosterLedLayout poster;
+    static const BarLedLayout bar;
+    switch (ledType) {
+    case PosterLed:
+        return &poster;
+    case BarLed:
+        return &bar;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool CompileCardData(CKORVAView& view, const QString& path, const CompileServices& services)
+{
+    const CardLayout* layout = LayoutFor(view.LedParameters.LedType);
+    return layout && CompileCardFile(view, *layout, path, services);
+}
+
+bool CKORVAView::CompileCardData(const QString& path)
+{
+    return korva::CompileCardData(*this, path, DefaultCompileServices());
+}
+
+bool CKORVAView::CompilePosterLed(const QString& path)
+{
+    return CompileCardFile(*this, *LayoutFor(PosterLed), path, DefaultCompileServices());
+}
+
+bool CKORVAView::CompileBarLed(const QString& path)
+{
+    return CompileCardFile(*this, *LayoutFor(BarLed), path, DefaultCompileServices());
+}
+
+} // namespace korva

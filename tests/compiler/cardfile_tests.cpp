@@ -1,0 +1,314 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "canvas/korvaview.h"
+#include "compiler/compilecarddata.h"
+#include "compiler/posterledlayout.h"
+#include "texts/uitexttable.h"
+
+#include "cardtestkit.h"
+
+using namespace korva;
+using namespace cardtest;
+
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return {b.begin(), b.end()};
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The user's answer in the schedule dialog: OK after setting a known clock value.
+bool ConfirmWithFixedClock(CProjectSet& s)
+{
+    s.ClockDate = OleDateTime(2024, 3, 5, 0, 0, 0);
+    s.ClockTime = OleDateTime(1899, 12, 30, 14, 7, 9);
+    return true;
+}
+
+class CardFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTexts().SetBuiltinTexts();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("KORVAD.BIN"));
+        services.confirmSchedule = [this](CProjectSet& s) {
+            ++dialogRuns;
+            return answer ? ConfirmWithFixedClock(s) : false;
+        };
+        services.pacer = &pacer;
+        services.progress = &progress;
+        services.sources = &sources;
+        saved = DefaultCompileServices();
+        DefaultCompileServices() = services;
+    }
+    void TearDown() override { DefaultCompileServices() = saved; }
+
+    // One program with one 64 x 16 static text, on a one-colour screen.
+    FakeArea& SmallProject()
+    {
+        CLEDView& p = project.AddProgram();
+        FakeArea& t = project.Add(p, KindStaticText, 0, 0, 64, 16);
+        t.Card.Data = Pattern(128, 9);
+        return t;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    ScriptedDialogs dialogs;
+    CKORVAView view{&dialogs};
+    FakeSources sources;
+    ProjectBuilder project{view};
+    RecordingProgress progress;
+    CountingPacer pacer;
+    CompileServices services;
+    CompileServices saved;
+    bool answer = true;
+    int dialogRuns = 0;
+};
+
+TEST_F(CardFile, SmallProjectIsThe928ByteFile)
+{
+    FakeArea& text = SmallProject();
+    view.ScanTypeName = QStringLiteral("16扫描双色16行"); // DataReverse is on by default
+    view.LedParameters.ScanFrequency = 3;
+    view.ProjectSchedule.PowerOnLevel = 5;
+    view.ProjectSchedule.ClockSetOn = 1;
+    ASSERT_TRUE(view.CompileCardData(path));
+
+    std::vector<std::uint8_t> expected = Hex("4B 4F 52 56 41 43 41 52 44 44 41 54 41 00 00 00 02 0F 21 40 03");
+    expected.resize(128, 0);
+    expected = expected + Hex("E0 01 00 00 F0 00 00 00 01") + Zeros(7);
+    expected.insert(expected.end(), 48, 0x05);
+    expected = expected + Hex("01 00 00 00 05 03 18 14 09 07 0E 02") + Zeros(52);
+    // Program table: a sequential program without main window, one content area.
+    expected = expected + Hex("10 01 00 00 05 03 18 14 00 1E 08 00 2C 01 00 00"
+                              "00 02 00 00 1F 0C 18 14 00 2D 11 00 7F 00 00 00")
+               + Zeros(7 * 32);
+    // Block: the area table, the page record and end record, the data.
+    expected = expected + Hex("01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+                              "00 03 00 00 40 00 00 00 10 00 00 00 00 00 00 00")
+               + Zeros(7 * 32)
+               + Hex("01 00 00 00 00 00 00 00 88 13 00 00 20 03 00 00"
+                     "FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00")
+               + text.Card.Data;
+    ASSERT_EQ(expected.size(), 928u);
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST_F(CardFile, OrientationOtherThanOneOrTwoDoesNothing)
+{
+    SmallProject();
+    WriteAll(path, "old card data");
+    view.LedParameters.LedType = 3;
+    EXPECT_FALSE(view.CompileCardData(path));
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_TRUE(progress.events.empty());
+    EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>(std::begin("old card data"), std::end("old card data") - 1));
+}
+
+TEST_F(CardFile, CancelInTheScheduleDialogLeavesTheOldFile)
+{
+    SmallProject();
+    WriteAll(path, "old card data");
+    answer = false;
+    EXPECT_FALSE(view.CompileCardData(path));
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_EQ(progress.events, std::vector<std::string>{"close"});
+    EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>(std::begin("old card data"), std::end("old card data") - 1));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("KORVAD.BIN")});
+}
+
+TEST_F(CardFile, CancelWithoutAnOldFileMakesNone)
+{
+    SmallProject();
+    answer = false;
+    EXPECT_FALSE(view.CompileCardData(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(CardFile, ScheduleDialogSeesThePresentAsClockValue)
+{
+    SmallProject();
+    OleDateTime shownDate, shownTime;
+    DefaultCompileServices().confirmSchedule = [&](CProjectSet& s) {
+        shownDate = s.ClockDate;
+        shownTime = s.ClockTime;
+        return false;
+    };
+    const QDate today = QDate::currentDate();
+    view.CompileCardData(path);
+    EXPECT_EQ(shownDate.Year(), today.year());
+    EXPECT_EQ(shownDate.Day(), today.day());
+    EXPECT_EQ(shownDate.Hour(), 0);
+    EXPECT_EQ(shownTime.Year(), 1899);
+    EXPECT_EQ(shownTime.Month(), 12);
+    EXPECT_EQ(shownTime.Day(), 30);
+}
+
+struct PaceCase {
+    int programs;
+    int steps;
+};
+
+class CardFilePace : public CardFile, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(CardFilePace, StepsSixteenPerProgramAndFourMore)
+{
+    for (int i = 0; i < GetParam().programs; ++i)
+        project.Add(project.AddProgram(), KindStaticText, 0, 0, 32, 16);
+    ASSERT_TRUE(view.CompileCardData(path));
+    EXPECT_EQ(progress.paceSteps, GetParam().steps);
+    EXPECT_EQ(pacer.waits, 2 * GetParam().steps);
+    EXPECT_EQ(pacer.total, 20 * GetParam().steps);
+    ASSERT_GE(progress.events.size(), 3u);
+    EXPECT_EQ(progress.events[0], "close");
+    EXPECT_EQ(progress.events[1], "show");
+    EXPECT_EQ(progress.events[2], "step 0 0");
+    EXPECT_EQ(progress.events.back(), "step 1 5"); // left open for the transfer
+    EXPECT_EQ(progress.lastText, UiTexts().Text(512));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CardFilePace,
+                         ::testing::Values(PaceCase{0, 4}, PaceCase{1, 20}, PaceCase{2, 36}, PaceCase{8, 132}));
+
+TEST_F(CardFile, ReplacesALongerFileWhole)
+{
+    SmallProject();
+    WriteAll(path, QByteArray(5000, 'x'));
+    ASSERT_TRUE(view.CompileCardData(path));
+    EXPECT_EQ(ReadAll(path).size(), 928u);
+}
+
+struct BadPath {
+    const char* name;
+    std::function<QString(const QTemporaryDir&)> make;
+};
+
+class CardFileWriteError : public CardFile, public ::testing::WithParamInterface<BadPath> {};
+
+TEST_P(CardFileWriteError, IsToldAndNotClaimedAsSuccess)
+{
+    SmallProject();
+    const QString bad = GetParam().make(dir);
+    EXPECT_FALSE(view.CompileCardData(bad));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(bad)) << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(progress.events.back(), "close");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CardFileWriteError,
+    ::testing::Values(BadPath{"MissingFolder", [](const QTemporaryDir& d) { return d.filePath("no/such/KORVAD.BIN"); }},
+                      BadPath{"FolderUnderAFile",
+                              [](const QTemporaryDir& d) {
+                                  QFile f(d.filePath("plain"));
+                                  f.open(QIODevice::WriteOnly);
+                                  return d.filePath("plain/KORVAD.BIN");
+                              }},
+                      BadPath{"PathIsAFolder",
+                              [](const QTemporaryDir& d) {
+                                  QDir(d.path()).mkdir("KORVAD.BIN");
+                                  return d.filePath("KORVAD.BIN");
+                              }}),
+    [](const ::testing::TestParamInfo<BadPath>& info) { return std::string(info.param.name); });
+
+TEST_F(CardFile, ProjectThatDoesNotFitIsToldAndTheOldFileStays)
+{
+    CLEDView& p = project.AddProgram();
+    for (int k = 0; k < 9; ++k)
+        project.Add(p, KindStaticText, 0, 0, 32, 16);
+    WriteAll(path, "old");
+    EXPECT_FALSE(view.CompileCardData(path));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(ReadAll(path).size(), 3u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(CardFile, BorderThatCannotBePackedIsTold)
+{
+    CLEDView& p = project.AddProgram();
+    project.AddBorderItem(p, p.Key);
+    sources.BorderFails = true;
+    EXPECT_FALSE(view.CompileCardData(path));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(CardFile, CompileLeavesTheProgramsAsTheyWere)
+{
+    FakeArea& t = SmallProject();
+    CLEDView& p = *view.ProgramArray.At(0);
+    p.MainWindowKey = t.Key;
+    view.Modified = false;
+    ASSERT_TRUE(view.CompileCardData(path));
+    EXPECT_EQ(ReadAll(path)[256], 0x01); // the card plays it for a fixed 10 seconds
+    EXPECT_EQ(p.PlayMode, PlaySequential);
+    EXPECT_EQ(p.FixedLength, 300);
+    EXPECT_FALSE(view.Modified);
+}
+
+TEST_F(CardFile, VerticalScreenGoesThroughTheVerticalLayout)
+{
+    view.LedParameters.LedType = BarLed;
+    CLEDView& p = project.AddProgram();
+    project.Add(p, KindStaticText, 0, 0, 64, 32).Card.Data = Pattern(256, 1);
+    ASSERT_TRUE(view.CompileCardData(path));
+    const auto file = ReadAll(path);
+    EXPECT_EQ(Slice(file, 128, 8), Hex("F0 00 00 00 E0 01 00 00"));
+    EXPECT_EQ(Int32At(file, 512 + 8), 416);
+    EXPECT_EQ(ValidateCardFile(file, true), "");
+}
+
+// The card link's progress (anything with the three operations) drives the window.
+struct LinkLikeProgress {
+    void ShowProgress() { ++shows; }
+    void StepProgress(int total, int, const QString&) { steps += total; }
+    void CloseProgress() { ++closes; }
+    int shows = 0, steps = 0, closes = 0;
+};
+
+TEST_F(CardFile, AnyProgressWithTheThreeOperationsCanBeShown)
+{
+    SmallProject();
+    LinkLikeProgress link;
+    CompileProgressOver<LinkLikeProgress> adapter(link);
+    CompileServices s = services;
+    s.progress = &adapter;
+    ASSERT_TRUE(CompileCardData(view, path, s));
+    EXPECT_EQ(link.shows, 1);
+    EXPECT_EQ(link.closes, 1); // before the dialog
+    EXPECT_EQ(link.steps, 20);
+}
+
+TEST(CardDataFilePath, IsPrivateToTheUser)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString path = CardDataFilePath();
+    QStandardPaths::setTestModeEnabled(false);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/KORVAD.BIN")));
+    EXPECT_FALSE(path.startsWith(QStringLiteral("/tmp/")));
+    const QFileInfo folder(QFileInfo(path).path());
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_TRUE(folder.absoluteFilePath().startsWith(QDir::homePath()));
+}
+
+} // namespace
