@@ -1,13 +1,13 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "shell/ui/korvaapp.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVA"));
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("KORVA"));
-    frame.resize(1024, 700);
-    frame.showMaximized();
+    korva::CKORVAApp korva;
+    if (!korva.InitInstance())
+        return 1;
     return app.exec();
 }

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 
 #include "link/ledparameterset.h"
@@ -16,10 +18,15 @@
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 
+class QTemporaryDir;
+
 namespace korva {
 
 class Archive;
 class Dialogs;
+struct FRAMENOTICE;
+struct KindOps;
+struct TREEITEM;
 
 // The thirteen kind slots, in memory order (also the canvas's drawing order).
 enum Kind : int {
@@ -261,6 +268,158 @@ public:
     static int LanguageIndexOf(QString text);
     // A stored language path as a file inside config/language; empty otherwise.
     QString LanguageFilePath(const QString& stored) const { return ResolveLanguagePath(stored); }
+
+    // ---- Canvas editing: drawing, mouse, add and delete, selection, border notices,
+    // pane changes, close sequence, tools (canvas/view*.cpp, canvas/canvasedit.cpp) ----
+
+    // Painting. The canvas is drawn into Surface (canvas coordinates); what is drawn
+    // during a message is shown when the outermost message or command ends.
+    void OnDraw();
+    // Repaint the whole canvas, the background erased: later (at the end of the
+    // message), or at once with UpdateCanvas.
+    void InvalidateCanvas();
+    void UpdateCanvas();
+    void RepaintCanvasNow() { InvalidateCanvas(); UpdateCanvas(); }
+    // The surface for drawing, sized to the window and the programs; marks it shown.
+    Bitmap& CanvasSurface();
+    // Shows the surface in the canvas window when something was drawn.
+    void PresentCanvas();
+    // Size of the view's window (frame and scroll bars included) and of its client
+    // area. WindowSize, when set, stands for both (tests); otherwise the canvas
+    // window is asked.
+    QSize CanvasWindowSize() const;
+    QSize CanvasClientSize() const;
+    QSize WindowSize;
+    // Keeps the canvas from being shown until the outermost batch ends.
+    class PaintBatch {
+    public:
+        explicit PaintBatch(CKORVAView& view);
+        ~PaintBatch();
+        PaintBatch(const PaintBatch&) = delete;
+        PaintBatch& operator=(const PaintBatch&) = delete;
+
+    private:
+        CKORVAView& view_;
+    };
+
+    // Mouse editing. Points are canvas coordinates.
+    enum class CanvasCursor { Arrow, SizeWE, SizeNS, SizeNWSE, SizeNESW, SizeAll };
+    CanvasCursor Cursor = CanvasCursor::Arrow; // the pointer shape the last move asked for
+    void OnLButtonDown(QPoint point);
+    void OnMouseMove(WPARAM flags, QPoint point);
+    void OnLButtonUp(QPoint point);
+    void OnMouseLeave();
+    void OnKeyDown(WPARAM key);
+    CLEDView* CurrentProgram() const; // the program at SelectedIndex of slot 0, or null
+    RectL ProgramRectOf(const CLEDView& program) const; // hit-test rectangle
+    static RectL AreaRect(const CControlWindow& area);
+    static bool Inside(const RectL& rect, QPoint point);
+    static bool HitsArea(const CControlWindow& area, QPoint point); // one pixel tolerance
+    // The resize zone of the area under the point ("" none) and its cursor; where
+    // zones overlap the later one in the zone order wins.
+    static QString ResizeZoneAt(const CControlWindow& area, QPoint point, CanvasCursor* cursor = nullptr);
+    // The caret at (CaretX, CaretY) less the scroll position.
+    void ShowCaret();
+    // The inner top-left corner of a program, where a selection puts the caret.
+    QPoint ProgramInnerCorner(const CLEDView& program) const;
+    // Every area of a program (slots 1-11, slot order), or with the border items.
+    std::vector<CControlWindow*> AreasOf(const QString& programKey, bool withBorderItems = false) const;
+
+    // Add and delete commands.
+    void OnAddStaticText();
+    void OnAddCaption();
+    void OnAddMoving();
+    void OnAddPhoto();
+    void OnAddFlash();
+    void OnAddDate();
+    void OnAddDial();
+    void OnAddCipherTime();
+    void OnAddTemperature();
+    void OnDelete();
+    // Adds one area of a kind with the given operations to the current program; the
+    // created area, or null when refused. The commands pass the kind's table line;
+    // a kind that is not built yet makes nothing.
+    CControlWindow* AddArea(int kind, const KindOps& ops);
+    CControlWindow* AddAreaOfKind(int kind);
+    // The available size of a program: the screen less its border.
+    QSize AvailableSize(const CLEDView& program) const;
+    // A delete record from the tree ("DEL" in front of the level); the record loses
+    // the "DEL".
+    void OnDeleteRecord(TREEITEM& record);
+    void DeleteArea(const QString& key, TREEITEM* record = nullptr);
+    void DeleteProgram(const QString& key);
+    // Sends the project's size label to the tree.
+    void SendProjectSizeLabel();
+    // The commands of the canvas: add, delete, tools, test patterns.
+    bool OnEditCommand(int commandId);
+    static bool HandlesEditCommand(int commandId);
+
+    // Selection and main-window messages.
+    void OnSelectItem(WPARAM wParam, TREEITEM& record);
+    void OnMainWindow(const TREEITEM& record);
+    void OnShowGrid(LPARAM on);
+    // Runs the brightness command of the slider; set by the card link.
+    std::function<void()> BrightnessConfirmed;
+
+    // Border notices.
+    void OnFrameNotice(const FRAMENOTICE& notice);
+    // The border item of an owner, or null.
+    CControlWindow* BorderItemOf(const QString& ownerKey) const;
+
+    // Pane changes: the program pane and the area panes.
+    void OnProgramPaneChange(int code, const CLEDView& copy);
+    void OnAreaPaneChange(UINT message, int code, const CControlWindow& copy);
+    // Follow-up steps the pane code tables use.
+    void SendTreeLabel(const CControlWindow& area);
+    void SendTreeLabel(const CLEDView& program);
+    void RefreshPane(CControlWindow& area);
+    // Whether the border switch of a copy may be applied to an owner: switching off,
+    // or an owner that already has its border item, always; otherwise while its
+    // program has a free window place.
+    bool BorderSwitchAllowed(const CLEDView* program, const QString& ownerKey, bool switchOn) const;
+    // Clamps a pane's position or size to the screen.
+    void ClampToScreen(CControlWindow& area) const;
+
+    // Close sequence (UM_CLOSEAPP): both settings files, the save question, the
+    // preview stopped, the quit request.
+    void OnCloseApp();
+    // Ends the application's message loop; by default QCoreApplication::exit(0).
+    std::function<void()> QuitApplication;
+    bool QuitPosted = false;
+    // Stops the preview threads; the preview engine hooks in here.
+    void StopPreviewThreads();
+    std::function<void()> StopPreviewHook;
+
+    // Tools menu and test patterns.
+    void OnToolPaint();
+    void OnToolNotepad();
+    void OnToolCalculator();
+    // Starts the first program of a list found on the search path; false (after
+    // telling the user) when none is found or it does not start.
+    bool StartTool(const QString& settingKey, const QStringList& defaults, int menuSlot);
+    // Program names of a tool: the setting "Tools/<key>" or the defaults.
+    static QStringList ToolCandidates(const QString& settingKey, const QStringList& defaults);
+    // Starts a program with an argument list (no shell); replaceable in tests.
+    std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+    void OnTestPatterns();
+    // The test command with the kind that takes the pictures (the picture-text kind's
+    // table line in the program; tests may pass another).
+    bool TestPatternsWith(const KindOps& pictureKind);
+    // The hatch and solid patterns of a screen: 2 for one colour, 6 for two colours.
+    static std::vector<Bitmap> MakeTestPatterns(int width, int height, int colourMode);
+    // Writes a 24-bit bottom-up Windows bitmap file; false when it cannot be written.
+    static bool SaveBitmapFile(const QString& path, const Bitmap& bitmap);
+    // The private folder of the last test patterns (empty before the first).
+    QString TestPatternFolder() const;
+
+private:
+    void FlushCanvas();
+    int paintDepth_ = 0;
+    bool repaintPending_ = false;
+    bool surfaceDirty_ = false;
+    QPoint lastPointer_;
+    std::shared_ptr<QTemporaryDir> patternFolder_;
+    // ---- end of canvas editing ----
 
 private:
     void ShowError(const QString& text);

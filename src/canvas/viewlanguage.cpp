@@ -1,0 +1,142 @@
+#include <QCoreApplication>
+#include <QDir>
+
+#include "canvas/korvaview.h"
+#include "platform/dialogs.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+using ViewCommand = void (CKORVAView::*)();
+
+struct CommandEntry {
+    int id;
+    ViewCommand handler;
+};
+
+// The commands the view handles itself, by menu command id.
+constexpr CommandEntry kViewCommands[] = {
+    {57600, &CKORVAView::OnFileNew},
+    {57601, &CKORVAView::OnFileOpen},
+    {57603, &CKORVAView::OnFileSave},
+    {57604, &CKORVAView::OnFileSaveAs},
+    {57665, &CKORVAView::OnAppExit},
+    {32872, &CKORVAView::OnAddProgram},
+    {32889, &CKORVAView::OnLanguage},
+};
+
+const CommandEntry* FindCommand(int id)
+{
+    for (const CommandEntry& entry : kViewCommands)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+int CKORVAView::OnCreate()
+{
+    CaretBitmap = Bitmap(2, 15, RGBColor(255, 255, 255));
+    return 0;
+}
+
+void CKORVAView::OnSetFocus()
+{
+    CaretShown = true;
+    CaretShownAt = QPoint(CaretX - ScrollX, CaretY - ScrollY);
+    if (Canvas)
+        Canvas->Invalidate();
+}
+
+void CKORVAView::OnKillFocus()
+{
+    CaretShown = false;
+    if (Canvas)
+        Canvas->Invalidate();
+}
+
+int CKORVAView::LanguageIndexOf(QString text)
+{
+    text.remove(QStringLiteral(".inf"));
+    text.remove(QStringLiteral("config\\language\\"));
+    if (text.contains(QStringLiteral("SimplifiedChinese")))
+        return 0;
+    if (text.contains(QStringLiteral("TraditionalChinese")))
+        return 1;
+    return 2;
+}
+
+bool CKORVAView::HandlesCommand(int commandId) const
+{
+    if (FindCommand(commandId))
+        return true;
+    for (const LANGUAGE& entry : UiTexts().Languages())
+        if (entry.commandId == commandId)
+            return true;
+    return false;
+}
+
+void CKORVAView::OnLanguage()
+{
+    const QString folder = ProgramFolder().isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder();
+    const QStringList files =
+        QDir(folder + QStringLiteral("/config/language")).entryList({QStringLiteral("*.inf")}, QDir::Files, QDir::Name);
+
+    // Each showing lists the files anew, so a pick handles exactly the item chosen in
+    // the popup that was shown.
+    UiTexts().ClearLanguages();
+    std::vector<std::pair<int, QString>> items;
+    int id = LanguageCommandBase;
+    for (const QString& file : files) {
+        QString text = file;
+        text.remove(QStringLiteral(".inf"));
+        items.emplace_back(id, text);
+        UiTexts().AppendLanguage({id, QStringLiteral("config\\language\\") + file});
+        ++id;
+    }
+    if (!Canvas)
+        return;
+    const int chosen = Canvas->TrackPopupMenu(items, QPoint(-20, 10));
+    if (chosen != 0)
+        OnCmdMsg(chosen);
+}
+
+void CKORVAView::RelabelMainMenu()
+{
+    if (Canvas)
+        Canvas->RelabelMainMenu();
+}
+
+bool CKORVAView::OnCmdMsg(int commandId)
+{
+    if (commandId >= LanguageCommandBase) {
+        const QString folder = ProgramFolder().isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder();
+        for (const LANGUAGE& entry : UiTexts().Languages()) {
+            if (entry.commandId != commandId)
+                continue;
+            // Only a file inside config/language is ever read.
+            const QString file = ResolveLanguagePath(entry.path);
+            if (file.isEmpty() || !UiTexts().LoadLanguageFile(file)) {
+                if (dialogs_)
+                    dialogs_->MessageBox(UiTexts().Text(579), QStringLiteral("KORVA"), MB_OK);
+                return false;
+            }
+            sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(folder + QLatin1Char('\\') + entry.path));
+            LanguagePath = entry.path;
+            ReadWriteLedConfig("w");
+            RelabelMainMenu();
+            if (Canvas)
+                Canvas->Invalidate();
+        }
+    }
+    if (const CommandEntry* entry = FindCommand(commandId)) {
+        (this->*(entry->handler))();
+        return true;
+    }
+    return false;
+}
+
+} // namespace korva

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include <QLocale>
+#include <QString>
+
+namespace korva {
+
+class CKORVAView;
+class CMainFrame;
+class CanvasWidget;
+class QtDialogs;
+
+// The application: creates the frame, the view and its canvas window, runs the
+// view's first initial update and shows the main window maximised.
+class CKORVAApp {
+public:
+    CKORVAApp();
+    ~CKORVAApp();
+    CKORVAApp(const CKORVAApp&) = delete;
+    CKORVAApp& operator=(const CKORVAApp&) = delete;
+
+    struct Options {
+        QLocale systemLocale = QLocale::system();
+        QString programFolder; // empty: the program's own folder
+        bool show = true;
+    };
+    // True when the main window is up; false ends the program.
+    bool InitInstance(const Options& options);
+    bool InitInstance() { return InitInstance(Options()); }
+
+    // Command 57664.
+    void OnAppAbout();
+
+    // The key the recent-file list is kept under: the built-in text of slot 5.
+    const QString& RegistryKey() const { return registryKey_; }
+    CMainFrame* Frame() const { return frame_.get(); }
+    CKORVAView* View() const { return view_.get(); }
+    CanvasWidget* Canvas() const { return canvas_; }
+
+private:
+    QString registryKey_;
+    std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<CKORVAView> view_;
+    std::unique_ptr<CMainFrame> frame_;
+    CanvasWidget* canvas_ = nullptr; // owned by the frame
+};
+
+} // namespace korva

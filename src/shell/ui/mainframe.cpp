@@ -1,0 +1,525 @@
+#include "shell/ui/mainframe.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "canvas/korvaview.h"
+#include "link/ledparameterset.h"
+#include "shell/controlwindow.h"
+#include "shell/ui/coolbar.h"
+#include "shell/ui/cooltabctrl.h"
+#include "shell/ui/humiditypro.h"
+#include "shell/ui/mainmenu.h"
+#include "shell/ui/noisepro.h"
+#include "shell/ui/program.h"
+#include "shell/ui/programpro.h"
+#include "shell/ui/project.h"
+#include "shell/ui/toolbarart.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kProgramBarCommand = 32775;
+constexpr int kPropertyBarCommand = 32777;
+constexpr int kGridCommand = 32860;
+constexpr int kHelpCommand = 57670;
+constexpr int kStatusBarCommand = 59393;
+constexpr int kDeleteCommand = 32881;
+constexpr int kExitCommand = 57665;
+
+} // namespace
+
+int SystemLanguageId(const QLocale& locale)
+{
+    if (locale.language() == QLocale::Chinese) {
+        switch (locale.territory()) {
+        case QLocale::China: return 2052;
+        case QLocale::Taiwan: return 1028;
+        case QLocale::HongKong: return 3076;
+        case QLocale::Singapore: return 4100;
+        case QLocale::Macau: return 5124;
+        default: return 4; // Chinese, no sublanguage
+        }
+    }
+    struct Primary {
+        QLocale::Language language;
+        int id;
+    };
+    static constexpr Primary kPrimaries[] = {
+        {QLocale::English, 0x09}, {QLocale::German, 0x07},   {QLocale::French, 0x0C}, {QLocale::Spanish, 0x0A},
+        {QLocale::Italian, 0x10}, {QLocale::Japanese, 0x11}, {QLocale::Korean, 0x12}, {QLocale::Russian, 0x19},
+    };
+    for (const Primary& p : kPrimaries)
+        if (p.language == locale.language())
+            return (1 << 10) | p.id; // default sublanguage
+    return 0;
+}
+
+int StartupLanguageIndex(int languageId)
+{
+    if (languageId == 2052)
+        return 0;
+    if (languageId == 1028)
+        return 1;
+    return 2;
+}
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    OpenDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+CMainFrame::~CMainFrame()
+{
+    EndPreviewLoop();
+    // The children outlive this part of the object: none may call back into it.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
+void CMainFrame::SetView(CKORVAView* view)
+{
+    View = view;
+    ActiveView = view;
+}
+
+void CMainFrame::SetCanvas(QWidget* canvas)
+{
+    setCentralWidget(canvas);
+}
+
+QToolBar* CMainFrame::MakeToolBar(const QString& name)
+{
+    auto* toolBar = new QToolBar(name, this);
+    toolBar->setObjectName(name);
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    return toolBar;
+}
+
+int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
+{
+    // 1. The language follows the system's; its index picks the toolbar set.
+    const int index = StartupLanguageIndex(SystemLanguageId(systemLocale));
+    UiTexts().SetCurrentLanguageIndex(index);
+    if (index == 0)
+        UiTexts().SetBuiltinTexts();
+    else if (index == 1)
+        UiTexts().LoadTraditionalChineseTexts();
+    else
+        UiTexts().LoadEnglishTexts();
+
+    // 2. The frame itself.
+    setWindowTitle(QStringLiteral("KORVA"));
+    MainMenu::Build(*menuBar(), [this](int id) { OnCommand(id); }, menuActions_);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+
+    // 3-7. Toolbars sharing the top, and the status bar with its indicators.
+    FileToolBar = MakeToolBar(QStringLiteral("FileToolBar"));
+    ContentToolBar = MakeToolBar(QStringLiteral("ContentToolBar"));
+    PreviewToolBar = MakeToolBar(QStringLiteral("PreviewToolBar"));
+    LinkToolBar = MakeToolBar(QStringLiteral("LinkToolBar"));
+    if (!LoadToolBar(FileToolBar, ToolBarResourceId(ToolBarKind::File, index)))
+        return -1;
+    QStatusBar* status = statusBar();
+    StatusMessage = new QLabel(status);
+    status->addWidget(StatusMessage, 1);
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* label = new QLabel(QString::fromLatin1(indicator), status);
+        label->setEnabled(false);
+        label->setMinimumWidth(36);
+        label->setAlignment(Qt::AlignCenter);
+        status->addPermanentWidget(label);
+        indicators_.append(label);
+    }
+    addToolBar(Qt::TopToolBarArea, FileToolBar);
+    if (!LoadToolBar(ContentToolBar, ToolBarResourceId(ToolBarKind::Content, index)) ||
+        !LoadToolBar(PreviewToolBar, ToolBarResourceId(ToolBarKind::Preview, index)) ||
+        !LoadToolBar(LinkToolBar, ToolBarResourceId(ToolBarKind::Link, index)))
+        return -1;
+    ToolBarIndex = index;
+    addToolBar(Qt::TopToolBarArea, ContentToolBar);
+    addToolBar(Qt::TopToolBarArea, LinkToolBar);
+    addToolBar(Qt::TopToolBarArea, PreviewToolBar);
+
+    // 8-9. The two pane bars.
+    ProgramBar = new CCoolBar(this);
+    ProgramBar->Create(QStringLiteral("Program"), this, QSize(275, 300), true, 511);
+    PropertyBar = new CCoolBar(this);
+    PropertyBar->Create(QStringLiteral("Property"), this, QSize(500, 380), true, 512);
+
+    // 10-11. The tree, the only page of the "Program" bar.
+    ProgramTabs = new CCoolTabCtrl(ProgramBar);
+    ProgramTabs->Create(QRect(0, 0, 275, 300), ProgramBar, 521);
+    ProgramTree = new CProgram(dialogs, ProgramTabs);
+    ProgramTree->setObjectName(QStringLiteral("ProgramTree"));
+    ProgramTabs->AddPage(ProgramTree, QString());
+    ProgramTabs->UpdateLayout();
+    ProgramBar->setWidget(ProgramTabs);
+
+    // 12-13. The panes of the "Property" bar; the project pane is shown.
+    PropertyTabs = new CCoolTabCtrl(PropertyBar);
+    PropertyTabs->Create(QRect(0, 0, 1200, 400), PropertyBar, 522);
+    ProjectPane = new CProject(PropertyTabs);
+    ProgramPane = new CProgrampro(QString(), PropertyTabs);
+    StaticTextPane = new EmptyPane(PropertyTabs);
+    MovingPane = new EmptyPane(PropertyTabs);
+    CaptionPane = new EmptyPane(PropertyTabs);
+    PhotoPane = new EmptyPane(PropertyTabs);
+    FlashPane = new EmptyPane(PropertyTabs);
+    DatePane = new EmptyPane(PropertyTabs);
+    DialPane = new EmptyPane(PropertyTabs);
+    CipherTimePane = new EmptyPane(PropertyTabs);
+    TemperaturePane = new EmptyPane(PropertyTabs);
+    HumidityPane = new CHumiditypro(PropertyTabs);
+    NoisePane = new CNoisepro(PropertyTabs);
+    const std::pair<QWidget*, const char*> pages[] = {
+        {StaticTextPane, "StaticText,"}, {MovingPane, "Moving,"},       {CaptionPane, "Caption,"},
+        {PhotoPane, "Photo,"},           {FlashPane, "Flash,"},         {DatePane, "Date,"},
+        {DialPane, "Dial,"},             {CipherTimePane, "CipherTime,"}, {TemperaturePane, "Temperature,"},
+        {HumidityPane, "Humidity,"},     {NoisePane, "Noise,"},         {ProgramPane, "LED,"},
+        {ProjectPane, "Project,"},
+    };
+    for (const auto& [pane, name] : pages) {
+        pane->setObjectName(QString::fromLatin1(name));
+        PropertyTabs->AddPage(pane, QString::fromLatin1(name));
+    }
+    PropertyTabs->UpdateLayout();
+    PropertyTabs->SetActivePage(QStringLiteral("Project,"));
+    PropertyBar->setWidget(PropertyTabs);
+
+    // 14. Docked on the left and along the bottom; the bottom bar runs the full width.
+    setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, ProgramBar);
+    addDockWidget(Qt::BottomDockWidgetArea, PropertyBar);
+    resizeDocks({ProgramBar}, {ProgramBar->DefaultSize().width()}, Qt::Horizontal);
+    resizeDocks({PropertyBar}, {PropertyBar->DefaultSize().height()}, Qt::Vertical);
+    for (CCoolBar* bar : {ProgramBar, PropertyBar})
+        connect(bar, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
+
+    // 15. Check marks, and the states of the items.
+    UpdateCommandUI();
+
+    // 16. The tree learns the frame.
+    Forward(ProgramTree, UM_SETNOTIFYWND, NOTIFY_FROM_FRAME, toLParam(static_cast<MessageTarget*>(this)));
+    return 0;
+}
+
+bool CMainFrame::LoadToolBar(QToolBar* toolBar, int resourceId)
+{
+    const std::optional<ToolBarResource> resource = LoadToolBarResource(resourceId);
+    if (!resource)
+        return false;
+    toolBar->clear();
+    toolBar->setIconSize(resource->buttonSize);
+    auto& buttons = toolBarButtons_[toolBar];
+    buttons.clear();
+    for (const ToolBarButton& button : resource->buttons) {
+        if (button.commandId == 0) {
+            buttons.emplace_back(0, toolBar->addSeparator());
+            continue;
+        }
+        QAction* action = toolBar->addAction(QIcon(button.image), QString());
+        const int id = button.commandId;
+        action->setData(id);
+        action->setToolTip(MainMenu::PromptOf(id));
+        action->setStatusTip(MainMenu::PromptOf(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        buttons.emplace_back(id, action);
+    }
+    UpdateCommandUI();
+    return true;
+}
+
+bool CMainFrame::ReloadToolBars(int index)
+{
+    QToolBar* bars[] = {FileToolBar, ContentToolBar, PreviewToolBar, LinkToolBar};
+    const ToolBarKind kinds[] = {ToolBarKind::File, ToolBarKind::Content, ToolBarKind::Preview, ToolBarKind::Link};
+    for (int i = 0; i < 4; ++i) {
+        if (!bars[i] || !LoadToolBar(bars[i], ToolBarResourceId(kinds[i], index)))
+            return false;
+    }
+    for (QToolBar* bar : bars)
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+    ToolBarIndex = index;
+    return true;
+}
+
+void CMainFrame::RelabelMainMenu()
+{
+    MainMenu::Relabel(*menuBar());
+}
+
+std::vector<int> CMainFrame::ToolBarCommands(const QToolBar* toolBar) const
+{
+    std::vector<int> ids;
+    const auto it = toolBarButtons_.find(toolBar);
+    if (it != toolBarButtons_.end())
+        for (const auto& [id, action] : it->second)
+            ids.push_back(id);
+    return ids;
+}
+
+QList<QAction*> CMainFrame::MenuActions(int commandId) const
+{
+    const auto it = menuActions_.find(commandId);
+    return it == menuActions_.end() ? QList<QAction*>() : it->second;
+}
+
+QList<QAction*> CMainFrame::ToolBarActions(int commandId) const
+{
+    QList<QAction*> actions;
+    for (const auto& [bar, buttons] : toolBarButtons_)
+        for (const auto& [id, action] : buttons)
+            if (id == commandId)
+                actions.append(action);
+    return actions;
+}
+
+bool CMainFrame::FrameHandles(int commandId) const
+{
+    switch (commandId) {
+    case kProgramBarCommand:
+    case kPropertyBarCommand:
+    case kGridCommand:
+    case kHelpCommand:
+    case kStatusBarCommand:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::CommandEnabled(int commandId) const
+{
+    if (commandId == kDeleteCommand && !deleteEnabled_)
+        return false;
+    if (!AutoMenuEnable)
+        return true;
+    return FrameHandles(commandId) || (View && View->HandlesCommand(commandId)) ||
+           (AppCommand && commandId == 57664);
+}
+
+bool CMainFrame::CommandChecked(int commandId) const
+{
+    switch (commandId) {
+    case kProgramBarCommand: return ProgramBar && ProgramBar->isVisibleTo(const_cast<CMainFrame*>(this));
+    case kPropertyBarCommand: return PropertyBar && PropertyBar->isVisibleTo(const_cast<CMainFrame*>(this));
+    case kGridCommand: return GridShown;
+    case kStatusBarCommand: return statusBar()->isVisibleTo(const_cast<CMainFrame*>(this));
+    default: return false;
+    }
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (auto& [id, actions] : menuActions_) {
+        const bool checkable = id == kProgramBarCommand || id == kPropertyBarCommand || id == kGridCommand ||
+                               id == kStatusBarCommand;
+        for (QAction* action : actions) {
+            action->setEnabled(CommandEnabled(id));
+            action->setCheckable(checkable);
+            if (checkable)
+                action->setChecked(CommandChecked(id));
+        }
+    }
+    for (auto& [bar, buttons] : toolBarButtons_)
+        for (auto& [id, action] : buttons)
+            if (id != 0)
+                action->setEnabled(CommandEnabled(id));
+}
+
+void CMainFrame::OnCommand(int commandId)
+{
+    // Exit ends a running preview's nested loop before the close sequence starts.
+    if (commandId == kExitCommand)
+        EndPreviewLoop();
+    if (View && View->OnCmdMsg(commandId)) {
+        UpdateCommandUI();
+        return;
+    }
+    switch (commandId) {
+    case kProgramBarCommand: ToggleBar(ProgramBar, commandId); break;
+    case kPropertyBarCommand: ToggleBar(PropertyBar, commandId); break;
+    case kGridCommand: OnGrid(); break;
+    case kHelpCommand: OnHelp(); break;
+    case kStatusBarCommand: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
+    default:
+        if (AppCommand)
+            AppCommand(commandId);
+        break;
+    }
+    UpdateCommandUI();
+}
+
+void CMainFrame::ToggleBar(CCoolBar* bar, int commandId)
+{
+    if (!bar)
+        return;
+    const bool shown = bar->isVisibleTo(this);
+    bar->setVisible(!shown);
+    for (QAction* action : MenuActions(commandId)) {
+        action->setCheckable(true);
+        action->setChecked(!shown);
+    }
+}
+
+void CMainFrame::OnGrid()
+{
+    GridShown = !GridShown;
+    for (QAction* action : MenuActions(kGridCommand)) {
+        action->setCheckable(true);
+        action->setChecked(GridShown);
+    }
+    Forward(ActiveView, UM_SHOWGRID, 0, GridShown ? 1 : 0);
+}
+
+void CMainFrame::OnHelp()
+{
+    if (OpenDocument)
+        OpenDocument(ProgramDataPath(QStringLiteral("config/Help.chm")));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The window stays: the view's close sequence decides whether the program ends.
+    EndPreviewLoop();
+    event->ignore();
+    Forward(ActiveView, UM_CLOSEAPP, 0, 0);
+}
+
+void CMainFrame::Forward(MessageTarget* receiver, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (RouteObserver)
+        RouteObserver(receiver, message, wParam, lParam);
+    sendMessage(receiver, message, wParam, lParam);
+}
+
+void CMainFrame::RouteSelection(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == SELECT_PROGRAM) {
+        PropertyTabs->SetActivePage(QStringLiteral("LED,"));
+        Forward(ProgramPane, UM_PROGRAMPRO, SELECT_PROGRAM, lParam);
+        return;
+    }
+    if (wParam == SELECT_PROJECT) {
+        PropertyTabs->SetActivePage(QStringLiteral("Project,"));
+        Forward(ProjectPane, UM_PROJECTINFO, SELECT_PROJECT, lParam);
+        return;
+    }
+    const CControlWindow* area = fromLParam<CControlWindow>(lParam);
+    if (!area)
+        return;
+    const qsizetype comma = area->Key.indexOf(QLatin1Char(','));
+    const QString word = comma < 0 ? QString() : area->Key.left(comma + 1);
+    const struct {
+        const char* word;
+        PaneWindow* pane;
+        UINT message;
+    } kinds[] = {
+        {"StaticText,", StaticTextPane, UM_STATICTEXTPRO}, {"Moving,", MovingPane, UM_MOVINGPRO},
+        {"Caption,", CaptionPane, UM_CAPTIONPRO},          {"Photo,", PhotoPane, UM_PHOTOPRO},
+        {"Flash,", FlashPane, UM_FLASHPRO},                {"Date,", DatePane, UM_DATEPRO},
+        {"Dial,", DialPane, UM_DIALPRO},                   {"CipherTime,", CipherTimePane, UM_CIPHERTIMEPRO},
+        {"Temperature,", TemperaturePane, UM_TEMPERATUREPRO}, {"Humidity,", HumidityPane, UM_HUMIDITYPRO},
+        {"Noise,", NoisePane, UM_NOISEPRO},
+    };
+    for (const auto& kind : kinds) {
+        if (word != QLatin1String(kind.word))
+            continue;
+        PropertyTabs->SetActivePage(word);
+        Forward(kind.pane, kind.message, wParam, lParam);
+        return;
+    }
+}
+
+void CMainFrame::RunPreviewLoop()
+{
+    PreviewLoopActive = true;
+    QEventLoop loop;
+    previewLoops_.push_back(&loop);
+    // Ends when the flag is cleared (EndPreviewLoop) or the application exits.
+    if (PreviewLoopActive)
+        loop.exec();
+    std::erase(previewLoops_, &loop);
+}
+
+void CMainFrame::EndPreviewLoop()
+{
+    PreviewLoopActive = false;
+    for (QEventLoop* loop : previewLoops_)
+        loop->quit();
+}
+
+LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case UM_SELECTITEM:
+        RouteSelection(wParam, lParam);
+        break;
+    case UM_PREVIEWSTARTED:
+        AutoMenuEnable = false;
+        deleteEnabled_ = false;
+        UpdateCommandUI();
+        if (ContentToolBar)
+            ContentToolBar->update();
+        RunPreviewLoop();
+        break;
+    case UM_PREVIEWSTOPPED:
+        AutoMenuEnable = false;
+        deleteEnabled_ = true;
+        UpdateCommandUI();
+        if (ContentToolBar)
+            ContentToolBar->update();
+        EndPreviewLoop();
+        break;
+    case UM_LANGUAGE: {
+        ReloadToolBars(int(lParam));
+        MessageTarget* receivers[] = {ProgramTree, ProjectPane,  ProgramPane,    MovingPane, CaptionPane,
+                                      CipherTimePane, DatePane,  DialPane,       FlashPane,  HumidityPane,
+                                      PhotoPane,   StaticTextPane, TemperaturePane, NoisePane};
+        for (MessageTarget* receiver : receivers)
+            Forward(receiver, UM_LANGUAGE, wParam, lParam);
+        // Every path that switches the language relabels the menu bar here as well.
+        RelabelMainMenu();
+        break;
+    }
+    case UM_LEDTYPE:
+        if (const auto* parameters = fromLParam<CLedParameterSet>(lParam))
+            for (PaneWindow* pane : {MovingPane, PhotoPane, CaptionPane})
+                if (pane)
+                    pane->ApplyLedType(parameters->LedType);
+        break;
+    case UM_ADDPICTURES:
+        Forward(PhotoPane, message, wParam, lParam);
+        break;
+    case UM_SETNOTIFYWND:
+        Forward(ProgramTree, message, wParam, lParam);
+        break;
+    case UM_TREECOMMAND:
+    case UM_SELECTTREEITEM:
+    case UM_SIZELABEL:
+    case UM_CLEARTREE:
+    case UM_DELETEITEMS:
+    case UM_MAINWINDOW:
+    case UM_MAINWINDOWMARK:
+        Forward(ProgramTree, message, 0, lParam);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace korva

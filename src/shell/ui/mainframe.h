@@ -1,0 +1,141 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QList>
+#include <QLocale>
+#include <QMainWindow>
+
+#include "platform/messages.h"
+
+class QAction;
+class QEventLoop;
+class QLabel;
+class QToolBar;
+
+namespace korva {
+
+class CCoolBar;
+class CCoolTabCtrl;
+class CHumiditypro;
+class CKORVAView;
+class CNoisepro;
+class CProgram;
+class CProgrampro;
+class CProject;
+class Dialogs;
+class PaneWindow;
+
+// The platform's language identifier of a locale: Chinese as used in the PRC
+// 2052, in Taiwan 1028, in Hong Kong 3076, Singapore 4100, Macau 5124; other
+// languages their own identifiers (English 1033 and so on; 0 when unknown).
+int SystemLanguageId(const QLocale& locale);
+// The start-up language index of a language identifier: 2052 gives 0 (built-in
+// texts), 1028 gives 1 (Traditional Chinese), anything else 2 (English).
+int StartupLanguageIndex(int languageId);
+
+// The main window: menu bar, four toolbars, status bar, the "Program" bar with the
+// program tree and the "Property" bar with one page per pane. It routes the private
+// messages between the view, the tree and the panes, and runs the nested message
+// loop of a preview.
+class CMainFrame : public QMainWindow, public MessageTarget {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds everything; 0, or -1 when a step fails. The language is chosen from
+    // the locale given (the system's in the program).
+    int OnCreate(const QLocale& systemLocale = QLocale::system(), Dialogs* dialogs = nullptr);
+
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The view in the client area: it gets the grid, close and view commands.
+    void SetView(CKORVAView* view);
+    // A message target standing in for the view (tests).
+    void SetActiveView(MessageTarget* view) { ActiveView = view; }
+    // The canvas widget of the client area.
+    void SetCanvas(QWidget* canvas);
+
+    // Loads the four toolbars of a language index, stopping at the first resource
+    // that cannot be loaded; false then.
+    bool ReloadToolBars(int index);
+    void RelabelMainMenu();
+    // Runs a menu or toolbar command: the view first, then the frame, then the
+    // application (AppCommand).
+    void OnCommand(int commandId);
+    // Enables the menu and toolbar items and sets the check marks.
+    void UpdateCommandUI();
+    bool CommandEnabled(int commandId) const;
+    bool CommandChecked(int commandId) const;
+    // The menu and toolbar items of a command.
+    QList<QAction*> MenuActions(int commandId) const;
+    QList<QAction*> ToolBarActions(int commandId) const;
+    // Command ids of a toolbar's buttons in order, 0 for a separator.
+    std::vector<int> ToolBarCommands(const QToolBar* toolBar) const;
+
+    // Every message the frame passes on is reported here first (for tests).
+    std::function<void(MessageTarget* receiver, UINT message, WPARAM wParam, LPARAM lParam)> RouteObserver;
+    // The application's commands (About).
+    std::function<bool(int commandId)> AppCommand;
+    // Opens a file with the desktop's handler (the help file); replaceable in tests.
+    std::function<bool(const QString& path)> OpenDocument;
+
+    MessageTarget* ActiveView = nullptr;
+    CKORVAView* View = nullptr;
+
+    QLabel* StatusMessage = nullptr;
+    QToolBar* FileToolBar = nullptr;
+    QToolBar* ContentToolBar = nullptr;
+    QToolBar* LinkToolBar = nullptr;
+    QToolBar* PreviewToolBar = nullptr;
+    CCoolBar* ProgramBar = nullptr;
+    CCoolTabCtrl* ProgramTabs = nullptr;
+    CProgram* ProgramTree = nullptr;
+    CCoolBar* PropertyBar = nullptr;
+    CCoolTabCtrl* PropertyTabs = nullptr;
+    CProject* ProjectPane = nullptr;
+    CProgrampro* ProgramPane = nullptr;
+    PaneWindow* MovingPane = nullptr;
+    PaneWindow* CaptionPane = nullptr;
+    PaneWindow* CipherTimePane = nullptr;
+    PaneWindow* DatePane = nullptr;
+    PaneWindow* DialPane = nullptr;
+    PaneWindow* FlashPane = nullptr;
+    CHumiditypro* HumidityPane = nullptr;
+    PaneWindow* PhotoPane = nullptr;
+    PaneWindow* StaticTextPane = nullptr;
+    PaneWindow* TemperaturePane = nullptr;
+    CNoisepro* NoisePane = nullptr;
+    bool PreviewLoopActive = false;
+    bool GridShown = true;
+    // Menus grey the commands that have no handler until the first preview
+    // turns this off; it stays off.
+    bool AutoMenuEnable = true;
+    int ToolBarIndex = -1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Forward(MessageTarget* receiver, UINT message, WPARAM wParam, LPARAM lParam);
+    void RouteSelection(WPARAM wParam, LPARAM lParam);
+    void RunPreviewLoop();
+    void EndPreviewLoop();
+    bool LoadToolBar(QToolBar* toolBar, int resourceId);
+    void ToggleBar(CCoolBar* bar, int commandId);
+    void OnGrid();
+    void OnHelp();
+    bool FrameHandles(int commandId) const;
+    QToolBar* MakeToolBar(const QString& name);
+
+    std::map<int, QList<QAction*>> menuActions_;
+    std::map<const QToolBar*, std::vector<std::pair<int, QAction*>>> toolBarButtons_;
+    std::vector<QEventLoop*> previewLoops_;
+    bool deleteEnabled_ = true;
+    QList<QLabel*> indicators_;
+};
+
+} // namespace korva

@@ -1,0 +1,171 @@
+#include "shell/ui/mainmenu.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "texts/builtintexts.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+// An item of the menu resource: command id (0 separator), its text as the
+// resource gives it (a built-in slot text where one exists) and its relabel slot
+// (0 keeps the resource text).
+struct Item {
+    int id;
+    int textSlot; // built-in text of this slot is the resource text
+    const char16_t* text; // used when textSlot is 0
+    int relabelSlot;
+};
+
+struct Popup {
+    int titleSlot;
+    const char16_t* title; // used when titleSlot is 0
+    int relabelSlot;
+    int commandId;         // a command item on the bar itself, without a popup
+    std::vector<Item> items;
+};
+
+const std::vector<Popup>& Resource()
+{
+    static const std::vector<Popup> popups = {
+        {964, nullptr, 964, 0,
+         {{57600, 965, nullptr, 965}, {57601, 966, nullptr, 966}, {57603, 967, nullptr, 967},
+          {57604, 968, nullptr, 968}, {0, 0, nullptr, 0}, {57665, 969, nullptr, 969}}},
+        {970, nullptr, 970, 0,
+         {{57643, 971, nullptr, 971}, {0, 0, nullptr, 0}, {57635, 972, nullptr, 972}, {57634, 973, nullptr, 973},
+          {57637, 974, nullptr, 974}}},
+        {975, nullptr, 975, 0, {{59393, 976, nullptr, 976}, {32775, 977, nullptr, 977}, {32777, 978, nullptr, 978}}},
+        {979, nullptr, 979, 0, {{32847, 980, nullptr, 980}, {32913, 981, nullptr, 0}}},
+        {982, nullptr, 982, 0,
+         {{32872, 983, nullptr, 983},
+          {0, 0, nullptr, 0},
+          {32873, 984, nullptr, 984},
+          {32874, 985, nullptr, 985},
+          {32875, 986, nullptr, 986},
+          {32876, 987, nullptr, 987},
+          {32877, 988, nullptr, 988},
+          {32878, 989, nullptr, 989},
+          {32773, 990, nullptr, 990},
+          {32880, 991, nullptr, 991},
+          {32879, 992, nullptr, 992},
+          {0, 0, nullptr, 0},
+          {32881, 993, nullptr, 993}}},
+        {994, nullptr, 994, 0,
+         {{32827, 995, nullptr, 995},
+          {32828, 996, nullptr, 996},
+          {0, 0, nullptr, 0},
+          {32849, 997, nullptr, 997},
+          {32857, 998, nullptr, 998},
+          {32850, 999, nullptr, 999},
+          {32892, 1000, nullptr, 0},
+          {32896, 1001, nullptr, 0}}},
+        {1002, nullptr, 0, 0,
+         {{32906, 1003, nullptr, 0}, {32907, 1004, nullptr, 0}, {32908, 1005, nullptr, 0}}},
+        {1006, nullptr, 1006, 0, {{32838, 1007, nullptr, 1007}, {32839, 1008, nullptr, 1008}, {32841, 1009, nullptr, 1009}}},
+        {1010, nullptr, 1010, 0, {{32860, 1011, nullptr, 1011}, {32861, 1012, nullptr, 1012}}},
+        {0, u"语言(&L)", 1013, 32889, {}},
+        {1015, nullptr, 1015, 0, {{57664, 1016, nullptr, 1016}, {57670, 0, u"帮助(&H)", 1017}}},
+    };
+    return popups;
+}
+
+QString ResourceText(int slot, const char16_t* text)
+{
+    return slot != 0 ? BuiltinTextOf(slot) : QString::fromUtf16(text);
+}
+
+struct Prompt {
+    int command;
+    int slot;
+};
+
+constexpr Prompt kPrompts[] = {
+    {32826, 1018}, {32837, 1019}, {57670, 1020}, {32872, 1021}, {32873, 1022}, {32874, 1023}, {32875, 1024},
+    {32876, 1025}, {32877, 1026}, {32878, 1027}, {32773, 1028}, {32880, 1029}, {32879, 1030}, {32881, 1031},
+    {57600, 1032}, {57601, 1033}, {57603, 1034}, {32827, 1035}, {32828, 1036},
+};
+
+QKeySequence ShortcutOf(int id)
+{
+    switch (id) {
+    case 57600: return QKeySequence(Qt::CTRL | Qt::Key_N);
+    case 57601: return QKeySequence(Qt::CTRL | Qt::Key_O);
+    case 57603: return QKeySequence(Qt::CTRL | Qt::Key_S);
+    case 57643: return QKeySequence(Qt::CTRL | Qt::Key_Z);
+    case 57635: return QKeySequence(Qt::CTRL | Qt::Key_X);
+    case 57634: return QKeySequence(Qt::CTRL | Qt::Key_C);
+    case 57637: return QKeySequence(Qt::CTRL | Qt::Key_V);
+    default: return QKeySequence();
+    }
+}
+
+} // namespace
+
+QString MainMenu::PromptOf(int commandId)
+{
+    for (const Prompt& p : kPrompts)
+        if (p.command == commandId)
+            return UiTexts().Text(p.slot);
+    return QString();
+}
+
+void MainMenu::Build(QMenuBar& bar, const std::function<void(int)>& onCommand, std::map<int, QList<QAction*>>& actions)
+{
+    auto command = [&](QAction* action, int id) {
+        action->setData(id);
+        actions[id].append(action);
+        QObject::connect(action, &QAction::triggered, &bar, [onCommand, id] { onCommand(id); });
+    };
+    for (const Popup& popup : Resource()) {
+        const QString title = ResourceText(popup.titleSlot, popup.title);
+        if (popup.commandId != 0) {
+            command(bar.addAction(title), popup.commandId);
+            continue;
+        }
+        QMenu* menu = bar.addMenu(title);
+        for (const Item& item : popup.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(ResourceText(item.textSlot, item.text));
+            action->setShortcut(ShortcutOf(item.id));
+            action->setStatusTip(PromptOf(item.id));
+            command(action, item.id);
+        }
+    }
+}
+
+void MainMenu::Relabel(QMenuBar& bar)
+{
+    const QList<QAction*> top = bar.actions();
+    const int n = int(top.size());
+    const auto& popups = Resource();
+    for (int i = 0; i < int(popups.size()); ++i) {
+        const int position = n - int(popups.size()) + i;
+        if (position < 0 || position >= n)
+            continue;
+        QAction* barItem = top[position];
+        const Popup& popup = popups[std::size_t(i)];
+        if (popup.relabelSlot != 0)
+            barItem->setText(UiTexts().Text(popup.relabelSlot));
+        QMenu* menu = barItem->menu();
+        if (!menu)
+            continue;
+        const QList<QAction*> items = menu->actions();
+        for (int k = 0; k < int(popup.items.size()) && k < int(items.size()); ++k) {
+            const Item& item = popup.items[std::size_t(k)];
+            if (item.relabelSlot != 0)
+                items[k]->setText(UiTexts().Text(item.relabelSlot));
+            if (item.id != 0)
+                items[k]->setStatusTip(PromptOf(item.id));
+        }
+    }
+}
+
+} // namespace korva

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/messages.h"
+
+namespace korva {
+
+// A data file of the program (config/images/..., config/Help.chm): taken relative to
+// the current folder, and from beside the program when the current folder lacks it.
+QString ProgramDataPath(const QString& relative);
+
+// A pane of the main frame: a child window that takes the private messages the
+// frame routes to it.
+class PaneWindow : public QWidget, public MessageTarget {
+    Q_OBJECT
+public:
+    explicit PaneWindow(QWidget* parent = nullptr);
+
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // UM_LEDTYPE: a pane with effect pickers gives both the screen orientation
+    // (1 horizontal, 2 vertical) and rebuilds their effect lists.
+    virtual void ApplyLedType(int ledType);
+};
+
+// The page of a content kind whose pane comes later: it takes every message and
+// changes nothing.
+class EmptyPane : public PaneWindow {
+    Q_OBJECT
+public:
+    using PaneWindow::PaneWindow;
+};
+
+} // namespace korva

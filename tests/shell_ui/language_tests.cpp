@@ -1,0 +1,236 @@
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include "canvas/canvaswidget.h"
+#include "canvas/korvaview.h"
+#include "platform/dialogs.h"
+#include "shell/ui/cooltabctrl.h"
+#include "shell/ui/korvaapp.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/program.h"
+#include "texts/builtintexts.h"
+#include "uitestsupport.h"
+
+using namespace korva;
+
+namespace {
+
+struct FakeCanvas : CKORVAView::CanvasHost {
+    int invalidated = 0;
+    int relabelled = 0;
+    int choose = 0;
+    std::vector<std::pair<int, QString>> shown;
+    QPoint offset;
+    void Invalidate() override { ++invalidated; }
+    int TrackPopupMenu(const std::vector<std::pair<int, QString>>& items, QPoint o) override
+    {
+        shown = items;
+        offset = o;
+        return choose;
+    }
+    void RelabelMainMenu() override { ++relabelled; }
+};
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetTexts();
+        view.SetProgramFolder(folder.Path());
+        view.Canvas = &canvas;
+    }
+    void TearDown() override { ResetTexts(); }
+
+    std::vector<LPARAM> LanguagesSent() const
+    {
+        std::vector<LPARAM> out;
+        for (const auto& s : frame.sent)
+            if (s.message == UM_LANGUAGE)
+                out.push_back(s.lParam);
+        return out;
+    }
+
+    ProgramFolder folder;
+    RecordingView frame;
+    ScriptedDialogs dialogs;
+    FakeCanvas canvas;
+    CKORVAView view{&dialogs, &frame};
+};
+
+TEST(LanguageIndex, Rule)
+{
+    const std::pair<const char*, int> table[] = {
+        {"config\\language\\SimplifiedChinese.inf", 0},
+        {"config\\language\\TraditionalChinese.inf", 1},
+        {"config\\language\\English.inf", 2},
+        {"config\\language\\Deutsch.inf", 2},
+        {"config\\language\\TraditionalChinese-SimplifiedChinese.inf", 0},
+        {"config\\language\\simplifiedchinese.inf", 2},
+        {"", 2},
+    };
+    for (const auto& [text, index] : table)
+        EXPECT_EQ(CKORVAView::LanguageIndexOf(QString::fromLatin1(text)), index) << text;
+}
+
+TEST_F(LanguageTest, ThePopupListsTheLanguageFiles)
+{
+    EXPECT_FALSE(view.HandlesCommand(1991));
+    view.OnLanguage();
+    const std::vector<std::pair<int, QString>> expected = {
+        {1991, "English"}, {1992, "SimplifiedChinese"}, {1993, "TraditionalChinese"}};
+    EXPECT_EQ(canvas.shown, expected);
+    EXPECT_EQ(canvas.offset, QPoint(-20, 10));
+    const QList<LANGUAGE> list = UiTexts().Languages();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].path, QStringLiteral("config\\language\\English.inf"));
+    EXPECT_TRUE(view.HandlesCommand(1993));
+    EXPECT_FALSE(view.HandlesCommand(1994));
+    EXPECT_FALSE(view.HandlesCommand(32873));
+    EXPECT_TRUE(view.HandlesCommand(57600));
+    EXPECT_TRUE(frame.sent.empty()); // nothing chosen
+
+    view.OnLanguage(); // shown again: the same three entries, not six
+    EXPECT_EQ(UiTexts().Languages().size(), 3);
+}
+
+TEST_F(LanguageTest, APickLoadsTellsTheFrameAndRemembersTheChoice)
+{
+    canvas.choose = 1993;
+    view.OnLanguage();
+    EXPECT_EQ(LanguagesSent(), std::vector<LPARAM>{1});
+    EXPECT_EQ(view.LanguagePath, QStringLiteral("config\\language\\TraditionalChinese.inf"));
+    EXPECT_NE(UiTexts().Text(874), BuiltinTextOf(874));
+    EXPECT_EQ(canvas.relabelled, 1);
+    EXPECT_GE(canvas.invalidated, 1);
+    QFile settings(folder.Path() + QStringLiteral("/config/LEDCONFIG.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("config\\language\\TraditionalChinese.inf"));
+    EXPECT_EQ(UiTexts().CurrentLanguageIndex(), 0); // a pick leaves the index alone
+
+    canvas.choose = 1991;
+    view.OnLanguage();
+    EXPECT_EQ(LanguagesSent(), (std::vector<LPARAM>{1, 2}));
+    EXPECT_EQ(view.LanguagePath, QStringLiteral("config\\language\\English.inf"));
+}
+
+TEST_F(LanguageTest, AFileThatCannotBeReadChangesNothing)
+{
+    canvas.choose = 1991;
+    view.LanguagePath = QStringLiteral("config\\language\\SimplifiedChinese.inf");
+    QFile::remove(folder.Path() + QStringLiteral("/config/language/English.inf"));
+    // The popup was listed before the file went away.
+    UiTexts().ClearLanguages();
+    UiTexts().AppendLanguage({1991, QStringLiteral("config\\language\\English.inf")});
+    EXPECT_FALSE(view.OnCmdMsg(1991));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(579));
+    EXPECT_TRUE(LanguagesSent().empty());
+    EXPECT_EQ(view.LanguagePath, QStringLiteral("config\\language\\SimplifiedChinese.inf"));
+    EXPECT_EQ(canvas.relabelled, 0);
+    EXPECT_FALSE(QFile::exists(folder.Path() + QStringLiteral("/config/LEDCONFIG.ini")));
+}
+
+TEST_F(LanguageTest, OnlyFilesInsideTheLanguageFolderAreRead)
+{
+    EXPECT_FALSE(view.LanguageFilePath(QStringLiteral("config\\language\\English.inf")).isEmpty());
+    for (const char* stored : {"config\\language\\..\\..\\secret.inf", "/etc/passwd", "config\\English.inf",
+                               "config\\language\\sub\\x.inf", ""})
+        EXPECT_TRUE(view.LanguageFilePath(QString::fromLatin1(stored)).isEmpty()) << stored;
+
+    UiTexts().AppendLanguage({2001, QStringLiteral("config\\language\\..\\..\\language\\English.inf")});
+    EXPECT_FALSE(view.OnCmdMsg(2001));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(LanguagesSent().empty());
+    EXPECT_EQ(UiTexts().Text(874), BuiltinTextOf(874));
+}
+
+TEST_F(LanguageTest, TheCaretFollowsTheFocus)
+{
+    EXPECT_EQ(view.OnCreate(), 0);
+    EXPECT_EQ(view.CaretBitmap.Width(), 2);
+    EXPECT_EQ(view.CaretBitmap.Height(), 15);
+    EXPECT_EQ(view.CaretBitmap.GetPixel(1, 14), RGBColor(255, 255, 255));
+    view.CaretX = 100;
+    view.CaretY = 40;
+    view.ScrollX = 30;
+    view.ScrollY = 8;
+    view.OnSetFocus();
+    EXPECT_TRUE(view.CaretShown);
+    EXPECT_EQ(view.CaretShownAt, QPoint(70, 32));
+    view.OnKillFocus();
+    EXPECT_FALSE(view.CaretShown);
+    view.OnSetFocus();
+    EXPECT_EQ(view.CaretShownAt, QPoint(70, 32));
+    EXPECT_EQ(view.CaretX, 100);
+}
+
+TEST(CanvasWidget, ForwardsInputAsWindowMessages)
+{
+    EXPECT_EQ(CanvasWidget::VirtualKeyOf(Qt::Key_Delete), 0x2E);
+    EXPECT_EQ(CanvasWidget::VirtualKeyOf(Qt::Key_Left), 0x25);
+    EXPECT_EQ(CanvasWidget::VirtualKeyOf(Qt::Key_A), 0x41);
+    EXPECT_EQ(CanvasWidget::VirtualKeyOf(Qt::Key_F5), 0x74);
+    EXPECT_EQ(CanvasWidget::MouseFlags(Qt::LeftButton, Qt::ControlModifier),
+              CKORVAView::MK_LBUTTON | CKORVAView::MK_CONTROL);
+    const QPoint p(-5, 1234);
+    EXPECT_EQ(CKORVAView::PointFromLParam(CKORVAView::PointToLParam(p)), p);
+}
+
+TEST(Application, StartsWithTheTreeThePanesAndARelabelledMenu)
+{
+    ResetTexts();
+    ProgramFolder folder;
+    {
+        CKORVAApp app;
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QStringLiteral("zh_TW"));
+        options.programFolder = folder.Path();
+        options.show = false;
+        ASSERT_TRUE(app.InitInstance(options));
+        EXPECT_EQ(app.RegistryKey(), BuiltinTextOf(5));
+        CMainFrame* frame = app.Frame();
+        EXPECT_EQ(UiTexts().CurrentLanguageIndex(), 1);
+        // An empty language path in the new settings file: toolbar set 2.
+        EXPECT_EQ(frame->ToolBarIndex, 2);
+
+        const QList<QAction*> bar = frame->menuBar()->actions();
+        ASSERT_EQ(bar.size(), 11);
+        EXPECT_EQ(bar[0]->text(), UiTexts().Text(964));
+        EXPECT_NE(bar[0]->text(), BuiltinTextOf(964));
+        EXPECT_EQ(bar[6]->text(), BuiltinTextOf(1002)); // the network menu keeps its resource text
+        EXPECT_EQ(bar[9]->text(), UiTexts().Text(1013));
+        EXPECT_EQ(bar[9]->menu(), nullptr);
+        EXPECT_EQ(bar[4]->menu()->actions()[12]->text(), UiTexts().Text(993));
+        EXPECT_EQ(bar[4]->menu()->actions()[12]->data().toInt(), 32881);
+
+        // The view's start-up added the first program and selected it.
+        CProgram* tree = frame->ProgramTree;
+        ASSERT_EQ(tree->ProjectNode->childCount(), 1);
+        EXPECT_EQ(frame->PropertyTabs->ActivePageTitle(), QStringLiteral("LED,"));
+        EXPECT_TRUE(tree->ProjectNode->text(0).contains(QStringLiteral("K)")));
+
+        // Commands without a handler are grey until a preview has run.
+        EXPECT_FALSE(frame->CommandEnabled(32873));
+        EXPECT_TRUE(frame->CommandEnabled(57600));
+        EXPECT_TRUE(frame->CommandEnabled(32889));
+        EXPECT_TRUE(frame->CommandEnabled(57664));
+
+        // Adding a program goes through the view and shows up in the tree.
+        frame->OnCommand(32872);
+        EXPECT_EQ(tree->ProjectNode->childCount(), 2);
+
+        // The view's relabel request reaches the frame's menu bar.
+        UiTexts().SetText(964, QStringLiteral("File(&F)"));
+        app.View()->RelabelMainMenu();
+        EXPECT_EQ(bar[0]->text(), QStringLiteral("File(&F)"));
+    }
+    UiTexts().SetProgramFolder(QString());
+    ResetTexts();
+}
+
+} // namespace
