@@ -8,6 +8,7 @@
 #include "canvas/korvaview.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "texts/builtintexts.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -188,9 +189,11 @@ void CKORVAView::OnAppExit()
     sendMessage(this, UM_CLOSEAPP, 0, 0);
 }
 
+// The key is the built-in text of slot 5, as the application takes it before any
+// language file is read, so the list stays put when the language changes.
 QStringList CKORVAView::RecentFiles() const
 {
-    QSettings settings(QStringLiteral("KORVA"), UiTexts().Text(5));
+    QSettings settings(QStringLiteral("KORVA"), BuiltinTextOf(5));
     QStringList files = settings.value(QStringLiteral("Recent File List")).toStringList();
     while (files.size() > kRecentFiles)
         files.removeLast();
@@ -199,7 +202,7 @@ QStringList CKORVAView::RecentFiles() const
 
 void CKORVAView::AddRecentFile(const QString& path)
 {
-    QSettings settings(QStringLiteral("KORVA"), UiTexts().Text(5));
+    QSettings settings(QStringLiteral("KORVA"), BuiltinTextOf(5));
     QStringList files = settings.value(QStringLiteral("Recent File List")).toStringList();
     const QString full = QFileInfo(path).absoluteFilePath();
     files.removeAll(full);

@@ -114,6 +114,8 @@ public:
     // Same on an image; 32-bit targets at 1:1 scale are written directly.
     void Draw(QImage& canvas, const QRect& rect, bool tile, bool transparent);
     void Draw(Bitmap& canvas, const QRect& rect, bool tile, bool transparent);
+    // Where the frame goes inside rect, in proportion to the logical screen.
+    QRect PlaceIn(const QRect& rect) const;
     void DropBitmap();
 
     // Internal to the codec: the control extension that governs the frame.
@@ -128,8 +130,6 @@ private:
     void ConvertIndexed(const QImage& picture);
     void ConvertTrueColor(const QImage& picture);
     void ApplyAlphaMask(const QImage& picture);
-    // Destination of each tile (or the one proportional place).
-    std::vector<QRect> TargetRects(const QRect& rect, bool tile) const;
     const QImage& PaintImage(bool transparent);
 
     int left_ = 0;

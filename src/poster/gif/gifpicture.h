@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <QByteArray>
 #include <QImage>
@@ -56,6 +59,8 @@ public:
     static constexpr std::int64_t MaxFramePixels = std::int64_t(MaxDimension) * MaxDimension;
     // Pixels of all frames of one file together.
     static constexpr std::int64_t MaxImagePixels = std::int64_t(1) << 28;
+    // 32-bit renders (the whole-image bitmap, a stretched frame): 256 MB at most.
+    static constexpr std::int64_t MaxRenderPixels = std::int64_t(1) << 26;
 
     static constexpr std::uint16_t DefaultDrawFlags = 0x060F;
 
@@ -158,25 +163,44 @@ public:
     static QString FileFilter() { return QStringLiteral("GIF Image (*.gif)"); }
     // The display shows 256 colours or fewer (decides goAutoDither).
     static bool PaletteDevice();
+    // Unit setting: frames are rendered as soon as they are read (off by default).
+    static void SetRenderOnLoad(bool on);
+    static bool RenderOnLoad();
 
     // Events ---------------------------------------------------------------------
     TGIFWarningEvent OnCodecWarning;
     TGIFProgressEvent OnProgress;
     std::function<void()> OnChange;
+    // Handed to every painter of the image when it starts.
+    std::function<void(TGIFPainter*)> OnStartPaint;
+    std::function<void(TGIFPainter*)> OnPaint;
+    std::function<void(TGIFPainter*)> OnAfterPaint;
+    std::function<void(TGIFPainter*)> OnLoop;
+    std::function<void(TGIFPainter*)> OnEndPaint;
 
     void ReportWarning(const void* sender, TGIFSeverity severity, const QString& message);
     void Progress(TProgressStage stage, int percent, const QString& message);
     void Changed();
 
+    // Pixels a load may allocate for all frames together (at most MaxImagePixels);
+    // a file past it is refused with "Image too large" before the frame is allocated.
+    std::int64_t LoadPixelLimit() const { return loadPixelLimit_; }
+    void SetLoadPixelLimit(std::int64_t pixels) { loadPixelLimit_ = std::clamp<std::int64_t>(pixels, 0, MaxImagePixels); }
+    // Raises "Image too large" for a 32-bit render past MaxRenderPixels or the load limit.
+    void CheckRenderSize(std::int64_t width, std::int64_t height) const;
     // Internal: the reader's running pixel count, to refuse oversized files early.
     void ReserveLoadPixels(std::int64_t pixels);
     // Internal: the global table changed, so frames using it draw anew.
     void GlobalColorMapChanged();
 
-    // The painter that serves Draw for an animated image (none until started).
+    // The painter that serves Draw for an animated image (none until set).
     TGIFPainter* Painter() const { return painter_.get(); }
     void SetPainter(std::unique_ptr<TGIFPainter> painter);
+    // Stops every painter of the image; called before frames are cleared or freed.
     void StopPainters();
+    // Internal: painters join and leave the image's list.
+    void RegisterPainter(TGIFPainter* painter);
+    void UnregisterPainter(TGIFPainter* painter);
 
 private:
     void OptimizeColorMaps();
@@ -200,9 +224,11 @@ private:
     QVector<QRgb> globalPalette_;
     bool drawing_ = false;
     bool paletteQuery_ = false;
-    bool paletteModified_ = false;
     std::int64_t loadPixels_ = 0;
+    std::int64_t loadPixelLimit_ = MaxImagePixels;
     std::unique_ptr<TGIFPainter> painter_;
+    std::mutex paintersLock_;
+    std::vector<TGIFPainter*> painters_;
 };
 
 } // namespace korva

@@ -5,15 +5,7 @@
 
 namespace korva {
 
-void TLZWEncoder::Clear()
-{
-    clearFlag_ = true;
-    Emit(clearCode_);
-    table_.Clear();
-    nextFree_ = firstFreeCode_;
-}
-
-void TLZWEncoder::Emit(int code)
+inline void TLZWEncoder::Emit(int code)
 {
     Output(code);
     if (clearFlag_) {
@@ -25,6 +17,14 @@ void TLZWEncoder::Emit(int code)
         // At 12 bits the largest code is pushed out of reach: the width stays.
         maxCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
     }
+}
+
+void TLZWEncoder::Clear()
+{
+    clearFlag_ = true;
+    Emit(clearCode_);
+    table_.Clear();
+    nextFree_ = firstFreeCode_;
 }
 
 void TLZWEncoder::DoCompress()

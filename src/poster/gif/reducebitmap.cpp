@@ -65,6 +65,28 @@ QVector<QRgb> HalftonePalette()
 
 namespace {
 
+// Nearest colour in the web palette needs no state, so rows go in plain order
+// through one table per channel.
+void MapRowsWebNearest(TDIBReader& reader, TDIBWriter& writer)
+{
+    std::uint8_t red[256], green[256], blue[256];
+    for (int c = 0; c < 256; ++c) {
+        const int level = TWebColorLookup::Level(c);
+        red[c] = std::uint8_t(level * 36);
+        green[c] = std::uint8_t(level * 6);
+        blue[c] = std::uint8_t(level);
+    }
+    const int width = reader.Width();
+    for (int y = 0; y < reader.Height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(reader.ScanLine(y));
+        std::uint8_t* dst = writer.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = src[x];
+            dst[x] = std::uint8_t(red[(c >> 16) & 0xFF] + green[(c >> 8) & 0xFF] + blue[c & 0xFF]);
+        }
+    }
+}
+
 template <class L>
 void MapRows(TDIBReader& reader, TDIBWriter& writer, TDitherEngine& engine, L& lookup)
 {
@@ -151,7 +173,12 @@ QImage ReduceBitmap(const QImage& bitmap, int method, int ditherKind, const QVec
         switch (method) {
         case rmMonochrome: MapRows(reader, writer, *engine, static_cast<TMonochromeLookup&>(*lookup)); break;
         case rmGrayScale: MapRows(reader, writer, *engine, static_cast<TGrayScaleLookup&>(*lookup)); break;
-        case rmNetscape: MapRows(reader, writer, *engine, static_cast<TWebColorLookup&>(*lookup)); break;
+        case rmNetscape:
+            if (ditherKind == dmNearest)
+                MapRowsWebNearest(reader, writer);
+            else
+                MapRows(reader, writer, *engine, static_cast<TWebColorLookup&>(*lookup));
+            break;
         default: MapRows(reader, writer, *engine, static_cast<TFastColorLookup&>(*lookup)); break;
         }
         writer.Finish();

@@ -1,0 +1,384 @@
+// The reader on GIF files put together by hand.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "gif_test_util.h"
+#include "poster/gif/gifapplicationextension.h"
+#include "poster/gif/gifgraphiccontrolextension.h"
+#include "poster/gif/gifpicture.h"
+#include "poster/gif/giftextextension.h"
+
+namespace korva {
+namespace {
+
+using giftest::Bytes;
+using giftest::Descriptor;
+using giftest::Header;
+using giftest::ImageData;
+using giftest::Le16;
+
+// 2x2 frame of pixels 1, 2, 3, 1 with a 4-colour global table: min code size 2,
+// clear 4, 1, 2, 3 at 3 bits; after the code 3 the next free entry reaches 8, so
+// the last pixel 1 and the end code 5 go at 4 bits.
+QByteArray SmallImageData()
+{
+    return ImageData(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}});
+}
+
+QByteArray SmallGif(const QByteArray& beforeImage = QByteArray(), const QByteArray& afterData = Bytes({0x3B}))
+{
+    return Header(2, 2, 2) + beforeImage + Descriptor(0, 0, 2, 2) + SmallImageData() + afterData;
+}
+
+std::vector<int> Pixels(const TGifFrame& f)
+{
+    return std::vector<int>(f.Data(), f.Data() + f.DataSize());
+}
+
+QString LoadError(const QByteArray& gif)
+{
+    TGifPicture image;
+    try {
+        image.LoadFromData(gif);
+    } catch (const GIFException& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+TEST(GifReader, ReadsAHandMadeFile)
+{
+    TGifPicture image;
+    giftest::Warnings w;
+    w.Attach(image);
+    image.LoadFromData(SmallGif());
+    EXPECT_TRUE(w.list.isEmpty()) << w.list.join("; ").toStdString();
+    EXPECT_EQ(image.Width(), 2);
+    EXPECT_EQ(image.GlobalColorMap().Count(), 4);
+    ASSERT_EQ(image.Images().Count(), 1);
+    EXPECT_EQ(Pixels(*image.Images()[0]), (std::vector<int>{1, 2, 3, 1}));
+}
+
+TEST(GifReader, SignatureMayStartFourBytesIn)
+{
+    TGifPicture image;
+    image.LoadFromData(QByteArray("abcd") + SmallGif());
+    ASSERT_EQ(image.Images().Count(), 1);
+    EXPECT_EQ(LoadError(QByteArray("abcde") + SmallGif()), "Invalid GIF signature");
+    EXPECT_EQ(LoadError(QByteArray("gif89a") + SmallGif().mid(6)), QString());
+    EXPECT_EQ(LoadError(QByteArray("GIF")), "Premature end of data");
+}
+
+TEST(GifReader, TruncatedDataKeepsTheFill)
+{
+    // The file ends after the first data byte (clear, 1 and two bits of the next
+    // code); a control extension makes 3 transparent.
+    const QByteArray gce = Bytes({0x21, 0xF9, 4, 1, 0, 0, 3, 0});
+    const QByteArray cut = SmallImageData().left(3);
+    struct Case {
+        const char* name;
+        QByteArray gif;
+        std::vector<int> pixels;
+    };
+    const Case cases[] = {
+        {"transparent", Header(2, 2, 2) + gce + Descriptor(0, 0, 2, 2) + cut, {1, 3, 3, 3}},
+        {"opaque", Header(2, 2, 2) + Descriptor(0, 0, 2, 2) + cut, {1, 0, 0, 0}},
+        {"no data at all", Header(2, 2, 2) + Descriptor(0, 0, 2, 2), {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TGifPicture image;
+        giftest::Warnings w;
+        w.Attach(image);
+        image.LoadFromData(c.gif);
+        ASSERT_EQ(image.Images().Count(), 1) << c.name;
+        EXPECT_EQ(Pixels(*image.Images()[0]), c.pixels) << c.name;
+        if (c.pixels != std::vector<int>{0, 0, 0, 0}) {
+            EXPECT_TRUE(w.list.contains("Decoder bit buffer under-run")) << c.name;
+        }
+    }
+}
+
+TEST(GifReader, SubBlockLongerThanTheStreamWarns)
+{
+    QByteArray gif = Header(2, 2, 2) + Descriptor(0, 0, 2, 2) + Bytes({2, 40, 0x0C});
+    TGifPicture image;
+    giftest::Warnings w;
+    w.Attach(image);
+    image.LoadFromData(gif);
+    EXPECT_TRUE(w.list.contains("Premature end of data"));
+    EXPECT_TRUE(w.list.contains("Decoder bit buffer under-run"));
+}
+
+TEST(GifReader, Trailer)
+{
+    struct Case {
+        const char* name;
+        QByteArray after;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"trailer", Bytes({0x3B}), false},
+        {"none", QByteArray(), false},
+        {"other byte", Bytes({0x99}), true},
+    };
+    for (const Case& c : cases) {
+        TGifPicture image;
+        giftest::Warnings w;
+        w.Attach(image);
+        image.LoadFromData(SmallGif(QByteArray(), c.after));
+        EXPECT_EQ(image.Images().Count(), 1) << c.name;
+        EXPECT_EQ(w.list.contains("Invalid Image trailer"), c.warned) << c.name;
+    }
+}
+
+// A 1x10 interlaced frame whose stream sends 0, 8, 4, 2, 6, 1, 3, 5, 7, 9: min
+// code size 4, 5-bit codes throughout (the next free entry stays below 32).
+QByteArray InterlacedGif(int pixelsSent)
+{
+    const int order[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+    std::vector<std::pair<int, int>> codes{{16, 5}};
+    for (int i = 0; i < pixelsSent; ++i)
+        codes.push_back({order[i], 5});
+    if (pixelsSent == 10)
+        codes.push_back({17, 5});
+    return Header(1, 10, 4) + Descriptor(0, 0, 1, 10, 0x40) + ImageData(4, codes) + Bytes({0x3B});
+}
+
+TEST(GifReader, InterlacedRowsComeInPassOrder)
+{
+    TGifPicture image;
+    image.LoadFromData(InterlacedGif(10));
+    EXPECT_EQ(Pixels(*image.Images()[0]), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Cut after three pixels: rows 0, 8 and 4 are filled, the rest keep 0.
+    TGifPicture cut;
+    cut.LoadFromData(InterlacedGif(3));
+    EXPECT_EQ(Pixels(*cut.Images()[0]), (std::vector<int>{0, 0, 0, 0, 4, 0, 0, 0, 8, 0}));
+}
+
+TEST(GifReader, ApplicationExtensions)
+{
+    const QByteArray loop3 = Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + Bytes({3, 1, 3, 0, 0});
+    const QByteArray anim = Bytes({0x21, 0xFF, 11}) + QByteArray("ANIMEXTS1.0") + Bytes({5, 2, 1, 0, 0, 0, 0});
+    const QByteArray xmp = Bytes({0x21, 0xFF, 11}) + QByteArray("XMP DataXMP") + Bytes({2, 'a', 'b', 1, 'c', 0});
+    // Block size 10: the identifier takes the byte after the 10 bytes, and the
+    // body starts on that byte again.
+    const QByteArray ten = Bytes({0x21, 0xFF, 10}) + QByteArray("ABCDEFGHIJ") + Bytes({1, 'z', 0});
+    // Block size 14: longer than any reader knows; skipped to the sub-blocks.
+    const QByteArray fourteen = Bytes({0x21, 0xFF, 14}) + QByteArray("NETSCAPE2.0xyz") + Bytes({1, 'q', 0});
+
+    TGifPicture image;
+    image.LoadFromData(SmallGif(loop3 + anim + xmp + ten + fourteen));
+    ASSERT_EQ(image.Images().Count(), 1);
+    const TGIFExtensionList& ext = image.Images()[0]->Extensions();
+    ASSERT_EQ(ext.Count(), 5);
+    auto* l = dynamic_cast<TGIFAppExtNSLoop*>(ext[0]);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->LoopCount, 3);
+    auto* a = dynamic_cast<TGIFAppExtNSLoop*>(ext[1]);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->BufferSize, 1u);
+    auto* x = dynamic_cast<TGIFUnknownAppExtension*>(ext[2]);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->Identifier(), QByteArray("XMP Data"));
+    ASSERT_EQ(x->Blocks.size(), 2u);
+    EXPECT_EQ(x->Blocks[0].Data, QByteArray("ab"));
+    EXPECT_EQ(x->Blocks[1].Data, QByteArray("c"));
+    auto* t = dynamic_cast<TGIFUnknownAppExtension*>(ext[3]);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Identifier() + t->Authentication(), QByteArray("ABCDEFGHIJ\x01"));
+    ASSERT_EQ(t->Blocks.size(), 1u);
+    EXPECT_EQ(t->Blocks[0].Data, QByteArray("z"));
+    auto* f = dynamic_cast<TGIFUnknownAppExtension*>(ext[4]);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Blocks.size(), 1u);
+    EXPECT_EQ(f->Blocks[0].Data, QByteArray("q"));
+    EXPECT_EQ(Pixels(*image.Images()[0]), (std::vector<int>{1, 2, 3, 1}));
+}
+
+TEST(GifReader, OtherExtensions)
+{
+    const QByteArray comment = Bytes({0x21, 0xFE, 3, 'a', 'b', 'c', 1, 'd', 0});
+    const QByteArray text = Bytes({0x21, 0x01, 12, 1, 0, 2, 0, 3, 0, 4, 0, 5, 6, 7, 8, 2, 'h', 'i', 0});
+    TGifPicture image;
+    image.LoadFromData(SmallGif(comment + text));
+    const TGIFExtensionList& ext = image.Images()[0]->Extensions();
+    ASSERT_EQ(ext.Count(), 2);
+    EXPECT_EQ(dynamic_cast<TGIFCommentExtension*>(ext[0])->Lines, (QByteArrayList{"abc", "d"}));
+    auto* t = dynamic_cast<TGIFTextExtension*>(ext[1]);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GridLeft(), 1);
+    EXPECT_EQ(t->GridHeight(), 4);
+    EXPECT_EQ(t->CellHeight(), 6);
+    EXPECT_EQ(t->BackgroundColorIndex(), 8);
+    EXPECT_EQ(t->Lines, QByteArrayList{"hi"});
+}
+
+TEST(GifReader, ZeroBytesBetweenBlocksAreSkipped)
+{
+    const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
+    TGifPicture image;
+    image.LoadFromData(Header(2, 2, 2) + Bytes({0, 0}) + frame + Bytes({0, 0, 0}) + frame + Bytes({0, 0x3B}));
+    EXPECT_EQ(image.Images().Count(), 2);
+}
+
+TEST(GifReader, ErrorsAndWarnings)
+{
+    const QByteArray gce = Bytes({0x21, 0xF9, 4, 0, 10, 0, 0, 0});
+    struct Case {
+        const char* name;
+        QByteArray gif;
+        QString error;
+        QString warning;
+        int frames;
+    };
+    const Case cases[] = {
+        {"unknown block", Header(2, 2, 2) + Bytes({0x77}), "", "Unknown GIF block type", 0},
+        {"unknown extension label", SmallGif(Bytes({0x21, 0x55, 0})), "Unknown extension type", "", 0},
+        {"application size below 10", SmallGif(Bytes({0x21, 0xFF, 9}) + QByteArray(9, 'a') + Bytes({0})),
+         "Unsupported Application Extension block size", "", 0},
+        {"loop sub-block too short",
+         SmallGif(Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + Bytes({2, 1, 3, 0})), "Invalid GIF data", "",
+         0},
+        {"buffer sub-block too short",
+         SmallGif(Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + Bytes({3, 2, 1, 1, 0})), "Invalid GIF data",
+         "", 0},
+        {"short control extension", Header(2, 2, 2) + Bytes({0x21, 0xF9, 4, 0}), "", "Premature end of data", 1},
+        {"zero-size frame",
+         Header(2, 2, 2) + gce + Descriptor(0, 0, 0, 0) + SmallImageData() + Bytes({0x3B}), "",
+         "Image exceeds Logical Screen size", 1},
+        {"extensions only before the trailer", Header(2, 2, 2) + gce + Bytes({0x3B}), "", "", 1},
+        // The odd byte ends the extensions and is then read as the image separator.
+        {"bad introducer in extension loop",
+         Header(2, 2, 2) + gce + Bytes({0x99}) + Descriptor(0, 0, 2, 2).mid(1) + SmallImageData() + Bytes({0x3B}), "",
+         "Invalid extension introducer", 1},
+        {"minimum code size past 11",
+         Header(2, 2, 2) + Descriptor(0, 0, 2, 2) + Bytes({12, 1, 0, 0, 0x3B}), "Invalid GIF data", "", 0},
+    };
+    for (const Case& c : cases) {
+        TGifPicture image;
+        giftest::Warnings w;
+        w.Attach(image);
+        QString error;
+        try {
+            image.LoadFromData(c.gif);
+        } catch (const GIFException& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        if (!c.warning.isEmpty()) {
+            EXPECT_TRUE(w.list.contains(c.warning)) << c.name << ": " << w.list.join("; ").toStdString();
+        }
+        EXPECT_EQ(image.Images().Count(), c.frames) << c.name;
+    }
+}
+
+TEST(GifReader, ZeroSizeFrameTakesTheScreenSize)
+{
+    TGifPicture image;
+    image.LoadFromData(Header(2, 2, 2) + Descriptor(0, 0, 0, 0) + SmallImageData() + Bytes({0x3B}));
+    ASSERT_EQ(image.Images().Count(), 1);
+    EXPECT_EQ(image.Images()[0]->BoundsRect(), QRect(0, 0, 2, 2));
+    EXPECT_EQ(Pixels(*image.Images()[0]), (std::vector<int>{1, 2, 3, 1}));
+}
+
+TEST(GifReader, FramesReadBeforeAnErrorStay)
+{
+    const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
+    TGifPicture image;
+    EXPECT_THROW(image.LoadFromData(Header(2, 2, 2) + frame + Bytes({0x21, 0x55})), GIFException);
+    EXPECT_EQ(image.Images().Count(), 1);
+}
+
+// Damaged code streams end with the decoder's error, never loop, never read or
+// write outside the tables.
+TEST(GifReader, CorruptCodeStreams)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> codes;
+        QString error;
+        std::vector<int> pixels;
+    };
+    const Case cases[] = {
+        // Next free is 6 after the first pixel: 7 is past it.
+        {"code past the next free entry", {{4, 3}, {1, 3}, {7, 3}}, "Circular decoder table entry", {}},
+        // Nothing is in the table after a clear.
+        {"first code is a table entry", {{4, 3}, {6, 3}, {1, 3}}, "Circular decoder table entry", {}},
+        {"first code after a later clear", {{4, 3}, {1, 3}, {4, 3}, {7, 3}}, "Circular decoder table entry", {}},
+        // The code being defined right now is fine (previous + its first byte).
+        {"code equal to the next free entry", {{4, 3}, {1, 3}, {6, 3}, {5, 3}}, "", {1, 1, 1, 0}},
+        {"end code right after clear", {{4, 3}, {5, 3}}, "", {0, 0, 0, 0}},
+        {"clears only", {{4, 3}, {4, 3}, {4, 3}, {4, 3}}, "", {0, 0, 0, 0}},
+        // Colour 3 is past a 2-entry table but still a byte: kept, drawn black.
+        {"stream without clear", {{3, 3}, {2, 3}, {5, 3}}, "", {3, 2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray gif =
+            Header(2, 2, 1) + Descriptor(0, 0, 2, 2) + ImageData(2, c.codes) + Bytes({0x3B});
+        TGifPicture image;
+        QString error;
+        try {
+            image.LoadFromData(gif);
+        } catch (const GIFException& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.error.isEmpty()) {
+            ASSERT_EQ(image.Images().Count(), 1) << c.name;
+            EXPECT_EQ(Pixels(*image.Images()[0]), c.pixels) << c.name;
+            const QImage& bmp = image.Images()[0]->FrameBitmap();
+            EXPECT_EQ(bmp.colorTable().size(), 256) << c.name;
+        }
+    }
+}
+
+// Random code streams of every minimum code size: the reader either loads or
+// raises the codec's error; nothing else happens.
+TEST(GifReader, RandomCodeStreamsEndCleanly)
+{
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 3000; ++round) {
+        const int minimum = 1 + int(rng() % 8);
+        QByteArray data;
+        const int n = 1 + int(rng() % 600);
+        for (int i = 0; i < n; ++i)
+            data.append(char(rng()));
+        // Start with a clear most of the time so the decoder gets going.
+        if (round % 4 != 0)
+            data[0] = char((1 << minimum) & 0xFF);
+        const int w = 1 + int(rng() % 40), h = 1 + int(rng() % 40);
+        const QByteArray gif = Header(w, h, std::min(minimum, 8)) + Descriptor(0, 0, w, h, round % 3 == 0 ? 0x40 : 0)
+                             + QByteArray(1, char(minimum)) + giftest::SubBlocks(data) + Bytes({0x3B});
+        TGifPicture image;
+        try {
+            image.LoadFromData(gif);
+        } catch (const GIFException&) {
+            continue;
+        }
+        ASSERT_EQ(image.Images().Count(), 1);
+        image.Images()[0]->FrameBitmap();
+    }
+}
+
+TEST(GifReader, SizesAreCappedBeforeAllocation)
+{
+    EXPECT_EQ(LoadError(QByteArray("GIF89a") + Le16(20000) + Le16(10) + Bytes({0, 0, 0, 0x3B})), "Image too large");
+    EXPECT_EQ(LoadError(Header(10, 10) + Descriptor(0, 0, 20000, 1) + Bytes({2, 0, 0x3B})), "Image too large");
+    EXPECT_EQ(LoadError(Header(10, 10) + Descriptor(0, 0, 1, 40000) + Bytes({2, 0, 0x3B})), "Image too large");
+    TGifPicture image;
+    image.ReserveLoadPixels(TGifPicture::MaxImagePixels);
+    EXPECT_THROW(image.ReserveLoadPixels(1), GIFException);
+    // The budget counts every frame of a file.
+    TGifPicture limited;
+    limited.SetLoadPixelLimit(7);
+    const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
+    limited.LoadFromData(Header(2, 2, 2) + frame + Bytes({0x3B}));
+    EXPECT_EQ(limited.Images().Count(), 1);
+    EXPECT_THROW(limited.LoadFromData(Header(2, 2, 2) + frame + frame + Bytes({0x3B})), GIFException);
+    EXPECT_EQ(limited.Images().Count(), 1);
+}
+
+} // namespace
+} // namespace korva
