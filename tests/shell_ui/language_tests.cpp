@@ -219,6 +219,9 @@ TEST(Application, StartsWithTheTreeThePanesAndARelabelledMenu)
         EXPECT_TRUE(frame->CommandEnabled(57600));
         EXPECT_TRUE(frame->CommandEnabled(32889));
         EXPECT_TRUE(frame->CommandEnabled(57664));
+        // The transfers of the card data file are the application's.
+        for (int id : {32849, 32826, 32906, 32850, 32837})
+            EXPECT_TRUE(frame->CommandEnabled(id)) << id;
 
         // Adding a program goes through the view and shows up in the tree.
         frame->OnCommand(32872);

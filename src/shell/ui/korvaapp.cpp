@@ -5,6 +5,12 @@
 
 #include "canvas/canvaswidget.h"
 #include "canvas/korvaview.h"
+#include "compiler/compilecarddata.h"
+#include "compiler/compileprogress.h"
+#include "link/cardtransfer.h"
+#include "link/linkchooserdialogs.h"
+#include "link/progressdialog.h"
+#include "link/projectsetdialog.h"
 #include "platform/qtdialogs.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/mainframe.h"
@@ -19,6 +25,10 @@ CKORVAApp::CKORVAApp() = default;
 
 CKORVAApp::~CKORVAApp()
 {
+    // The transfer and its windows go before the frame that parents them.
+    transfer_.reset();
+    progress_.reset();
+    choosers_.reset();
     // The frame and the canvas go first; the view must not reach them afterwards.
     if (view_) {
         view_->SetMainFrame(nullptr);
@@ -26,6 +36,49 @@ CKORVAApp::~CKORVAApp()
         view_->SetDialogs(nullptr);
     }
     frame_.reset();
+}
+
+namespace {
+
+// Send by serial port (menu and button), send over the network, write to a U-disk
+// (menu and button).
+constexpr int kSendSerial[] = {32849, 32826};
+constexpr int kSendNet = 32906;
+constexpr int kMakeUDisk[] = {32850, 32837};
+constexpr int kAbout = 57664;
+
+bool IsOneOf(int id, std::initializer_list<int> ids)
+{
+    for (int i : ids)
+        if (i == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CKORVAApp::HandlesCommand(int commandId) const
+{
+    return IsOneOf(commandId, {kAbout, kSendSerial[0], kSendSerial[1], kSendNet, kMakeUDisk[0], kMakeUDisk[1]});
+}
+
+bool CKORVAApp::OnCommand(int commandId)
+{
+    if (commandId == kAbout) {
+        OnAppAbout();
+        return true;
+    }
+    if (!transfer_ || transfer_->Running())
+        return false;
+    if (IsOneOf(commandId, {kSendSerial[0], kSendSerial[1]}))
+        transfer_->OnSendDataSerial(CardDataFilePath());
+    else if (commandId == kSendNet)
+        transfer_->OnSendDataNet(CardDataFilePath());
+    else if (IsOneOf(commandId, {kMakeUDisk[0], kMakeUDisk[1]}))
+        transfer_->OnMakeUDiskFile(CardDataFilePath());
+    else
+        return false;
+    return true;
 }
 
 bool CKORVAApp::InitInstance(const Options& options)
@@ -44,11 +97,22 @@ bool CKORVAApp::InitInstance(const Options& options)
     canvas_ = new CanvasWidget(view_.get());
     frame_->SetCanvas(canvas_);
     frame_->SetView(view_.get());
-    frame_->AppCommand = [this](int id) {
-        if (id != 57664)
-            return false;
-        OnAppAbout();
-        return true;
+    frame_->AppCommand = [this](int id) { return OnCommand(id); };
+    frame_->AppHandles = [this](int id) { return HandlesCommand(id); };
+
+    // The card data file goes out behind the progress window; every compile shows
+    // the schedule dialog first.
+    InstallProjectSetDialog(frame_.get());
+    progress_ = std::make_unique<CProgress>(frame_.get());
+    choosers_ = std::make_unique<QtLinkChoosers>(frame_.get());
+    transfer_ = std::make_unique<CardTransfer>(*view_);
+    transfer_->SetProgressWindow(progress_.get());
+    transfer_->SetChoosers(choosers_.get());
+    transfer_->CompileCardData = [this](const QString& path) {
+        CompileProgressOver<LinkProgress> progress(transfer_->Progress());
+        CompileServices services = DefaultCompileServices();
+        services.progress = &progress;
+        return CompileCardData(*view_, path, services);
     };
     if (frame_->OnCreate(options.systemLocale, dialogs_.get()) != 0)
         return false;

@@ -7,7 +7,10 @@
 
 namespace korva {
 
+class CardTransfer;
 class CKORVAView;
+class CProgress;
+class QtLinkChoosers;
 class CMainFrame;
 class CanvasWidget;
 class QtDialogs;
@@ -32,6 +35,9 @@ public:
 
     // Command 57664.
     void OnAppAbout();
+    // The application's own commands: About and the transfers of the card data file.
+    bool HandlesCommand(int commandId) const;
+    bool OnCommand(int commandId);
 
     // The key the recent-file list is kept under: the built-in text of slot 5.
     const QString& RegistryKey() const { return registryKey_; }
@@ -45,6 +51,9 @@ private:
     std::unique_ptr<CKORVAView> view_;
     std::unique_ptr<CMainFrame> frame_;
     CanvasWidget* canvas_ = nullptr; // owned by the frame
+    std::unique_ptr<CProgress> progress_;
+    std::unique_ptr<QtLinkChoosers> choosers_;
+    std::unique_ptr<CardTransfer> transfer_;
 };
 
 } // namespace korva

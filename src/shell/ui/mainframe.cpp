@@ -308,7 +308,7 @@ bool CMainFrame::CommandEnabled(int commandId) const
     if (!AutoMenuEnable)
         return true;
     return FrameHandles(commandId) || (View && View->HandlesCommand(commandId)) ||
-           (AppCommand && commandId == 57664);
+           (AppHandles && AppHandles(commandId));
 }
 
 bool CMainFrame::CommandChecked(int commandId) const

@@ -80,6 +80,8 @@ public:
     std::function<void(MessageTarget* receiver, UINT message, WPARAM wParam, LPARAM lParam)> RouteObserver;
     // The application's commands (About).
     std::function<bool(int commandId)> AppCommand;
+    // Whether the application handles a command (its menu item and button are enabled).
+    std::function<bool(int commandId)> AppHandles;
     // Opens a file with the desktop's handler (the help file); replaceable in tests.
     std::function<bool(const QString& path)> OpenDocument;
 
