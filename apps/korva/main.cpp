@@ -5,6 +5,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("KORVA"));
     QApplication::setApplicationName(QStringLiteral("KORVA"));
     korva::CKORVAApp korva;
     if (!korva.InitInstance())

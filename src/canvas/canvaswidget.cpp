@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "effects/previewframestore.h"
+
 namespace korva {
 
 CanvasWidget::CanvasWidget(CKORVAView* view, QWidget* parent) : QAbstractScrollArea(parent), view_(view)
@@ -15,12 +17,22 @@ CanvasWidget::CanvasWidget(CKORVAView* view, QWidget* parent) : QAbstractScrollA
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::StyledPanel);
-    if (view_)
+    if (view_) {
         view_->Canvas = this;
+        // Preview frames arrive from the player threads as queued repaints.
+        view_->Preview().ConnectCanvas(viewport(), [this](const QRect& where) {
+            if (where.isNull() || !view_)
+                viewport()->update();
+            else
+                viewport()->update(where.translated(-view_->ScrollX, -view_->ScrollY));
+        });
+    }
 }
 
 CanvasWidget::~CanvasWidget()
 {
+    if (view_)
+        view_->Preview().DisconnectCanvas();
     if (view_ && view_->Canvas == this)
         view_->Canvas = nullptr;
 }
@@ -68,6 +80,10 @@ void CanvasWidget::UpdateScrollBars()
 void CanvasWidget::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // The view redraws its surface for the new window size.
+    constexpr UINT kWindowSized = 0x0005;
+    if (view_)
+        sendMessage(view_, kWindowSized, 0, 0);
     UpdateScrollBars();
 }
 
@@ -93,11 +109,36 @@ void CanvasWidget::paintEvent(QPaintEvent*)
         // Until the view draws its programs: the screen, black, at its size.
         p.fillRect(QRect(origin, ContentSize()), Qt::black);
     }
+    if (view_->PreviewRunning) {
+        // The players' latest frames over the design drawing.
+        p.save();
+        p.translate(origin);
+        view_->Preview().Frames().Paint(p);
+        p.restore();
+    }
     if (view_->CaretShown && !view_->CaretBitmap.IsNull()) {
         // A caret inverts what lies under it.
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.drawImage(view_->CaretShownAt, view_->CaretBitmap.Image());
     }
+}
+
+// The pointer shape the view asked for at the last move.
+void CanvasWidget::ApplyCursor()
+{
+    if (!view_)
+        return;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (view_->Cursor) {
+    case CKORVAView::CanvasCursor::Arrow: shape = Qt::ArrowCursor; break;
+    case CKORVAView::CanvasCursor::SizeWE: shape = Qt::SizeHorCursor; break;
+    case CKORVAView::CanvasCursor::SizeNS: shape = Qt::SizeVerCursor; break;
+    case CKORVAView::CanvasCursor::SizeNWSE: shape = Qt::SizeFDiagCursor; break;
+    case CKORVAView::CanvasCursor::SizeNESW: shape = Qt::SizeBDiagCursor; break;
+    case CKORVAView::CanvasCursor::SizeAll: shape = Qt::SizeAllCursor; break;
+    }
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
 }
 
 WPARAM CanvasWidget::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
@@ -148,6 +189,7 @@ void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event)
 {
     SendMouse(CKORVAView::WM_MOUSEMOVE, event);
+    ApplyCursor();
 }
 
 void CanvasWidget::leaveEvent(QEvent* event)

@@ -4,7 +4,11 @@
 #include <type_traits>
 
 #include "canvas/korvaview.h"
+#include "canvas/textpanechanges.h"
 #include "content/clock/sensorcrol.h"
+#include "content/text/captioncrol.h"
+#include "content/text/movingcrol.h"
+#include "content/text/statictextcrol.h"
 #include "platform/archive.h"
 #include "shell/framemanagecrol.h"
 
@@ -45,6 +49,9 @@ const KindOps* KindOpsFor(int kind)
 {
     static const std::array<KindOps, KindCount> table = [] {
         std::array<KindOps, KindCount> t{};
+        t[KindStaticText] = StaticTextOps(MakeKind<CStaticTextCrol>("StaticText,", KindOps::AddKeepsSelectedArea | KindOps::AddSizeNotice));
+        t[KindMoving] = MovingOps(MakeKind<CMovingCrol>("Moving,", KindOps::LeadingTextColour | KindOps::RebuildBeforeBorders | KindOps::AddSizeNotice, [](CControlWindow& o) { return &static_cast<CMovingCrol&>(o).TextColor; }));
+        t[KindCaption] = CaptionOps(MakeKind<CCaptionCrol>("Caption,", KindOps::AddSizeNotice));
         t[KindHumidity] = MakeKind<CHumidityCrol>("Humidity,");
         t[KindNoise] = MakeKind<CNoiseCrol>("Noise,");
         t[KindFrameManage] = MakeKind<CFrameManageCrol>("FrameManage,");

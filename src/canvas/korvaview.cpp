@@ -2,8 +2,16 @@
 
 #include "canvas/kinds.h"
 #include "platform/dialogs.h"
+#include "shell/records.h"
 
 namespace korva {
+
+namespace {
+
+// WM_SIZE: the canvas window changed its size.
+constexpr UINT kWindowSized = 0x0005;
+
+} // namespace
 
 CKORVAView::CKORVAView(Dialogs* dialogs, MessageTarget* mainFrame)
     : MainFrame(mainFrame), dialogs_(dialogs)
@@ -13,8 +21,77 @@ CKORVAView::CKORVAView(Dialogs* dialogs, MessageTarget* mainFrame)
 
 CKORVAView::~CKORVAView() = default;
 
-LRESULT CKORVAView::windowProc(UINT, WPARAM, LPARAM)
+LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // What the messages draw is shown once, when the outermost message ends.
+    PaintBatch batch(*this);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+        // The canvas window sends client points; the canvas adds the scroll position.
+        lastPointer_ = PointFromLParam(lParam);
+        const QPoint point = lastPointer_ + QPoint(ScrollX, ScrollY);
+        if (message == WM_LBUTTONDOWN)
+            OnLButtonDown(point);
+        else if (message == WM_MOUSEMOVE)
+            OnMouseMove(wParam, point);
+        else
+            OnLButtonUp(point);
+        break;
+    }
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        break;
+    case kWindowSized:
+        // The surface follows the window: drawn again at the new size.
+        InvalidateCanvas();
+        break;
+    case WM_KEYDOWN:
+        OnKeyDown(wParam);
+        break;
+    case UM_SELECTITEM:
+        if (auto* record = fromLParam<TREEITEM>(lParam))
+            OnSelectItem(wParam, *record);
+        break;
+    case UM_MAINWINDOW:
+        if (const auto* record = fromLParam<TREEITEM>(lParam))
+            OnMainWindow(*record);
+        break;
+    case UM_SHOWGRID:
+        OnShowGrid(lParam);
+        break;
+    case UM_BRIGHTNESS:
+        if (BrightnessConfirmed)
+            BrightnessConfirmed();
+        break;
+    case UM_FRAMENOTICE:
+        if (wParam == FRAME_CHANGE)
+            if (const auto* notice = fromLParam<FRAMENOTICE>(lParam))
+                OnFrameNotice(*notice);
+        break;
+    case UM_CLOSEAPP:
+        OnCloseApp();
+        break;
+    case UM_PROGRAMPRO:
+        if (const auto* copy = fromLParam<CLEDView>(lParam))
+            OnProgramPaneChange(int(wParam), *copy);
+        break;
+    case UM_STATICTEXTPRO:
+    case UM_MOVINGPRO:
+    case UM_CAPTIONPRO:
+    case UM_PHOTOPRO:
+    case UM_FLASHPRO:
+    case UM_DATEPRO:
+    case UM_DIALPRO:
+    case UM_CIPHERTIMEPRO:
+    case UM_TEMPERATUREPRO:
+        if (const auto* copy = fromLParam<CControlWindow>(lParam))
+            OnAreaPaneChange(message, int(wParam), *copy);
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 
@@ -43,6 +120,8 @@ void CKORVAView::InitDefaults()
 
 void CKORVAView::ResetProject()
 {
+    // No player may still read what the reset frees.
+    StopPreviewAndWait();
     // Page bitmaps are shared pointers owned by their objects: freeing the objects
     // releases each exactly once.
     ProgramArray.Clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include "effects/previewengine.h"
 #include "link/ledparameterset.h"
 #include "link/netconfig.h"
 #include "link/progressinfo.h"
@@ -180,7 +182,8 @@ public:
     std::int32_t PreviewCountdown = -1;
     std::int32_t PreviewProgram = 0;
     std::int32_t LastPreviewProgram = -1;
-    bool PreviewRunning = false;
+    // Written on the UI thread, read by the preview players.
+    std::atomic<bool> PreviewRunning = false;
     std::array<bool, 3> PreviewStartFlags{true, true, true};
     QDateTime PreviewStartTime = QDateTime::currentDateTime();
     std::array<std::uint8_t, 4> ScanCode{};
@@ -346,8 +349,9 @@ public:
     // A delete record from the tree ("DEL" in front of the level); the record loses
     // the "DEL".
     void OnDeleteRecord(TREEITEM& record);
-    void DeleteArea(const QString& key, TREEITEM* record = nullptr);
-    void DeleteProgram(const QString& key);
+    // The key by value: it may be the key of the object being destroyed.
+    void DeleteArea(QString key, TREEITEM* record = nullptr);
+    void DeleteProgram(QString key);
     // Sends the project's size label to the tree.
     void SendProjectSizeLabel();
     // The commands of the canvas: add, delete, tools, test patterns.
@@ -431,6 +435,31 @@ private:
     Dialogs* dialogs_ = nullptr;
     QString programFolder_;
     QString documentsFolder_;
+
+    // ---- Preview: start and stop commands and the players (canvas/viewpreview.cpp,
+    // effects/previewengine.*) ----
+public:
+    // Commands 32827 and 32828. The start returns when the frame's nested loop ends.
+    void OnStartPreview();
+    void OnStopPreview();
+    bool OnPreviewCommand(int commandId);
+    static bool HandlesPreviewCommand(int commandId);
+    // The player threads, parked; hooks their end into StopPreviewThreads.
+    void StartPreviewThreads();
+    // Before a project reset, a load or anything that frees programs or areas: stops
+    // a running preview (with its notice) and waits until no player runs a pass.
+    void StopPreviewAndWait();
+    // Right before one area is freed while the preview may go on: no player reaches
+    // it once this returns.
+    void ReleaseFromPreview(const CControlWindow* area);
+    PreviewEngine& Preview() { return preview_; }
+
+private:
+    void ReselectPictureText();
+    // Declared last so it is destroyed first: the players end before the objects
+    // they play.
+    PreviewEngine preview_{*this};
+    // ---- end of preview ----
 };
 
 } // namespace korva

@@ -40,6 +40,7 @@ const CommandEntry* FindCommand(int id)
 int CKORVAView::OnCreate()
 {
     CaretBitmap = Bitmap(2, 15, RGBColor(255, 255, 255));
+    StartPreviewThreads();
     return 0;
 }
 
@@ -71,7 +72,7 @@ int CKORVAView::LanguageIndexOf(QString text)
 
 bool CKORVAView::HandlesCommand(int commandId) const
 {
-    if (FindCommand(commandId))
+    if (FindCommand(commandId) || HandlesEditCommand(commandId) || HandlesPreviewCommand(commandId))
         return true;
     for (const LANGUAGE& entry : UiTexts().Languages())
         if (entry.commandId == commandId)
@@ -136,7 +137,9 @@ bool CKORVAView::OnCmdMsg(int commandId)
         (this->*(entry->handler))();
         return true;
     }
-    return false;
+    if (OnPreviewCommand(commandId))
+        return true;
+    return OnEditCommand(commandId);
 }
 
 } // namespace korva

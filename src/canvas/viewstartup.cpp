@@ -1,3 +1,4 @@
+#include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
 #include "shell/records.h"
@@ -7,6 +8,7 @@ namespace korva {
 
 void CKORVAView::OnInitialUpdate()
 {
+    PaintBatch batch(*this);
     sendMessage(MainFrame, UM_SETNOTIFYWND, NOTIFY_FROM_VIEW, toLParam(static_cast<MessageTarget*>(this)));
     sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROJECT, toLParam(&LedParameters));
     ReadWriteLedConfig("r");
@@ -16,6 +18,7 @@ void CKORVAView::OnInitialUpdate()
     if (CLEDView* current = ProgramArray.At(ProgramArray.SelectedIndex)) {
         CaretX = current->Origin.x();
         CaretY = current->Origin.y();
+        ShowCaret();
     }
     TREEITEM item;
     item.Level = QStringLiteral("one");
@@ -45,6 +48,7 @@ void CKORVAView::OnAddProgram()
             dialogs_->MessageBox(UiTexts().Text(519), QStringLiteral("KORVA"), MB_OK);
         return;
     }
+    PaintBatch batch(*this);
     ++ProgramArray.HighestIndex;
     ++ProgramArray.RunningNumber;
     auto program = std::make_unique<CLEDView>(this);
@@ -58,8 +62,12 @@ void CKORVAView::OnAddProgram()
     CLEDView* added = program.get();
     ProgramArray.Array.push_back(std::move(program));
     ProgramArray.SelectedIndex = ProgramArray.HighestIndex;
+    Modified = true;
+    // Drawn at once, with its key and grid in place.
+    Draw(*added);
     CaretX = added->Origin.x();
     CaretY = added->Origin.y();
+    ShowCaret();
 
     TREEITEM item;
     item.Image = 1;

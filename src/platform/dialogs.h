@@ -67,11 +67,14 @@ private:
     std::optional<QString> NextFile(const FileRequest& request)
     {
         fileRequests.push_back(request);
-        if (fileAnswers.empty())
+        if (fileAnswers.empty() || !fileAnswers.front().has_value()) {
+            if (!fileAnswers.empty())
+                fileAnswers.pop_front();
             return std::nullopt;
-        auto a = fileAnswers.front();
+        }
+        const QString path = *fileAnswers.front();
         fileAnswers.pop_front();
-        return a;
+        return path;
     }
 };
 

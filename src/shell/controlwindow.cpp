@@ -1,5 +1,8 @@
 #include "shell/controlwindow.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/archivefields.h"
 #include "shell/ledview.h"
 
@@ -51,19 +54,33 @@ void CControlWindow::Serialize(Archive& ar)
     SerializeBase(fields, *this);
 }
 
+namespace {
+
+// Positions come from project files too: a sum past the int range saturates.
+QPoint AddSaturated(QPoint a, QPoint b)
+{
+    auto add = [](int x, int y) {
+        const long long sum = (long long)x + y;
+        return int(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return {add(a.x(), b.x()), add(a.y(), b.y())};
+}
+
+} // namespace
+
 void CControlWindow::SetProgram(CLEDView* program)
 {
     Program = program;
     ProgramRef = program;
     if (program)
-        ScreenPos = ProgramPos + program->Origin;
+        ScreenPos = AddSaturated(ProgramPos, program->Origin);
 }
 
 CControlWindow* CControlWindow::UpdatePosition()
 {
     ProgramRef = Program;
     if (Program)
-        ScreenPos = ProgramPos + Program->Origin;
+        ScreenPos = AddSaturated(ProgramPos, Program->Origin);
     return this;
 }
 

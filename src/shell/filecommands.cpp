@@ -112,8 +112,11 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
 
 bool CKORVAView::SaveProjectTo(const QString& path)
 {
-    // Written beside the old file and put in its place only when whole.
+    // Written beside the old file and put in its place only when whole. The file
+    // stores the project as unmodified, as it then equals its file.
     QSaveFile file(path);
+    const bool wasModified = Modified;
+    Modified = false;
     try {
         if (!file.open(QIODevice::WriteOnly))
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::OpenFailedMessage(path));
@@ -124,10 +127,10 @@ bool CKORVAView::SaveProjectTo(const QString& path)
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const ArchiveException& e) {
         file.cancelWriting();
+        Modified = wasModified;
         ShowError(e.message());
         return false;
     }
-    Modified = false;
     if (dialogs_)
         dialogs_->MessageBox(UiTexts().Text(534), UiTexts().Text(576), MB_OK);
     return true;

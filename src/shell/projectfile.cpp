@@ -1,6 +1,8 @@
 // The project file (*.ZQ): the view's header, then each program with its areas
 // kind by kind. Loading reads the whole file into a staging view first, so a
 // refused, short or damaged file leaves the open project as it was.
+#include <limits>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -207,9 +209,9 @@ bool CKORVAView::LoadProject(Archive& ar)
         QString storedPath;
         HeaderTail(f, staged, storedPath);
 
-        const int programs = staged.ProgramArray.HighestIndex + 1;
-        if (programs < 0 || programs > MaxPrograms)
+        if (staged.ProgramArray.HighestIndex < -1 || staged.ProgramArray.HighestIndex >= MaxPrograms)
             ar.ThrowBadFormat();
+        const int programs = staged.ProgramArray.HighestIndex + 1;
         for (int i = 0; i < programs; ++i) {
             auto program = std::make_unique<CLEDView>(this);
             program->Serialize(ar, fileVersion);
@@ -246,11 +248,13 @@ bool CKORVAView::LoadProject(Archive& ar)
         return false;
     }
 
-    // Counters must describe what the file holds.
+    // Counters must describe what the file holds, and leave room for the next key.
     for (int kind = 0; kind < KindCount; ++kind) {
         const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
         const int selected = staged.SelectedIndex(kind);
-        if (staged.HighestIndex(kind) != size - 1 || selected < 0 || selected > std::max(size - 1, 0)) {
+        const int running = staged.RunningNumber(kind);
+        if (staged.HighestIndex(kind) != size - 1 || selected < 0 || selected > std::max(size - 1, 0) ||
+            running < size - 1 || running == std::numeric_limits<int>::max()) {
             ShowError(ArchiveException::DamagedMessage(ar.FileName()));
             return false;
         }

@@ -54,12 +54,13 @@ void WriteAll(int fd, const QByteArray& data)
 
 int BindLoopback(const char* address, std::uint16_t* port)
 {
+    const std::uint16_t wanted = port ? *port : 0;
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = 0;
+    a.sin_port = htons(wanted);
     ::inet_pton(AF_INET, address, &a.sin_addr);
     socklen_t length = sizeof a;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
@@ -90,7 +91,8 @@ SimCard::~SimCard()
 
 bool SimCard::StartUdp()
 {
-    udp_ = BindLoopback("127.0.0.1", &udpPort_);
+    udpPort_ = udpPortWanted_;
+    udp_ = BindLoopback(udpAddress_.constData(), &udpPort_);
     foreign_ = BindLoopback(foreignAddress_.constData(), nullptr);
     if (udp_ < 0 || foreign_ < 0)
         return false;
@@ -134,6 +136,32 @@ void SimCard::Script(const QByteArray& command, int occurrence, SimFault fault)
 {
     std::lock_guard lock(mutex_);
     script_.emplace_back(command, occurrence, fault);
+}
+
+void SimCard::SetAddresses(const Addresses& addresses)
+{
+    std::lock_guard lock(mutex_);
+    addresses_.ip = QByteArray(addresses.ip.constData(), addresses.ip.size());
+    addresses_.gateway = QByteArray(addresses.gateway.constData(), addresses.gateway.size());
+    addresses_.dns = QByteArray(addresses.dns.constData(), addresses.dns.size());
+}
+
+SimCard::Addresses SimCard::CurrentAddresses() const
+{
+    std::lock_guard lock(mutex_);
+    Addresses copy;
+    copy.ip = QByteArray(addresses_.ip.constData(), addresses_.ip.size());
+    copy.gateway = QByteArray(addresses_.gateway.constData(), addresses_.gateway.size());
+    copy.dns = QByteArray(addresses_.dns.constData(), addresses_.dns.size());
+    return copy;
+}
+
+void SimCard::SetAddressAnswers(const QList<QByteArray>& answers)
+{
+    std::lock_guard lock(mutex_);
+    addressAnswers_.clear();
+    for (const QByteArray& a : answers)
+        addressAnswers_.append(QByteArray(a.constData(), a.size()));
 }
 
 // Deep copies: a shared copy would be detached by the card's thread later, and Qt's
@@ -219,16 +247,31 @@ QList<QByteArray> SimCard::Handle(const QByteArray& command, bool udp, SimFault*
     if (name == "SETTIME" || name == "SETBRIGHT" || name == "SETFREQ")
         return {"CURRENT"};
     if (name == "GETIP") {
+        if (!addressAnswers_.isEmpty())
+            return udp ? addressAnswers_ : QList<QByteArray>{addressAnswers_.join()};
+        const Addresses& a = addresses_;
         if (udp)
-            return {"IP: 192.168.1.100", "GW: 192.168.1.1", "DNS: 202.96.134.133"};
-        return {"IP: 192.168.1.100;GW: 192.168.1.1;DNS: 202.96.134.133;"};
+            return {"IP: " + a.ip, "GW: " + a.gateway, "DNS: " + a.dns};
+        return {"IP: " + a.ip + ";GW: " + a.gateway + ";DNS: " + a.dns + ";"};
     }
-    if (name == "SETGW")
+    // The address runs from after the command's blank to the first zero byte.
+    const auto address = [&command](int start) {
+        const QByteArray rest = command.mid(start);
+        const qsizetype zero = rest.indexOf('\0');
+        return zero < 0 ? rest : rest.left(zero);
+    };
+    if (name == "SETGW") {
+        addresses_.gateway = address(6);
         return {"SET GW OK"};
-    if (name == "SETDNS")
+    }
+    if (name == "SETDNS") {
+        addresses_.dns = address(7);
         return {"SET DNS OK"};
-    if (name == "SETIP")
+    }
+    if (name == "SETIP") {
+        addresses_.ip = address(6);
         return {"SET IP OK"};
+    }
     return {"Command"};
 }
 
@@ -354,6 +397,198 @@ void SimCard::RunSerial()
             case SimFault::TooLongAnswer:
                 WriteAll(master_, Padded(answers.front()));
                 break;
+            }
+        }
+    }
+}
+
+// ---- Wireless module ----
+
+SimWireless::SimWireless()
+{
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        wake_[0] = wake_[1] = -1;
+}
+
+SimWireless::~SimWireless()
+{
+    Stop();
+    for (int fd : wake_)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool SimWireless::Start()
+{
+    char name[128] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+        return false;
+    termios tio{};
+    ::tcgetattr(slave_, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave_, TCSANOW, &tio);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    serialName_ = QString::fromLocal8Bit(name);
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void SimWireless::Stop()
+{
+    if (thread_.joinable()) {
+        stop_ = true;
+        if (wake_[1] >= 0)
+            (void)!::write(wake_[1], "x", 1);
+        thread_.join();
+    }
+    for (int* fd : {&master_, &slave_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void SimWireless::Script(char received, int occurrence, const QList<QByteArray>& statuses)
+{
+    std::lock_guard lock(mutex_);
+    QList<QByteArray> copy;
+    for (const QByteArray& st : statuses)
+        copy.append(QByteArray(st.constData(), st.size()));
+    script_.emplace_back(received, occurrence, copy);
+}
+
+QByteArray SimWireless::Received() const
+{
+    std::lock_guard lock(mutex_);
+    return QByteArray(received_.constData(), received_.size());
+}
+
+QByteArray SimWireless::Announcement() const
+{
+    std::lock_guard lock(mutex_);
+    return QByteArray(announcement_.constData(), announcement_.size());
+}
+
+QByteArray SimWireless::Data() const
+{
+    std::lock_guard lock(mutex_);
+    return QByteArray(data_.constData(), data_.size());
+}
+
+bool SimWireless::WaitForData(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (complete_)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+QList<QByteArray> SimWireless::Answer(char received)
+{
+    std::lock_guard lock(mutex_);
+    received_.append(received);
+    const int occurrence = seen_[received]++;
+    for (auto it = script_.rbegin(); it != script_.rend(); ++it) {
+        const auto& [which, nth, statuses] = *it;
+        if (which == received && (nth < 0 || nth == occurrence))
+            return statuses;
+    }
+    switch (received) {
+    case 'S': return {"1S"};
+    case 'H': return {"2H"};
+    case 'I': return {"3I", "SO"};
+    case '$': return {"OK"};
+    default: return {};
+    }
+}
+
+void SimWireless::SendStatus(const QByteArray& status)
+{
+    const int pause = splitPauseMs_;
+    if (pause <= 0 || status.size() < 2) {
+        WriteAll(master_, status);
+        return;
+    }
+    WriteAll(master_, status.left(1));
+    pollfd w{wake_[0], POLLIN, 0};
+    ::poll(&w, 1, pause);
+    WriteAll(master_, status.mid(1));
+}
+
+void SimWireless::Run()
+{
+    enum class Phase { Commands, Length, Data } phase = Phase::Commands;
+    QByteArray stream;
+    char buffer[4096];
+    while (!stop_) {
+        if (stall_ && phase == Phase::Data) {
+            pollfd w{wake_[0], POLLIN, 0};
+            ::poll(&w, 1, -1);
+            continue;
+        }
+        pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) <= 0 || (p[1].revents & POLLIN))
+            continue;
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        stream.append(buffer, n);
+        while (!stream.isEmpty()) {
+            if (phase == Phase::Length) {
+                std::lock_guard lock(mutex_);
+                const qsizetype take = std::min<qsizetype>(6 - announcement_.size(), stream.size());
+                announcement_.append(stream.left(take));
+                stream.remove(0, take);
+                if (announcement_.size() == 6) {
+                    bool ok = false;
+                    expected_ = announcement_.toLongLong(&ok, 16);
+                    phase = ok ? Phase::Data : Phase::Commands;
+                    complete_ = ok && expected_ == 0;
+                }
+                continue;
+            }
+            if (phase == Phase::Data) {
+                std::lock_guard lock(mutex_);
+                const qsizetype take = std::min<qsizetype>(expected_ - data_.size(), stream.size());
+                data_.append(stream.left(take));
+                stream.remove(0, take);
+                if (data_.size() == expected_) {
+                    complete_ = true;
+                    phase = Phase::Commands;
+                }
+                continue;
+            }
+            if (stream.startsWith('G')) {
+                // The port probe's clock query, as the card behind the module answers it.
+                if (stream.size() < 7)
+                    break;
+                const bool query = stream.startsWith("GETTIME");
+                stream.remove(0, 7);
+                WriteAll(master_, query ? QByteArrayLiteral("CURRENT TIME") : QByteArrayLiteral("Command"));
+                continue;
+            }
+            const char c = stream[0];
+            stream.remove(0, 1);
+            const QList<QByteArray> statuses = Answer(c);
+            for (const QByteArray& st : statuses) {
+                SendStatus(st);
+                if (st == "OK") {
+                    std::lock_guard lock(mutex_);
+                    announcement_.clear();
+                    data_.clear();
+                    expected_ = -1;
+                    complete_ = false;
+                    phase = Phase::Length;
+                }
             }
         }
     }

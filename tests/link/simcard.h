@@ -36,8 +36,15 @@ public:
     SimCard(const SimCard&) = delete;
     SimCard& operator=(const SimCard&) = delete;
 
-    // Listens on 127.0.0.1 at a port the system picks.
+    // Listens on 127.0.0.1 at a port the system picks, or where SetUdpAddress says.
     bool StartUdp();
+    // Another loopback address (127.0.0.0/8) to listen on, and a port (0: the
+    // system picks one); before StartUdp.
+    void SetUdpAddress(const QByteArray& address, std::uint16_t port = 0)
+    {
+        udpAddress_ = address;
+        udpPortWanted_ = port;
+    }
     std::uint16_t UdpPort() const { return udpPort_; }
     // Opens a pseudo-terminal pair; the program opens SerialName().
     bool StartSerial();
@@ -50,6 +57,19 @@ public:
     void SetLateDelay(std::chrono::milliseconds delay) { lateDelay_ = delay; }
     // Where foreign answers come from: another port on 127.0.0.1, or another address.
     void SetForeignAddress(const QByteArray& address) { foreignAddress_ = address; }
+
+    // The addresses the card reports to "GETIP"; "SETGW", "SETDNS" and "SETIP"
+    // change them.
+    struct Addresses {
+        QByteArray ip = "192.168.1.100";
+        QByteArray gateway = "192.168.1.1";
+        QByteArray dns = "202.96.134.133";
+    };
+    void SetAddresses(const Addresses& addresses);
+    Addresses CurrentAddresses() const;
+    // The answers to "GETIP" in place of the card's own (one per datagram over UDP,
+    // joined over a serial line); empty: the card's own.
+    void SetAddressAnswers(const QList<QByteArray>& answers);
 
     // The storage: every byte written since the last erase, up to the highest end.
     QByteArray Storage() const;
@@ -76,6 +96,10 @@ private:
     std::vector<std::tuple<QByteArray, int, SimFault>> script_;
     std::chrono::milliseconds lateDelay_{300};
     QByteArray foreignAddress_ = "127.0.0.1";
+    QByteArray udpAddress_ = "127.0.0.1";
+    std::uint16_t udpPortWanted_ = 0;
+    Addresses addresses_;
+    QList<QByteArray> addressAnswers_;
 
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -83,6 +107,62 @@ private:
     int udp_ = -1;
     int foreign_ = -1;
     std::uint16_t udpPort_ = 0;
+    int master_ = -1;
+    int slave_ = -1;
+    QString serialName_;
+};
+
+// A wireless module for tests on a pseudo-terminal pair. It answers the PC's
+// single characters with two-character statuses ('S' "1S", 'H' "2H", 'I' "3I" and
+// then "SO", '$' "OK"), after "OK" takes six hexadecimal length characters and that
+// many data bytes, and answers the port probe's "GETTIME" as a card would. Any
+// answer can be scripted, and statuses can be sent one byte at a time.
+class SimWireless {
+public:
+    SimWireless();
+    ~SimWireless();
+    SimWireless(const SimWireless&) = delete;
+    SimWireless& operator=(const SimWireless&) = delete;
+
+    bool Start();
+    QString SerialName() const { return serialName_; }
+    void Stop();
+
+    // The statuses for the nth (0-based) time `received` arrives, in place of the
+    // module's own; an empty list is silence.
+    void Script(char received, int occurrence, const QList<QByteArray>& statuses);
+    // Sends the two characters of every status with this pause between them.
+    void SplitStatuses(std::chrono::milliseconds pause) { splitPauseMs_ = int(pause.count()); }
+    // Stops reading the line once the length has come, as a module that hangs.
+    void StallInData() { stall_ = true; }
+
+    // The single characters received outside the data phase, in order.
+    QByteArray Received() const;
+    // The six length characters and the data of the last data phase.
+    QByteArray Announcement() const;
+    QByteArray Data() const;
+    // Waits until a data phase has taken all the bytes its length announced.
+    bool WaitForData(std::chrono::milliseconds timeout) const;
+
+private:
+    void Run();
+    QList<QByteArray> Answer(char received);
+    void SendStatus(const QByteArray& status);
+
+    mutable std::mutex mutex_;
+    std::map<char, int> seen_;
+    std::vector<std::tuple<char, int, QList<QByteArray>>> script_;
+    QByteArray received_;
+    QByteArray announcement_;
+    QByteArray data_;
+    qint64 expected_ = -1;
+    bool complete_ = false;
+    std::atomic<int> splitPauseMs_{0};
+    std::atomic<bool> stall_{false};
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    int wake_[2] = {-1, -1};
     int master_ = -1;
     int slave_ = -1;
     QString serialName_;

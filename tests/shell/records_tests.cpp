@@ -46,3 +46,14 @@ TEST(Records, FreshProgramDefaults)
     EXPECT_EQ(w.SpareValue2, 10);
     EXPECT_EQ(w.MouseMode, QStringLiteral("Move"));
 }
+
+// Positions read from a file can be anything: the sum saturates instead of overflowing.
+TEST(Records, ScreenPositionSaturates)
+{
+    CLEDView program;
+    program.Origin = QPoint(2147483000, -2147483000);
+    CControlWindow area;
+    area.ProgramPos = QPoint(1000, -1000);
+    area.SetProgram(&program);
+    EXPECT_EQ(area.ScreenPos, QPoint(2147483647, -2147483647 - 1));
+}

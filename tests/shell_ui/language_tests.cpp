@@ -90,7 +90,8 @@ TEST_F(LanguageTest, ThePopupListsTheLanguageFiles)
     EXPECT_EQ(list[0].path, QStringLiteral("config\\language\\English.inf"));
     EXPECT_TRUE(view.HandlesCommand(1993));
     EXPECT_FALSE(view.HandlesCommand(1994));
-    EXPECT_FALSE(view.HandlesCommand(32873));
+    EXPECT_FALSE(view.HandlesCommand(57643));
+    EXPECT_TRUE(view.HandlesCommand(32873)); // the content-edit commands are the view's
     EXPECT_TRUE(view.HandlesCommand(57600));
     EXPECT_TRUE(frame.sent.empty()); // nothing chosen
 
@@ -215,7 +216,8 @@ TEST(Application, StartsWithTheTreeThePanesAndARelabelledMenu)
         EXPECT_TRUE(tree->ProjectNode->text(0).contains(QStringLiteral("K)")));
 
         // Commands without a handler are grey until a preview has run.
-        EXPECT_FALSE(frame->CommandEnabled(32873));
+        EXPECT_FALSE(frame->CommandEnabled(57643));
+        EXPECT_TRUE(frame->CommandEnabled(32873));
         EXPECT_TRUE(frame->CommandEnabled(57600));
         EXPECT_TRUE(frame->CommandEnabled(32889));
         EXPECT_TRUE(frame->CommandEnabled(57664));

@@ -7,13 +7,18 @@
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/compileprogress.h"
+#include "link/brightnessslider.h"
 #include "link/cardtransfer.h"
+#include "link/clockbrightness.h"
+#include "link/settingscommands.h"
+#include "link/wireless.h"
 #include "link/linkchooserdialogs.h"
 #include "link/progressdialog.h"
 #include "link/projectsetdialog.h"
 #include "platform/qtdialogs.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/mysliderctrl.h"
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
 #include "shell/ui/project.h"
@@ -25,7 +30,12 @@ CKORVAApp::CKORVAApp() = default;
 
 CKORVAApp::~CKORVAApp()
 {
-    // The transfer and its windows go before the frame that parents them.
+    // A wireless transfer still polling is cancelled and joined first; the transfer
+    // and its windows go before the frame that parents them.
+    wireless_.reset();
+    settings_.reset();
+    clock_.reset();
+    slider_.reset();
     transfer_.reset();
     progress_.reset();
     choosers_.reset();
@@ -46,6 +56,13 @@ constexpr int kSendSerial[] = {32849, 32826};
 constexpr int kSendNet = 32906;
 constexpr int kMakeUDisk[] = {32850, 32837};
 constexpr int kAbout = 57664;
+constexpr int kSendWireless = 32892;
+constexpr int kSetTimeSerial = 32857;
+constexpr int kSetTimeNet = 32907;
+constexpr int kBrightnessSerial = 32896;
+constexpr int kBrightnessNet = 32908;
+constexpr int kScreenParameters = 32847;
+constexpr int kNetworkSettings = 32913;
 
 bool IsOneOf(int id, std::initializer_list<int> ids)
 {
@@ -59,7 +76,9 @@ bool IsOneOf(int id, std::initializer_list<int> ids)
 
 bool CKORVAApp::HandlesCommand(int commandId) const
 {
-    return IsOneOf(commandId, {kAbout, kSendSerial[0], kSendSerial[1], kSendNet, kMakeUDisk[0], kMakeUDisk[1]});
+    return IsOneOf(commandId, {kAbout, kSendSerial[0], kSendSerial[1], kSendNet, kMakeUDisk[0], kMakeUDisk[1],
+                               kSendWireless, kSetTimeSerial, kSetTimeNet, kBrightnessSerial, kBrightnessNet,
+                               kScreenParameters, kNetworkSettings});
 }
 
 bool CKORVAApp::OnCommand(int commandId)
@@ -76,6 +95,20 @@ bool CKORVAApp::OnCommand(int commandId)
         transfer_->OnSendDataNet(CardDataFilePath());
     else if (IsOneOf(commandId, {kMakeUDisk[0], kMakeUDisk[1]}))
         transfer_->OnMakeUDiskFile(CardDataFilePath());
+    else if (commandId == kSendWireless)
+        wireless_->OnSendDataWireless(CardDataFilePath());
+    else if (commandId == kSetTimeSerial)
+        clock_->OnSetTimeSerial();
+    else if (commandId == kSetTimeNet)
+        clock_->OnSetTimeNet();
+    else if (commandId == kBrightnessSerial)
+        clock_->OnBrightnessSerial();
+    else if (commandId == kBrightnessNet)
+        clock_->OnBrightnessNet();
+    else if (commandId == kScreenParameters)
+        settings_->OnSetScreenParameters();
+    else if (commandId == kNetworkSettings)
+        settings_->OnNetworkSettings();
     else
         return false;
     return true;
@@ -114,6 +147,12 @@ bool CKORVAApp::InitInstance(const Options& options)
         services.progress = &progress;
         return CompileCardData(*view_, path, services);
     };
+    wireless_ = std::make_unique<WirelessTransfer>(*view_, *transfer_);
+    wireless_->CompileCardData = transfer_->CompileCardData;
+    clock_ = std::make_unique<ClockBrightness>(*view_, *transfer_);
+    slider_ = std::make_unique<ViewBrightnessSlider>(canvas_, clock_.get());
+    clock_->SetSlider(slider_.get());
+    settings_ = std::make_unique<SettingsCommands>(*view_, frame_.get());
     if (frame_->OnCreate(options.systemLocale, dialogs_.get()) != 0)
         return false;
     canvas_->RelabelMenu = [this] { frame_->RelabelMainMenu(); };

@@ -8,6 +8,10 @@
 namespace korva {
 
 class CardTransfer;
+class ClockBrightness;
+class SettingsCommands;
+class ViewBrightnessSlider;
+class WirelessTransfer;
 class CKORVAView;
 class CProgress;
 class QtLinkChoosers;
@@ -35,7 +39,8 @@ public:
 
     // Command 57664.
     void OnAppAbout();
-    // The application's own commands: About and the transfers of the card data file.
+    // The application's own commands: About, the transfers of the card data file and
+    // the card's settings.
     bool HandlesCommand(int commandId) const;
     bool OnCommand(int commandId);
 
@@ -54,6 +59,10 @@ private:
     std::unique_ptr<CProgress> progress_;
     std::unique_ptr<QtLinkChoosers> choosers_;
     std::unique_ptr<CardTransfer> transfer_;
+    std::unique_ptr<WirelessTransfer> wireless_;
+    std::unique_ptr<ClockBrightness> clock_;
+    std::unique_ptr<ViewBrightnessSlider> slider_;
+    std::unique_ptr<SettingsCommands> settings_;
 };
 
 } // namespace korva

@@ -11,6 +11,9 @@
 #include <QUrl>
 
 #include "canvas/korvaview.h"
+#include "content/text/captionpro.h"
+#include "content/text/movingpro.h"
+#include "content/text/statictextpro.h"
 #include "link/ledparameterset.h"
 #include "shell/controlwindow.h"
 #include "shell/ui/coolbar.h"
@@ -172,9 +175,9 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
     PropertyTabs->Create(QRect(0, 0, 1200, 400), PropertyBar, 522);
     ProjectPane = new CProject(PropertyTabs);
     ProgramPane = new CProgrampro(QString(), PropertyTabs);
-    StaticTextPane = new EmptyPane(PropertyTabs);
-    MovingPane = new EmptyPane(PropertyTabs);
-    CaptionPane = new EmptyPane(PropertyTabs);
+    StaticTextPane = new CStaticTextpro(QString(), PropertyTabs);
+    MovingPane = new CMovingPro(QString(), PropertyTabs);
+    CaptionPane = new CCaptionPro(QString(), PropertyTabs);
     PhotoPane = new EmptyPane(PropertyTabs);
     FlashPane = new EmptyPane(PropertyTabs);
     DatePane = new EmptyPane(PropertyTabs);

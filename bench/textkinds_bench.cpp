@@ -1,0 +1,120 @@
+#include <memory>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "canvas/korvaview.h"
+#include "content/text/captioncrol.h"
+#include "content/text/movingcrol.h"
+#include "texts/uitexttable.h"
+
+namespace {
+
+using namespace korva;
+
+// Glyphs need a GUI application; the offscreen platform serves without a display.
+void EnsureGuiApp()
+{
+    static QGuiApplication* app = [] {
+        if (QCoreApplication::instance())
+            return static_cast<QGuiApplication*>(nullptr);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "textkinds_bench";
+        static char* argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+// n characters of mixed Chinese and Latin text, with a line end every 60.
+QString MixedText(int n, bool lineEnds)
+{
+    const QString pool = QStringLiteral("欢迎光临本店，今日特价：Welcome! Prices 2024-01-01 12:30 ");
+    QString text;
+    text.reserve(n + n / 30);
+    for (int i = 0; i < n; ++i) {
+        if (lineEnds && i > 0 && i % 60 == 0)
+            text += QStringLiteral("\r\n");
+        text += pool.at(i % pool.size());
+    }
+    return text;
+}
+
+struct Screen {
+    Screen()
+    {
+        EnsureGuiApp();
+        UiTexts().SetBuiltinTexts();
+        view.WindowSize = QSize(480, 240);
+        view.LedParameters.LedWidth = 480;
+        view.LedParameters.LedHeight = 240;
+        auto p = std::make_unique<CLEDView>(&view);
+        p->Key = QStringLiteral("LED,0");
+        program = p.get();
+        view.ProgramArray.Array.push_back(std::move(p));
+        view.ProgramArray.HighestIndex = 0;
+    }
+    template <typename T>
+    void Attach(T& area)
+    {
+        area.Key = QStringLiteral("Area,0");
+        area.Width = 480;
+        area.Height = 240;
+        area.SetProgram(program);
+    }
+    CKORVAView view;
+    CLEDView* program = nullptr;
+};
+
+// A caption's Draw: the estimate, the canvas and every page of the line.
+void BM_CaptionDraw(benchmark::State& state)
+{
+    Screen screen;
+    CCaptionCrol caption;
+    screen.Attach(caption);
+    caption.Text = MixedText(int(state.range(0)), false);
+    caption.EntryEffect = int(state.range(1)); // 17 strip, 1 pages
+    for (auto _ : state) {
+        caption.Draw();
+        benchmark::DoNotOptimize(caption.Pages()->size());
+    }
+    state.counters["pages"] = double(caption.Pages()->size());
+}
+BENCHMARK(BM_CaptionDraw)->Args({1000, 17})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
+// A multi-line text's layout and page rendering.
+void BM_MovingRebuildPages(benchmark::State& state)
+{
+    Screen screen;
+    CMovingCrol text;
+    screen.Attach(text);
+    text.Text = MixedText(int(state.range(0)), true);
+    text.HorzAlign = 1;
+    for (auto _ : state) {
+        text.RebuildPages();
+        benchmark::DoNotOptimize(text.Pages()->size());
+    }
+    state.counters["pages"] = double(text.Pages()->size());
+}
+BENCHMARK(BM_MovingRebuildPages)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Packing those pages for a two-colour card.
+void BM_MovingCompile(benchmark::State& state)
+{
+    Screen screen;
+    CMovingCrol text;
+    screen.Attach(text);
+    text.Text = MixedText(10000, true);
+    text.RebuildPages();
+    for (auto _ : state) {
+        text.Compile(TwoColor, PosterLed);
+        benchmark::DoNotOptimize(text.CardDataSize);
+    }
+}
+BENCHMARK(BM_MovingCompile)->Unit(benchmark::kMillisecond);
+
+} // namespace

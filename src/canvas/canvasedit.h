@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/bitmap.h"
+#include "platform/painter.h"
+
+namespace korva {
+
+class CControlWindow;
+class CKORVAView;
+class CLEDView;
+
+// The canvas operations of programs and areas: drawing a program, dragging it, and
+// moving, resizing and highlighting an area. They draw straight into the view's
+// surface (canvas coordinates) and send no messages.
+
+constexpr ColorRef ProgramFillColour = 3942684; // red 28, green 41, blue 60
+constexpr ColorRef GridPenColour = 16711680;    // blue, drawn in XOR
+constexpr ColorRef SelectionColour = 65535;     // yellow
+constexpr int GridSpacing = 8;
+// The region a program's Draw clears, whatever the screen size.
+constexpr int ClearedWidth = 1280;
+constexpr int ClearedHeight = 800;
+// A mouse resize is applied only while the area is at least this size, and never
+// takes it below it.
+constexpr int MinResizeWidth = 7;
+constexpr int MinResizeHeight = 5;
+
+// The program's inner rectangle: inside its border when the border is on.
+Rect ProgramInnerRect(const CLEDView& program);
+// Clears the fixed region white and draws the program: border step 0, fill, grid.
+void Draw(CLEDView& program);
+// The same without the clearing.
+void DrawBackground(CLEDView& program);
+// One drag step of the program; nothing unless it is being dragged.
+void TrackMove(CLEDView& program, int x, int y);
+
+void BeginMove(CControlWindow& area, int x, int y);
+void TrackMove(CControlWindow& area, int x, int y);
+void EndMove(CControlWindow& area);
+// Edge names "LSIZEWE", "TSIZENS", "RSIZEWE", "BSIZENS", "RSIZENWSE", "RSIZENESW",
+// "LSIZENWSE", "LSIZENESW"; any other text does nothing.
+void TrackResize(CControlWindow& area, const QString& edge, int x, int y);
+void EndResize(CControlWindow& area, QString edge);
+void DrawRubberBand(CControlWindow& area, int left, int top, int right, int bottom);
+void DrawMoveBand(CControlWindow& area, int x, int y);
+void DrawOutline(CControlWindow& area, int left, int top, int right, int bottom);
+// The area drawn with (Select) or without (Redraw) the selection outline.
+void Select(CControlWindow& area);
+void Redraw(CControlWindow& area);
+
+// Pixel helpers over a bitmap, clipped to it.
+// Inverts every pixel of [left, right) x [top, bottom).
+void InvertRect(Bitmap& target, int left, int top, int right, int bottom);
+// XORs the colour into a horizontal run [x0, x1) on row y, or a vertical run [y0, y1)
+// on column x.
+void XorRow(Bitmap& target, int y, int x0, int x1, ColorRef colour);
+void XorColumn(Bitmap& target, int x, int y0, int y1, ColorRef colour);
+
+} // namespace korva

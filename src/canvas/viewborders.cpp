@@ -1,0 +1,116 @@
+// Border notices: a border switched on makes a border item in its program's window
+// list, switched off removes it.
+#include "canvas/kinds.h"
+#include "canvas/korvaview.h"
+#include "platform/dialogs.h"
+#include "shell/framemanagecrol.h"
+#include "shell/records.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+CControlWindow* CKORVAView::BorderItemOf(const QString& ownerKey) const
+{
+    for (const auto& item : AreaSlot(KindFrameManage).Array)
+        if (item->OwnerKey == ownerKey)
+            return item.get();
+    return nullptr;
+}
+
+void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
+{
+    PaintBatch batch(*this);
+    if (ProgramArray.Size() == 0) {
+        InvalidateCanvas();
+        return;
+    }
+    int p = 0;
+    for (int i = 0; i < ProgramArray.Size(); ++i)
+        if (ProgramArray.At(i)->Key == notice.ProgramKey)
+            p = i;
+    CLEDView* program = ProgramArray.At(p);
+    if (notice.Level != 0 && notice.Level != 1) {
+        InvalidateCanvas();
+        return;
+    }
+
+    if (notice.SwitchesOff()) {
+        // Every item of the owner goes; the tree removes its node and returns the
+        // delete record, and an item the tree did not return goes all the same.
+        QStringList keys;
+        for (const auto& item : AreaSlot(KindFrameManage).Array)
+            if (item->OwnerKey == notice.OwnerKey)
+                keys.append(item->Key);
+        for (const QString& key : keys) {
+            CControlWindow* item = FindArea(key);
+            if (!item)
+                continue;
+            TREEITEM record;
+            record.Image = 2;
+            record.Level = QStringLiteral("three");
+            record.Key = key;
+            record.Area = item;
+            record.ProgramText = item->ProgramKey;
+            record.Program = program;
+            sendMessage(MainFrame, UM_DELETEITEMS, 0, toLParam(&record));
+            if (FindArea(key))
+                DeleteArea(key);
+        }
+        InvalidateCanvas();
+        return;
+    }
+
+    // One border item per owner: a repeated "on" makes no second one.
+    if (BorderItemOf(notice.OwnerKey)) {
+        InvalidateCanvas();
+        return;
+    }
+    if (program->WindowCount >= MaxWindowsPerProgram) {
+        if (dialogs_)
+            dialogs_->MessageBox(UiTexts().Text(520), QStringLiteral("KORVA"), MB_OK);
+        InvalidateCanvas();
+        return;
+    }
+
+    auto& slot = AreaSlot(KindFrameManage);
+    ++slot.RunningNumber;
+    ++slot.HighestIndex;
+    const QString key = QLatin1String(KindWord(KindFrameManage)) + QString::number(slot.RunningNumber);
+    ++program->WindowCount;
+    program->WindowKeys.append(key);
+    auto item = std::make_unique<CFrameManageCrol>();
+    item->ProgramKey = notice.Level == 1 ? notice.ProgramKey : notice.OwnerKey;
+    item->Name = QStringLiteral("%1边框").arg(notice.OwnerName);
+    item->OwnerKey = notice.OwnerKey;
+    item->Key = key;
+    // The owner by key: the pane's pointer may outlive what it named.
+    if (notice.Level == 1)
+        item->OwnerArea = FindArea(notice.OwnerKey);
+    else
+        item->OwnerProgram = FindProgram(notice.OwnerKey);
+    item->Level = notice.Level;
+    item->ViewWindow = this;
+    item->SetProgram(program);
+    CFrameManageCrol* made = item.get();
+    slot.Array.push_back(std::move(item));
+    Modified = true;
+
+    TREEITEM record;
+    record.Image = 2;
+    record.Level = QStringLiteral("three");
+    record.Key = key;
+    record.Area = made;
+    record.ProgramText = made->ProgramKey;
+    record.Program = program;
+    sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&record));
+    sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(static_cast<CControlWindow*>(made)));
+    if (const CControlWindow* still = FindArea(key)) {
+        record.Level = QStringLiteral("three");
+        record.Text = QString::asprintf("%s(%.2fK)", qUtf8Printable(still->Name), still->DataSize / 1024.0);
+        record.Key = key;
+        sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&record));
+    }
+    InvalidateCanvas();
+}
+
+} // namespace korva

@@ -1,0 +1,151 @@
+// The canvas's paint path: the current program and its areas drawn into the view's
+// surface, and the surface shown in the canvas window.
+#include <algorithm>
+
+#include <QObject>
+#include <QVariant>
+
+#include "canvas/canvasedit.h"
+#include "canvas/korvaview.h"
+
+namespace korva {
+
+CKORVAView::PaintBatch::PaintBatch(CKORVAView& view) : view_(view)
+{
+    ++view_.paintDepth_;
+}
+
+CKORVAView::PaintBatch::~PaintBatch()
+{
+    if (--view_.paintDepth_ == 0)
+        view_.FlushCanvas();
+}
+
+void CKORVAView::FlushCanvas()
+{
+    UpdateCanvas();
+    PresentCanvas();
+}
+
+QSize CKORVAView::CanvasWindowSize() const
+{
+    if (!WindowSize.isEmpty())
+        return WindowSize;
+    // The canvas window is a widget; the core asks it through its properties only.
+    if (const auto* window = dynamic_cast<const QObject*>(Canvas))
+        return window->property("size").toSize();
+    return {};
+}
+
+QSize CKORVAView::CanvasClientSize() const
+{
+    if (!WindowSize.isEmpty())
+        return WindowSize;
+    if (const auto* window = dynamic_cast<const QObject*>(Canvas)) {
+        // A scrolling window shows the canvas in its viewport, whose size leaves out
+        // the frame and the scroll bars that are shown.
+        if (const QObject* viewport = window->findChild<QObject*>(QStringLiteral("qt_scrollarea_viewport")))
+            return viewport->property("size").toSize();
+        const int frame = window->property("frameWidth").toInt();
+        const QSize size = window->property("size").toSize();
+        return {std::max(0, size.width() - 2 * frame), std::max(0, size.height() - 2 * frame)};
+    }
+    return {};
+}
+
+Bitmap& CKORVAView::CanvasSurface()
+{
+    // Large enough for the window and for every program on the canvas.
+    QSize want = CanvasClientSize();
+    int w = std::max(want.width(), LedParameters.LedWidth);
+    int h = std::max(want.height(), LedParameters.LedHeight);
+    for (const auto& program : ProgramArray.Array) {
+        w = std::max(w, program->Origin.x() + LedParameters.LedWidth);
+        h = std::max(h, program->Origin.y() + LedParameters.LedHeight);
+    }
+    // A screen size read from a settings file is not trusted with the memory.
+    constexpr int kLargest = 4096;
+    w = std::clamp(w, 1, kLargest);
+    h = std::clamp(h, 1, kLargest);
+    if (Surface.Width() != w || Surface.Height() != h) {
+        Bitmap grown(w, h, RGBColor(255, 255, 255));
+        if (!Surface.IsNull()) {
+            Painter dc(grown);
+            dc.BitBlt(0, 0, Surface.Width(), Surface.Height(), Surface, 0, 0);
+        }
+        Surface = std::move(grown);
+    }
+    surfaceDirty_ = true;
+    return Surface;
+}
+
+void CKORVAView::PresentCanvas()
+{
+    if (!surfaceDirty_)
+        return;
+    surfaceDirty_ = false;
+    if (Canvas)
+        Canvas->Invalidate();
+}
+
+void CKORVAView::InvalidateCanvas()
+{
+    repaintPending_ = true;
+    if (paintDepth_ == 0)
+        FlushCanvas();
+}
+
+void CKORVAView::UpdateCanvas()
+{
+    if (!repaintPending_)
+        return;
+    repaintPending_ = false;
+    // The background is erased; a program that will be drawn clears the fixed
+    // region itself, so only what lies beyond that region is erased here.
+    Bitmap& surface = CanvasSurface();
+    const CLEDView* program = CurrentProgram();
+    if (program && program->Key == CurrentProgramKey) {
+        Painter dc(surface);
+        dc.FillRect({ClearedWidth, 0, surface.Width(), surface.Height()}, RGBColor(255, 255, 255));
+        dc.FillRect({0, ClearedHeight, ClearedWidth, surface.Height()}, RGBColor(255, 255, 255));
+    } else {
+        surface.Fill(RGBColor(255, 255, 255));
+    }
+    OnDraw();
+}
+
+void CKORVAView::OnDraw()
+{
+    // A paint changes nothing in the project: Modified follows the edits only.
+    if (ProgramArray.HighestIndex < 0)
+        return;
+    CLEDView* program = CurrentProgram();
+    if (!program || program->Key != CurrentProgramKey)
+        return;
+    program->ShowGrid = GridOn;
+    Draw(*program);
+    for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
+        area->SetProgram(program);
+        Redraw(*area);
+    }
+}
+
+CLEDView* CKORVAView::CurrentProgram() const
+{
+    if (ProgramArray.HighestIndex < 0 || ProgramArray.SelectedIndex > ProgramArray.HighestIndex)
+        return nullptr;
+    return ProgramArray.At(ProgramArray.SelectedIndex);
+}
+
+std::vector<CControlWindow*> CKORVAView::AreasOf(const QString& programKey, bool withBorderItems) const
+{
+    std::vector<CControlWindow*> out;
+    const int last = withBorderItems ? KindFrameManage : KindNoise;
+    for (int kind = KindStaticText; kind <= last; ++kind)
+        for (const auto& area : AreaSlot(kind).Array)
+            if (area->ProgramKey == programKey)
+                out.push_back(area.get());
+    return out;
+}
+
+} // namespace korva

@@ -1,0 +1,321 @@
+// Canvas editing with the left mouse button: selection by a press, moving and
+// resizing the selected area, dragging the program, the caret, the Delete key.
+#include "canvas/canvasedit.h"
+#include "canvas/kinds.h"
+#include "canvas/korvaview.h"
+#include "shell/records.h"
+
+namespace korva {
+
+namespace {
+
+const QString kMove0 = QStringLiteral("Move0");
+const QString kMove1 = QStringLiteral("Move1");
+const QString kVariable0 = QStringLiteral("Variable0");
+const QString kVariable1 = QStringLiteral("Variable1");
+constexpr WPARAM VK_DELETE = 46;
+
+// The vertical extent of a resize zone.
+enum class Span { TopEdge, BottomEdge, Sides, TopCorner, BottomCorner };
+
+// The eight resize zones in the order they are tested.
+struct ZoneRule {
+    const char* edge;
+    int xFrom, xTo;
+    bool xFromRight;
+    bool alongX; // x runs L + 1 .. R - 1
+    Span y;
+    CKORVAView::CanvasCursor cursor;
+};
+
+constexpr ZoneRule kZones[] = {
+    {"LSIZEWE", -1, 1, false, false, Span::Sides, CKORVAView::CanvasCursor::SizeWE},
+    {"TSIZENS", 0, 0, false, true, Span::TopEdge, CKORVAView::CanvasCursor::SizeNS},
+    {"RSIZEWE", -1, 1, true, false, Span::Sides, CKORVAView::CanvasCursor::SizeWE},
+    {"BSIZENS", 0, 0, false, true, Span::BottomEdge, CKORVAView::CanvasCursor::SizeNS},
+    {"RSIZENWSE", -2, 1, true, false, Span::BottomCorner, CKORVAView::CanvasCursor::SizeNWSE},
+    {"RSIZENESW", -2, 1, true, false, Span::TopCorner, CKORVAView::CanvasCursor::SizeNESW},
+    {"LSIZENWSE", -1, 2, false, false, Span::TopCorner, CKORVAView::CanvasCursor::SizeNWSE},
+    {"LSIZENESW", -1, 2, false, false, Span::BottomCorner, CKORVAView::CanvasCursor::SizeNESW},
+};
+
+bool Between(int v, int lo, int hi)
+{
+    return lo <= v && v <= hi;
+}
+
+bool InZone(const ZoneRule& zone, const RectL& r, QPoint p)
+{
+    const bool xIn = zone.alongX ? Between(p.x(), r.left + 1, r.right - 1)
+                                 : Between(p.x(), (zone.xFromRight ? r.right : r.left) + zone.xFrom,
+                                           (zone.xFromRight ? r.right : r.left) + zone.xTo);
+    bool yIn = false;
+    switch (zone.y) {
+    case Span::Sides: yIn = Between(p.y(), r.top + 1, r.bottom - 1); break;
+    case Span::TopEdge: yIn = Between(p.y(), r.top - 1, r.top + 1); break;
+    case Span::BottomEdge: yIn = Between(p.y(), r.bottom - 1, r.bottom + 1); break;
+    case Span::TopCorner: yIn = Between(p.y(), r.top - 1, r.top + 2); break;
+    case Span::BottomCorner: yIn = Between(p.y(), r.bottom - 2, r.bottom + 1); break;
+    }
+    return xIn && yIn;
+}
+
+} // namespace
+
+RectL CKORVAView::ProgramRectOf(const CLEDView& program) const
+{
+    const int w = LedParameters.LedWidth;
+    const int h = LedParameters.LedHeight;
+    RectL r;
+    r.left = program.Origin.x();
+    r.top = program.Origin.y();
+    if (program.BorderOn) {
+        // Sideways the border counts in whole multiples of 8 pixels.
+        const int b = program.BorderWidth;
+        const int c = b / 8 + (b % 8 != 0 ? 1 : 0);
+        r.left += 8 * c;
+        r.top += b;
+        r.right = r.left + w - 16 * c;
+        r.bottom = r.top + h - 2 * b;
+    } else {
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+    }
+    return r;
+}
+
+RectL CKORVAView::AreaRect(const CControlWindow& area)
+{
+    return {area.ScreenPos.x(), area.ScreenPos.y(), area.ScreenPos.x() + area.Width,
+            area.ScreenPos.y() + area.Height};
+}
+
+bool CKORVAView::Inside(const RectL& r, QPoint p)
+{
+    return Between(p.x(), r.left, r.right) && Between(p.y(), r.top, r.bottom);
+}
+
+bool CKORVAView::HitsArea(const CControlWindow& area, QPoint p)
+{
+    const RectL r = AreaRect(area);
+    return Between(p.x(), r.left - 1, r.right + 1) && Between(p.y(), r.top - 1, r.bottom + 1);
+}
+
+QString CKORVAView::ResizeZoneAt(const CControlWindow& area, QPoint p, CanvasCursor* cursor)
+{
+    const RectL r = AreaRect(area);
+    QString found;
+    for (const ZoneRule& zone : kZones) {
+        if (!InZone(zone, r, p))
+            continue;
+        found = QLatin1String(zone.edge);
+        if (cursor)
+            *cursor = zone.cursor;
+    }
+    return found;
+}
+
+void CKORVAView::ShowCaret()
+{
+    CaretShownAt = QPoint(CaretX - ScrollX, CaretY - ScrollY);
+    surfaceDirty_ = true;
+}
+
+void CKORVAView::OnLButtonDown(QPoint p)
+{
+    PaintBatch batch(*this);
+    ProgramRect = {};
+    CLEDView* program = CurrentProgram();
+    if (program) {
+        CurrentProgramKey = program->Key;
+        ProgramRect = ProgramRectOf(*program);
+        sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
+        TREEITEM item;
+        item.Level = QStringLiteral("two");
+        item.Text = program->Name;
+        item.Key = program->Key;
+        sendMessage(MainFrame, UM_SELECTTREEITEM, 0, toLParam(&item));
+        // The tree's answer may have changed the programs.
+        program = CurrentProgram();
+    }
+    if (!Inside(ProgramRect, p)) {
+        SelectedAreaKey = QStringLiteral("NULL");
+        return;
+    }
+    SelectedAreaKey.clear();
+    for (int kind = KindStaticText; kind <= KindNoise; ++kind) {
+        auto& slot = AreaSlot(kind);
+        for (int i = 0; i < slot.Size(); ++i) {
+            CControlWindow* area = slot.At(i);
+            if (area->ProgramKey != CurrentProgramKey)
+                continue;
+            ProgramRect = AreaRect(*area);
+            if (!HitsArea(*area, p) || !(SelectedAreaKey.isEmpty() || area->Key == PreviousAreaKey))
+                continue;
+            SelectedAreaKey = area->Key;
+            BeginMove(*area, p.x(), p.y());
+            slot.SelectedIndex = i;
+            sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(area));
+            TREEITEM item;
+            item.Level = QStringLiteral("three");
+            item.Text = area->Name;
+            item.Key = area->Key;
+            sendMessage(MainFrame, UM_SELECTTREEITEM, 0, toLParam(&item));
+        }
+    }
+    if (program && SelectedAreaKey.isEmpty()) {
+        SelectedProgramKey = program->Key;
+        CurrentProgramKey = program->Key;
+        program->DragAnchor = p;
+        program->Dragging = true;
+    }
+}
+
+void CKORVAView::OnMouseMove(WPARAM flags, QPoint p)
+{
+    PaintBatch batch(*this);
+    Cursor = CanvasCursor::Arrow;
+    if (MouseMode != kMove1 && MouseMode != kVariable1)
+        MouseMode = kMove0;
+
+    // Hover: the sizing zones of the selected area.
+    for (int kind = KindStaticText; kind <= KindTemperature; ++kind) {
+        if (kind == KindPhoto && PreviewRunning)
+            continue;
+        for (const auto& area : AreaSlot(kind).Array) {
+            if (area->Key != SelectedAreaKey || MouseMode == kMove1 || MouseMode == kVariable1 ||
+                area->ProgramKey != CurrentProgramKey)
+                continue;
+            ProgramRect = AreaRect(*area);
+            CanvasCursor cursor = CanvasCursor::Arrow;
+            const QString edge = ResizeZoneAt(*area, p, &cursor);
+            if (edge.isEmpty())
+                continue;
+            Cursor = cursor;
+            MouseMode = kVariable0;
+            ResizeEdge = edge;
+            area->ResizeAnchor = p;
+            area->Resizing = true;
+        }
+    }
+
+    // Drag: the left button alone.
+    if (flags == MK_LBUTTON) {
+        ProgramRect = {};
+        if (CLEDView* program = CurrentProgram())
+            ProgramRect = ProgramRectOf(*program);
+        if (!Inside(ProgramRect, p)) {
+            OnLButtonUp(p);
+        } else {
+            // Parked just left of the canvas while dragging.
+            CaretShownAt = QPoint(-2, 0);
+            surfaceDirty_ = true;
+            if (MouseMode == kMove0)
+                MouseMode = kMove1;
+            else if (MouseMode == kVariable0)
+                MouseMode = kVariable1;
+            if (MouseMode == kMove1) {
+                Cursor = CanvasCursor::SizeAll;
+                for (CControlWindow* area : AreasOf(CurrentProgramKey))
+                    if (area->Key == SelectedAreaKey)
+                        TrackMove(*area, p.x(), p.y());
+            } else if (MouseMode == kVariable1) {
+                for (CControlWindow* area : AreasOf(CurrentProgramKey))
+                    if (area->Key == SelectedAreaKey)
+                        TrackResize(*area, ResizeEdge, p.x(), p.y());
+            }
+            CLEDView* program = CurrentProgram();
+            if (program && program->Key == CurrentProgramKey) {
+                TrackMove(*program, p.x(), p.y());
+                for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
+                    if (area->Key == SelectedAreaKey)
+                        continue;
+                    area->SetProgram(program);
+                    Redraw(*area);
+                }
+            }
+        }
+    }
+    // The canvas window reports every leave; the flag keeps the bookkeeping.
+    TrackLeave = false;
+}
+
+void CKORVAView::OnLButtonUp(QPoint p)
+{
+    PaintBatch batch(*this);
+    PreviousAreaKey = SelectedAreaKey;
+    CLEDView* program = CurrentProgram();
+    const bool moved = MouseMode == kMove1;
+    const bool resized = MouseMode == kVariable1;
+    if (moved || resized) {
+        for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
+            if (area->Key != SelectedAreaKey)
+                continue;
+            if (moved) {
+                EndMove(*area);
+            } else {
+                const KindOps* ops = KindOpsFor(KindOfKey(area->Key));
+                if (ops && ops->endResize)
+                    ops->endResize(*area, ResizeEdge);
+                else
+                    EndResize(*area, ResizeEdge);
+            }
+            TREEITEM item;
+            item.Level = QStringLiteral("three");
+            item.Key = area->Key;
+            item.Area = area;
+            item.Program = program;
+            item.ProgramText = program ? program->Name : QString();
+            sendMessage(MainFrame, UM_AREAMOVED, 0, toLParam(&item));
+        }
+    }
+    MouseMode.clear();
+    ResizeEdge.clear();
+    program = CurrentProgram();
+    const bool current = program && program->Key == CurrentProgramKey;
+    if (current) {
+        program->Dragging = false;
+        Draw(*program);
+    }
+    if (SelectedAreaKey.isEmpty() && program) {
+        ProgramRect = ProgramRectOf(*program);
+        if (Inside(ProgramRect, p)) {
+            CaretX = p.x() - ((p.x() % 8) + 8) % 8;
+            CaretY = p.y();
+            const int usable = LedParameters.LedHeight - (program->BorderOn ? 2 * program->BorderWidth : 0);
+            if (usable <= 16)
+                CaretY = program->Origin.y();
+        } else {
+            CaretX = program->Origin.x();
+            CaretY = program->Origin.y();
+        }
+    }
+    ShowCaret();
+    InvalidateCanvas();
+    UpdateCanvas();
+    program = CurrentProgram();
+    if (program && program->Key == CurrentProgramKey) {
+        for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
+            area->SetProgram(program);
+            if (area->Key == SelectedAreaKey)
+                Select(*area);
+            else
+                Redraw(*area);
+        }
+    }
+}
+
+void CKORVAView::OnMouseLeave()
+{
+    if (MouseMode == kVariable1)
+        OnLButtonUp(lastPointer_ + QPoint(ScrollX, ScrollY));
+    TrackLeave = true;
+}
+
+void CKORVAView::OnKeyDown(WPARAM key)
+{
+    if (key == VK_DELETE)
+        OnDelete();
+}
+
+} // namespace korva

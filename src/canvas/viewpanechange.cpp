@@ -1,0 +1,259 @@
+// The view's side of the pane protocol: a pane sends its message with a change code
+// and its working copy; the view finds the real object by key and copies the change.
+// The codes every area kind shares are handled here; each kind's own codes are its
+// table line's paneChange.
+#include <algorithm>
+
+#include "canvas/canvasedit.h"
+#include "canvas/kinds.h"
+#include "canvas/korvaview.h"
+#include "shell/records.h"
+
+namespace korva {
+
+namespace {
+
+enum PaneFlags : unsigned {
+    TailRepaintNow = 1,         // the tail paints the canvas at once; no repaint before it
+    RebuildOnResize = 2,        // width and height rebuild the pages
+    RebuildOnBorderPicture = 4, // a border picture rebuilds the pages first
+};
+
+struct PaneKind {
+    UINT message;
+    int kind;
+    int nameCode;   // name, then position x, y, width, height
+    int borderCode; // on, one-colour, multi-colour, colour, speed, custom, effect
+    unsigned flags;
+};
+
+constexpr PaneKind kPaneKinds[] = {
+    {UM_STATICTEXTPRO, KindStaticText, 2825, 2839, 0},
+    {UM_MOVINGPRO, KindMoving, 3226, 3245, RebuildOnResize},
+    {UM_CAPTIONPRO, KindCaption, 2226, 2243, 0},
+    {UM_PHOTOPRO, KindPhoto, 2725, 2745, RebuildOnResize | RebuildOnBorderPicture},
+    {UM_FLASHPRO, KindFlash, 2525, 2533, 0},
+    {UM_DATEPRO, KindDate, 2425, 2458, TailRepaintNow},
+    {UM_DIALPRO, KindDial, 3325, 3351, 0},
+    {UM_CIPHERTIMEPRO, KindCipherTime, 2325, 2341, TailRepaintNow},
+    {UM_TEMPERATUREPRO, KindTemperature, 2925, 2940, TailRepaintNow},
+};
+
+const PaneKind* PaneKindOf(UINT message)
+{
+    for (const PaneKind& pane : kPaneKinds)
+        if (pane.message == message)
+            return &pane;
+    return nullptr;
+}
+
+} // namespace
+
+void CKORVAView::SendTreeLabel(const CControlWindow& area)
+{
+    TREEITEM item;
+    item.Level = QStringLiteral("three");
+    item.Text = area.Name;
+    item.Key = area.Key;
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+}
+
+void CKORVAView::SendTreeLabel(const CLEDView& program)
+{
+    TREEITEM item;
+    item.Level = QStringLiteral("two");
+    item.Text = program.Name;
+    item.Key = program.Key;
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+}
+
+void CKORVAView::RefreshPane(CControlWindow& area)
+{
+    sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(&area));
+}
+
+bool CKORVAView::BorderSwitchAllowed(const CLEDView* program, const QString& ownerKey, bool switchOn) const
+{
+    if (!switchOn || BorderItemOf(ownerKey))
+        return true;
+    return program && program->WindowCount < MaxWindowsPerProgram;
+}
+
+void CKORVAView::ClampToScreen(CControlWindow& area) const
+{
+    const int w = std::max(1, LedParameters.LedWidth);
+    const int h = std::max(1, LedParameters.LedHeight);
+    area.Width = std::clamp(area.Width, 1, w);
+    area.Height = std::clamp(area.Height, 1, h);
+    area.ProgramPos.setX(std::clamp(area.ProgramPos.x(), 0, w - area.Width));
+    area.ProgramPos.setY(std::clamp(area.ProgramPos.y(), 0, h - area.Height));
+}
+
+void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& copy)
+{
+    const PaneKind* pane = PaneKindOf(message);
+    if (!pane)
+        return;
+    // A copy whose object is gone (deleted, or the project reset) changes nothing.
+    CControlWindow* area = nullptr;
+    for (const auto& candidate : AreaSlot(pane->kind).Array)
+        if (candidate->Key == copy.Key) {
+            area = candidate.get();
+            break;
+        }
+    if (!area)
+        return;
+    PaintBatch batch(*this);
+    Modified = true;
+    const bool now = pane->flags & TailRepaintNow;
+    auto repaint = [&] {
+        if (!now)
+            InvalidateCanvas();
+    };
+
+    const KindOps* ops = KindOpsFor(pane->kind);
+    const bool own = ops && ops->paneChange && ops->paneChange(*this, *area, copy, code);
+    if (!own) {
+        const int shared = code - pane->nameCode;
+        const int border = code - pane->borderCode;
+        if (shared == 0) {
+            area->Name = copy.Name;
+            SendTreeLabel(*area);
+        } else if (shared == 1 || shared == 2) {
+            if (shared == 1)
+                area->ProgramPos.setX(copy.ProgramPos.x());
+            else
+                area->ProgramPos.setY(copy.ProgramPos.y());
+            ClampToScreen(*area);
+            area->UpdatePosition();
+            repaint();
+        } else if (shared == 3 || shared == 4) {
+            if (shared == 3)
+                area->Width = copy.Width;
+            else
+                area->Height = copy.Height;
+            ClampToScreen(*area);
+            area->UpdatePosition();
+            if (pane->flags & RebuildOnResize)
+                area->RebuildPages();
+            area->BuildFrameBitmaps();
+            repaint();
+        } else if (border == 0) {
+            CLEDView* program = FindProgram(area->ProgramKey);
+            if (BorderSwitchAllowed(program, area->Key, copy.BorderOn)) {
+                area->BorderOn = copy.BorderOn;
+                area->BorderPicturePath = copy.BorderPicturePath;
+                area->BorderPictureName = copy.BorderPictureName;
+                area->BorderColourClass = copy.BorderColourClass;
+                area->RebuildPages();
+                area->BuildFrameBitmaps();
+            }
+            repaint();
+        } else if (border == 1 || border == 2 || border == 5) {
+            area->BorderPicturePath = copy.BorderPicturePath;
+            area->BorderWidth = copy.BorderWidth;
+            area->BorderPictureName = copy.BorderPictureName;
+            area->BorderColourClass = copy.BorderColourClass;
+            if (pane->flags & RebuildOnBorderPicture)
+                area->RebuildPages();
+            area->BuildFrameBitmaps();
+            repaint();
+        } else if (border == 3) {
+            area->BorderColour = copy.BorderColour;
+            area->BuildFrameBitmaps();
+            repaint();
+        } else if (border == 4) {
+            area->BorderSpeed = copy.BorderSpeed;
+        } else if (border == 6) {
+            area->BorderEffect = copy.BorderEffect;
+            area->BuildFrameBitmaps();
+        }
+    }
+
+    // The kind's tail. The object is found again: a step may have removed it.
+    for (const auto& candidate : AreaSlot(pane->kind).Array)
+        if (candidate.get() == area) {
+            area->Draw();
+            if (now)
+                RepaintCanvasNow();
+            break;
+        }
+}
+
+void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
+{
+    CLEDView* program = FindProgram(copy.Key);
+    if (!program)
+        return;
+    PaintBatch batch(*this);
+    switch (code) {
+    case 3125:
+        program->Name = copy.Name;
+        SendTreeLabel(*program);
+        break;
+    case 3126:
+        program->PlayMode = copy.PlayMode;
+        NewProgramPlayMode = copy.PlayMode;
+        break;
+    case 3127:
+    case 3128: {
+        const OleDateTime& from = code == 3127 ? copy.StartTime : copy.EndTime;
+        OleDateTime time;
+        if (time.SetDateTime(1899, 12, 30, from.Hour(), from.Minute(), from.Second()))
+            (code == 3127 ? program->StartTime : program->EndTime) = time;
+        break;
+    }
+    case 3129:
+        program->Weekdays = copy.Weekdays;
+        break;
+    case 3130:
+        program->FixedLength = copy.FixedLength;
+        break;
+    case 3131:
+    case 3132: {
+        const OleDateTime& from = code == 3131 ? copy.StartDate : copy.EndDate;
+        OleDateTime date;
+        if (date.SetDateTime(from.Year(), from.Month(), from.Day(), 0, 0, 0))
+            (code == 3131 ? program->StartDate : program->EndDate) = date;
+        break;
+    }
+    case 3133:
+        if (BorderSwitchAllowed(program, program->Key, copy.BorderOn)) {
+            program->BorderOn = copy.BorderOn;
+            program->BorderPicturePath = copy.BorderPicturePath;
+            program->BorderPictureName = copy.BorderPictureName;
+            program->BorderColourClass = copy.BorderColourClass;
+            program->BuildFrameBitmaps();
+        }
+        InvalidateCanvas();
+        break;
+    case 3134:
+    case 3135:
+    case 3138:
+        program->BorderPicturePath = copy.BorderPicturePath;
+        program->BorderWidth = copy.BorderWidth;
+        program->BorderPictureName = copy.BorderPictureName;
+        program->BorderColourClass = copy.BorderColourClass;
+        program->BuildFrameBitmaps();
+        InvalidateCanvas();
+        break;
+    case 3136:
+        program->BorderColour = copy.BorderColour;
+        program->BuildFrameBitmaps();
+        InvalidateCanvas();
+        break;
+    case 3137:
+        program->BorderSpeed = copy.BorderSpeed;
+        break;
+    case 3139:
+        program->BorderEffect = copy.BorderEffect;
+        program->BuildFrameBitmaps();
+        InvalidateCanvas();
+        break;
+    default:
+        return;
+    }
+    Modified = true;
+}
+
+} // namespace korva

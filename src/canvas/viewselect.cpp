@@ -1,0 +1,110 @@
+// Selections from the program tree, the main-window choice and the grid switch.
+#include "canvas/canvasedit.h"
+#include "canvas/kinds.h"
+#include "canvas/korvaview.h"
+#include "shell/records.h"
+
+namespace korva {
+
+QPoint CKORVAView::ProgramInnerCorner(const CLEDView& program) const
+{
+    if (!program.BorderOn)
+        return program.Origin;
+    const int b = program.BorderWidth;
+    const int c = b / 8 + (b % 8 != 0 ? 1 : 0);
+    return program.Origin + QPoint(8 * c, b);
+}
+
+void CKORVAView::OnSelectItem(WPARAM, TREEITEM& record)
+{
+    if (record.Level.startsWith(QLatin1String("DEL"))) {
+        OnDeleteRecord(record);
+        return;
+    }
+    PaintBatch batch(*this);
+    if (record.Level == QLatin1String("one")) {
+        RepaintCanvasNow();
+        sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROJECT, toLParam(&LedParameters));
+        return;
+    }
+    if (record.Level == QLatin1String("two")) {
+        CurrentProgramKey = record.Key;
+        for (int i = 0; i < ProgramArray.Size(); ++i) {
+            const CLEDView* program = ProgramArray.At(i);
+            if (program->Key != CurrentProgramKey || i == ProgramArray.SelectedIndex)
+                continue;
+            ProgramArray.SelectedIndex = i;
+            const QPoint corner = ProgramInnerCorner(*program);
+            CaretX = corner.x();
+            CaretY = corner.y();
+            ShowCaret();
+        }
+        RepaintCanvasNow();
+        // The pane gets the real program, found by key; a record of a program that
+        // is gone shows nothing.
+        if (CLEDView* program = FindProgram(record.Key))
+            sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
+        return;
+    }
+    if (record.Level == QLatin1String("three")) {
+        CurrentProgramKey = record.ProgramText;
+        for (int i = 0; i < ProgramArray.Size(); ++i) {
+            const CLEDView* program = ProgramArray.At(i);
+            if (program->Key != CurrentProgramKey || i == ProgramArray.SelectedIndex)
+                continue;
+            ProgramArray.SelectedIndex = i;
+            TREEITEM programItem;
+            programItem.Level = QStringLiteral("two");
+            programItem.Text = program->Name;
+            programItem.Key = program->Key;
+            sendMessage(MainFrame, UM_SELECTTREEITEM, 0, toLParam(&programItem));
+            TREEITEM areaItem;
+            areaItem.Level = QStringLiteral("three");
+            areaItem.Text = record.Text;
+            areaItem.Key = record.Key;
+            sendMessage(MainFrame, UM_SELECTTREEITEM, 0, toLParam(&areaItem));
+            // The sends may have changed the programs.
+            if (const CLEDView* now = ProgramArray.At(i)) {
+                const QPoint corner = ProgramInnerCorner(*now);
+                CaretX = corner.x();
+                CaretY = corner.y();
+                ShowCaret();
+            }
+            break;
+        }
+        RepaintCanvasNow();
+        CControlWindow* area = FindArea(record.Key);
+        if (!area)
+            return;
+        Select(*area);
+        PreviousAreaKey = record.Key;
+        sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(area));
+    }
+}
+
+void CKORVAView::OnMainWindow(const TREEITEM& record)
+{
+    // A border item never becomes a program's main window.
+    if (KindOfKey(record.Key) == KindFrameManage || !FindArea(record.Key))
+        return;
+    CurrentProgramKey = record.ProgramText;
+    for (const auto& program : ProgramArray.Array) {
+        if (program->Key != CurrentProgramKey)
+            continue;
+        TREEITEM previous;
+        previous.MainWindowKey = program->MainWindowKey;
+        sendMessage(MainFrame, UM_MAINWINDOW, 0, toLParam(&previous));
+        if (program->MainWindowKey != record.Key)
+            Modified = true;
+        program->MainWindowKey = record.Key;
+    }
+}
+
+void CKORVAView::OnShowGrid(LPARAM on)
+{
+    PaintBatch batch(*this);
+    GridOn = on != 0;
+    RepaintCanvasNow();
+}
+
+} // namespace korva

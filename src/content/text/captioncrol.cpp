@@ -1,0 +1,467 @@
+#include "content/text/captioncrol.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "compiler/cardcontent.h"
+#include "content/text/bitplanes.h"
+#include "content/text/previewplayer.h"
+#include "effects/pageanimator.h"
+#include "platform/archivefields.h"
+#include "platform/painter.h"
+#include "platform/textcodec.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+// Bounds on what one caption may make: the canvas pages together, and the card data.
+// A line that needs more (a damaged spacing, an absurdly long text) keeps the pages
+// up to the bound.
+constexpr std::int64_t MaxPagePixels = std::int64_t(1) << 26;
+constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
+
+int RoundUp32(int n)
+{
+    return int((std::int64_t(n) + 31) / 32 * 32);
+}
+
+std::int64_t PageLimit(int width, int height)
+{
+    const std::int64_t pixels = std::int64_t(std::max(width, 1)) * std::max(height, 1);
+    return std::max<std::int64_t>(1, MaxPagePixels / pixels);
+}
+
+// Pages the card data may hold; 0 when not even one fits.
+std::int64_t CardPageLimit(std::int64_t pageBytes)
+{
+    return pageBytes <= 0 ? 0 : MaxCardBytes / pageBytes;
+}
+
+} // namespace
+
+// Draws the caption's text in its font, colour and spacing: single page texts, and
+// any window of the strip without ever making the whole strip.
+struct CCaptionCrol::Renderer {
+    explicit Renderer(const CCaptionCrol& caption)
+        : font(TextFontOf(caption)),
+          engine(FontEngine::For(font)),
+          color(ColorRef(caption.TextColor)),
+          spacing(caption.CharSpacing),
+          charHeight(caption.CharHeight)
+    {
+    }
+
+    int AverageWidth() const { return engine->Metrics().aveCharWidth; }
+
+    void Prepare(Painter& dc) const
+    {
+        dc.SelectFont(font);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SetTextColor(color);
+        dc.SetTextCharacterExtra(spacing);
+    }
+
+    int TextTop(int height) const { return int((std::int64_t(height) - charHeight) / 2); }
+
+    // A page: black, the text at the left edge, centred on the character height.
+    Bitmap Page(const QByteArray& pageText, int width, int height) const
+    {
+        Bitmap page(width, height, 0);
+        if (page.IsNull())
+            return page;
+        Painter dc(page);
+        Prepare(dc);
+        dc.FillRect({0, 0, width, height}, 0);
+        dc.TextOut(0, TextTop(height), FromGbk(pageText));
+        return page;
+    }
+
+    // The strip's characters by window: where each one's pen stands, and which
+    // windows its picture can reach.
+    struct Strip {
+        std::vector<GbkChar> chars;
+        std::vector<std::int64_t> pen;
+        std::vector<std::vector<int>> byWindow;
+    };
+    Strip Lay(const QByteArray& gbk, int windowWidth, std::int64_t windows) const
+    {
+        Strip s;
+        s.chars = SplitGbk(gbk);
+        s.pen.resize(s.chars.size());
+        s.byWindow.resize(std::size_t(windows));
+        // A glyph may reach past its advance (italic, bold, wide faces).
+        const std::int64_t margin = 2 * std::int64_t(engine->EmSize()) + 4;
+        std::int64_t x = 0;
+        for (std::size_t i = 0; i < s.chars.size(); ++i) {
+            s.pen[i] = x;
+            const std::int64_t advance = engine->Advance(s.chars[i].Code);
+            const std::int64_t left = std::min(x, x + advance) - margin;
+            const std::int64_t right = std::max(x, x + advance) + margin;
+            const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(left, windowWidth));
+            const std::int64_t last = std::min<std::int64_t>(windows - 1, FloorDiv(right, windowWidth));
+            for (std::int64_t w = first; w <= last; ++w)
+                s.byWindow[std::size_t(w)].push_back(int(i));
+            x += advance + spacing;
+        }
+        return s;
+    }
+
+    // Window k of the strip, `width` columns by `height` rows, text as drawn in the
+    // whole strip at (0, TextTop(pageHeight)).
+    Bitmap Window(const Strip& s, std::int64_t k, int windowWidth, int width, int height, int pageHeight) const
+    {
+        Bitmap out(width, height, 0);
+        if (out.IsNull())
+            return out;
+        Painter dc(out);
+        Prepare(dc);
+        dc.SetTextCharacterExtra(0); // each character stands at its own pen position
+        const std::int64_t origin = k * windowWidth;
+        const int top = TextTop(pageHeight);
+        // A window wider than a page (the packing's padding) reaches into the next ones.
+        const std::int64_t lastBucket =
+            std::min<std::int64_t>(std::int64_t(s.byWindow.size()) - 1, (origin + width - 1) / windowWidth);
+        std::vector<int> drawn;
+        for (std::int64_t b = k; b <= lastBucket; ++b)
+            drawn.insert(drawn.end(), s.byWindow[std::size_t(b)].begin(), s.byWindow[std::size_t(b)].end());
+        std::sort(drawn.begin(), drawn.end());
+        drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+        for (int i : drawn) {
+            const char32_t cp = s.chars[std::size_t(i)].Code;
+            const std::int64_t x = s.pen[std::size_t(i)] - origin;
+            if (x < INT_MIN / 2 || x > INT_MAX / 2)
+                continue;
+            const char32_t one[] = {cp};
+            dc.TextOut(int(x), top, QString::fromUcs4(one, 1));
+            // Character extra adds to the underline as it does to the run.
+            if (font.underline && spacing > 0) {
+                const int ut = engine->UnderlineTop();
+                dc.FillRect({int(x) + engine->Advance(cp), top + ut, int(x) + engine->Advance(cp) + spacing,
+                             top + ut + engine->UnderlineThickness()},
+                            color);
+            }
+        }
+        return out;
+    }
+
+    static std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+    {
+        std::int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0)))
+            --q;
+        return q;
+    }
+
+    Font font;
+    std::shared_ptr<const FontEngine> engine;
+    ColorRef color;
+    int spacing;
+    int charHeight;
+};
+
+CCaptionCrol::CCaptionCrol()
+{
+    CharWidth = 8;
+    CharHeight = 16;
+    Weight = 200;
+    FaceName = UiTexts().Text(6);
+    TextColor = LedRed;
+    static_cast<EffectSettings&>(*this) = EffectSettings::CaptionDefaults();
+}
+
+void CCaptionCrol::SetDefaultText()
+{
+    Text = UiTexts().Text(DefaultTextSlot);
+}
+
+int CCaptionCrol::CharsPerPage(int width, int spacing, int averageWidth)
+{
+    const std::int64_t step = std::int64_t(spacing) + averageWidth;
+    if (step <= 0)
+        return 0;
+    std::int64_t c = std::int64_t(width) / step;
+    if (c % 2 != 0)
+        c -= 1; // whole double-byte characters
+    return int(std::clamp<std::int64_t>(c, INT_MIN, INT_MAX));
+}
+
+std::vector<QByteArray> CCaptionCrol::CutByCharacters(const QByteArray& gbk, int c)
+{
+    std::vector<QByteArray> pages;
+    const std::vector<GbkChar> chars = SplitGbk(gbk);
+    if (chars.empty()) {
+        pages.emplace_back();
+        return pages;
+    }
+    if (c <= 0) {
+        for (const GbkChar& ch : chars)
+            pages.push_back(gbk.mid(ch.Offset, ch.Length));
+        return pages;
+    }
+    const qsizetype n = gbk.size();
+    const qsizetype count = n > c ? n / c + (n % c != 0 ? 1 : 0) : 1;
+    pages.reserve(std::size_t(count));
+    std::size_t next = 0;
+    for (qsizetype p = 0; p < count; ++p) {
+        // Whole characters while fewer than c bytes are taken: a double-byte character
+        // across the cut comes along, so the page holds c + 1 bytes.
+        const qsizetype start = next < chars.size() ? chars[next].Offset : n;
+        qsizetype taken = 0;
+        while (next < chars.size() && taken < c) {
+            taken += chars[next].Length;
+            ++next;
+        }
+        pages.push_back(gbk.mid(start, taken));
+    }
+    return pages;
+}
+
+std::int64_t CCaptionCrol::CellWidth(const QByteArray& gbk, int charWidth, int spacing)
+{
+    std::int64_t width = 0;
+    for (const GbkChar& ch : SplitGbk(gbk))
+        width += std::int64_t(spacing) + (ch.Wide ? 2 * std::int64_t(charWidth) : charWidth);
+    return width;
+}
+
+std::int64_t CCaptionCrol::StripWidth(std::int64_t pixelWidth, int pageWidth)
+{
+    if (pageWidth <= 0)
+        return 0;
+    const std::int64_t strip = pixelWidth - pixelWidth % pageWidth + pageWidth;
+    return std::max<std::int64_t>(strip, pageWidth);
+}
+
+std::int64_t CCaptionCrol::EstimateSize(const QByteArray& gbk, int innerWidth, int innerHeight, int charsPerLine,
+                                        int colorMode, std::int32_t entryEffect, int charWidth, int spacing)
+{
+    const std::int64_t rowBytes = EstimateRowBytes(innerWidth);
+    const std::int64_t rows = std::max(innerHeight, 0);
+    std::int64_t pages = 0;
+    if (innerWidth <= 0 || innerHeight <= 0) {
+        pages = 0; // nothing inside the border: no page
+    } else if (entryEffect == BlinkInEffect) {
+        const std::int64_t m = std::max(charsPerLine, 1);
+        pages = (gbk.size() + m - 1) / m;
+    } else {
+        pages = CellWidth(gbk, charWidth, spacing) / innerWidth + 1;
+    }
+    pages = std::max<std::int64_t>(pages, 0);
+    return pages * (PlaneCount(colorMode) * rowBytes * rows + 16) + 16;
+}
+
+bool CCaptionCrol::CompilesAsStrip(std::int32_t entryEffect, int ledType)
+{
+    return entryEffect == (ledType == 2 ? 11 : 17);
+}
+
+void CCaptionCrol::Draw()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    const Renderer renderer(*this);
+    const QByteArray gbk = ToGbk(Text);
+
+    // Bytes of one line across the whole area, at least one.
+    const std::int64_t step = std::int64_t(CharSpacing) + renderer.AverageWidth();
+    int m = step > 0 ? int(std::clamp<std::int64_t>(Width / step, 1, INT_MAX)) : int(std::max<qsizetype>(gbk.size(), 1));
+
+    const ScreenMode mode = ScreenModeOf(*this);
+    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+        DataSize = SaturateToInt32(
+            EstimateSize(gbk, inner.Width, inner.Height, m, mode.Color, EntryEffect, CharWidth, CharSpacing));
+        ReportSizeChange(*this);
+    }
+
+    if (inner.Drawable() && OwningView(*this)) {
+        // The first m bytes, never half a character.
+        const std::vector<GbkChar> chars = SplitGbk(gbk);
+        std::size_t shown = 0;
+        while (shown < chars.size() && chars[shown].Offset + chars[shown].Length <= m)
+            ++shown;
+        Bitmap render(inner.Width, inner.Height, 0);
+        if (!render.IsNull()) {
+            Painter dc(render);
+            renderer.Prepare(dc);
+            dc.TextOut(0, renderer.TextTop(inner.Height), CharsToText(chars, 0, shown));
+            ShowOnCanvas(*this, render, inner);
+        }
+    }
+
+    if (BuildsAsStrip(EntryEffect))
+        BuildScrollPages();
+    else
+        BuildPages();
+    preview_.PublishPlay(*this, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
+}
+
+void CCaptionCrol::BuildPages()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    PreviewState::PageList pages;
+    if (inner.Drawable()) {
+        const Renderer renderer(*this);
+        const int c = CharsPerPage(inner.Width, CharSpacing, renderer.AverageWidth());
+        const std::vector<QByteArray> texts = CutByCharacters(ToGbk(Text), c);
+        const std::int64_t limit = PageLimit(inner.Width, inner.Height);
+        for (const QByteArray& pageText : texts) {
+            if (std::int64_t(pages.size()) >= limit)
+                break;
+            PINGDATA page;
+            page.Width = inner.Width;
+            page.Height = inner.Height;
+            CopyTo(page);
+            page.ViewWindow = ViewWindow;
+            page.PageBitmap = std::make_shared<Bitmap>(renderer.Page(pageText, inner.Width, inner.Height));
+            pages.push_back(std::move(page));
+        }
+    }
+    preview_.PublishPages(std::move(pages));
+}
+
+void CCaptionCrol::BuildScrollPages()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    PreviewState::PageList pages;
+    if (inner.Drawable()) {
+        const Renderer renderer(*this);
+        const QByteArray gbk = ToGbk(Text);
+        const std::int64_t strip = StripWidth(CellWidth(gbk, CharWidth, CharSpacing), inner.Width);
+        const std::int64_t windows = std::min(strip / inner.Width, PageLimit(inner.Width, inner.Height));
+        const Renderer::Strip laid = renderer.Lay(gbk, inner.Width, windows);
+        for (std::int64_t k = 0; k < windows; ++k) {
+            PINGDATA page;
+            page.Width = inner.Width;
+            page.Height = inner.Height;
+            CopyTo(page);
+            page.ViewWindow = ViewWindow;
+            page.PageBitmap = std::make_shared<Bitmap>(
+                renderer.Window(laid, k, inner.Width, inner.Width, inner.Height, inner.Height));
+            pages.push_back(std::move(page));
+        }
+    }
+    preview_.PublishPages(std::move(pages));
+}
+
+void CCaptionCrol::PlayPreview()
+{
+    const PreviewPlayer* player = CurrentPreviewPlayer();
+    if (!player || !player->Animator)
+        return;
+    // The page count is read again before every page: the UI thread may rebuild.
+    for (std::size_t i = 0;; ++i) {
+        const PreviewState::Snapshot state = preview_.Take();
+        if (i >= state.Pages->size())
+            break;
+        if (!player->IsRunning())
+            continue;
+        const Bitmap* oldPage = i > 0 ? (*state.Pages)[i - 1].PageBitmap.get() : nullptr;
+        const Bitmap* newPage = (*state.Pages)[i].PageBitmap.get();
+        player->Animator->PlayEffects(state.Area, state.Effects, oldPage, newPage);
+    }
+}
+
+void CCaptionCrol::Compile()
+{
+    const ScreenMode mode = ScreenModeOf(*this);
+    Compile(mode.Color, mode.LedType);
+}
+
+void CCaptionCrol::Compile(int colorMode, int ledType)
+{
+    if (CompilesAsStrip(EntryEffect, ledType))
+        CompileScroll(colorMode, ledType);
+    else
+        CompilePages(colorMode, ledType);
+}
+
+void CCaptionCrol::CompilePages(int colorMode, int ledType)
+{
+    CardData.clear();
+    const InnerBox inner = InnerBoxOf(*this);
+    if (inner.Drawable()) {
+        const Renderer renderer(*this);
+        // Characters per page from the inner width, as the canvas pages count them:
+        // a full page is never cut off at the inner edge.
+        const int c = CharsPerPage(inner.Width, CharSpacing, renderer.AverageWidth());
+        const std::vector<QByteArray> texts = CutByCharacters(ToGbk(Text), c);
+        const std::int64_t pageBytes = ledType == 2
+                                           ? std::int64_t(inner.Width) * RoundUp32(inner.Height) / 8
+                                           : std::int64_t(inner.Height) * RoundUp32(inner.Width) / 8;
+        const std::int64_t limit = CardPageLimit(pageBytes * PlaneCount(colorMode));
+        for (std::size_t p = 0; p < texts.size() && std::int64_t(p) < limit; ++p) {
+            const Bitmap page = renderer.Page(texts[p], inner.Width, inner.Height);
+            const std::vector<std::uint8_t> packed =
+                PackBitPlanes(page, inner.Width, inner.Height, colorMode, ledType, LitThreshold);
+            CardData.insert(CardData.end(), packed.begin(), packed.end());
+        }
+    }
+    CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
+}
+
+void CCaptionCrol::CompileScroll(int colorMode, int ledType)
+{
+    CardData.clear();
+    const InnerBox inner = InnerBoxOf(*this);
+    if (inner.Drawable()) {
+        const Renderer renderer(*this);
+        const QByteArray gbk = ToGbk(Text);
+        const int w = inner.Width;
+        const int h = inner.Height;
+        const std::int64_t strip = StripWidth(CellWidth(gbk, CharWidth, CharSpacing), w);
+        const bool columns = ledType == 2;
+        const std::int64_t pageBytes =
+            columns ? std::int64_t(w) * RoundUp32(h) / 8 : std::int64_t(h) * RoundUp32(w) / 8;
+        const std::int64_t windows = std::min(strip / w, CardPageLimit(pageBytes * PlaneCount(colorMode)));
+        const Renderer::Strip laid = renderer.Lay(gbk, w, windows + RoundUp32(w) / w + 2);
+        for (std::int64_t k = 0; k < windows; ++k) {
+            if (columns) {
+                // Rows H to H + 9 come from the strip (black); below it everything is lit.
+                const Bitmap window = renderer.Window(laid, k, w, w, h + 10, h);
+                const auto packed = PackBitPlanes(window, w, RoundUp32(h), colorMode, ledType, LitThreshold);
+                CardData.insert(CardData.end(), packed.begin(), packed.end());
+            } else {
+                // The padding columns show what follows in the strip, up to its end.
+                const int span = int(std::min<std::int64_t>(RoundUp32(w), strip - k * w));
+                const Bitmap window = renderer.Window(laid, k, w, span, h, h);
+                const auto packed = PackBitPlanes(window, RoundUp32(w), h, colorMode, ledType, LitThreshold);
+                CardData.insert(CardData.end(), packed.begin(), packed.end());
+            }
+        }
+    }
+    CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
+}
+
+void CCaptionCrol::CompileCard(CControlWindow& area, CardContent& out)
+{
+    auto& caption = static_cast<CCaptionCrol&>(area);
+    caption.Compile();
+    out.Data = caption.CardData;
+    out.TextEmpty = caption.Text.isEmpty();
+    out.Effects = caption;
+}
+
+void CCaptionCrol::Serialize(Archive& ar)
+{
+    CControlWindow::Serialize(ar);
+    ArchiveFields fields(ar);
+    fields(Text);
+    fields(CharWidth);
+    fields(CharHeight);
+    fields(Weight);
+    fields(FaceName);
+    SerializeFlag(fields, Italic);
+    SerializeFlag(fields, Underline);
+    fields(TextColor);
+    fields(EntryOn);
+    fields(EntryEffect);
+    fields(EntrySpeed);
+    fields(StayTime);
+    fields(ExitOn);
+    fields(ExitEffect);
+    fields(ExitSpeed);
+    fields(CharSpacing);
+}
+
+} // namespace korva

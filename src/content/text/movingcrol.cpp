@@ -1,0 +1,352 @@
+#include "content/text/movingcrol.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "compiler/cardcontent.h"
+#include "content/text/bitplanes.h"
+#include "content/text/previewplayer.h"
+#include "content/text/textareasupport.h"
+#include "effects/pageanimator.h"
+#include "platform/archivefields.h"
+#include "platform/painter.h"
+#include "platform/textcodec.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+// Pages one area may hold together (canvas and card alike); a text that needs more
+// keeps the pages up to the bound.
+constexpr std::int64_t MaxPagePixels = std::int64_t(1) << 26;
+constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
+
+int RoundUp32(int n)
+{
+    return int((std::int64_t(n) + 31) / 32 * 32);
+}
+
+} // namespace
+
+// The text as the two passes walk it: every character with its advance, and the
+// empty position after the last one. The byte after a carriage return is left out,
+// as both passes skip it.
+struct CMovingCrol::Layout {
+    struct Position {
+        std::int64_t Advance = 0;
+        char32_t Code = 0;
+        bool CarriageReturn = false;
+        bool End = false;
+    };
+    std::vector<Position> Positions;
+    Font TextFont;
+};
+
+CMovingCrol::CMovingCrol()
+{
+    CharWidth = 8;
+    CharHeight = 16;
+    Weight = 200;
+    FaceName = UiTexts().Text(185);
+    TextColor = LedRed;
+    static_cast<EffectSettings&>(*this) = EffectSettings::MovingDefaults();
+}
+
+void CMovingCrol::SetDefaultText()
+{
+    Text = UiTexts().Text(DefaultTextSlot);
+}
+
+int CMovingCrol::MeasureTextWidth(const QString& text, const Font& font)
+{
+    const std::shared_ptr<const FontEngine> engine = FontEngine::For(font);
+    std::int64_t width = 0;
+    const QList<uint> cps = text.toUcs4();
+    for (uint cp : cps)
+        width += engine->Advance(char32_t(cp));
+    return SaturateToInt32(width);
+}
+
+bool CMovingCrol::IsFixedAdvanceFace(const QString& faceName)
+{
+    // A name found in the list anywhere but at its very start.
+    static const QString faces = QStringLiteral("--,宋体,黑体,楷体,仿宋体,圆体,幼体");
+    return faces.indexOf(faceName) > 0;
+}
+
+CMovingCrol::Layout CMovingCrol::LayOut() const
+{
+    Layout layout;
+    layout.TextFont = TextFontOf(*this);
+    const bool fixed = IsFixedAdvanceFace(FaceName);
+    const std::shared_ptr<const FontEngine> engine = FontEngine::For(layout.TextFont);
+    const std::vector<GbkChar> chars = SplitGbk(ToGbk(Text));
+    layout.Positions.reserve(chars.size() + 1);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const GbkChar& ch = chars[i];
+        Layout::Position p;
+        p.Code = ch.Code;
+        p.CarriageReturn = ch.Length == 1 && ch.Code == U'\r';
+        if (ch.Wide)
+            p.Advance = 2 * std::int64_t(CharWidth);
+        else if (fixed)
+            p.Advance = std::int64_t(CharWidth) + 1;
+        else
+            p.Advance = engine->Advance(ch.Code);
+        layout.Positions.push_back(p);
+        // The line feed after a carriage return is skipped; a double-byte character
+        // there is kept whole.
+        if (p.CarriageReturn && i + 1 < chars.size() && chars[i + 1].Length == 1)
+            ++i;
+    }
+    Layout::Position end;
+    end.End = true;
+    end.Advance = fixed ? std::int64_t(CharWidth) + 1 : 0;
+    layout.Positions.push_back(end);
+    return layout;
+}
+
+CMovingCrol::Measure CMovingCrol::MeasureText(int width, int height) const
+{
+    const Layout layout = LayOut();
+    Measure m;
+    const std::int64_t ch = CharHeight;
+    const std::int64_t lineStep = ch + LineSpacing + 1;
+    std::int64_t y = 0;
+    std::int64_t l = 0;
+    for (const Layout::Position& p : layout.Positions) {
+        if (p.Advance + CharSpacing + l >= width) {
+            m.LineWidths.push_back(l);
+            if (y + 2 * ch - ch / 3 + 1 >= height) {
+                ++m.ExtraPages;
+                y = 0;
+            } else {
+                y += lineStep;
+            }
+            l = 0;
+        }
+        if (p.End)
+            break;
+        l += p.Advance + CharSpacing;
+        if (p.CarriageReturn) {
+            l -= p.Advance;
+            m.LineWidths.push_back(l);
+            y += lineStep;
+            l = 0;
+        }
+    }
+    m.LineWidths.push_back(l);
+    m.LineWidths.push_back(0);
+    m.TextHeight = y + ch + 1;
+    return m;
+}
+
+void CMovingCrol::RebuildPages()
+{
+    PreviewState::PageList pages;
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable()) {
+        preview_.PublishPages(std::move(pages));
+        return;
+    }
+    const int w = inner.Width;
+    const int h = inner.Height;
+    const int p = RoundUp32(w);
+    const Layout layout = LayOut();
+    const Measure measure = MeasureText(w, h);
+
+    if (measure.ExtraPages == 0 && measure.TextHeight < h) {
+        if (VertAlign == 2)
+            TopOffset = SaturateToInt32((h - measure.TextHeight) / 2);
+        else if (VertAlign == 3)
+            TopOffset = SaturateToInt32(h - measure.TextHeight);
+        else
+            TopOffset = 0;
+    } else {
+        // A text that does not fit starts at the top of its first page.
+        TopOffset = 0;
+    }
+
+    auto offsetOf = [&](std::size_t line) -> std::int64_t {
+        const std::int64_t lw = line < measure.LineWidths.size() ? measure.LineWidths[line] : 0;
+        switch (HorzAlign) {
+        case 1:
+            return (w - lw) / 2;
+        case 2:
+            return w - lw;
+        default:
+            return 0;
+        }
+    };
+
+    Bitmap work(p, h, 0);
+    if (work.IsNull()) {
+        preview_.PublishPages(std::move(pages));
+        return;
+    }
+    Painter dc(work);
+    dc.SelectFont(layout.TextFont);
+    dc.SetBkMode(BkMode::Transparent);
+    dc.SetTextColor(ColorRef(TextColor));
+
+    const std::int64_t limit = std::max<std::int64_t>(1, MaxPagePixels / (std::int64_t(p) * h));
+    const EffectSettings effects = *this;
+    auto store = [&](int bitmapWidth) {
+        PINGDATA page;
+        page.Width = w;
+        page.Height = h;
+        effects.CopyTo(page);
+        page.ViewWindow = ViewWindow;
+        auto bitmap = std::make_shared<Bitmap>(bitmapWidth, h, 0);
+        Painter(*bitmap).BitBlt(0, 0, w, h, work, 0, 0);
+        page.PageBitmap = std::move(bitmap);
+        pages.push_back(std::move(page));
+    };
+
+    const std::int64_t ch = CharHeight;
+    const std::int64_t lineStep = ch + LineSpacing + 1;
+    std::size_t line = 0;
+    std::int64_t x = offsetOf(0);
+    std::int64_t y = TopOffset;
+    bool storedAtEnd = false;
+    bool full = false;
+    auto nextLine = [&](bool atEnd) {
+        y += lineStep;
+        ++line;
+        x = offsetOf(line);
+        if (y + ch - lineStep / 3 + 1 >= h) {
+            store(p);
+            dc.FillRect({0, 0, w, h}, 0);
+            y = 0;
+            storedAtEnd = atEnd;
+            full = std::int64_t(pages.size()) >= limit;
+        }
+    };
+
+    for (const Layout::Position& pos : layout.Positions) {
+        if (pos.Advance + CharSpacing + (x - offsetOf(line)) >= w)
+            nextLine(pos.End);
+        if (full)
+            break;
+        if (!pos.End && !pos.CarriageReturn && x > INT_MIN / 2 && x < INT_MAX / 2 && y < INT_MAX / 2) {
+            const char32_t one[] = {pos.Code};
+            dc.TextOut(int(x), int(y), QString::fromUcs4(one, 1));
+        }
+        x += pos.Advance + CharSpacing;
+        if (pos.CarriageReturn) {
+            nextLine(false);
+            if (full)
+                break;
+        }
+    }
+    if (!storedAtEnd && !full)
+        store(w);
+    preview_.PublishPages(std::move(pages));
+}
+
+void CMovingCrol::Draw()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    const std::shared_ptr<const PreviewState::PageList> pages = preview_.Pages();
+
+    if (inner.Drawable() && OwningView(*this)) {
+        Bitmap shown(inner.Width, inner.Height, 0);
+        if (!pages->empty() && pages->front().PageBitmap)
+            Painter(shown).BitBlt(0, 0, inner.Width, inner.Height, *pages->front().PageBitmap, 0, 0);
+        ShowOnCanvas(*this, shown, inner);
+    }
+
+    const ScreenMode mode = ScreenModeOf(*this);
+    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+        const std::int64_t rows = std::max(inner.Height, 0);
+        const std::int64_t perPage = PlaneCount(mode.Color) * EstimateRowBytes(inner.Width) * rows + 16;
+        DataSize = SaturateToInt32(std::int64_t(pages->size()) * perPage + 16);
+        ReportSizeChange(*this);
+    }
+    preview_.PublishPlay(*this, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
+}
+
+void CMovingCrol::PlayPreview()
+{
+    const PreviewPlayer* player = CurrentPreviewPlayer();
+    if (!player || !player->Animator)
+        return;
+    for (std::size_t i = 0;; ++i) {
+        const PreviewState::Snapshot state = preview_.Take();
+        if (i >= state.Pages->size())
+            break;
+        if (!player->IsRunning())
+            continue;
+        const Bitmap* oldPage = i > 0 ? (*state.Pages)[i - 1].PageBitmap.get() : nullptr;
+        const Bitmap* newPage = (*state.Pages)[i].PageBitmap.get();
+        player->Animator->PlayEffects(state.Area, state.Effects, oldPage, newPage);
+    }
+}
+
+void CMovingCrol::Compile()
+{
+    const ScreenMode mode = ScreenModeOf(*this);
+    Compile(mode.Color, mode.LedType);
+}
+
+void CMovingCrol::Compile(int colorMode, int ledType)
+{
+    CardData.clear();
+    const InnerBox inner = InnerBoxOf(*this);
+    const std::shared_ptr<const PreviewState::PageList> pages = preview_.Pages();
+    if (inner.Drawable() && !pages->empty()) {
+        const int w = inner.Width;
+        const int h = inner.Height;
+        const bool columns = ledType == 2;
+        const std::int64_t pageBytes = (columns ? std::int64_t(w) * RoundUp32(h) : std::int64_t(h) * RoundUp32(w)) / 8
+                                       * PlaneCount(colorMode);
+        const std::int64_t limit = MaxCardBytes / std::max<std::int64_t>(pageBytes, 1);
+        CardData.reserve(std::size_t(std::min<std::int64_t>(limit, std::int64_t(pages->size())) * pageBytes));
+        for (std::size_t i = 0; i < pages->size() && std::int64_t(i) < limit; ++i) {
+            const Bitmap empty;
+            const Bitmap& page = (*pages)[i].PageBitmap ? *(*pages)[i].PageBitmap : empty;
+            // Rows: the padding columns inside a page's bitmap are black, those past it
+            // (the last page is only W wide) lit. Columns: rows past H are lit.
+            const auto packed = columns ? PackBitPlanes(page, w, h, colorMode, ledType, LitThreshold)
+                                        : PackBitPlanes(page, RoundUp32(w), h, colorMode, ledType, LitThreshold);
+            CardData.insert(CardData.end(), packed.begin(), packed.end());
+        }
+    }
+    CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
+}
+
+void CMovingCrol::CompileCard(CControlWindow& area, CardContent& out)
+{
+    auto& text = static_cast<CMovingCrol&>(area);
+    text.Compile();
+    out.Data = text.CardData;
+    out.TextEmpty = text.Text.isEmpty();
+    out.Effects = text;
+}
+
+void CMovingCrol::Serialize(Archive& ar)
+{
+    CControlWindow::Serialize(ar);
+    ArchiveFields fields(ar);
+    fields(Text);
+    fields(CharWidth);
+    fields(CharHeight);
+    fields(Weight);
+    fields(FaceName);
+    SerializeFlag(fields, Italic);
+    SerializeFlag(fields, Underline);
+    fields(CharSpacing);
+    fields(LineSpacing);
+    fields(HorzAlign);
+    fields(TextColor);
+    fields(EntryOn);
+    fields(EntryEffect);
+    fields(EntrySpeed);
+    fields(StayTime);
+    fields(ExitOn);
+    fields(ExitEffect);
+    fields(ExitSpeed);
+}
+
+} // namespace korva

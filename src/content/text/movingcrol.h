@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "content/text/effectsettings.h"
+#include "content/text/previewstate.h"
+#include "content/text/textlook.h"
+#include "platform/font.h"
+#include "shell/controlwindow.h"
+
+namespace korva {
+
+class Archive;
+struct CardContent;
+
+// A multi-line text: wrapped into lines inside the area, aligned per line, and cut
+// into pages when it is longer than the area; the pages play with the area's effect
+// settings. RebuildPages lays the text out and renders the pages, Draw shows the
+// first one and reports the size, Compile packs the pages for the card.
+class CMovingCrol : public CControlWindow, public TextLook, public EffectSettings {
+public:
+    static constexpr int NameSlot = 476;
+    static constexpr int DefaultTextSlot = 477;
+
+    CMovingCrol();
+    ~CMovingCrol() override = default;
+    CMovingCrol(const CMovingCrol&) = default;
+    CMovingCrol& operator=(const CMovingCrol&) = default;
+
+    void Draw() override;
+    void PlayPreview() override;
+    void RebuildPages() override;
+
+    void Compile();
+    void Compile(int colorMode, int ledType);
+    void Serialize(Archive& ar);
+    // The add command's content default; the pages follow it.
+    void SetDefaultText();
+    static void CompileCard(CControlWindow& area, CardContent& out);
+
+    // Width in pixels of the text drawn in the font.
+    static int MeasureTextWidth(const QString& text, const Font& font);
+    // Whether a face lays single-byte characters out in cells of CharWidth + 1.
+    static bool IsFixedAdvanceFace(const QString& faceName);
+
+    // What the measuring pass found: the width of every line in order (the last one
+    // followed by a 0), the text's height, and the pages it counted beyond the first.
+    struct Measure {
+        std::vector<std::int64_t> LineWidths;
+        std::int64_t TextHeight = 0;
+        int ExtraPages = 0;
+    };
+    Measure MeasureText(int width, int height) const;
+
+    std::shared_ptr<const PreviewState::PageList> Pages() const { return preview_.Pages(); }
+
+    std::int32_t CharSpacing = 0;
+    std::int32_t LineSpacing = 0;
+    std::int32_t HorzAlign = 0; // 0 left, 1 centre, 2 right
+    std::vector<std::uint8_t> CardData;
+    std::int32_t CardDataSize = 0;
+    std::int32_t VertAlign = 1; // 1 top, 2 centre, 3 bottom; not stored
+    std::int32_t TopOffset = 0;
+
+private:
+    struct Layout;
+    Layout LayOut() const;
+    PreviewState preview_;
+};
+
+} // namespace korva

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "content/text/previewstate.h"
+#include "content/text/textlook.h"
+#include "platform/bitmap.h"
+#include "platform/painter.h"
+#include "shell/controlwindow.h"
+
+namespace korva {
+
+class Archive;
+struct CardContent;
+
+// A static text area: one block of text, word-wrapped inside the area and aligned
+// horizontally and vertically, without pages or effects. Its Compile is the
+// reference instance of the card packing.
+class CStaticTextCrol : public CControlWindow, public TextLook {
+public:
+    // The add command's name format and text (text slots).
+    static constexpr int NameSlot = 474;
+    static constexpr int DefaultTextSlot = 475;
+
+    CStaticTextCrol();
+    ~CStaticTextCrol() override = default;
+    CStaticTextCrol(const CStaticTextCrol&) = default;
+    CStaticTextCrol& operator=(const CStaticTextCrol&) = default;
+
+    // Renders the inner area onto the canvas, estimates the card size into DataSize
+    // and keeps the tree's size labels in step.
+    void Draw() override;
+    // During a preview: shows the area's last drawing, then waits 100 ms.
+    void PlayPreview() override;
+    void RebuildPages() override {}
+
+    // Renders the inner area and packs it into CardData by the screen parameters of
+    // the moment (or those given); sends nothing and changes no size field.
+    void Compile();
+    void Compile(int colorMode, int ledType);
+
+    void Serialize(Archive& ar);
+
+    // The add command's content default.
+    void SetDefaultText();
+
+    // The card data compiler's hook: Compile, then what it left.
+    static void CompileCard(CControlWindow& area, CardContent& out);
+
+    // How the text sits in an inner area of width x height.
+    struct Layout {
+        int TextWidth = 0;     // measured in one line
+        int TextHeight = 0;    // cell height of that line
+        long long Lines = 0;   // the line estimate
+        int EstimatedHeight = 0;
+        int Top = 0;           // where the formatting rectangle starts
+        unsigned Format = 0;   // DrawText format
+    };
+    Layout ComputeLayout(Painter& dc, int width, int height) const;
+    // The inner area rendered on black; a null bitmap for an empty inner area.
+    Bitmap Render() const;
+
+    QString HorzAlign;
+    QString VertAlign;
+    std::vector<std::uint8_t> CardData;
+    std::int32_t CardDataSize = 0;
+
+private:
+    PreviewState preview_;
+};
+
+} // namespace korva

@@ -1,0 +1,191 @@
+#include "content/text/textareasupport.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "canvas/korvaview.h"
+#include "content/text/textlook.h"
+#include "platform/archivefields.h"
+#include "platform/painter.h"
+#include "platform/textcodec.h"
+#include "shell/controlwindow.h"
+#include "shell/ledview.h"
+#include "shell/records.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+bool InnerBox::Drawable() const
+{
+    return !IsEmpty() && std::int64_t(Width) * Height <= MaxRenderPixels;
+}
+
+InnerBox InnerBoxOf(const CControlWindow& area)
+{
+    // Widths come from project files: work wide and saturate.
+    const long long b = area.BorderOn ? area.BorderWidth : 0;
+    InnerBox inner;
+    inner.X = SaturateToInt32(area.ScreenPos.x() + b);
+    inner.Y = SaturateToInt32(area.ScreenPos.y() + b);
+    inner.Width = SaturateToInt32(area.Width - 2 * b);
+    inner.Height = SaturateToInt32(area.Height - 2 * b);
+    return inner;
+}
+
+CKORVAView* OwningView(const CControlWindow& area)
+{
+    return area.Program ? area.Program->View : nullptr;
+}
+
+ScreenMode ScreenModeOf(const CControlWindow& area)
+{
+    ScreenMode mode;
+    if (const CKORVAView* view = OwningView(area)) {
+        mode.Color = view->LedParameters.Color;
+        mode.LedType = view->LedParameters.LedType;
+    }
+    return mode;
+}
+
+int PlaneCount(int colorMode)
+{
+    return colorMode == TwoColor ? 2 : 1;
+}
+
+bool EstimatedColorMode(int colorMode)
+{
+    return colorMode == OneColor || colorMode == TwoColor;
+}
+
+std::int64_t EstimateRowBytes(int width)
+{
+    if (width <= 0)
+        return 0;
+    const std::int64_t bytes = width / 8;
+    return (bytes + 3) / 4 * 4;
+}
+
+std::int32_t SaturateToInt32(std::int64_t value)
+{
+    return std::int32_t(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+namespace {
+
+QString SizeLabel(const QString& name, std::int32_t size)
+{
+    return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), size / 1024.0);
+}
+
+} // namespace
+
+void ReportSizeChange(CControlWindow& area)
+{
+    if (area.DataSize == area.ReportedSize)
+        return;
+    CKORVAView* view = OwningView(area);
+    if (!view)
+        return;
+    const std::int64_t change = std::int64_t(area.DataSize) - area.ReportedSize;
+
+    TREEITEM project;
+    view->TotalDataSize = SaturateToInt32(view->TotalDataSize + change);
+    project.Level = QStringLiteral("one");
+    project.Text = SizeLabel(UiTexts().Text(406), view->TotalDataSize);
+    sendMessage(view->MainFrame, UM_SIZELABEL, 0, toLParam(&project));
+
+    TREEITEM program;
+    area.Program->DataSize = SaturateToInt32(area.Program->DataSize + change);
+    program.Level = QStringLiteral("two");
+    program.Text = SizeLabel(area.Program->Name, area.Program->DataSize);
+    program.Key = area.Program->Key;
+    sendMessage(view->MainFrame, UM_SIZELABEL, 0, toLParam(&program));
+
+    TREEITEM item;
+    area.ReportedSize = area.DataSize;
+    item.Level = QStringLiteral("three");
+    item.Text = SizeLabel(area.Name, area.DataSize);
+    item.Key = area.Key;
+    sendMessage(view->MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+}
+
+void ShowOnCanvas(CControlWindow& area, const Bitmap& render, const InnerBox& inner)
+{
+    CKORVAView* view = OwningView(area);
+    if (!view || !inner.Drawable())
+        return;
+    Painter canvas(view->CanvasSurface());
+    canvas.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, render, 0, 0);
+}
+
+Font TextFontOf(const TextLook& look)
+{
+    Font font;
+    font.face = look.FaceName;
+    font.height = look.CharHeight;
+    font.width = look.CharWidth;
+    font.weight = look.Weight;
+    font.italic = look.Italic != 0;
+    font.underline = look.Underline != 0;
+    return font;
+}
+
+std::vector<GbkChar> SplitGbk(const QByteArray& gbk)
+{
+    std::vector<GbkChar> chars;
+    chars.reserve(std::size_t(gbk.size()));
+    const char* data = gbk.constData();
+    const qsizetype size = gbk.size();
+    for (qsizetype pos = 0; pos < size;) {
+        GbkChar c;
+        c.Offset = int(pos);
+        c.Length = GbkCharLength(data, size, pos);
+        const auto lead = static_cast<unsigned char>(data[pos]);
+        c.Wide = lead >= 0x80;
+        if (lead < 0x80) {
+            c.Code = lead;
+        } else {
+            const QString one = FromGbk(data + pos, c.Length);
+            c.Code = one.isEmpty() ? U'\uFFFD' : char32_t(one.at(0).unicode());
+        }
+        chars.push_back(c);
+        pos += c.Length;
+    }
+    return chars;
+}
+
+QString CharsToText(const std::vector<GbkChar>& chars, std::size_t first, std::size_t last)
+{
+    QString text;
+    last = std::min(last, chars.size());
+    if (first >= last)
+        return text;
+    text.reserve(qsizetype(last - first));
+    for (std::size_t i = first; i < last; ++i) {
+        const char32_t cp = chars[i].Code;
+        if (cp > 0xFFFF) {
+            const char32_t u[] = {cp};
+            text += QString::fromUcs4(u, 1);
+        } else {
+            text += QChar(char16_t(cp));
+        }
+    }
+    return text;
+}
+
+void SerializeFlag(ArchiveFields& fields, std::uint8_t& flag)
+{
+    if (fields.IsStoring()) {
+        std::uint8_t stored = flag ? 1 : 0;
+        fields(stored);
+    } else {
+        fields(flag);
+    }
+}
+
+QString StoredForm(const QString& text)
+{
+    return FromGbk(ToGbk(text));
+}
+
+} // namespace korva

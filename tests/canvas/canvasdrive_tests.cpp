@@ -1,0 +1,167 @@
+// The canvas window driven like a user would: an area added, dragged, resized and
+// deleted with the mouse and the Delete key; the tree and the view agree after
+// every step, and what the window shows is what the view drew.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "canvas/canvaswidget.h"
+#include "canvastestkit.h"
+#include "shell/ledview.h"
+
+using namespace korva;
+using namespace canvastest;
+
+namespace {
+
+class CanvasDrive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rig.view->WindowSize = QSize(); // the canvas window tells its own size
+        canvas = std::make_unique<CanvasWidget>(rig.view.get());
+        canvas->resize(420, 300);
+        canvas->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+        rig.view->OnCreate();
+        rig.view->RepaintCanvasNow();
+    }
+    void TearDown() override { canvas.reset(); }
+
+    QWidget* Viewport() const { return canvas->viewport(); }
+    void Hover(QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseMove, p, Viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &e);
+    }
+    void DragTo(QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseMove, p, Viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &e);
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        Hover(from);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 0; i <= 8; ++i)
+            DragTo(from + (to - from) * i / 8);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+    // What the window shows at a canvas point.
+    QRgb Shown(QPoint p) const
+    {
+        const QImage shot = Viewport()->grab().toImage();
+        return shot.pixel(p - QPoint(rig.view->ScrollX, rig.view->ScrollY));
+    }
+    void ExpectTreeAgrees(const char* step)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(ViewItems(*rig.view), TreeItems(rig.frame));
+        for (const auto& node : rig.frame.nodes) {
+            if (node.level != QLatin1String("three"))
+                continue;
+            const CControlWindow* area = rig.view->FindArea(node.key);
+            ASSERT_TRUE(area);
+            // The name, with the size label the tree shows after it.
+            EXPECT_TRUE(node.text.startsWith(area->Name)) << node.text.toStdString();
+            EXPECT_EQ(node.parentKey, area->ProgramKey);
+        }
+    }
+
+    ViewRig rig{192, 96};
+    std::unique_ptr<CanvasWidget> canvas;
+};
+
+TEST_F(CanvasDrive, AddDragResizeDelete)
+{
+    // Add: at the caret, selected, in the tree under its program.
+    rig.view->CaretX = 16;
+    rig.view->CaretY = 8;
+    TestArea* area = rig.Add();
+    ASSERT_TRUE(area);
+    const QString key = area->Key;
+    ExpectTreeAgrees("added");
+    EXPECT_EQ(rig.frame.NodeOf(key)->image, 3);
+    EXPECT_EQ(Bitmap::FromQRgb(Shown({30, 20})), ColorRef(0));
+    EXPECT_EQ(Bitmap::FromQRgb(Shown({15, 20})), LedYellow);
+
+    // Drag it by (24, 16) from a point inside.
+    rig.frame.Clear();
+    Drag({40, 20}, {64, 36});
+    EXPECT_EQ(area->ProgramPos, QPoint(40, 24));
+    EXPECT_EQ(area->ScreenPos, QPoint(40, 24));
+    ASSERT_EQ(rig.frame.Count(UM_AREAMOVED), 1);
+    EXPECT_EQ(rig.frame.Of(UM_AREAMOVED)[0].item.Key, key);
+    ExpectTreeAgrees("dragged");
+    EXPECT_EQ(Bitmap::FromQRgb(Shown({50, 30})), ColorRef(0));
+    EXPECT_EQ(Bitmap::FromQRgb(Shown({39, 30})), LedYellow);
+    EXPECT_NE(Bitmap::FromQRgb(Shown({30, 12})), ColorRef(0)); // the old place is program again
+
+    // Resize by its bottom-right corner: (40, 24) 64 x 32 ends at (104, 56).
+    rig.frame.Clear();
+    Drag({104, 56}, {120, 64});
+    EXPECT_EQ(QSize(area->Width, area->Height), QSize(80, 40));
+    EXPECT_EQ(area->ProgramPos, QPoint(40, 24));
+    EXPECT_EQ(area->rebuilds, 1);
+    EXPECT_EQ(rig.frame.Count(UM_AREAMOVED), 1);
+    ExpectTreeAgrees("resized");
+    EXPECT_EQ(Bitmap::FromQRgb(Shown({115, 60})), ColorRef(0));
+    EXPECT_EQ(Bitmap::FromQRgb(Shown({120, 64})), LedYellow);
+
+    // Delete with the key: the tree confirms and returns the delete record.
+    QTest::keyClick(canvas.get(), Qt::Key_Delete);
+    EXPECT_EQ(rig.view->FindArea(key), nullptr);
+    EXPECT_EQ(rig.Program().WindowCount, 0);
+    EXPECT_TRUE(rig.Program().WindowKeys.isEmpty());
+    ExpectTreeAgrees("deleted");
+    EXPECT_EQ(rig.frame.NodeOf(key), nullptr);
+    EXPECT_NE(Bitmap::FromQRgb(Shown({50, 30})), ColorRef(0));
+}
+
+TEST_F(CanvasDrive, StaticTextThroughItsMenuCommand)
+{
+    const KindOps* ops = KindOpsFor(KindStaticText);
+    if (!ops || !ops->addNameSlot)
+        GTEST_SKIP() << "the static text kind is not built";
+    rig.view->CaretX = 8;
+    rig.view->CaretY = 8;
+    ASSERT_TRUE(rig.view->OnEditCommand(32873));
+    ASSERT_EQ(rig.view->AreaSlot(KindStaticText).Size(), 1);
+    CControlWindow* area = rig.view->AreaSlot(KindStaticText).At(0);
+    const QString key = area->Key;
+    ExpectTreeAgrees("added");
+    Drag({20, 20}, {36, 28});
+    EXPECT_EQ(area->ProgramPos, QPoint(24, 16));
+    ExpectTreeAgrees("dragged");
+    // Its right edge: (24, 16) 64 x 32 ends at x 88.
+    Drag({88, 30}, {104, 30});
+    EXPECT_EQ(area->Width, 80);
+    ExpectTreeAgrees("resized");
+    QTest::keyClick(canvas.get(), Qt::Key_Delete);
+    EXPECT_EQ(rig.view->FindArea(key), nullptr);
+    ExpectTreeAgrees("deleted");
+}
+
+TEST_F(CanvasDrive, ProgramDragFollowsTheWindowRoom)
+{
+    TestArea* area = rig.Add();
+    rig.view->CaretX = 0;
+    rig.view->CaretY = 0;
+    // Free program space below the area; the window leaves room to the right.
+    const QPoint from(100, 60);
+    Hover(from);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 0; i <= 20; ++i)
+        DragTo(from + QPoint(4 * i, 2 * i));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 40));
+    const QSize window = canvas->size();
+    const QPoint expected(std::min(80, window.width() - 192), std::min(40, std::max(0, window.height() - 96)));
+    EXPECT_EQ(rig.Program().Origin, expected);
+    EXPECT_EQ(area->ScreenPos, expected + area->ProgramPos);
+    ExpectTreeAgrees("program dragged");
+}
+
+} // namespace
