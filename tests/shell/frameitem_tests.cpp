@@ -12,30 +12,12 @@
 #include "shell/framemanagecrol.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
+#include "projectio.h"
 #include "recordingframe.h"
 
 using namespace korva;
 
 namespace {
-
-QByteArray Store(CKORVAView& view)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    Archive ar(&buf, Archive::Mode::Store, QStringLiteral("test.ZQ"));
-    view.StoreProject(ar);
-    ar.Close();
-    return bytes;
-}
-
-bool Load(CKORVAView& view, QByteArray bytes)
-{
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    Archive ar(&buf, Archive::Mode::Load, QStringLiteral("test.ZQ"));
-    return view.LoadProject(ar);
-}
 
 const QByteArray kNone = QByteArray::fromHex("CEDE"); // "无"
 
@@ -170,7 +152,7 @@ TEST_F(BorderItems, ProjectRoundTripLinksItemsAndBuildsBorders)
     program.BuildFrameBitmaps();
     area.BuildFrameBitmaps();
     ASSERT_EQ(area.BorderWidth, 2);
-    const QByteArray bytes = Store(view);
+    const QByteArray bytes = StoreProjectBytes(view);
 
     // The file ends with the border-item block: the count less one, then each item's
     // base record and its own fields.
@@ -186,7 +168,7 @@ TEST_F(BorderItems, ProjectRoundTripLinksItemsAndBuildsBorders)
     RecordingFrame otherFrame;
     CKORVAView loaded(&otherDialogs, &otherFrame);
     loaded.SetProgramFolder(folder);
-    ASSERT_TRUE(Load(loaded, bytes));
+    ASSERT_TRUE(LoadProjectBytes(loaded, bytes));
     ASSERT_EQ(loaded.AreaSlot(KindFrameManage).Size(), 2);
     CLEDView* p = loaded.ProgramArray.At(0);
     CControlWindow* a = loaded.FindArea(QStringLiteral("Humidity,0"));
@@ -210,7 +192,7 @@ TEST_F(BorderItems, ProjectRoundTripLinksItemsAndBuildsBorders)
     EXPECT_EQ(programItem->FrameStepCount(), 0);
     EXPECT_EQ(areaItem->FrameStepCount(), 0);
 
-    EXPECT_EQ(Store(loaded), bytes);
+    EXPECT_EQ(StoreProjectBytes(loaded), bytes);
 
     int itemNotices = 0;
     for (const auto& s : otherFrame.sent) {
@@ -257,13 +239,13 @@ TEST_F(BorderItems, LinkingFollowsTheKindWordOfTheOwnerKey)
         AddItem(v, three, QString::fromLatin1(c.ownerKey), 1);
         AddProgram(v);
         Add<CHumidityCrol>(v, KindHumidity, *v.ProgramArray.At(4), QStringLiteral("Humidity,8"));
-        const QByteArray bytes = Store(v);
+        const QByteArray bytes = StoreProjectBytes(v);
 
         ScriptedDialogs d2;
         RecordingFrame f2;
         CKORVAView loaded(&d2, &f2);
         loaded.SetProgramFolder(folder);
-        ASSERT_TRUE(Load(loaded, bytes)) << c.ownerKey;
+        ASSERT_TRUE(LoadProjectBytes(loaded, bytes)) << c.ownerKey;
         auto* item = dynamic_cast<CFrameManageCrol*>(loaded.AreaSlot(KindFrameManage).At(0));
         ASSERT_NE(item, nullptr);
         const CLEDView* wantProgram = c.want == ProgramThree ? loaded.ProgramArray.At(3) : nullptr;
@@ -298,7 +280,7 @@ TEST_F(BorderItems, LoadedPathsResolveOnlyInsideTheBorderFolders)
 
     CKORVAView loaded(&dialogs, &frame);
     loaded.SetProgramFolder(folder);
-    ASSERT_TRUE(Load(loaded, Store(view)));
+    ASSERT_TRUE(LoadProjectBytes(loaded, StoreProjectBytes(view)));
     EXPECT_EQ(loaded.FindArea(QStringLiteral("Humidity,0"))->FrameStepCount(), 8);
     EXPECT_EQ(loaded.FindArea(QStringLiteral("Humidity,1"))->FrameStepCount(), 0);
     EXPECT_EQ(loaded.FindArea(QStringLiteral("Humidity,2"))->FrameStepCount(), 8);

@@ -9,30 +9,12 @@
 #include "platform/dialogs.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
+#include "projectio.h"
 #include "recordingframe.h"
 
 using namespace korva;
 
 namespace {
-
-QByteArray Store(CKORVAView& view)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    Archive ar(&buf, Archive::Mode::Store, QStringLiteral("test.ZQ"));
-    view.StoreProject(ar);
-    ar.Close();
-    return bytes;
-}
-
-bool Load(CKORVAView& view, QByteArray bytes)
-{
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    Archive ar(&buf, Archive::Mode::Load, QStringLiteral("test.ZQ"));
-    return view.LoadProject(ar);
-}
 
 // Fixed dates so the program record is the same on every run.
 void FixDates(CLEDView& p)
@@ -140,7 +122,7 @@ TEST_F(ProjectFile, EmptyProjectWritesHeaderProgramAndTwelveMinusOnes)
                                  {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
     ProgramRecord(expected, "LED,0", kProgram0Name);
     expected.repeat(-1, 12);
-    EXPECT_EQ(Store(view).toHex(' '), expected.data().toHex(' '));
+    EXPECT_EQ(StoreProjectBytes(view).toHex(' '), expected.data().toHex(' '));
 }
 
 TEST_F(ProjectFile, EmptyLanguagePathIsTakenFromTheLanguageIndex)
@@ -148,7 +130,7 @@ TEST_F(ProjectFile, EmptyLanguagePathIsTakenFromTheLanguageIndex)
     AddProgram();
     view.LanguagePath.clear();
     UiTexts().SetCurrentLanguageIndex(2);
-    const QByteArray bytes = Store(view);
+    const QByteArray bytes = StoreProjectBytes(view);
     UiTexts().SetCurrentLanguageIndex(0);
     EXPECT_EQ(view.LanguagePath, QStringLiteral("config\\language\\English.inf"));
     EXPECT_TRUE(bytes.contains(QByteArray("\x1b" "config\\language\\English.inf")));
@@ -178,7 +160,7 @@ TEST_F(ProjectFile, AreaOfTheSecondProgramIsWrittenInItsBlockOnly)
     // Patch the programs' selected index (first of the 13 selected indexes).
     const int selectedAt = int(header.indexOf(QByteArray("\x05" "LED,0"))) - 13 * 4;
     want[selectedAt] = 1;
-    EXPECT_EQ(Store(view).toHex(' '), want.toHex(' '));
+    EXPECT_EQ(StoreProjectBytes(view).toHex(' '), want.toHex(' '));
 }
 
 TEST_F(ProjectFile, RoundTripRestoresProgramsAreasAndCounters)
@@ -188,13 +170,13 @@ TEST_F(ProjectFile, RoundTripRestoresProgramsAreasAndCounters)
     AddHumidity(second, 3).Name = QStringLiteral("湿度");
     second.MainWindowKey = QStringLiteral("Humidity,3");
     view.GridOn = false;
-    const QByteArray bytes = Store(view);
+    const QByteArray bytes = StoreProjectBytes(view);
 
     ScriptedDialogs otherDialogs;
     RecordingFrame otherFrame;
     CKORVAView loaded(&otherDialogs, &otherFrame);
     loaded.SetProgramFolder(dir.path());
-    ASSERT_TRUE(Load(loaded, bytes));
+    ASSERT_TRUE(LoadProjectBytes(loaded, bytes));
     ASSERT_EQ(loaded.ProgramArray.Size(), 2);
     ASSERT_EQ(loaded.AreaSlot(KindHumidity).Size(), 1);
     CControlWindow* area = loaded.FindArea(QStringLiteral("Humidity,3"));
@@ -205,7 +187,7 @@ TEST_F(ProjectFile, RoundTripRestoresProgramsAreasAndCounters)
     EXPECT_EQ(area->ViewWindow, &loaded);
     EXPECT_EQ(loaded.RunningNumber(KindHumidity), 3); // new keys continue after the file's
     EXPECT_FALSE(loaded.GridOn);
-    EXPECT_EQ(Store(loaded), bytes);
+    EXPECT_EQ(StoreProjectBytes(loaded), bytes);
 
     // Tree notices: clear, program, program, area with the main-window image.
     std::vector<TREEITEM> notices;
@@ -237,7 +219,7 @@ TEST_F(ProjectFile, RefusedVersionsLeaveTheProjectAlone)
 {
     AddProgram();
     AddHumidity(*view.ProgramArray.At(0), 0);
-    const QByteArray before = Store(view);
+    const QByteArray before = StoreProjectBytes(view);
 
     struct Case {
         QByteArray version;
@@ -245,14 +227,14 @@ TEST_F(ProjectFile, RefusedVersionsLeaveTheProjectAlone)
     } cases[] = {{"Version3.0.4.0", 580}, {"Version:3.0.5.0", 581}};
     for (const auto& c : cases) {
         dialogs.shown.clear();
-        EXPECT_FALSE(Load(view, Bytes().str(c.version).data()));
+        EXPECT_FALSE(LoadProjectBytes(view, Bytes().str(c.version).data()));
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(c.slot));
         EXPECT_EQ(view.ProgramArray.Size(), 1);
         EXPECT_EQ(view.AreaSlot(KindHumidity).Size(), 1);
     }
     view.ProjectVersion = CKORVAView::CurrentVersionText();
-    EXPECT_EQ(Store(view), before);
+    EXPECT_EQ(StoreProjectBytes(view), before);
 }
 
 // Files of older versions lack the language path (below 260) and the main-window
@@ -279,7 +261,7 @@ TEST_F(ProjectFile, OlderVersionsLackTheirItems)
 
         CKORVAView fresh(&dialogs, &frame);
         fresh.SetProgramFolder(dir.path());
-        ASSERT_TRUE(Load(fresh, file.data())) << version;
+        ASSERT_TRUE(LoadProjectBytes(fresh, file.data())) << version;
         ASSERT_EQ(fresh.ProgramArray.Size(), 1);
         EXPECT_EQ(fresh.ProgramArray.At(0)->Name, QStringLiteral("old"));
         EXPECT_TRUE(fresh.ProgramArray.At(0)->MainWindowKey.isEmpty());
@@ -294,27 +276,27 @@ TEST_F(ProjectFile, DamagedFilesAreRefusedWhole)
     AddProgram();
     CLEDView& second = AddProgram();
     AddHumidity(second, 0);
-    const QByteArray good = Store(view);
+    const QByteArray good = StoreProjectBytes(view);
 
     CKORVAView target(&dialogs, &frame);
     target.SetProgramFolder(dir.path());
     target.OnAddProgram();
     FixDates(*target.ProgramArray.At(0));
     target.LanguagePath = view.LanguagePath;
-    const QByteArray targetBefore = Store(target);
+    const QByteArray targetBefore = StoreProjectBytes(target);
 
     for (qsizetype cut = 0; cut < good.size(); ++cut) {
         dialogs.shown.clear();
-        ASSERT_FALSE(Load(target, good.left(cut))) << "cut at " << cut;
+        ASSERT_FALSE(LoadProjectBytes(target, good.left(cut))) << "cut at " << cut;
         ASSERT_EQ(dialogs.shown.size(), 1u);
     }
-    EXPECT_EQ(Store(target), targetBefore);
+    EXPECT_EQ(StoreProjectBytes(target), targetBefore);
 
     // Nine programs.
     QByteArray nine = good;
     const int programsHighest = 1 + 15 + 1 + 27 + 28 + 176;
     nine[programsHighest] = 8;
-    EXPECT_FALSE(Load(target, nine));
+    EXPECT_FALSE(LoadProjectBytes(target, nine));
     EXPECT_EQ(target.ProgramArray.Size(), 1);
     EXPECT_EQ(dialogs.shown.back().text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
 }
