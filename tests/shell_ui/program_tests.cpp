@@ -458,6 +458,12 @@ TEST_F(TreeTest, PopupMakesAnAreaTheMainWindow)
     mark.MainWindowKey = QStringLiteral("Caption,1");
     tree->windowProc(UM_MAINWINDOWMARK, 0, toLParam(&mark));
     EXPECT_EQ(tree->TreeRecords[2].Image, 3);
+
+    // A border item offers no main-window menu.
+    AddArea(QStringLiteral("FrameManage,0"), QStringLiteral("a边框"), QStringLiteral("LED,0"), QStringLiteral("Caption,0"));
+    const QRect borderRect = tree->Tree()->visualItemRect(tree->NodeOfKey(QStringLiteral("FrameManage,0")));
+    tree->OnRightClick(borderRect.center());
+    EXPECT_EQ(popups, 1);
 }
 
 TEST_F(TreeTest, RecordsOfDeletedObjectsSendNoStalePointers)

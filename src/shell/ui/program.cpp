@@ -510,6 +510,9 @@ void CProgram::OnRightClick(QPoint viewportPos)
     const int index = RecordOfNode(node);
     if (index < 0 || TreeRecords[std::size_t(index)].Level != kThree)
         return;
+    // A border item can never be a program's main window: it gets no menu.
+    if (TreeRecords[std::size_t(index)].Key.startsWith(QStringLiteral("FrameManage,")))
+        return;
     const int chosen = PopupMenu ? PopupMenu(QCursor::pos() - QPoint(0, 5)) : 0;
     if (chosen != 0)
         OnPopupCommand(chosen);
