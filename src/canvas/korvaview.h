@@ -131,6 +131,7 @@ public:
     bool SaveProjectTo(const QString& path);
     bool OpenProjectFrom(const QString& path);
     bool HasContent() const;
+    bool AskToSaveProject();
 
     // Card data file (compiler/): compiles the project for the screen's orientation
     // (false at once for an orientation that is neither); the scan code from a

@@ -33,12 +33,7 @@ void CKORVAView::LoadSettingsLanguage()
     const QString path = ResolveLanguagePath(LanguagePath);
     if (!path.isEmpty())
         UiTexts().LoadLanguageFile(path);
-    LPARAM index = 2;
-    if (LanguagePath.contains(QStringLiteral("SimplifiedChinese")))
-        index = 0;
-    else if (LanguagePath.contains(QStringLiteral("TraditionalChinese")))
-        index = 1;
-    sendMessage(MainFrame, UM_LANGUAGE, 0, index);
+    sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(LanguagePath));
 }
 
 void CKORVAView::OnAddProgram()

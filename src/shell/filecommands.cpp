@@ -49,17 +49,25 @@ QString CKORVAView::NextFreeProjectName(const QString& folder)
     }
 }
 
+// The save question before the project is dropped; false when the user cancels.
+bool CKORVAView::AskToSaveProject()
+{
+    if (!dialogs_)
+        return true;
+    const int answer = dialogs_->MessageBox(UiTexts().Text(532), UiTexts().Text(574), MB_YESNOCANCEL, MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        OnFileSave();
+    return true;
+}
+
 void CKORVAView::OnFileNew()
 {
     if (!HasContent())
         return;
-    if (dialogs_) {
-        const int answer = dialogs_->MessageBox(UiTexts().Text(532), UiTexts().Text(574), MB_YESNOCANCEL, MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return;
-        if (answer == IDYES)
-            OnFileSave();
-    }
+    if (!AskToSaveProject())
+        return;
     ResetProject();
     OnInitialUpdate();
 }
@@ -77,13 +85,8 @@ void CKORVAView::OnFileOpen()
         return;
     // The save question comes first; cancelling it cancels the open as well, so the
     // user's project is never dropped without an answer.
-    if (HasContent()) {
-        const int answer = dialogs_->MessageBox(UiTexts().Text(532), UiTexts().Text(574), MB_YESNOCANCEL, MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return;
-        if (answer == IDYES)
-            OnFileSave();
-    }
+    if (HasContent() && !AskToSaveProject())
+        return;
     OpenProjectFrom(*chosen);
 }
 

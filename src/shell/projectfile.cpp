@@ -359,15 +359,7 @@ void CKORVAView::ApplyProjectLanguage()
     const QString path = ResolveLanguagePath(LanguagePath);
     if (path.isEmpty() || !UiTexts().LoadLanguageFile(path))
         ShowError(UiTexts().Text(579));
-    QString name = LanguagePath;
-    name.remove(QStringLiteral(".inf"));
-    name.remove(QStringLiteral("config\\language\\"));
-    LPARAM index = 2;
-    if (name.contains(QStringLiteral("SimplifiedChinese")))
-        index = 0;
-    else if (name.contains(QStringLiteral("TraditionalChinese")))
-        index = 1;
-    sendMessage(MainFrame, UM_LANGUAGE, 0, index);
+    sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(LanguagePath));
 }
 
 // A stored path is relative to the program folder with backslashes. Anything that
