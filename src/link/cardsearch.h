@@ -35,8 +35,11 @@ private:
 };
 
 // The card search of the network dialog: asks every host of a range of one network
-// for its addresses on a worker thread. Answers are taken only from the host asked,
-// and a card counts only when all three of its addresses are dotted IPv4 texts. The
+// for its addresses on a worker thread. Answers are taken only from the hosts asked,
+// and a card counts only when all three of its addresses are dotted IPv4 texts. Each
+// host gets the card's answer time before the next is asked; an answer that comes
+// later (a busy PC) is still taken up to the answer bound, and the cards are
+// reported in host order all the same. The
 // worker touches nothing of the caller's: it reports by calls that run on the thread
 // that made the search (the UI thread). One search at a time.
 class CardSearch {
@@ -80,9 +83,11 @@ private:
         std::uint64_t run;
         Range range;
         std::uint16_t cardPort;
+        std::chrono::microseconds window; // the card's time to answer
+        std::chrono::microseconds bound;  // how late an answer still counts
         std::chrono::microseconds endPause;
     };
-    void Run(Job job, std::unique_ptr<class UdpLink> link);
+    void Run(Job job, std::unique_ptr<class UdpSocket> socket);
     void Post(std::uint64_t run, std::function<void()> call);
     void Join();
 

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/removabledrives.h"
 #include "platform/replacefile.h"
+#include "platform/udpsocket.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -173,6 +174,11 @@ void CardTransfer::OnSendDataNet(const QString& cardFile)
 {
     if (running_)
         return;
+    // Told before the compile and the erase wait: nothing can be sent to it.
+    if (!UdpSocket::ParseAddress(view_.NetConfig.LinkIP)) {
+        Message(QStringLiteral("The link address \"%1\" is not an IPv4 address.").arg(view_.NetConfig.LinkIP));
+        return;
+    }
     RunningFlag flag(running_);
     progress_.ShowProgress();
     progress_.ResetProgress();
@@ -184,7 +190,7 @@ void CardTransfer::OnSendDataNet(const QString& cardFile)
 
     const LinkTimings timings = timings_;
     UdpLink link;
-    if (!link.Create(timings.UdpDataReceiveTimeout, timings.UdpSendTimeout))
+    if (!link.Create(timings.UdpAnswerWait(timings.UdpDataReceiveTimeout), timings.UdpSendTimeout))
         Message(QStringLiteral("Failed to create a socket!"));
     link.SetCard(view_.NetConfig.LinkIP, cardPort_);
 

@@ -81,13 +81,16 @@ void ClockBrightness::NetCommand(const std::function<QByteArray()>& frame, int s
     progress.StepProgress(24, 50, Text(516));
     const LinkTimings& timings = link_.Timings();
     UdpLink link;
-    if (!link.Create(timings.UdpReceiveTimeout, timings.UdpSendTimeout))
+    if (!link.Create(timings.UdpAnswerWait(timings.UdpReceiveTimeout), timings.UdpSendTimeout))
         Message(QStringLiteral("Failed to create a socket!"));
     link.SetCard(view_.NetConfig.LinkIP, cardPort_);
     const QByteArray bytes = frame();
     QByteArray answer;
-    if (!bytes.isEmpty() && link.Send(bytes) == bytes.size())
-        answer = link.Receive();
+    // The answer may take up to its bound on a busy machine: the window stays live.
+    RunOffUiThread(progress, [&](ProgressSink&) {
+        if (!bytes.isEmpty() && link.Send(bytes) == bytes.size())
+            answer = link.Receive();
+    });
     progress.StepProgress(24, 50, Text(517));
     progress.CloseProgress();
     progress.ResetProgress();

@@ -28,10 +28,14 @@ namespace {
 
 void EraseWait(const LinkTimings& timings, ProgressSink& steps)
 {
+    // One deadline per step from one start: a late wake-up on a busy machine does
+    // not push the steps after it, and the whole wait stays its 12 s.
+    LinkClock& clock = timings.Clock ? *timings.Clock : SteadyLinkClock();
     const QString text = UiTexts().Text(543);
-    for (int i = 0; i < timings.EraseSteps; ++i) {
+    const LinkClock::TimePoint start = clock.Now();
+    for (int i = 1; i <= timings.EraseSteps; ++i) {
         steps.Step(1, 1, text);
-        LinkSleep(timings.EraseStep);
+        clock.SleepUntil(start + i * timings.EraseStep);
     }
 }
 

@@ -45,6 +45,11 @@ QString ResolveDialogProbe(const QStringList& found, const DialogLink& link)
     return QStringLiteral("NULL");
 }
 
+int PortOpenFailureSlot(const SerialPort& port)
+{
+    return port.LastOpenFailure() == SerialPort::OpenFailure::LineSettings ? 166 : 165;
+}
+
 bool IsDottedIPv4(const QString& text)
 {
     return text == text.trimmed() && UdpSocket::ParseAddress(text).has_value();

@@ -39,6 +39,10 @@ QString FindDialogCardPort(SerialPort& holder, SerialCheck check, const DialogLi
 // none (or Cancel) is told with the dialogs' messages.
 QString ResolveDialogProbe(const QStringList& found, const DialogLink& link);
 
+// The dialogs' text slot for a port that would not open: 166 when it opened but
+// took no line settings, else 165.
+int PortOpenFailureSlot(const SerialPort& port);
+
 // A dotted-quad IPv4 address text, exactly: four decimal parts 0-255 without
 // leading zeros or blanks.
 bool IsDottedIPv4(const QString& text);

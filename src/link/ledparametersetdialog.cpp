@@ -275,7 +275,7 @@ void CLedParameterSetDialog::OnSendSerial()
         port_.Close();
     });
     if (!opened) {
-        link_.Message(Text(165));
+        link_.Message(Text(PortOpenFailureSlot(port_)));
         return;
     }
     link_.Message(Text(passed ? 171 : 172));
@@ -285,7 +285,7 @@ void CLedParameterSetDialog::OnSendNet()
 {
     KeepFrequencyInRange();
     UdpLink udp;
-    if (!udp.Create(link_.timings.UdpReceiveTimeout, link_.timings.UdpSendTimeout))
+    if (!udp.Create(link_.timings.UdpAnswerWait(link_.timings.UdpReceiveTimeout), link_.timings.UdpSendTimeout))
         link_.Message(QStringLiteral("Failed to create a socket!"));
     udp.SetCard(values_.LinkIP, link_.cardPort);
     const QByteArray frame = ScanFrequencyFrame(values_.record.ScanFrequency);

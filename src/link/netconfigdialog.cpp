@@ -296,7 +296,7 @@ void CNetConfigDialog::OnSetNet()
     }
     SetStatus(20, Text(1243));
     UdpLink udp;
-    if (!udp.Create(link_.timings.UdpReceiveTimeout, link_.timings.UdpSendTimeout))
+    if (!udp.Create(link_.timings.UdpAnswerWait(link_.timings.UdpReceiveTimeout), link_.timings.UdpSendTimeout))
         link_.Message(QStringLiteral("Failed to create a socket!"));
     AddressSetOutcome outcome = AddressSetOutcome::GatewayFailed;
     const StatusReport status = PostedStatus();
@@ -345,7 +345,7 @@ void CNetConfigDialog::OnSetSerial()
         port_.Close();
     });
     if (!opened) {
-        link_.Message(Text(165));
+        link_.Message(Text(PortOpenFailureSlot(port_)));
         return;
     }
     if (outcome != AddressSetOutcome::Done) {
@@ -380,7 +380,7 @@ void CNetConfigDialog::OnReadSerial()
         port_.Close();
     });
     if (!opened) {
-        link_.Message(Text(165));
+        link_.Message(Text(PortOpenFailureSlot(port_)));
         return;
     }
     int failure = 0;

@@ -2,12 +2,12 @@
 
 namespace korva {
 
-bool UdpLink::Create(std::chrono::microseconds receiveTimeout, std::chrono::microseconds sendTimeout, bool broadcast)
+bool UdpLink::Create(std::chrono::microseconds answerWait, std::chrono::microseconds sendTimeout, bool broadcast)
 {
-    receiveTimeout_ = receiveTimeout;
+    receiveTimeout_ = answerWait;
     UdpSocket::Options options;
     options.sendTimeout = sendTimeout;
-    options.receiveTimeout = receiveTimeout;
+    options.receiveTimeout = answerWait;
     options.receiveBuffer = 4096;
     options.broadcast = broadcast;
     return socket_.Create(options);

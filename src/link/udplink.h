@@ -13,16 +13,18 @@
 namespace korva {
 
 // One network card command's socket and card: frames go to the card's address and
-// port; answers are taken only from there, one datagram each, at most 128 bytes, in
-// the socket's receive time-out. Used by one thread at a time.
+// port; answers are taken only from there, one datagram each, at most 128 bytes,
+// each waited for until it comes or the answer wait has passed. Used by one thread
+// at a time.
 class UdpLink {
 public:
-    // Creates the socket with the link's options and the given receive time-out.
+    // Creates the socket with the link's options; each Receive waits up to
+    // answerWait for its answer.
     // False when the system refuses a socket; sends then fail and receives bring
     // nothing. Broadcasts are for the card search only: a command meant for one
     // card (an erase above all) must not reach every card on the network because
     // the link address happens to be a broadcast address.
-    bool Create(std::chrono::microseconds receiveTimeout,
+    bool Create(std::chrono::microseconds answerWait,
                 std::chrono::microseconds sendTimeout = std::chrono::milliseconds(2), bool broadcast = false);
     // The card: a dotted IPv4 text. Any other text leaves no card, and every send
     // fails (nothing is broadcast by mistake).

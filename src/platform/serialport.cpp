@@ -21,15 +21,17 @@ SerialPort::~SerialPort()
 bool SerialPort::Open(const QString& name)
 {
     Close();
+    openFailure_ = OpenFailure::Device;
     const QByteArray path = name.toLocal8Bit();
     if (path.isEmpty())
         return false;
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    auto fail = [fd] {
+    auto fail = [this, fd](OpenFailure why) {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+        openFailure_ = why;
         return false;
     };
     // Exclusive: no second open of the tty, and no second holder in another process.
@@ -39,9 +41,9 @@ bool SerialPort::Open(const QString& name)
     }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
-        return fail();
+        return fail(OpenFailure::LineSettings);
     if (::ioctl(fd, TIOCEXCL) != 0)
-        return fail();
+        return fail(OpenFailure::Device);
     ::tcflush(fd, TCIOFLUSH);
 
     cfsetispeed(&tio, B38400);
@@ -56,8 +58,9 @@ bool SerialPort::Open(const QString& name)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
-        return fail();
+        return fail(OpenFailure::LineSettings);
     fd_ = fd;
+    openFailure_ = OpenFailure::None;
     return true;
 }
 

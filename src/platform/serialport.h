@@ -17,9 +17,14 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
+    // Why the last Open failed: the device could not be opened (missing, busy), or
+    // it opened but would not take the line settings (no serial line at all).
+    enum class OpenFailure { None, Device, LineSettings };
+
     // Opens and configures the named device; false when it cannot be opened or its
     // line settings cannot be applied (nothing is left open then).
     bool Open(const QString& name);
+    OpenFailure LastOpenFailure() const { return openFailure_; }
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
 
@@ -36,6 +41,7 @@ public:
 
 private:
     int fd_ = -1;
+    OpenFailure openFailure_ = OpenFailure::None;
     std::chrono::microseconds writeTimeout_{50000};
 };
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace korva {
@@ -82,11 +83,10 @@ int UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, QByteArrayView 
     return n < 0 ? -1 : int(n);
 }
 
-std::optional<QByteArray> UdpSocket::ReceiveFrom(std::uint32_t address, std::uint16_t port, int maxBytes,
-                                                 std::chrono::microseconds timeout)
+UdpSocket::Received UdpSocket::ReceiveAny(int maxBytes, std::chrono::microseconds timeout, Datagram* datagram)
 {
     if (fd_ < 0 || maxBytes < 0)
-        return std::nullopt;
+        return Received::Failed;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     std::vector<char> buffer(std::size_t(maxBytes) + 1);
@@ -101,24 +101,45 @@ std::optional<QByteArray> UdpSocket::ReceiveFrom(std::uint32_t address, std::uin
         const int ready = ::ppoll(&p, 1, &ts, nullptr);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
-            return std::nullopt;
+        if (ready < 0)
+            return Received::Failed;
+        if (ready == 0)
+            return Received::TimedOut;
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
         // One datagram per call; the part past maxBytes is discarded by the system.
         const ssize_t n = ::recvfrom(fd_, buffer.data(), std::size_t(maxBytes), MSG_DONTWAIT,
                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
             // An ICMP error of an earlier send (port unreachable) lands here; it is not
             // an answer, and the wait goes on to its deadline.
-            if (errno == ECONNREFUSED)
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED)
                 continue;
-            return std::nullopt;
+            return Received::Failed;
         }
-        if (from.sin_family == AF_INET && ntohl(from.sin_addr.s_addr) == address && ntohs(from.sin_port) == port)
-            return QByteArray(buffer.data(), qsizetype(n));
+        if (from.sin_family != AF_INET)
+            continue;
+        datagram->address = ntohl(from.sin_addr.s_addr);
+        datagram->port = ntohs(from.sin_port);
+        datagram->data = QByteArray(buffer.data(), qsizetype(n));
+        return Received::Datagram;
+    }
+}
+
+std::optional<QByteArray> UdpSocket::ReceiveFrom(std::uint32_t address, std::uint16_t port, int maxBytes,
+                                                 std::chrono::microseconds timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    Datagram datagram;
+    for (bool first = true;; first = false) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (!first && left.count() <= 0)
+            return std::nullopt; // strangers cannot stretch the wait
+        if (ReceiveAny(maxBytes, std::max(left, std::chrono::microseconds(0)), &datagram) != Received::Datagram)
+            return std::nullopt;
+        if (datagram.address == address && datagram.port == port)
+            return std::move(datagram.data);
         // Anyone else's datagram is dropped.
     }
 }

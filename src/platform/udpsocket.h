@@ -38,6 +38,16 @@ public:
 
     // Bytes sent, or -1 (no socket or a failed send).
     int SendTo(std::uint32_t address, std::uint16_t port, QByteArrayView data);
+
+    struct Datagram {
+        std::uint32_t address = 0; // the sender, host order
+        std::uint16_t port = 0;
+        QByteArray data;
+    };
+    enum class Received { Datagram, TimedOut, Failed };
+    // The next datagram from anyone within the time-out, cut to maxBytes. Failed:
+    // no socket, or the socket cannot be read at all.
+    Received ReceiveAny(int maxBytes, std::chrono::microseconds timeout, Datagram* datagram);
     // The first datagram from address:port within the time-out, cut to maxBytes;
     // nothing on time-out or failure.
     std::optional<QByteArray> ReceiveFrom(std::uint32_t address, std::uint16_t port, int maxBytes,

@@ -204,6 +204,46 @@ TEST_F(Search, TwoCardsAreListedInHostOrderAndASecondSearchStartsAfresh)
     EXPECT_EQ(searched, (QList<_NETPRO>{{"10.0.0.21", "10.0.0.1", "8.8.8.8"}}));
 }
 
+// The card's own 2 ms window: on a busy machine the answers are read late. A card
+// that answers late still comes before a quick one at a higher host.
+TEST_F(Search, CardsAnsweringLateAreFoundInHostOrder)
+{
+    search.SetTimings(LinkTimings(), NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(10)});
+    SimCard late, quick;
+    late.SetLateDelay(std::chrono::milliseconds(20));
+    late.Script("GETIP", -1, SimFault::LateAnswer);
+    ASSERT_TRUE(StartCard(late, "127.0.0.108"));
+    ASSERT_TRUE(StartCard(quick, "127.0.0.110", late.UdpPort()));
+    late.SetAddresses({"192.168.1.108", "192.168.1.1", "202.96.134.133"});
+    quick.SetAddresses({"192.168.1.110", "192.168.1.1", "8.8.8.8"});
+    ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 104, 111}), CardSearch::Start::Started);
+    ASSERT_TRUE(RunToEnd());
+    const QList<_NETPRO> expected{{"192.168.1.108", "192.168.1.1", "202.96.134.133"},
+                                  {"192.168.1.110", "192.168.1.1", "8.8.8.8"}};
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(searched, expected);
+    EXPECT_EQ(statuses.size(), 8 + 2) << "one status per host";
+}
+
+// Past the bound an answer no longer counts.
+TEST_F(Search, AnswerPastTheBoundIsDropped)
+{
+    LinkTimings t = FastTimings();
+    t.UdpReceiveTimeout = LinkTimings::ms(2);
+    t.UdpAnswerBound = LinkTimings::ms(250);
+    search.SetTimings(t, NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(10)});
+    SimCard late, quick;
+    late.SetLateDelay(std::chrono::milliseconds(700));
+    late.Script("GETIP", -1, SimFault::LateAnswer);
+    ASSERT_TRUE(StartCard(late, "127.0.0.108"));
+    ASSERT_TRUE(StartCard(quick, "127.0.0.109", late.UdpPort()));
+    quick.SetAddresses({"192.168.1.109", "192.168.1.1", "8.8.8.8"});
+    ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 107, 110}), CardSearch::Start::Started);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(searched, (QList<_NETPRO>{{"192.168.1.109", "192.168.1.1", "8.8.8.8"}}));
+    EXPECT_EQ(late.CountOf("GETIP"), 1);
+}
+
 struct SkipCase {
     const char* name;
     SimFault fault;

@@ -128,6 +128,19 @@ TEST_F(ClockAndBrightness, NetworkBrightnessUsesTheSlidersLastLevel)
     EXPECT_EQ(dialogs.shown[1].caption, QStringLiteral("Light Settings"));
 }
 
+// The card's own 2 ms window; a busy machine reads the answers 20 ms late.
+TEST_F(ClockAndBrightness, NetworkAnswersReadLateStillCount)
+{
+    transfer.SetTimings(LinkTimings());
+    StartUdpCard();
+    card.SetLateDelay(std::chrono::milliseconds(20));
+    card.Script("SETTIME", -1, SimFault::LateAnswer);
+    card.Script("SETBRIGHT", -1, SimFault::LateAnswer);
+    commands.OnSetTimeNet();
+    commands.OnBrightnessNet();
+    EXPECT_EQ(dialogs.Texts(), (QStringList{QStringLiteral("时间校验成功！"), QStringLiteral("亮度调节成功！")}));
+}
+
 struct NetFailure {
     const char* name;
     SimFault fault;

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include <QCoreApplication>
@@ -14,6 +15,16 @@
 #include "link/linktimings.h"
 #include "link/progressinfo.h"
 #include "platform/dialogs.h"
+
+// Readable failures: texts as text, not as their code units.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << bytes.left(120).toStdString() << "\" (" << bytes.size() << " bytes)";
+}
 
 namespace korva::test {
 
@@ -37,6 +48,7 @@ inline LinkTimings FastTimings()
     t.UdpBlockPause = {};
     t.UdpDataReceiveTimeout = LinkTimings::ms(250);
     t.UdpReceiveTimeout = LinkTimings::ms(250);
+    t.UdpAnswerBound = LinkTimings::ms(250);
     t.SerialViewCheckWait = LinkTimings::ms(15);
     t.SerialDialogCheckWait = LinkTimings::ms(15);
     t.SerialAddressQueryWait = LinkTimings::ms(50);

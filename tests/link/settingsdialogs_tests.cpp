@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -669,6 +670,82 @@ TEST_F(NetDialog, SerialReadAndSet)
     ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_EQ(dialogs.shown[2].text, QStringLiteral("读取DNS失败！"));
     EXPECT_EQ(Edit("1344")->text(), QStringLiteral("202.96.128.86")) << "the fields are not changed";
+}
+
+// The card's own 2 ms window; a busy machine reads the answers 20 ms late.
+TEST_F(NetDialog, NetworkButtonsTakeAnswersReadLate)
+{
+    SimCard card;
+    card.SetLateDelay(std::chrono::milliseconds(20));
+    for (const char* command : {"SETFREQ", "SETGW", "SETDNS", "SETIP"})
+        card.Script(command, -1, SimFault::LateAnswer);
+    ASSERT_TRUE(card.StartUdp());
+    link.cardPort = card.UdpPort();
+    link.timings = LinkTimings();
+    ScreenParameterValues values;
+    values.LinkIP = QStringLiteral("127.0.0.1");
+    CLedParameterSetDialog screen(values, link);
+    screen.show();
+    Child<QPushButton>(&screen, "1129")->click();
+    fields = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), QStringLiteral("10.9.8.1"),
+              QStringLiteral("10.9.8.2")};
+    Open();
+    Child<QPushButton>(dialog.get(), "1349")->click();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("扫描刷新频率修改成功！请重新传输显示屏上的内容。"));
+    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("网络参数设置成功！显示屏正在重启！"));
+}
+
+// ---- Opening the dialogs' serial port ----
+
+// A port that cannot be opened and one that opens but takes no line settings (a
+// file that is no terminal) are told from different text slots, on every serial
+// button of both dialogs. Two cards answer, so the name comes from the chooser.
+TEST(DialogPortOpening, FailuresAreToldFromTheirOwnSlots)
+{
+    EnsureCoreApp();
+    UiTexts().SetBuiltinTexts();
+    UiTexts().SetText(165, QStringLiteral("not opened"));
+    UiTexts().SetText(166, QStringLiteral("no line settings"));
+    SimCard a, b;
+    ASSERT_TRUE(a.StartSerial());
+    ASSERT_TRUE(b.StartSerial());
+    QTemporaryDir dir;
+    const QString notATerminal = dir.filePath(QStringLiteral("ttyFile"));
+    ASSERT_TRUE(WriteBytes(notATerminal, QByteArray()));
+    const QString missing = dir.filePath(QStringLiteral("ttyMissing"));
+
+    ScriptedDialogs dialogs;
+    ScriptedChoosers choosers;
+    DialogLink link;
+    link.dialogs = &dialogs;
+    link.choosers = &choosers;
+    link.timings = DialogTimings();
+    link.candidatePorts = [&] { return QStringList{a.SerialName(), b.SerialName()}; };
+    ScreenParameterValues values;
+    CLedParameterSetDialog screen(values, link);
+    CNetConfig fields{QStringLiteral("192.168.1.108"), QStringLiteral("192.168.1.108"), QStringLiteral("192.168.1.1"),
+                      QStringLiteral("114.114.114.114")};
+    CNetConfigDialog net(fields, link, nullptr, [] { return std::optional<QString>(); });
+    screen.show();
+    net.show();
+
+    struct Button {
+        QWidget* dialog;
+        const char* id;
+    };
+    for (const Button& button : {Button{&screen, "1122"}, Button{&net, "1350"}, Button{&net, "1131"}}) {
+        for (const auto& [name, text] : {std::pair{notATerminal, "no line settings"}, std::pair{missing, "not opened"}}) {
+            SCOPED_TRACE(std::string(button.id) + " " + name.toStdString());
+            dialogs.shown.clear();
+            choosers.portAnswers.push_back(name);
+            Child<QPushButton>(button.dialog, button.id)->click();
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, QString::fromLatin1(text));
+        }
+    }
+    EXPECT_EQ(QFileInfo(notATerminal).size(), 0) << "nothing is written to what is no port";
+    UiTexts().SetBuiltinTexts();
 }
 
 // ---- Brightness slider ----

@@ -1,3 +1,12 @@
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -220,6 +229,110 @@ TEST(ReplaceFile, ReplacesAnOlderLongerFile)
     EXPECT_EQ(CopyFileReplacing(source, target), ReplaceResult::Done);
     EXPECT_EQ(ReadAll(target), QByteArray("short"));
 }
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A copy killed half way (the drive pulled, the program ended) may have left a
+// hidden temporary of the target's name and six random characters behind.
+TEST(ReplaceFile, StaleTemporariesOfACopyAreRemovedByTheNextOne)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    ASSERT_TRUE(WriteBytes(source, "new"));
+    const QString stick = dir.filePath(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    auto at = [&](const char* name) { return stick + QLatin1Char('/') + QLatin1String(name); };
+    for (const char* stale : {".KORVAD.BIN.Ab12Cd", ".KORVAD.BIN.zzzzzz"})
+        ASSERT_TRUE(WriteBytes(at(stale), QByteArray(5000, 's')));
+    const char* others[] = {".KORVAD.BIN.bak", ".KORVAD.BIN.Ab12Cde", ".KORVAD.BIN.Ab-2Cd", "KORVAD.BIN.Ab12Cd",
+                            ".other.BIN.Ab12Cd", ".korvad.bin.Ab12Cd"};
+    for (const char* other : others)
+        ASSERT_TRUE(WriteBytes(at(other), "theirs"));
+    ASSERT_TRUE(QDir().mkpath(at(".KORVAD.BIN.Dir123")));
+    ASSERT_TRUE(QFile::link(source, at(".KORVAD.BIN.Lnk123")));
+    // One that a running copy holds is left to it.
+    ASSERT_TRUE(WriteBytes(at(".KORVAD.BIN.Busy12"), "busy"));
+    const int busy = ::open(QFile::encodeName(at(".KORVAD.BIN.Busy12")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    EXPECT_EQ(CopyFileReplacing(source, at("KORVAD.BIN")), ReplaceResult::Done);
+    ::close(busy);
+    QStringList expected{QStringLiteral("KORVAD.BIN"), QStringLiteral(".KORVAD.BIN.Dir123"),
+                         QStringLiteral(".KORVAD.BIN.Lnk123"), QStringLiteral(".KORVAD.BIN.Busy12")};
+    for (const char* other : others)
+        expected.append(QLatin1String(other));
+    expected.sort();
+    QStringList left = Entries(stick);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(ReadAll(at("KORVAD.BIN")), QByteArray("new"));
+}
+
+// The copy is killed while it waits for more of its source, in a child process
+// that runs this test again up to the kill; both sides work in one folder.
+class KilledCopy : public ::testing::TestWithParam<TempFile> {};
+
+TEST_P(KilledCopy, LeavesNoTemporaryAfterTheNextCopy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const variable = "KORVA_KILLED_COPY_FOLDER";
+    std::optional<QTemporaryDir> made;
+    if (qEnvironmentVariableIsEmpty(variable)) {
+        made.emplace();
+        ASSERT_TRUE(made->isValid());
+        qputenv(variable, QFile::encodeName(made->path()));
+    }
+    const QString folder = qEnvironmentVariable(variable);
+    const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/source"));
+    const QString target = folder + QStringLiteral("/KORVAD.BIN");
+    if (made) {
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    }
+
+    EXPECT_EXIT(
+        {
+            std::thread feeder([&fifo] {
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+                const QByteArray chunk(1 << 16, 'x');
+                // The fifo holds 64 KiB: once these are in, the copy is well under way.
+                for (int i = 0; i < 8 && fd >= 0; ++i)
+                    (void)!::write(fd, chunk.constData(), std::size_t(chunk.size()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ::kill(::getpid(), SIGKILL);
+            });
+            CopyFileReplacing(QFile::decodeName(fifo), target, nullptr, GetParam());
+            feeder.join();
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(variable);
+
+    QStringList left = Entries(folder);
+    left.removeAll(QStringLiteral("source"));
+    const int probe = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe >= 0)
+        ::close(probe);
+    if (GetParam() == TempFile::Unnamed && probe >= 0)
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    else
+        ASSERT_EQ(left.size(), 1) << "where the file system has no unnamed files the name is left";
+
+    ::unlink(fifo.constData());
+    ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/source"), "whole"));
+    EXPECT_EQ(CopyFileReplacing(folder + QStringLiteral("/source"), target, nullptr, GetParam()), ReplaceResult::Done);
+    left = Entries(folder);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("KORVAD.BIN"), QStringLiteral("source")}));
+    EXPECT_EQ(ReadAll(target), QByteArray("whole"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, KilledCopy, ::testing::Values(TempFile::Unnamed, TempFile::Named),
+                         [](const auto& info) {
+                             return std::string(info.param == TempFile::Unnamed ? "Unnamed" : "Named");
+                         });
 
 TEST(UDiskChoice, OneIsTakenNoneIsNullMoreAsk)
 {

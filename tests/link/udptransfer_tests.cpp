@@ -4,6 +4,8 @@
 
 #include "canvas/korvaview.h"
 #include "link/cardtransfer.h"
+#include "link/datasend.h"
+#include "link/linkworker.h"
 #include "link/udplink.h"
 #include "linktestsupport.h"
 #include "simcard.h"
@@ -135,6 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"LastBlockTooLong", "SPIWRITE", 2, SimFault::TooLongAnswer, "003072"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The card's own answer windows (10 ms + 3 ms a block) with the erase wait cut
+// short: on a busy machine an answer the card sent at once is read late.
+TEST_F(UdpTransfer, AnswersReadLateOnABusyMachineStillCount)
+{
+    LinkTimings t;
+    t.EraseStep = {};
+    transfer.SetTimings(t);
+    card.SetLateDelay(std::chrono::milliseconds(20));
+    card.Script("SPIERASE", -1, SimFault::LateAnswer);
+    card.Script("SPIWRITE", -1, SimFault::LateAnswer);
+    const QByteArray data = TestBytes(3000);
+    Send(data);
+    EXPECT_EQ(dialogs.Texts(), QStringList{kSuccess});
+    EXPECT_EQ(card.Storage().left(3000), data);
+}
+
 TEST_F(UdpTransfer, StrangersBeforeTheCardAreIgnored)
 {
     card.Script("SPIERASE", -1, SimFault::ForeignNoise);
@@ -189,16 +207,21 @@ TEST_F(UdpTransfer, MissingOrEmptyFileIsTheDataFileMessage)
     EXPECT_TRUE(card.Commands().isEmpty());
 }
 
-TEST_F(UdpTransfer, MalformedLinkAddressSendsNothingAndFails)
+TEST_F(UdpTransfer, MalformedLinkAddressIsToldBeforeAnythingElse)
 {
+    int compiles = 0;
+    transfer.CompileCardData = [&](const QString&) { return ++compiles > 0; };
     for (const char* address : {"", "127.1", "not an address", "300.1.1.1"}) {
         SCOPED_TRACE(address);
         dialogs.shown.clear();
+        window.events.clear();
         view.NetConfig.LinkIP = QString::fromLatin1(address);
         Send(TestBytes(10));
-        ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_EQ(dialogs.shown[0].text, kEraseFailed);
+        EXPECT_EQ(dialogs.Texts(),
+                  QStringList{QStringLiteral("The link address \"%1\" is not an IPv4 address.").arg(address)});
+        EXPECT_TRUE(window.events.empty()) << "no compile, no erase wait";
     }
+    EXPECT_EQ(compiles, 0);
     EXPECT_TRUE(card.Commands().isEmpty());
 }
 
@@ -215,6 +238,47 @@ TEST_F(UdpTransfer, CompileCancelledEndsQuietly)
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(card.Commands().isEmpty());
     EXPECT_FALSE(window.shown);
+}
+
+// Virtual time in which every sleep ends late, as on a busy machine.
+class LateWakingClock : public LinkClock {
+public:
+    explicit LateWakingClock(std::chrono::milliseconds late) : late_(late) {}
+    TimePoint Now() override { return now_; }
+    void SleepUntil(TimePoint time) override { now_ = std::max(now_, time) + late_; }
+
+private:
+    TimePoint now_{};
+    std::chrono::milliseconds late_;
+};
+
+class StepTimes : public ProgressSink {
+public:
+    explicit StepTimes(LinkClock& clock) : clock_(clock) {}
+    void Step(int, int, const QString&) override { times.push_back(clock_.Now()); }
+    void Reset() override {}
+    std::vector<LinkClock::TimePoint> times;
+
+private:
+    LinkClock& clock_;
+};
+
+TEST(EraseWait, IsOneDeadlineThatLateWakingDoesNotPushBack)
+{
+    using std::chrono::milliseconds;
+    UiTexts().SetBuiltinTexts();
+    LateWakingClock clock(milliseconds(17));
+    LinkTimings timings; // 100 steps of 120 ms
+    timings.Clock = &clock;
+    StepTimes steps(clock);
+    UdpLink none; // no socket: the erase goes nowhere and brings no answer
+    const auto start = clock.Now();
+    EXPECT_EQ(SendDataFileUdp(none, TestBytes(10), timings, steps).outcome, SendOutcome::EraseFailed);
+    ASSERT_EQ(steps.times.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_LE(steps.times[i] - start, i * milliseconds(120) + milliseconds(17)) << i;
+    EXPECT_GE(clock.Now() - start, milliseconds(12000));
+    EXPECT_LE(clock.Now() - start, milliseconds(12017));
 }
 
 // The link itself: an answer is the card's, for its own command, at most 128 bytes.

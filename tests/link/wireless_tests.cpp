@@ -251,14 +251,15 @@ TEST_F(Wireless, SerialClockIsRefusedWhileATransferRuns)
 TEST_F(Wireless, CancelEndsAtOnceWithoutAMessage)
 {
     module.Script('S', -1, {});
+    // A poll far off: the cancel must not wait for it, even on a slow checking build.
     WirelessTimings slow;
-    slow.PollInterval = std::chrono::milliseconds(200);
+    slow.PollInterval = std::chrono::seconds(10);
     wireless.SetTimings(slow);
     Start(TestBytes(600));
     ASSERT_TRUE(wireless.IsRunning());
     const auto before = std::chrono::steady_clock::now();
     wireless.Cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(150));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_FALSE(wireless.IsRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.shown.empty());
