@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <QPainter>
@@ -549,16 +550,34 @@ int Painter::DrawText(QStringView text, Rect& rect, unsigned format)
 
     const Rect clip = (format & dt::NoClip) ? Bounds() : Intersect(rect, Bounds());
     Ll y = top;
+    std::vector<char32_t> cut;
     for (const Line& l : lines) {
         if (y >= clip.bottom)
             break;
         if (y + lineHeight > clip.top) {
+            const char32_t* run = cps.data() + l.begin;
+            int count = l.end - l.begin;
+            Ll width = l.width;
+            if ((format & dt::EndEllipsis) && width > maxWidth) {
+                // Keep as many characters as leave room for the dots.
+                constexpr char32_t dots[] = {U'.', U'.', U'.'};
+                const Ll dotsWidth = 3 * (Ll(engine.Advance(U'.')) + charExtra_);
+                int keep = 0;
+                Ll kept = 0;
+                while (keep < count && kept + adv[std::size_t(l.begin + keep)] + dotsWidth <= maxWidth)
+                    kept += adv[std::size_t(l.begin + keep++)];
+                cut.assign(run, run + keep);
+                cut.insert(cut.end(), std::begin(dots), std::end(dots));
+                run = cut.data();
+                count = int(cut.size());
+                width = kept + dotsWidth;
+            }
             Ll x = rect.left;
             if (format & dt::Center)
-                x = rect.left + (maxWidth - l.width) / 2;
+                x = rect.left + (maxWidth - width) / 2;
             else if (format & dt::Right)
-                x = rect.right - l.width;
-            DrawRun(cps.data() + l.begin, l.end - l.begin, x, y, clip);
+                x = rect.right - width;
+            DrawRun(run, count, x, y, clip);
         }
         y += lineHeight;
     }

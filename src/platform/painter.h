@@ -51,6 +51,7 @@ inline constexpr unsigned NoClip = 0x100;
 inline constexpr unsigned ExternalLeading = 0x200;
 inline constexpr unsigned CalcRect = 0x400;
 inline constexpr unsigned NoPrefix = 0x800;
+inline constexpr unsigned EndEllipsis = 0x8000; // a line wider than the rectangle ends in "..."
 } // namespace dt
 
 // A device-context-like painter over a Bitmap. Everything it draws is aliased: with one
@@ -127,6 +128,7 @@ public:
     // unless NoClip. CalcRect draws nothing and sets rect's right and bottom to bound the
     // text. Returns the text height (with VCenter or Bottom: from rect.top to the bottom of
     // the text). '&' is drawn as itself: no prefix underlining swallows operator text.
+    // EndEllipsis: a line wider than the rectangle is cut to fit with "..." at its end.
     int DrawText(QStringView text, Rect& rect, unsigned format);
 
 private:

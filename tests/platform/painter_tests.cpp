@@ -463,6 +463,36 @@ TEST_F(DrawTextTest, AmpersandIsDrawnAsItself)
     EXPECT_GT(CountColour(bmp, LedRed), 3);
 }
 
+TEST_F(DrawTextTest, EndEllipsisCutsOnlyLinesThatDoNotFit)
+{
+    // 宋体 16: 8 pixels a Latin character, so 40 pixels hold two of them and the dots.
+    struct Case {
+        QString text;
+        unsigned format;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ABCDEFGHIJ"), dt::SingleLine, QStringLiteral("AB...")},
+        {QStringLiteral("ABCDEFGHIJ"), dt::SingleLine | dt::Center, QStringLiteral("AB...")},
+        {QStringLiteral("ABCDE"), dt::SingleLine | dt::Right, QStringLiteral("ABCDE")},
+        {QStringLiteral("国国国"), dt::SingleLine, QStringLiteral("国...")},
+        {QStringLiteral("AB CD EFGHIJKLMN"), dt::WordBreak, QStringLiteral("AB CD\nEFGHI\nJKLMN")},
+    };
+    for (const Case& c : cases) {
+        Bitmap expected(120, 80, 0);
+        Painter q(expected);
+        q.SelectFont(Font{kSong, 16});
+        q.SetTextColor(LedRed);
+        q.SetBkMode(BkMode::Transparent);
+        Rect r{0, 0, 40, 60};
+        Rect s = r;
+        q.DrawText(c.shown, s, c.format);
+        bmp.Fill(0);
+        p.DrawText(c.text, r, c.format | dt::EndEllipsis);
+        EXPECT_TRUE(SamePixels(bmp, expected)) << c.text.toStdString();
+    }
+}
+
 TEST_F(DrawTextTest, OpaqueLinesFillTheirOwnExtentOnly)
 {
     p.SetBkMode(BkMode::Opaque);
