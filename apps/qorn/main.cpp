@@ -1,13 +1,18 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "platform/qtdialogs.h"
+#include "poster/ui/tmain.h"
+
+// The poster editor: one window, the form Tmain, with its files beside the program.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Only the name: a display name would be added to the caption, by which the other
+    // programs find the window.
     QApplication::setApplicationName(QStringLiteral("qorn"));
-    QMainWindow form;
-    form.setWindowTitle(QStringLiteral("qorn"));
-    form.resize(800, 600);
+    korva::QtDialogs dialogs;
+    korva::Tmain form(dialogs, QCoreApplication::applicationDirPath());
+    dialogs.SetParent(&form);
     form.show();
     return app.exec();
 }

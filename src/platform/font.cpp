@@ -305,7 +305,7 @@ std::size_t FontHash::operator()(const Font& f) const noexcept
     mix(std::size_t(f.height));
     mix(std::size_t(f.width));
     mix(std::size_t(f.weight));
-    mix(std::size_t(f.italic) | (std::size_t(f.underline) << 1));
+    mix(std::size_t(f.italic) | (std::size_t(f.underline) << 1) | (std::size_t(f.strikeOut) << 2));
     return h;
 }
 
@@ -353,6 +353,7 @@ FontEngine::FontEngine(const Font& font)
         metrics_.aveCharWidth = cellWidth_;
         metrics_.maxCharWidth = 2 * cellWidth_;
         underlineTop_ = std::min(metrics_.ascent + 1, std::max(0, metrics_.height - 1));
+        strikeOutTop_ = std::max(0, metrics_.ascent - em_ * 3 / 10);
         return;
     }
 
@@ -403,6 +404,7 @@ FontEngine::FontEngine(const Font& font)
         metrics_.maxCharWidth = 2 * cellWidth_;
         underlineThickness_ = std::max(1, em_ / 16);
         underlineTop_ = metrics_.ascent + 1;
+        strikeOutTop_ = metrics_.ascent - em_ * 3 / 10;
     } else {
         metrics_.ascent = fm.ascent();
         metrics_.descent = fm.descent();
@@ -417,6 +419,7 @@ FontEngine::FontEngine(const Font& font)
         metrics_.maxCharWidth = fm.maxWidth();
         underlineThickness_ = std::max(1, int(fm.lineWidth()));
         underlineTop_ = metrics_.ascent + std::max(1, int(fm.underlinePos()));
+        strikeOutTop_ = metrics_.ascent - std::max(1, int(fm.strikeOutPos()));
     }
     // Chinese characters missing from a Latin face come from a Chinese face that fills
     // the cell, as the platform links one in; the last resort covers the whole plane.
@@ -427,6 +430,7 @@ FontEngine::FontEngine(const Font& font)
 
     underlineThickness_ = std::min(underlineThickness_, std::max(1, metrics_.height));
     underlineTop_ = std::clamp(underlineTop_, 0, std::max(0, metrics_.height - underlineThickness_));
+    strikeOutTop_ = std::clamp(strikeOutTop_, 0, std::max(0, metrics_.height - underlineThickness_));
 }
 
 FontEngine::~FontEngine() = default;

@@ -25,6 +25,7 @@ struct Font {
     int weight = 400;
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
 
     bool operator==(const Font&) const = default;
 
@@ -90,6 +91,8 @@ public:
     // Rows of the underline, relative to the cell top.
     int UnderlineTop() const { return underlineTop_; }
     int UnderlineThickness() const { return underlineThickness_; }
+    // Top row of the strike-out line, relative to the cell top (same thickness).
+    int StrikeOutTop() const { return strikeOutTop_; }
 
     // Thread-safe; the reference stays valid for the engine's lifetime.
     const Glyph& GlyphFor(char32_t cp) const;
@@ -111,6 +114,7 @@ private:
     TextMetrics metrics_;
     int underlineTop_ = 0;
     int underlineThickness_ = 1;
+    int strikeOutTop_ = 0;
     std::vector<std::unique_ptr<Face>> faces_; // looked through in order for a glyph
     const Face* narrowFace_ = nullptr;         // fixed cells: first choice below U+0080
 

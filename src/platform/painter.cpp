@@ -418,6 +418,10 @@ int Painter::DrawRun(const char32_t* cps, int count, Ll x, Ll y, const Rect& cli
         const Ll top = y + engine.UnderlineTop();
         FillClipped(WideRect(x, top, x + extent, top + engine.UnderlineThickness()), color, box);
     }
+    if (font_.strikeOut && extent > 0) {
+        const Ll top = y + engine.StrikeOutTop();
+        FillClipped(WideRect(x, top, x + extent, top + engine.UnderlineThickness()), color, box);
+    }
     return Rect::Saturate(extent);
 }
 

@@ -1,0 +1,141 @@
+#include "poster/backgroundpicture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "platform/painter.h"
+#include "poster/gif/gifframe.h"
+#include "poster/gif/gifpicture.h"
+#include "poster/jpegdecoder.h"
+
+namespace korva {
+
+namespace {
+
+QString TooLarge()
+{
+    return QStringLiteral("图片太大，无法载入。");
+}
+
+} // namespace
+
+BackgroundPicture::Kind BackgroundPicture::KindOf(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("bmp"))
+        return Kind::Bitmap;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return Kind::Jpeg;
+    if (ext == QLatin1String("gif"))
+        return Kind::Gif;
+    return Kind::None;
+}
+
+std::optional<FrameStore> BackgroundPicture::Load(const QString& path, int posterWidth, int posterHeight,
+                                                  QString* error)
+{
+    switch (KindOf(path)) {
+    case Kind::Bitmap: return LoadBitmap(path, posterWidth, posterHeight, error);
+    case Kind::Jpeg: return LoadJpeg(path, posterWidth, posterHeight, error);
+    case Kind::Gif: return LoadGif(path, posterWidth, posterHeight, error);
+    case Kind::None: break;
+    }
+    return std::nullopt;
+}
+
+Bitmap BackgroundPicture::StretchedFrame(const QImage& picture, int posterWidth, int posterHeight)
+{
+    Bitmap source;
+    source.Image() = picture.convertToFormat(QImage::Format_RGB32);
+    Bitmap frame(posterWidth, posterHeight, 0);
+    Painter p(frame);
+    p.StretchBlt(0, 0, posterWidth, posterHeight, source, 0, 0, source.Width(), source.Height());
+    ReduceFrameColours(frame);
+    return frame;
+}
+
+std::optional<FrameStore> BackgroundPicture::LoadBitmap(const QString& path, int posterWidth, int posterHeight,
+                                                        QString* error)
+{
+    QImageReader reader(path, "bmp");
+    const QSize size = reader.size();
+    if (size.isValid() && std::int64_t(size.width()) * size.height() > MaxSourcePixels) {
+        if (error)
+            *error = TooLarge();
+        return std::nullopt;
+    }
+    const QImage img = reader.read();
+    if (img.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return std::nullopt;
+    }
+    return FrameStore{StretchedFrame(img, posterWidth, posterHeight)};
+}
+
+std::optional<FrameStore> BackgroundPicture::LoadJpeg(const QString& path, int posterWidth, int posterHeight,
+                                                      QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    // A JPEG compresses at best about 1:1000; anything far past that is not a picture
+    // we would take.
+    if (file.size() > MaxSourcePixels) {
+        if (error)
+            *error = TooLarge();
+        return std::nullopt;
+    }
+    QString why;
+    const QImage img = DecodeJpeg(file.readAll(), MaxSourcePixels, &why);
+    if (img.isNull()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return FrameStore{StretchedFrame(img, posterWidth, posterHeight)};
+}
+
+std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int posterWidth, int posterHeight,
+                                                     QString* error)
+{
+    TGifPicture gif;
+    gif.SetLoadPixelLimit(MaxSourcePixels);
+    try {
+        gif.LoadFromFile(path);
+    } catch (const GIFException& e) {
+        if (error)
+            *error = e.Message();
+        return std::nullopt;
+    }
+    const std::int64_t framePixels = std::int64_t(posterWidth) * posterHeight;
+    if (framePixels > 0 && gif.Images().Count() > MaxStorePixels / framePixels) {
+        if (error)
+            *error = QStringLiteral("动画的帧太多，无法载入。");
+        return std::nullopt;
+    }
+    FrameStore frames;
+    frames.reserve(std::size_t(gif.Images().Count()));
+    // Each frame lies over the ones before it: parts it leaves transparent or does
+    // not cover show the earlier frames, already reduced.
+    Bitmap composition(posterWidth, posterHeight, 0);
+    try {
+        for (const auto& frame : gif.Images()) {
+            frame->Draw(composition, QRect(0, 0, posterWidth, posterHeight), true, true);
+            ReduceFrameColours(composition);
+            frames.push_back(composition);
+            // The stored copy shares the pixels until the next frame is drawn.
+        }
+    } catch (const GIFException& e) {
+        if (error)
+            *error = e.Message();
+        return std::nullopt;
+    }
+    return frames;
+}
+
+} // namespace korva

@@ -1,0 +1,110 @@
+#include "poster/ui/fontchooser.h"
+
+#include <cstdlib>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "platform/font.h"
+#include "poster/boxrender.h"
+#include "poster/posterframes.h"
+
+namespace korva {
+
+namespace {
+
+struct NamedColour {
+    const char* name;
+    ColorRef value;
+};
+
+// The colours of the platform's font dialog.
+constexpr NamedColour kColours[] = {
+    {"黑色", 0x000000},   {"褐红色", 0x000080}, {"绿色", 0x008000}, {"橄榄色", 0x008080},
+    {"深蓝色", 0x800000}, {"紫色", 0x800080},   {"深青色", 0x808000}, {"灰色", 0x808080},
+    {"银色", 0xC0C0C0},   {"红色", 0x0000FF},   {"酸橙色", 0x00FF00}, {"黄色", 0x00FFFF},
+    {"蓝色", 0xFF0000},   {"紫红色", 0xFF00FF}, {"水绿色", 0xFFFF00}, {"白色", 0xFFFFFF},
+};
+
+QPixmap Swatch(ColorRef c)
+{
+    QPixmap pm(24, 12);
+    pm.fill(QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+    return pm;
+}
+
+} // namespace
+
+int FontChooser::PointSizeOf(int height)
+{
+    if (height == 0)
+        return 12;
+    return std::max(1, MulDiv(std::abs(height), 72, LogicalInch));
+}
+
+int FontChooser::HeightOf(int pointSize)
+{
+    return -MulDiv(pointSize, LogicalInch, 72);
+}
+
+std::optional<MemoFont> FontChooser::Choose(QWidget* parent, const MemoFont& start)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("字体"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(&dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::ScalableFonts);
+    QFont initial(ResolveFace(start.name, std::abs(start.height)));
+    initial.setPointSize(PointSizeOf(start.height));
+    initial.setBold(start.bold);
+    initial.setItalic(start.italic);
+    initial.setUnderline(start.underline);
+    initial.setStrikeOut(start.strikeOut);
+    fonts->setCurrentFont(initial);
+    layout->addWidget(fonts);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("颜色:"), &dialog));
+    auto* colours = new QComboBox(&dialog);
+    int current = -1;
+    for (const NamedColour& c : kColours) {
+        colours->addItem(QIcon(Swatch(c.value)), QString::fromUtf8(c.name), QVariant::fromValue(uint(c.value)));
+        if (c.value == start.color)
+            current = colours->count() - 1;
+    }
+    if (current < 0) {
+        colours->addItem(QIcon(Swatch(start.color)), QStringLiteral("自定义"), QVariant::fromValue(uint(start.color)));
+        current = colours->count() - 1;
+    }
+    colours->setCurrentIndex(current);
+    row->addWidget(colours);
+    row->addStretch();
+    layout->addLayout(row);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = fonts->currentFont();
+    MemoFont out = start;
+    // The installed family that stood in for the memo's face keeps the face's name.
+    out.name = chosen.family() == initial.family() ? start.name : chosen.family();
+    out.height = HeightOf(chosen.pointSize() > 0 ? chosen.pointSize() : PointSizeOf(start.height));
+    out.bold = chosen.bold();
+    out.italic = chosen.italic();
+    out.underline = chosen.underline();
+    out.strikeOut = chosen.strikeOut();
+    out.color = ColorRef(colours->currentData().toUInt());
+    return out;
+}
+
+} // namespace korva

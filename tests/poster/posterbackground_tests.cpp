@@ -1,0 +1,205 @@
+// Background pictures: bitmaps, JPEG files through libjpeg and GIF files through the
+// codec, made at the poster size and reduced to the LED colours.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include "poster/backgroundpicture.h"
+#include "poster/gif/gifpicture.h"
+#include "poster/jpegdecoder.h"
+
+namespace korva {
+namespace {
+
+const QRgb K = qRgb(0, 0, 0), R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), Y = qRgb(255, 255, 0);
+
+QImage Gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x + y) % 256));
+    return img;
+}
+
+QByteArray Jpeg(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(img));
+    return bytes;
+}
+
+bool OnlyLedColours(const Bitmap& b)
+{
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            const QRgb c = b.Image().pixel(x, y);
+            if (c != K && c != R && c != G && c != Y)
+                return false;
+        }
+    return true;
+}
+
+TEST(JpegDecoder, DecodesWhatQtWrites)
+{
+    const QImage source = Gradient(300, 200);
+    QString error;
+    const QImage decoded = DecodeJpeg(Jpeg(source), 1 << 20, &error);
+    ASSERT_FALSE(decoded.isNull()) << error.toStdString();
+    EXPECT_EQ(decoded.size(), QSize(300, 200));
+    // Lossy, but close everywhere.
+    for (int y = 5; y < 200; y += 37)
+        for (int x = 5; x < 300; x += 41) {
+            const QRgb a = source.pixel(x, y), b = decoded.pixel(x, y);
+            EXPECT_NEAR(qRed(a), qRed(b), 12);
+            EXPECT_NEAR(qGreen(a), qGreen(b), 12);
+        }
+}
+
+TEST(JpegDecoder, BadFilesComeBackAsErrors)
+{
+    QByteArray jpeg = Jpeg(Gradient(64, 48));
+    QByteArray huge = jpeg;
+    // The frame header (SOF0) with a size of 65535 by 65535.
+    const qsizetype sof = huge.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    huge[sof + 5] = huge[sof + 6] = huge[sof + 7] = huge[sof + 8] = char(0xFF);
+    struct Case {
+        const char* what;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"not a JPEG", QByteArray("GIF89a not a jpeg at all")},
+        {"header only", jpeg.left(20)},
+        {"past the pixel limit", huge},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_TRUE(DecodeJpeg(c.data, 1 << 24, &error).isNull()) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    // A file cut short keeps what was decoded.
+    QString error;
+    EXPECT_FALSE(DecodeJpeg(jpeg.left(jpeg.size() * 2 / 3), 1 << 24, &error).isNull());
+}
+
+class Backgrounds : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(Backgrounds, PicturesAreStretchedOverThePosterAndReduced)
+{
+    QImage bmp = Gradient(300, 200);
+    const QString bmpPath = dir_.filePath("picture.BMP");
+    ASSERT_TRUE(bmp.save(bmpPath, "bmp"));
+    const QString jpgPath = Write("picture.jpeg", Jpeg(bmp));
+    for (const QString& path : {bmpPath, jpgPath}) {
+        QString error;
+        const auto frames = BackgroundPicture::Load(path, 96, 128, &error);
+        ASSERT_TRUE(frames) << error.toStdString();
+        ASSERT_EQ(frames->size(), 1u);
+        const Bitmap& f = frames->front();
+        EXPECT_EQ(f.Width(), 96);
+        EXPECT_EQ(f.Height(), 128);
+        EXPECT_TRUE(OnlyLedColours(f));
+        // Dark top-left, red to the right, green at the bottom.
+        EXPECT_EQ(f.Image().pixel(2, 2), K);
+        EXPECT_EQ(f.Image().pixel(93, 2), R);
+        EXPECT_EQ(f.Image().pixel(2, 125), G);
+        EXPECT_EQ(f.Image().pixel(93, 125), Y);
+    }
+}
+
+TEST_F(Backgrounds, FilesThatCannotBeReadAreRefused)
+{
+    const QString bad[] = {Write("broken.jpg", "not a jpeg"), Write("broken.bmp", "BM broken"),
+                           Write("broken.gif", "GIF89a"), dir_.filePath("missing.gif")};
+    for (const QString& path : bad) {
+        QString error;
+        EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
+}
+
+TEST_F(Backgrounds, SmallGifFramesAreTiled)
+{
+    QImage small(48, 64, QImage::Format_RGB32);
+    small.fill(K);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x)
+            small.setPixel(x, y, R);
+    TGifPicture gif;
+    gif.Add(small);
+    const QString path = Write("tile.gif", gif.SaveToData());
+    QString error;
+    const auto frames = BackgroundPicture::Load(path, 96, 128, &error);
+    ASSERT_TRUE(frames) << error.toStdString();
+    ASSERT_EQ(frames->size(), 1u);
+    for (int y = 0; y < 128; y += 7)
+        for (int x = 0; x < 96; x += 5)
+            EXPECT_EQ(frames->front().Image().pixel(x, y), (x % 48 < 24 && y % 64 < 32) ? R : K) << x << "," << y;
+}
+
+TEST_F(Backgrounds, TransparentGifFramesShowTheFramesBefore)
+{
+    QImage first(96, 128, QImage::Format_RGB32);
+    first.fill(R);
+    QImage second(96, 128, QImage::Format_ARGB32);
+    second.fill(Qt::transparent);
+    for (int y = 64; y < 128; ++y)
+        for (int x = 0; x < 96; ++x)
+            second.setPixel(x, y, qRgb(0, 200, 0));
+    QImage third(96, 128, QImage::Format_RGB32);
+    third.fill(qRgb(250, 250, 250));
+    TGifPicture gif;
+    gif.Add(first);
+    gif.Add(second);
+    gif.Add(third);
+    const QString path = Write("anim.gif", gif.SaveToData());
+    QString error;
+    const auto frames = BackgroundPicture::Load(path, 96, 128, &error);
+    ASSERT_TRUE(frames) << error.toStdString();
+    ASSERT_EQ(frames->size(), 3u);
+    EXPECT_EQ((*frames)[0].Image().pixel(50, 10), R);
+    EXPECT_EQ((*frames)[1].Image().pixel(50, 10), R);
+    EXPECT_EQ((*frames)[1].Image().pixel(50, 100), G);
+    EXPECT_EQ((*frames)[2].Image().pixel(50, 100), Y);
+    for (const Bitmap& f : *frames)
+        EXPECT_TRUE(OnlyLedColours(f));
+}
+
+TEST_F(Backgrounds, GifsWithMoreFramesThanTheStoreHoldsAreRefused)
+{
+    TGifPicture gif;
+    QImage frame(2, 2, QImage::Format_RGB32);
+    frame.fill(R);
+    for (int i = 0; i < 5; ++i)
+        gif.Add(frame);
+    const QString path = Write("many.gif", gif.SaveToData());
+    QString error;
+    // Five frames of a 4096 x 4096 poster are past 2^26 pixels.
+    EXPECT_FALSE(BackgroundPicture::Load(path, 4096, 4096, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(BackgroundPicture::Load(path, 96, 128, &error));
+}
+
+} // namespace
+} // namespace korva
