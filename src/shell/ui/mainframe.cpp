@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -15,6 +16,7 @@
 #include "content/text/movingpro.h"
 #include "content/text/statictextpro.h"
 #include "link/ledparameterset.h"
+#include "platform/keyboardlocks.h"
 #include "shell/controlwindow.h"
 #include "shell/ui/coolbar.h"
 #include "shell/ui/cooltabctrl.h"
@@ -145,6 +147,7 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
         status->addPermanentWidget(label);
         indicators_.append(label);
     }
+    WatchKeyboardLocks(std::make_unique<KeyboardLockReader>());
     addToolBar(Qt::TopToolBarArea, FileToolBar);
     if (!LoadToolBar(ContentToolBar, ToolBarResourceId(ToolBarKind::Content, index)) ||
         !LoadToolBar(PreviewToolBar, ToolBarResourceId(ToolBarKind::Preview, index)) ||
@@ -386,6 +389,37 @@ void CMainFrame::OnGrid()
         action->setChecked(GridShown);
     }
     Forward(ActiveView, UM_SHOWGRID, 0, GridShown ? 1 : 0);
+}
+
+void CMainFrame::WatchKeyboardLocks(std::unique_ptr<KeyboardLockReader> reader)
+{
+    locks_ = std::move(reader);
+    if (!lockTimer_) {
+        lockTimer_ = new QTimer(this);
+        lockTimer_->setInterval(250);
+        connect(lockTimer_, &QTimer::timeout, this, &CMainFrame::UpdateLockIndicators);
+    }
+    UpdateLockIndicators();
+    if (locks_ && locks_->Available())
+        lockTimer_->start();
+    else
+        lockTimer_->stop();
+}
+
+void CMainFrame::UpdateLockIndicators()
+{
+    static const char* const kTexts[] = {"CAP", "NUM", "SCRL"};
+    const std::optional<KeyboardLocks> locks = locks_ ? locks_->Read() : std::nullopt;
+    if (!locks && lockTimer_)
+        lockTimer_->stop(); // the server is gone: it will not come back on this connection
+    const bool on[] = {locks && locks->Caps, locks && locks->Num, locks && locks->Scroll};
+    for (int i = 0; i < int(indicators_.size()) && i < 3; ++i) {
+        QLabel* label = indicators_[i];
+        // As the status bars of Windows programs: the name while the light is on,
+        // blank while it is off, grey when the state cannot be known.
+        label->setEnabled(bool(locks));
+        label->setText(!locks || on[i] ? QString::fromLatin1(kTexts[i]) : QString());
+    }
 }
 
 void CMainFrame::OnHelp()

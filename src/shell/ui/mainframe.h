@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QList>
@@ -13,6 +14,7 @@
 class QAction;
 class QEventLoop;
 class QLabel;
+class QTimer;
 class QToolBar;
 
 namespace korva {
@@ -26,6 +28,7 @@ class CProgram;
 class CProgrampro;
 class CProject;
 class Dialogs;
+class KeyboardLockReader;
 class PaneWindow;
 
 // The platform's language identifier of a locale: Chinese as used in the PRC
@@ -82,6 +85,12 @@ public:
     std::function<bool(int commandId)> AppCommand;
     // Whether the application handles a command (its menu item and button are enabled).
     std::function<bool(int commandId)> AppHandles;
+    // The CAP, NUM and SCRL indicators follow the lock lights the reader sees,
+    // checked a few times a second; with no X server answering they stay grey.
+    void WatchKeyboardLocks(std::unique_ptr<KeyboardLockReader> reader);
+    void UpdateLockIndicators();
+    const QList<QLabel*>& LockIndicators() const { return indicators_; }
+
     // Opens a file with the desktop's handler (the help file); replaceable in tests.
     std::function<bool(const QString& path)> OpenDocument;
 
@@ -138,6 +147,8 @@ private:
     std::vector<QEventLoop*> previewLoops_;
     bool deleteEnabled_ = true;
     QList<QLabel*> indicators_;
+    std::unique_ptr<KeyboardLockReader> locks_;
+    QTimer* lockTimer_ = nullptr;
 };
 
 } // namespace korva
