@@ -91,7 +91,12 @@ public:
     void UpdateLockIndicators();
     const QList<QLabel*>& LockIndicators() const { return indicators_; }
 
-    // Opens a file with the desktop's handler (the help file); replaceable in tests.
+    // The help file: shown by a CHM viewer found on the search path (the setting
+    // Tools/HelpViewer, else xchm or kchmviewer), else by the desktop's handler.
+    QString HelpFilePath() const;
+    // Starts a program with its arguments (no shell); replaceable in tests.
+    std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+    // Opens a file with the desktop's handler; replaceable in tests.
     std::function<bool(const QString& path)> OpenDocument;
 
     MessageTarget* ActiveView = nullptr;
@@ -146,6 +151,7 @@ private:
     std::map<const QToolBar*, std::vector<std::pair<int, QAction*>>> toolBarButtons_;
     std::vector<QEventLoop*> previewLoops_;
     bool deleteEnabled_ = true;
+    Dialogs* dialogs_ = nullptr;
     QList<QLabel*> indicators_;
     std::unique_ptr<KeyboardLockReader> locks_;
     QTimer* lockTimer_ = nullptr;
