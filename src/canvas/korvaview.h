@@ -382,8 +382,8 @@ public:
     // or an owner that already has its border item, always; otherwise while its
     // program has a free window place.
     bool BorderSwitchAllowed(const CLEDView* program, const QString& ownerKey, bool switchOn) const;
-    // Clamps a pane's position or size to the screen.
-    void ClampToScreen(CControlWindow& area) const;
+    // A size from a pane below 1 becomes 1; nothing else is limited.
+    static void KeepDrawableSize(CControlWindow& area);
 
     // Close sequence (UM_CLOSEAPP): both settings files, the save question, the
     // preview stopped, the quit request.

@@ -267,6 +267,8 @@ void CKORVAView::OnLButtonUp(QPoint p)
             item.Program = program;
             item.ProgramText = program ? program->Name : QString();
             sendMessage(MainFrame, UM_AREAMOVED, 0, toLParam(&item));
+            // The pane shows the area's new place and size.
+            RefreshPane(*area);
         }
     }
     MouseMode.clear();

@@ -79,14 +79,12 @@ bool CKORVAView::BorderSwitchAllowed(const CLEDView* program, const QString& own
     return program && program->WindowCount < MaxWindowsPerProgram;
 }
 
-void CKORVAView::ClampToScreen(CControlWindow& area) const
+void CKORVAView::KeepDrawableSize(CControlWindow& area)
 {
-    const int w = std::max(1, LedParameters.LedWidth);
-    const int h = std::max(1, LedParameters.LedHeight);
-    area.Width = std::clamp(area.Width, 1, w);
-    area.Height = std::clamp(area.Height, 1, h);
-    area.ProgramPos.setX(std::clamp(area.ProgramPos.x(), 0, w - area.Width));
-    area.ProgramPos.setY(std::clamp(area.ProgramPos.y(), 0, h - area.Height));
+    // The pane's values are taken as they stand, past the screen's edge too; only a
+    // size of nothing (a width edit of 1 to 7 gives 0) would leave nothing to draw.
+    area.Width = std::max(1, area.Width);
+    area.Height = std::max(1, area.Height);
 }
 
 void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& copy)
@@ -124,7 +122,6 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
                 area->ProgramPos.setX(copy.ProgramPos.x());
             else
                 area->ProgramPos.setY(copy.ProgramPos.y());
-            ClampToScreen(*area);
             area->UpdatePosition();
             repaint();
         } else if (shared == 3 || shared == 4) {
@@ -132,8 +129,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
                 area->Width = copy.Width;
             else
                 area->Height = copy.Height;
-            ClampToScreen(*area);
-            area->UpdatePosition();
+            KeepDrawableSize(*area);
             if (pane->flags & RebuildOnResize)
                 area->RebuildPages();
             area->BuildFrameBitmaps();

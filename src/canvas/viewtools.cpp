@@ -188,10 +188,16 @@ QString CKORVAView::TestPatternFolder() const
 
 void CKORVAView::OnTestPatterns()
 {
-    // The picture-text kind takes the patterns; until it is built the command does nothing.
+    // The patterns are pictures of a picture-text area; without that kind there is
+    // nothing to show them in, and the user is told so rather than left guessing.
     const KindOps* ops = KindOpsFor(KindPhoto);
-    if (!ops || !ops->create)
+    if (!ops || !ops->create) {
+        if (dialogs_)
+            dialogs_->MessageBox(QStringLiteral("The test patterns are shown in a picture-text area, and this "
+                                                "version cannot make picture-text areas yet."),
+                                 MenuCaption(1012), MB_OK, MB_ICONINFORMATION);
         return;
+    }
     TestPatternsWith(*ops);
 }
 

@@ -131,19 +131,23 @@ void AddPageRecords(std::vector<PageRecord>& records, const EffectSettings& e, s
         records.push_back({std::uint32_t(e.ExitEffect & 0xFF), std::uint32_t(e.ExitSpeed & 0xFF), 0, false, 0});
 }
 
-CardRect InnerRect(const CControlWindow& area)
+// The area's rectangle on the screen: its program's origin plus its place in the program.
+CardRect OwnRect(const CKORVAView& view, const CControlWindow& area)
 {
-    CardRect r{area.ProgramPos.x(), area.ProgramPos.y(), area.Width, area.Height};
+    const CLEDView* program = view.FindProgram(area.ProgramKey);
+    const QPoint origin = program ? program->Origin : QPoint();
+    return {std::int64_t(origin.x()) + area.ProgramPos.x(), std::int64_t(origin.y()) + area.ProgramPos.y(),
+            area.Width, area.Height};
+}
+
+CardRect InnerRect(const CKORVAView& view, const CControlWindow& area)
+{
+    CardRect r = OwnRect(view, area);
     if (area.BorderOn) {
         const std::int64_t b = area.BorderWidth;
         r = {r.x + b, r.y + b, r.width - 2 * b, r.height - 2 * b};
     }
     return r;
-}
-
-CardRect OwnRect(const CControlWindow& area)
-{
-    return {area.ProgramPos.x(), area.ProgramPos.y(), area.Width, area.Height};
 }
 
 // Bytes of one border step: the band of width b around W x H, one bit a pixel,
@@ -179,7 +183,7 @@ bool CardDataCompiler::PlanArea(int kind, CControlWindow& area, AreaPlan& plan, 
     const std::int64_t planes = screen.Color == TwoColor ? 2 : 1;
     plan.kind = kind;
     plan.area = &area;
-    const CardRect inner = InnerRect(area);
+    const CardRect inner = InnerRect(view_, area);
     plan.rect = layout_.ContentRect(inner, screen.LedWidth);
 
     if (kind == KindFrameManage) {
@@ -198,7 +202,7 @@ bool CardDataCompiler::PlanArea(int kind, CControlWindow& area, AreaPlan& plan, 
                 speed = program->BorderSpeed;
             }
         } else if (CControlWindow* ownerArea = view_.FindArea(owner)) {
-            plan.rect = layout_.BorderRect(OwnRect(*ownerArea), screen.LedWidth);
+            plan.rect = layout_.BorderRect(OwnRect(view_, *ownerArea), screen.LedWidth);
             packed = sources_.CompileBorder(*ownerArea, plan.border);
             frameWidth = ownerArea->Width;
             frameHeight = ownerArea->Height;

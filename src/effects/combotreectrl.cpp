@@ -73,6 +73,20 @@ void CComboTreeCtrl::mouseMoveEvent(QMouseEvent* event)
     QTreeWidget::mouseMoveEvent(event);
 }
 
+bool CComboTreeCtrl::event(QEvent* event)
+{
+    // While the drop-down is open every press reaches it first, also one elsewhere;
+    // the scroll area would leave such a press to its viewport, and nothing closes.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!rect().contains(press->position().toPoint())) {
+            close();
+            return true;
+        }
+    }
+    return QTreeWidget::event(event);
+}
+
 void CComboTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

@@ -301,17 +301,24 @@ TEST(CanvasPane, SharedCodesCopyTheValueAndRunTheTail)
          [](const TestArea& a) { EXPECT_EQ(a.ScreenPos.y(), 16); }},
         {2828, [](TestArea& c) { c.Width = 40; }, [](const TestArea& a) { EXPECT_EQ(a.Width, 40); }},
         {2829, [](TestArea& c) { c.Height = 24; }, [](const TestArea& a) { EXPECT_EQ(a.Height, 24); }},
-        // Values beyond the screen are held on it.
-        {2826, [](TestArea& c) { c.ProgramPos.setX(500); },
-         [](const TestArea& a) { EXPECT_EQ(a.ProgramPos.x(), 128 - 40); }},
+        // The view takes the pane's values as they are, even past the screen's edge;
+        // only a size below 1 is raised to 1.
+        {2826, [](TestArea& c) { c.ProgramPos.setX(120); },
+         [](const TestArea& a) {
+             EXPECT_EQ(a.ProgramPos.x(), 120);
+             EXPECT_EQ(a.ScreenPos.x(), 120);
+             EXPECT_EQ(a.Width, 40);
+         }},
         {2827, [](TestArea& c) { c.ProgramPos.setY(-9); },
-         [](const TestArea& a) { EXPECT_EQ(a.ProgramPos.y(), 0); }},
+         [](const TestArea& a) { EXPECT_EQ(a.ScreenPos.y(), -9); }},
         {2828, [](TestArea& c) { c.Width = 0; }, [](const TestArea& a) { EXPECT_EQ(a.Width, 1); }},
+        {2828, [](TestArea& c) { c.Width = -8; }, [](const TestArea& a) { EXPECT_EQ(a.Width, 1); }},
         {2829, [](TestArea& c) { c.Height = 1000; },
          [](const TestArea& a) {
-             EXPECT_EQ(a.Height, 64);
-             EXPECT_EQ(a.ProgramPos.y(), 0);
+             EXPECT_EQ(a.Height, 1000);
+             EXPECT_EQ(a.ProgramPos, QPoint(120, -9));
          }},
+        {2829, [](TestArea& c) { c.Height = 0; }, [](const TestArea& a) { EXPECT_EQ(a.Height, 1); }},
         {2843, [](TestArea& c) { c.BorderSpeed = 7; }, [](const TestArea& a) { EXPECT_EQ(a.BorderSpeed, 7); }},
         {2842, [](TestArea& c) { c.BorderColour = 65280; },
          [](const TestArea& a) { EXPECT_EQ(a.BorderColour, 65280); }},

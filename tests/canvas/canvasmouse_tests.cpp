@@ -1,3 +1,4 @@
+#include <algorithm>
 // Mouse editing: hit tests, resize zones and their precedence, move and resize
 // clamps, the program drag, the caret, and the mode machine behind them.
 #include <gtest/gtest.h>
@@ -275,6 +276,28 @@ TEST(CanvasMouse, DragMovesTheSelectedAreaAndReportsIt)
     ASSERT_GE(trees.size(), 2u);
     EXPECT_EQ(trees[0].item.Level, QStringLiteral("two"));
     EXPECT_EQ(trees[1].item.Key, a->Key);
+}
+
+TEST(CanvasMouse, AfterAMoveOrResizeThePaneIsLoadedAgain)
+{
+    ViewRig rig(128, 64);
+    TestArea* a = rig.Add(); // (0, 0) 64 x 32
+    for (auto [from, to] : {std::pair{QPoint(20, 10), QPoint(36, 18)}, std::pair{QPoint(80, 20), QPoint(88, 20)}}) {
+        if (from.x() == 80)
+            rig.Move(80, 20, 0); // hover on the right edge: a resize
+        rig.frame.Clear();
+        rig.Drag(from, to);
+        ASSERT_EQ(rig.frame.Count(UM_AREAMOVED), 1);
+        // The frame shows the area in its pane once more, after the report of the move.
+        const auto& sent = rig.frame.sent;
+        auto moved = std::find_if(sent.begin(), sent.end(), [](const auto& s) { return s.message == UM_AREAMOVED; });
+        auto shown = std::find_if(moved, sent.end(), [&](const auto& s) {
+            return s.message == UM_SELECTITEM && s.lParam == toLParam(static_cast<CControlWindow*>(a));
+        });
+        EXPECT_NE(shown, sent.end()) << from.x();
+    }
+    EXPECT_EQ(a->ProgramPos, QPoint(16, 8));
+    EXPECT_EQ(a->Width, 72);
 }
 
 TEST(CanvasMouse, HoverOnAnEdgeThenDragResizes)

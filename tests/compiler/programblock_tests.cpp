@@ -216,6 +216,27 @@ TEST_F(ProgramBlock, AreaBorderItemCarriesTheAreasOwnRectangle)
     EXPECT_EQ(sources.BorderCompiles[t.Key], 1);
 }
 
+// A program away from the screen's corner: the area's rectangles start at its
+// place on the screen, the program's origin plus its place in the program.
+TEST_F(ProgramBlock, RectanglesStartAtTheProgramOrigin)
+{
+    CLEDView& p = project.AddProgram();
+    p.Origin = QPoint(40, 8);
+    FakeArea& t = project.Add(p, KindStaticText, 0, 0, 64, 16);
+    t.BorderOn = true;
+    t.BorderWidth = 2;
+    t.Card.Data = Pattern(96, 1); // inner 60 x 12, rows of 64 pixels
+    project.AddBorderItem(p, t.Key);
+    sources.Borders[t.Key] = {1, Pattern(40, 8)}; // 2 x 2 x 64 + 2 x 2 x 12 = 304 bits
+    Build();
+    EXPECT_EQ(AreaEntry(0), Hex("01 00 00 00 2A 00 00 00 0A 00 00 00 00 00 00 00"
+                                "00 03 00 00 3C 00 00 00 0C 00 00 00 00 00 00 00"));
+    EXPECT_EQ(AreaEntry(1), Hex("04 00 00 00 28 00 00 00 08 00 00 00 00 00 00 00"
+                                "20 03 00 00 40 00 00 00 10 00 00 00 00 00 00 00"));
+    EXPECT_EQ(At(768, 16), Hex("01 00 00 00 00 00 00 00 88 13 00 00 40 03 00 00"));
+    EXPECT_EQ(At(800, 16), Hex("02 00 00 00 01 00 00 00 28 00 00 00 A0 03 00 00"));
+}
+
 TEST_F(ProgramBlock, ClockBlockWithFourPiecesEndsItsRecords)
 {
     CLEDView& p = project.AddProgram();

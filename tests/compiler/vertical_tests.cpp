@@ -91,6 +91,21 @@ TEST_F(VerticalScreen, AreaBorderIsTurnedWithoutClamping)
     EXPECT_EQ(Rect(0, 1), Hex("00 00 00 00 D4 FF FF FF 20 00 00 00 40 00 00 00"));
 }
 
+TEST_F(VerticalScreen, RectanglesStartAtTheProgramOrigin)
+{
+    CLEDView& p = project.AddProgram();
+    p.Origin = QPoint(40, 8);
+    FakeArea& t = project.Add(p, KindStaticText, 0, 0, 64, 16);
+    t.BorderOn = true;
+    t.BorderWidth = 2;
+    project.AddBorderItem(p, t.Key);
+    Build();
+    // Inner 42, 10, 60 x 12: x = 10, y = 480 - 42 - 60 = 378, width 12, height 60.
+    EXPECT_EQ(Rect(0, 0), Hex("0A 00 00 00 7A 01 00 00 0C 00 00 00 3C 00 00 00"));
+    // Own 40, 8, 64 x 16: x = 8, y = 480 - 40 - 64 = 376, width 16, height 64.
+    EXPECT_EQ(Rect(0, 1), Hex("08 00 00 00 78 01 00 00 10 00 00 00 40 00 00 00"));
+}
+
 struct PagesCase {
     int colour;
     int w, h, border;

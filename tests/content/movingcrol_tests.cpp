@@ -152,6 +152,34 @@ TEST(MovingLayout, RightAlignedLinesEndAtTheRightEdge)
     EXPECT_LT(RightmostInk(*m.Pages()->front().PageBitmap), 40);
 }
 
+// The rows in which every pixel from x0 up to x1 is lit.
+std::vector<int> FullRows(const Bitmap& page, int x0, int x1)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < page.Height(); ++y) {
+        bool full = true;
+        for (int x = x0; x < x1 && full; ++x)
+            full = page.GetPixel(x, y) != 0;
+        if (full)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+TEST(MovingPages, UnderlineRunsAcrossTheCharacterSpacing)
+{
+    // Three double-byte characters 16 wide with 4 pixels after each: 0, 20 and 40.
+    CMovingCrol m = Text(QStringLiteral("中文字"), 96, 32);
+    m.Underline = 1;
+    m.CharSpacing = 4;
+    m.RebuildPages();
+    const Bitmap& page = *m.Pages()->front().PageBitmap;
+    EXPECT_FALSE(FullRows(page, 0, 56).empty());
+    m.Underline = 0;
+    m.RebuildPages();
+    EXPECT_TRUE(FullRows(*m.Pages()->front().PageBitmap, 0, 56).empty());
+}
+
 TEST(MovingPages, EmptyTextIsOneBlackPage)
 {
     CMovingCrol m = Text(QString(), 40, 16);

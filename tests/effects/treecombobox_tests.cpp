@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,25 @@ TEST(PickerTest, ClosedByTheWindowSystemNotifiesOnce)
     rig.ClickCombo();
     EXPECT_EQ(rig.picker->DropOpen, 1);
     EXPECT_TRUE(rig.picker->DropTree->isVisible());
+}
+
+TEST(PickerTest, AClickElsewhereClosesItAClickOnTheComboBoxToo)
+{
+    PickerRig rig;
+    QWidget other(&rig.host);
+    other.setGeometry(120, 0, 40, 24);
+    other.show();
+    for (QPoint at : {QPoint(130, 10), QPoint(5, 5)}) {
+        rig.log.clear();
+        rig.ClickCombo();
+        ASSERT_TRUE(rig.picker->DropTree->isVisible());
+        // Through the window system, as a user's click arrives: the open pop-up sees it first.
+        QTest::mouseClick(rig.host.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        EXPECT_FALSE(rig.picker->DropTree->isVisible()) << at.x();
+        EXPECT_EQ(rig.log, std::vector<std::string>{"closeUp"}) << at.x();
+        EXPECT_EQ(rig.picker->DropOpen, 0);
+    }
 }
 
 TEST(PickerTest, ClicksToggleAndTheDownKeyOpens)

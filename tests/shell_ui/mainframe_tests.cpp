@@ -1,12 +1,18 @@
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include "canvas/korvaview.h"
 #include "link/ledparameterset.h"
+#include "platform/dialogs.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 #include "shell/ui/coolbar.h"
@@ -322,15 +328,82 @@ TEST_F(MainFrameTest, ViewMenuShowsAndHidesTheBars)
         EXPECT_FALSE(a->isChecked());
 }
 
-TEST_F(MainFrameTest, HelpOpensTheHelpFile)
+// Help: a viewer found on the search path, else the desktop's handler, else a message.
+TEST(MainFrameHelp, OpensTheHelpFileByItsFullPath)
 {
-    QString opened;
-    frame.OpenDocument = [&](const QString& path) {
-        opened = path;
-        return true;
+    ResetTexts();
+    ProgramFolder folder;
+    QDir(folder.Path()).mkpath(QStringLiteral("config"));
+    QFile help(folder.Path() + QStringLiteral("/config/Help.chm"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    QTemporaryDir path;
+    static QTemporaryDir settings; // outlives the test: later tests may write settings too
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", path.path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    auto addViewer = [&](const char* name) {
+        QFile viewer(path.filePath(QLatin1String(name)));
+        ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+        viewer.write("#!/bin/sh\n");
+        viewer.close();
+        viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
-    frame.OnCommand(57670);
-    EXPECT_TRUE(opened.endsWith(QStringLiteral("config/Help.chm"))) << opened.toStdString();
+
+    struct Case {
+        const char* name;
+        const char* viewer;  // put on the search path first, or none
+        bool desktopOpens;
+        bool fileThere;
+        const char* started; // the program started, or none
+        bool desktopAsked;
+        const char* message; // a word of the message shown, or none
+    };
+    const Case cases[] = {
+        {"NoViewerNoHandler", nullptr, false, true, nullptr, true, "xchm"},
+        {"DesktopHandler", nullptr, true, true, nullptr, true, nullptr},
+        {"Viewer", "kchmviewer", true, true, "kchmviewer", false, nullptr},
+        {"FirstViewerOfTheList", "xchm", true, true, "xchm", false, nullptr},
+        {"FileMissing", nullptr, true, false, nullptr, false, "missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.viewer)
+            addViewer(c.viewer);
+        if (!c.fileThere)
+            QFile::remove(help.fileName());
+        ScriptedDialogs dialogs;
+        CMainFrame frame;
+        ASSERT_EQ(frame.OnCreate(QLocale(QStringLiteral("zh_CN")), &dialogs), 0);
+        CKORVAView view;
+        view.SetProgramFolder(folder.Path());
+        frame.SetView(&view);
+        QString started;
+        QStringList arguments;
+        frame.StartProgram = [&](const QString& program, const QStringList& args) {
+            started = program;
+            arguments = args;
+            return true;
+        };
+        QString opened;
+        frame.OpenDocument = [&](const QString& file) {
+            opened = file;
+            return c.desktopOpens;
+        };
+        frame.OnCommand(57670);
+        const QString full = QDir(folder.Path()).absoluteFilePath(QStringLiteral("config/Help.chm"));
+        EXPECT_EQ(started, c.started ? path.filePath(QLatin1String(c.started)) : QString());
+        if (c.started) {
+            EXPECT_EQ(arguments, QStringList{full});
+        }
+        EXPECT_EQ(opened, c.desktopAsked ? full : QString());
+        ASSERT_EQ(dialogs.shown.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_TRUE(dialogs.shown[0].text.contains(QLatin1String(c.message))) << dialogs.shown[0].text.toStdString();
+        }
+    }
+    qputenv("PATH", savedPath);
+    ResetTexts();
 }
 
 struct SpyPane : PaneWindow {

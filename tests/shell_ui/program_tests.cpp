@@ -332,6 +332,21 @@ TEST_F(TreeTest, DeletingAnAreaWithABorderSwitchesTheBorderOffFirst)
     EXPECT_EQ(CurrentText(), QStringLiteral("a"));
 }
 
+TEST_F(TreeTest, DeleteRightAfterAddingTakesTheNewArea)
+{
+    AddProgram(QStringLiteral("LED,0"), QStringLiteral("节目0"));
+    CControlWindow* a = AddArea(QStringLiteral("Caption,0"), QStringLiteral("a"), QStringLiteral("LED,0"));
+    ASSERT_EQ(CurrentText(), QStringLiteral("a"));
+    view.sent.clear();
+    Delete(0);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    ASSERT_FALSE(view.sent.empty());
+    EXPECT_EQ(view.sent[0].item.Level, QStringLiteral("DELthree"));
+    EXPECT_EQ(view.sent[0].item.Area, a);
+    EXPECT_EQ(tree->NodeOfKey(QStringLiteral("Caption,0")), nullptr);
+    EXPECT_EQ(CurrentText(), QStringLiteral("节目0"));
+}
+
 TEST_F(TreeTest, DeletingAProgramTakesItsAreaRecordsAlong)
 {
     AddProgram(QStringLiteral("LED,0"), QStringLiteral("节目0"));

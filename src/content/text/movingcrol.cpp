@@ -189,6 +189,8 @@ void CMovingCrol::RebuildPages()
     dc.SelectFont(layout.TextFont);
     dc.SetBkMode(BkMode::Transparent);
     dc.SetTextColor(ColorRef(TextColor));
+    // The spacing belongs to each character as drawn, so an underline runs across it.
+    dc.SetTextCharacterExtra(CharSpacing);
 
     const std::int64_t limit = std::max<std::int64_t>(1, MaxPagePixels / (std::int64_t(p) * h));
     const EffectSettings effects = *this;

@@ -66,7 +66,7 @@ PaneBorderBlock::PaneBorderBlock(QWidget* pane, QPoint o, const Codes& codes, CC
     speedLabel_ = Make<QLabel>(pane, 1326, {x + 10, y + 172, 44, 20}, QStringLiteral("速度："));
     speed_ = Make<QComboBox>(pane, 1160, {x + 56, y + 170, 56, 24});
     effectLabel_ = Make<QLabel>(pane, 1327, {x + 118, y + 172, 44, 20}, QStringLiteral("特技："));
-    effect_ = Make<QComboBox>(pane, 1161, {x + 160, y + 170, 96, 24});
+    effect_ = Make<QComboBox>(pane, 1161, {x + 162, y + 170, 94, 24});
 
     for (int i = 0; i < 3; ++i) {
         lists_[i]->Picker.ColourClass = QString::fromLatin1(kClasses[i]);

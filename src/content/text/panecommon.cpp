@@ -325,6 +325,7 @@ void CTextPane::ApplyTexts()
     FillFontList();
     ApplyKindTexts();
     border_->ApplyTexts();
+    FitLabelsToTexts();
 }
 
 LRESULT CTextPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)

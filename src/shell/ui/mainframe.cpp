@@ -2,11 +2,17 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -15,6 +21,8 @@
 #include "content/text/movingpro.h"
 #include "content/text/statictextpro.h"
 #include "link/ledparameterset.h"
+#include "platform/dialogs.h"
+#include "platform/keyboardlocks.h"
 #include "shell/controlwindow.h"
 #include "shell/ui/coolbar.h"
 #include "shell/ui/cooltabctrl.h"
@@ -79,6 +87,9 @@ int StartupLanguageIndex(int languageId)
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     OpenDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    StartProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
 }
 
 CMainFrame::~CMainFrame()
@@ -111,6 +122,7 @@ QToolBar* CMainFrame::MakeToolBar(const QString& name)
 
 int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
 {
+    dialogs_ = dialogs;
     // 1. The language follows the system's; its index picks the toolbar set.
     const int index = StartupLanguageIndex(SystemLanguageId(systemLocale));
     UiTexts().SetCurrentLanguageIndex(index);
@@ -145,6 +157,7 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
         status->addPermanentWidget(label);
         indicators_.append(label);
     }
+    WatchKeyboardLocks(std::make_unique<KeyboardLockReader>());
     addToolBar(Qt::TopToolBarArea, FileToolBar);
     if (!LoadToolBar(ContentToolBar, ToolBarResourceId(ToolBarKind::Content, index)) ||
         !LoadToolBar(PreviewToolBar, ToolBarResourceId(ToolBarKind::Preview, index)) ||
@@ -388,10 +401,73 @@ void CMainFrame::OnGrid()
     Forward(ActiveView, UM_SHOWGRID, 0, GridShown ? 1 : 0);
 }
 
+void CMainFrame::WatchKeyboardLocks(std::unique_ptr<KeyboardLockReader> reader)
+{
+    locks_ = std::move(reader);
+    if (!lockTimer_) {
+        lockTimer_ = new QTimer(this);
+        lockTimer_->setInterval(250);
+        connect(lockTimer_, &QTimer::timeout, this, &CMainFrame::UpdateLockIndicators);
+    }
+    UpdateLockIndicators();
+    if (locks_ && locks_->Available())
+        lockTimer_->start();
+    else
+        lockTimer_->stop();
+}
+
+void CMainFrame::UpdateLockIndicators()
+{
+    static const char* const kTexts[] = {"CAP", "NUM", "SCRL"};
+    const std::optional<KeyboardLocks> locks = locks_ ? locks_->Read() : std::nullopt;
+    if (!locks && lockTimer_)
+        lockTimer_->stop(); // the server is gone: it will not come back on this connection
+    const bool on[] = {locks && locks->Caps, locks && locks->Num, locks && locks->Scroll};
+    for (int i = 0; i < int(indicators_.size()) && i < 3; ++i) {
+        QLabel* label = indicators_[i];
+        // As the status bars of Windows programs: the name while the light is on,
+        // blank while it is off, grey when the state cannot be known.
+        label->setEnabled(bool(locks));
+        label->setText(!locks || on[i] ? QString::fromLatin1(kTexts[i]) : QString());
+    }
+}
+
+QString CMainFrame::HelpFilePath() const
+{
+    const QString folder = View && !View->ProgramFolder().isEmpty() ? View->ProgramFolder()
+                                                                     : QCoreApplication::applicationDirPath();
+    return QDir(folder).absoluteFilePath(QStringLiteral("config/Help.chm"));
+}
+
 void CMainFrame::OnHelp()
 {
-    if (OpenDocument)
-        OpenDocument(ProgramDataPath(QStringLiteral("config/Help.chm")));
+    const QString path = HelpFilePath();
+    auto tell = [this](const QString& text) {
+        if (dialogs_)
+            dialogs_->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+    };
+    if (!QFileInfo::exists(path)) {
+        tell(QStringLiteral("The help file %1 is missing.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // A viewer of its own first: the desktop's handler may accept the file and
+    // then show nothing, which cannot be told from here.
+    const QStringList viewers =
+        CKORVAView::ToolCandidates(QStringLiteral("HelpViewer"), {QStringLiteral("xchm"), QStringLiteral("kchmviewer")});
+    for (const QString& name : viewers) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty())
+            continue;
+        if (StartProgram && StartProgram(program, {path}))
+            return;
+        tell(QStringLiteral("%1 could not be started to show the help file.").arg(program));
+        return;
+    }
+    if (OpenDocument && OpenDocument(path))
+        return;
+    tell(QStringLiteral("No program to show the help file %1 was found. Install a viewer of CHM files, such as "
+                        "xchm (%2).")
+             .arg(QDir::toNativeSeparators(path), viewers.join(QStringLiteral(", "))));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

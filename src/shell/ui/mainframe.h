@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QList>
@@ -13,6 +14,7 @@
 class QAction;
 class QEventLoop;
 class QLabel;
+class QTimer;
 class QToolBar;
 
 namespace korva {
@@ -26,6 +28,7 @@ class CProgram;
 class CProgrampro;
 class CProject;
 class Dialogs;
+class KeyboardLockReader;
 class PaneWindow;
 
 // The platform's language identifier of a locale: Chinese as used in the PRC
@@ -82,7 +85,18 @@ public:
     std::function<bool(int commandId)> AppCommand;
     // Whether the application handles a command (its menu item and button are enabled).
     std::function<bool(int commandId)> AppHandles;
-    // Opens a file with the desktop's handler (the help file); replaceable in tests.
+    // The CAP, NUM and SCRL indicators follow the lock lights the reader sees,
+    // checked a few times a second; with no X server answering they stay grey.
+    void WatchKeyboardLocks(std::unique_ptr<KeyboardLockReader> reader);
+    void UpdateLockIndicators();
+    const QList<QLabel*>& LockIndicators() const { return indicators_; }
+
+    // The help file: shown by a CHM viewer found on the search path (the setting
+    // Tools/HelpViewer, else xchm or kchmviewer), else by the desktop's handler.
+    QString HelpFilePath() const;
+    // Starts a program with its arguments (no shell); replaceable in tests.
+    std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+    // Opens a file with the desktop's handler; replaceable in tests.
     std::function<bool(const QString& path)> OpenDocument;
 
     MessageTarget* ActiveView = nullptr;
@@ -137,7 +151,10 @@ private:
     std::map<const QToolBar*, std::vector<std::pair<int, QAction*>>> toolBarButtons_;
     std::vector<QEventLoop*> previewLoops_;
     bool deleteEnabled_ = true;
+    Dialogs* dialogs_ = nullptr;
     QList<QLabel*> indicators_;
+    std::unique_ptr<KeyboardLockReader> locks_;
+    QTimer* lockTimer_ = nullptr;
 };
 
 } // namespace korva

@@ -1,8 +1,16 @@
 #include "shell/ui/panewindow.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 
 namespace korva {
 
@@ -23,5 +31,123 @@ LRESULT PaneWindow::windowProc(UINT, WPARAM, LPARAM)
 }
 
 void PaneWindow::ApplyLedType(int) {}
+
+namespace {
+
+// A control's own place (as the pane made it) and the place the last fit gave it.
+const char* const kDesignRect = "korvaDesignRect";
+const char* const kFittedRect = "korvaFittedRect";
+
+struct FitItem {
+    QWidget* widget = nullptr;
+    QRect design;
+    bool group = false;
+    int container = -1; // index of the innermost group holding it, -1 the pane
+    int grow = 0;       // own widening: a text's, or a group's for its content
+    int localShift = 0; // moved right within its container
+    int shift = 0;      // moved right on the pane
+};
+
+// How much wider a control must be to show its whole text.
+int TextGrowth(const QWidget* w, const QRect& design)
+{
+    bool hasText = false;
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        hasText = !label->wordWrap() && !label->text().isEmpty();
+    else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        hasText = !static_cast<const QAbstractButton*>(w)->text().isEmpty();
+    if (!hasText || w->sizeHint().width() <= design.width())
+        return 0;
+    // A widened label keeps a little room before the control that follows it.
+    return w->sizeHint().width() - design.width() + 4;
+}
+
+bool SameRow(const QRect& a, const QRect& b)
+{
+    return a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
+}
+
+// Whether a stands left of b: its right edge at most at b's left edge (a dialog's
+// rounded units leave neighbours a pixel or two apart, or touching).
+bool LeftOf(const QRect& a, const QRect& b)
+{
+    return a.x() + a.width() <= b.x() + 2;
+}
+
+} // namespace
+
+void PaneWindow::FitLabelsToTexts()
+{
+    std::vector<FitItem> items;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue;
+        FitItem item;
+        item.widget = w;
+        // A control that the pane itself moved since the last fit keeps its new place.
+        const QVariant fitted = w->property(kFittedRect);
+        const QVariant design = w->property(kDesignRect);
+        item.design = design.isValid() && fitted.toRect() == w->geometry() ? design.toRect() : w->geometry();
+        item.group = qobject_cast<QGroupBox*>(w) != nullptr;
+        items.push_back(item);
+    }
+    const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+
+    // The innermost group around each control.
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t g = 0; g < items.size(); ++g) {
+            if (g == i || !items[g].group || !items[g].design.contains(items[i].design))
+                continue;
+            const int c = items[i].container;
+            if (c < 0 || area(items[g].design) < area(items[std::size_t(c)].design))
+                items[i].container = int(g);
+        }
+    for (FitItem& item : items)
+        if (!item.group)
+            item.grow = TextGrowth(item.widget, item.design);
+
+    // Groups from the innermost out: in each, every control moves right by the
+    // growth of what stands left of it in its row; the group grows by as much as
+    // its content now reaches past where it reached before.
+    std::vector<int> containers;
+    for (std::size_t g = 0; g < items.size(); ++g)
+        if (items[g].group)
+            containers.push_back(int(g));
+    std::sort(containers.begin(), containers.end(),
+              [&](int a, int b) { return area(items[std::size_t(a)].design) < area(items[std::size_t(b)].design); });
+    containers.push_back(-1); // the pane itself, last
+    for (int c : containers) {
+        int reached = INT_MIN;
+        int reaches = INT_MIN;
+        for (FitItem& item : items) {
+            if (item.container != c)
+                continue;
+            for (const FitItem& other : items)
+                if (&other != &item && other.container == c && other.grow > 0 && SameRow(other.design, item.design) &&
+                    LeftOf(other.design, item.design))
+                    item.localShift += other.grow;
+            const int right = item.design.x() + item.design.width();
+            reached = std::max(reached, right);
+            reaches = std::max(reaches, right + item.localShift + item.grow);
+        }
+        if (c >= 0 && reached != INT_MIN)
+            items[std::size_t(c)].grow = std::max(0, reaches - reached);
+    }
+
+    // Shifts add up from the pane inwards: outer groups first.
+    for (auto c = containers.rbegin(); c != containers.rend(); ++c)
+        for (FitItem& item : items)
+            if (item.container == *c)
+                item.shift = item.localShift + (*c >= 0 ? items[std::size_t(*c)].shift : 0);
+
+    for (const FitItem& item : items) {
+        const QRect placed(item.design.x() + item.shift, item.design.y(), item.design.width() + item.grow,
+                           item.design.height());
+        item.widget->setProperty(kDesignRect, item.design);
+        item.widget->setProperty(kFittedRect, placed);
+        if (item.widget->geometry() != placed)
+            item.widget->setGeometry(placed);
+    }
+}
 
 } // namespace korva

@@ -23,6 +23,13 @@ public:
     // UM_LEDTYPE: a pane with effect pickers gives both the screen orientation
     // (1 horizontal, 2 vertical) and rebuilds their effect lists.
     virtual void ApplyLedType(int ledType);
+
+    // Widens every label, check box and radio button narrower than its text and
+    // moves what stands to its right along, growing the group boxes around them
+    // (and moving what stands beside a grown group). Run after the texts change:
+    // each run starts again from the pane's own geometry, so a shorter text in
+    // another language gives the compact layout back.
+    void FitLabelsToTexts();
 };
 
 // The page of a content kind whose pane comes later: it takes every message and

@@ -284,6 +284,9 @@ void CProgram::InsertArea(const TREEITEM& item)
         Select(node);
     }
     TreeRecords.push_back(record);
+    // The new node is what the tree shows selected, so it is what Delete removes.
+    if (!IsBorderItemKey(area->Key) && tree_->currentItem() == node)
+        LastSelectedNode = node;
 }
 
 void CProgram::OnSelChanged(QTreeWidgetItem* current)

@@ -275,6 +275,7 @@ void CProgrampro::ApplyTexts()
     effect_->setCurrentIndex(1);
     FillColorCombo(*colour_);
     colour_->SelectColour(LedRed);
+    FitLabelsToTexts();
 }
 
 LRESULT CProgrampro::windowProc(UINT message, WPARAM, LPARAM lParam)

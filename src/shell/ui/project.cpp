@@ -52,6 +52,7 @@ void CProject::OnInitDialog()
     for (const Row& row : kRows)
         if (QLabel* label = Label(row.labelId))
             label->setText(UiTexts().Text(row.slot));
+    FitLabelsToTexts();
 }
 
 LRESULT CProject::windowProc(UINT message, WPARAM, LPARAM lParam)

@@ -84,6 +84,7 @@ void CSensorPane::ApplyTexts()
         else if (auto* group = qobject_cast<QGroupBox*>(w))
             group->setTitle(text);
     }
+    FitLabelsToTexts();
 }
 
 LRESULT CSensorPane::windowProc(UINT message, WPARAM, LPARAM)
