@@ -11,6 +11,7 @@
 #include "canvas/canvasedit.h"
 #include "canvas/kinds.h"
 #include "canvas/korvaview.h"
+#include "platform/bitmapfile.h"
 #include "platform/dialogs.h"
 #include "platform/painter.h"
 #include "shell/records.h"
@@ -29,18 +30,6 @@ QString MenuCaption(int slot)
         text.truncate(paren);
     text.remove(QLatin1Char('&'));
     return text.trimmed();
-}
-
-void PutLE16(QByteArray& out, int at, std::uint16_t v)
-{
-    out[at] = char(v & 0xFF);
-    out[at + 1] = char(v >> 8);
-}
-
-void PutLE32(QByteArray& out, int at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
 // Parallel diagonals 8 pixels apart from the top edge down to the left, one from
@@ -147,38 +136,7 @@ std::vector<Bitmap> CKORVAView::MakeTestPatterns(int width, int height, int colo
 
 bool CKORVAView::SaveBitmapFile(const QString& path, const Bitmap& bitmap)
 {
-    // Always 24 bits per pixel: no colour table is needed at any display depth.
-    const int w = bitmap.Width();
-    const int h = bitmap.Height();
-    const qint64 row = ((24LL * w + 31) / 32) * 4;
-    const qint64 image = row * h;
-    if (bitmap.IsNull() || image + 54 > 0x7FFFFFFFLL)
-        return false;
-    QByteArray out(int(image + 54), '\0');
-    out[0] = 'B';
-    out[1] = 'M';
-    PutLE32(out, 2, std::uint32_t(image + 54));
-    PutLE32(out, 10, 54);
-    PutLE32(out, 14, 40);
-    PutLE32(out, 18, std::uint32_t(w));
-    PutLE32(out, 22, std::uint32_t(h));
-    PutLE16(out, 26, 1);
-    PutLE16(out, 28, 24);
-    // Compression, image size, resolutions and colour counts stay 0.
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* line = bitmap.ScanLine(h - 1 - y);
-        char* dst = out.data() + 54 + row * y;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t argb = line[x];
-            dst[3 * x] = char(argb & 0xFF);             // blue
-            dst[3 * x + 1] = char((argb >> 8) & 0xFF);  // green
-            dst[3 * x + 2] = char((argb >> 16) & 0xFF); // red
-        }
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(out) == out.size() && file.flush();
+    return WriteBitmapFile(path, bitmap);
 }
 
 QString CKORVAView::TestPatternFolder() const

@@ -1,0 +1,26 @@
+#include "content/picture/itemhost.h"
+
+#include "canvas/korvaview.h"
+#include "content/text/textareasupport.h"
+#include "platform/dialogs.h"
+
+namespace korva {
+
+ItemScreen ScreenOf(const CControlWindow& item)
+{
+    ItemScreen screen;
+    const ScreenMode mode = ScreenModeOf(item);
+    screen.LedType = mode.LedType;
+    screen.Color = mode.Color;
+    if (const CKORVAView* view = OwningView(item))
+        screen.dialogs = view->dialogs();
+    return screen;
+}
+
+void TellUser(const CControlWindow& item, const QString& text)
+{
+    if (Dialogs* dialogs = ScreenOf(item).dialogs)
+        dialogs->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+}
+
+} // namespace korva

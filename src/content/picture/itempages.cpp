@@ -1,0 +1,206 @@
+#include "content/picture/itempages.h"
+
+#include <algorithm>
+
+#include "content/text/bitplanes.h"
+#include "content/text/textareasupport.h"
+#include "platform/archive.h"
+#include "platform/bitmapfile.h"
+#include "platform/painter.h"
+#include "platform/pictureloader.h"
+#include "shell/controlwindow.h"
+
+namespace korva {
+
+namespace {
+
+// The smallest page record: nine values, the length L and the 14-byte file header.
+constexpr qint64 kMinPageRecordBytes = 4 * 7 + 2 + 4 + BitmapFileHeaderSize;
+constexpr int kTrailingZeros = 14;
+
+std::int64_t RoundUp32(std::int64_t n)
+{
+    return (n + 31) / 32 * 32;
+}
+
+[[noreturn]] void ThrowPastEnd(const Archive& ar)
+{
+    throw ArchiveException(ArchiveException::Cause::BadFormat,
+                           ArchiveException::MessageFor(ArchiveException::Cause::EndOfFile, ar.FileName()));
+}
+
+} // namespace
+
+QByteArray ReadBytes(Archive& ar, qint64 n)
+{
+    const qint64 left = ar.BytesLeft();
+    if (left >= 0) {
+        if (n > left)
+            ThrowPastEnd(ar);
+        QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+        ar.Read(bytes.data(), std::size_t(n));
+        return bytes;
+    }
+    QByteArray bytes;
+    for (qint64 done = 0; done < n;) {
+        const qint64 chunk = std::min<qint64>(n - done, Archive::SequentialChunk);
+        bytes.resize(qsizetype(done + chunk));
+        ar.Read(bytes.data() + done, std::size_t(chunk));
+        done += chunk;
+    }
+    return bytes;
+}
+
+QSize ItemPageSize(const CControlWindow& item)
+{
+    const InnerBox inner = InnerBoxOf(item);
+    return {inner.Width, inner.Height};
+}
+
+bool PageSizeDrawable(QSize page)
+{
+    return page.width() > 0 && page.height() > 0 && std::int64_t(page.width()) * page.height() <= MaxRenderPixels;
+}
+
+std::int64_t PagesWithinBudget(QSize page)
+{
+    if (!PageSizeDrawable(page))
+        return 0;
+    return std::max<std::int64_t>(1, ItemPagePixelBudget / (std::int64_t(page.width()) * page.height()));
+}
+
+PINGDATA MakePage(QSize size, std::uint8_t entryOn, std::int32_t entryEffect, std::int32_t entrySpeed,
+                  std::int32_t stayTime, std::uint8_t exitOn, std::int32_t exitEffect, std::int32_t exitSpeed,
+                  const CControlWindow& item, std::shared_ptr<Bitmap> bitmap)
+{
+    PINGDATA page;
+    page.Width = size.width();
+    page.Height = size.height();
+    page.EntryOn = entryOn;
+    page.EntryEffect = entryEffect;
+    page.EntrySpeed = entrySpeed;
+    page.StayTime = stayTime;
+    page.ExitOn = exitOn;
+    page.ExitEffect = exitEffect;
+    page.ExitSpeed = exitSpeed;
+    page.ViewWindow = item.ViewWindow;
+    page.PageBitmap = std::move(bitmap);
+    return page;
+}
+
+std::int64_t PlaneBytes(QSize page, int ledType)
+{
+    const std::int64_t w = page.width();
+    const std::int64_t h = page.height();
+    if (w <= 0 || h <= 0)
+        return 0;
+    return ledType == 2 ? w * RoundUp32(h) / 8 : RoundUp32(w) * h / 8;
+}
+
+bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType, std::vector<std::uint8_t>& data)
+{
+    data.clear();
+    const std::int64_t plane = PlaneBytes(page, ledType);
+    if (plane == 0 || pages.empty())
+        return true;
+    const std::int64_t planes = colorMode == 2 ? 2 : 1;
+    if (std::int64_t(pages.size()) > MaxItemCardBytes / (plane * planes))
+        return false;
+    data.reserve(std::size_t(std::int64_t(pages.size()) * plane * planes));
+    static const Bitmap none;
+    for (const PINGDATA& p : pages) {
+        const Bitmap& bitmap = p.PageBitmap ? *p.PageBitmap : none;
+        const std::vector<std::uint8_t> packed =
+            PackBitPlanes(bitmap, page.width(), page.height(), colorMode, ledType, LitThreshold);
+        data.insert(data.end(), packed.begin(), packed.end());
+    }
+    return true;
+}
+
+void StorePage(Archive& ar, const PINGDATA& page)
+{
+    ar << page.Width << page.Height << page.EntryEffect << page.EntrySpeed << page.StayTime << page.EntryOn
+       << page.ExitOn << page.ExitEffect << page.ExitSpeed;
+    static const Bitmap none;
+    const QByteArray image = BitmapFileImage(page.PageBitmap ? *page.PageBitmap : none);
+    if (image.isEmpty())
+        ar.ThrowBadFormat();
+    // L counts the information header, the pixels and the 14 bytes that close the
+    // record; the 14-byte file header stands between L and them.
+    ar << std::int32_t(image.size());
+    ar.Write(image.constData(), std::size_t(image.size()));
+    static const char zeros[kTrailingZeros] = {};
+    ar.Write(zeros, sizeof zeros);
+}
+
+PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
+{
+    PINGDATA page;
+    ar >> page.Width >> page.Height >> page.EntryEffect >> page.EntrySpeed >> page.StayTime >> page.EntryOn >>
+        page.ExitOn >> page.ExitEffect >> page.ExitSpeed;
+    if (page.Width < 0 || page.Height < 0 || std::int64_t(page.Width) * page.Height > MaxRenderPixels)
+        ar.ThrowBadFormat();
+    std::int32_t length = 0;
+    ar >> length;
+    if (length < 0)
+        ar.ThrowBadFormat();
+    QByteArray bytes = ReadBytes(ar, qint64(length) + BitmapFileHeaderSize);
+    page.ViewWindow = window;
+    auto bitmap = std::make_shared<Bitmap>();
+    if (page.Width > 0 && page.Height > 0) {
+        *bitmap = Bitmap(page.Width, page.Height, 0);
+        // Page images are uncompressed bitmaps: a header that claims more pixels
+        // than its bytes can hold is not decoded.
+        const Bitmap picture = DecodePicture(bytes, std::int64_t(bytes.size()) * 8 + 64);
+        if (!picture.IsNull()) {
+            Painter dc(*bitmap);
+            dc.StretchBlt(0, 0, page.Width, page.Height, picture, 0, 0, picture.Width(), picture.Height());
+        }
+    }
+    page.PageBitmap = std::move(bitmap);
+    if (image)
+        *image = std::move(bytes);
+    return page;
+}
+
+std::int32_t ReadPageCount(Archive& ar)
+{
+    std::int32_t count = 0;
+    ar >> count;
+    const qint64 left = ar.BytesLeft();
+    if (count < 0 || (left >= 0 && qint64(count) * kMinPageRecordBytes > left))
+        ar.ThrowBadFormat();
+    return count;
+}
+
+void WritePageCount(Archive& ar, std::size_t count)
+{
+    if (count > std::size_t(INT32_MAX))
+        ar.ThrowBadFormat();
+    ar << std::int32_t(count);
+}
+
+void StorePages(Archive& ar, const ItemPageList& pages)
+{
+    for (const PINGDATA& page : pages)
+        StorePage(ar, page);
+}
+
+ItemPageList LoadPages(Archive& ar, std::int32_t count, MessageTarget* window)
+{
+    const qint64 left = ar.BytesLeft();
+    if (count < 0 || (left >= 0 && qint64(count) * kMinPageRecordBytes > left))
+        ar.ThrowBadFormat();
+    ItemPageList pages;
+    std::int64_t pixels = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        PINGDATA page = LoadPage(ar, window);
+        pixels += std::int64_t(page.Width) * page.Height;
+        if (pixels > ItemPagePixelBudget)
+            ar.ThrowBadFormat();
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+} // namespace korva

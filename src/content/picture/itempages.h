@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QByteArray>
+#include <QSize>
+
+#include "shell/records.h"
+
+namespace korva {
+
+class Archive;
+class CControlWindow;
+
+using ItemPageList = std::vector<PINGDATA>;
+
+// A page list that preview threads read while the UI thread rebuilds it: a rebuild
+// or an edit publishes a whole new list and never changes a published one, so a
+// reader holds either the old list or the new one, never half of one.
+class PublishedPages {
+public:
+    PublishedPages() : pages_(std::make_shared<const ItemPageList>()) {}
+    PublishedPages(const PublishedPages& other) : pages_(other.Get()) {}
+    PublishedPages& operator=(const PublishedPages& other)
+    {
+        if (this != &other)
+            Publish(other.Get());
+        return *this;
+    }
+
+    std::shared_ptr<const ItemPageList> Get() const
+    {
+        std::lock_guard lock(mutex_);
+        return pages_;
+    }
+    void Publish(ItemPageList pages) { Publish(std::make_shared<const ItemPageList>(std::move(pages))); }
+    void Publish(std::shared_ptr<const ItemPageList> pages)
+    {
+        std::lock_guard lock(mutex_);
+        pages_.swap(pages);
+    }
+    std::size_t Count() const { return Get()->size(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const ItemPageList> pages_;
+};
+
+// Pixels one page list of an item may hold. A 1 MB caption would ask for gigabytes:
+// rendering stops here, keeps the pages made so far and says so; a project file
+// whose pages would pass it is damaged.
+constexpr std::int64_t ItemPagePixelBudget = std::int64_t(1) << 26;
+// Card data one item may compile to.
+constexpr std::int64_t MaxItemCardBytes = std::int64_t(64) << 20;
+
+// The page size of an item: its size less twice the border width when its own
+// border is on.
+QSize ItemPageSize(const CControlWindow& item);
+// Whether pages of that size can be made at all.
+bool PageSizeDrawable(QSize page);
+// Pages of that size the pixel budget holds (at least 1 for a drawable size).
+std::int64_t PagesWithinBudget(QSize page);
+
+// A page record with the given effect settings, the view's window and a bitmap.
+PINGDATA MakePage(QSize size, std::uint8_t entryOn, std::int32_t entryEffect, std::int32_t entrySpeed,
+                  std::int32_t stayTime, std::uint8_t exitOn, std::int32_t exitEffect, std::int32_t exitSpeed,
+                  const CControlWindow& item, std::shared_ptr<Bitmap> bitmap);
+
+// Bytes of one page's plane: on horizontal screens the width raised to a multiple of
+// 32 times the height, on vertical screens the width times the height raised to a
+// multiple of 32; divided by 8. 0 for an empty page.
+std::int64_t PlaneBytes(QSize page, int ledType);
+
+// Packs the pages into card bit planes, page by page (on two-colour screens each
+// page's red plane is followed by its green plane). False, with data empty, when
+// the data would pass MaxItemCardBytes.
+bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType, std::vector<std::uint8_t>& data);
+
+// The page record in the project file: size and effect settings, then the page
+// bitmap as a Windows bitmap file image (length L, 14-byte file header, L bytes).
+void StorePage(Archive& ar, const PINGDATA& page);
+// Reads one page record; its bitmap is the stored image stretched to the stored size,
+// or a blank page when the image cannot be decoded. When image is given it receives
+// the L + 14 bytes of the image.
+PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image = nullptr);
+
+// n raw bytes; a length past the end of a file of known size is refused before
+// anything is allocated, one of unknown size is read in chunks.
+QByteArray ReadBytes(Archive& ar, qint64 n);
+
+// A page count in front of a list: refused when negative or when that many records
+// could not fit in the bytes left.
+std::int32_t ReadPageCount(Archive& ar);
+void WritePageCount(Archive& ar, std::size_t count);
+void StorePages(Archive& ar, const ItemPageList& pages);
+// Reads count records (refused when their pixels pass the budget).
+ItemPageList LoadPages(Archive& ar, std::int32_t count, MessageTarget* window);
+
+} // namespace korva

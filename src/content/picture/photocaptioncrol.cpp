@@ -1,0 +1,341 @@
+#include "content/picture/photocaptioncrol.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+#include "content/picture/itemfiles.h"
+#include "content/picture/itemhost.h"
+#include "platform/archive.h"
+#include "platform/archivefields.h"
+#include "platform/painter.h"
+
+namespace korva {
+
+namespace {
+
+constexpr std::int32_t kScrollEffect = 17;    // continuous left scroll, horizontal table
+constexpr std::int32_t kVerticalScroll = 11;  // the same in the vertical table
+
+int ToInt(std::int64_t v)
+{
+    return int(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
+}
+
+void TellCut(const CControlWindow& item, const QString& name, std::int64_t kept)
+{
+    TellUser(item, QStringLiteral("%1: only the first %2 pages are kept; the rest would not fit in memory.")
+                       .arg(name)
+                       .arg(kept));
+}
+
+} // namespace
+
+// A run of the line with what its layout needs.
+struct CPhotocaptionCrol::Run {
+    const CRtfText* Text = nullptr;
+    int Glyph = 0;              // Size + 1
+    std::int64_t Advance = 0;
+};
+
+CPhotocaptionCrol::CPhotocaptionCrol() = default;
+
+std::vector<CPhotocaptionCrol::Run> CPhotocaptionCrol::Runs(int extra)
+{
+    std::vector<Run> runs;
+    runs.reserve(Reader.Doc.RunCount());
+    const int spacing = ClampSpacing(CharSpacing);
+    for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs) {
+        for (const CRtfText& text : paragraph.Runs) {
+            Run run;
+            run.Text = &text;
+            run.Glyph = ClampGlyphHeight(std::int64_t(text.Size) + 1);
+            const bool doubleByte = !text.Text.isEmpty() && static_cast<unsigned char>(text.Text[0]) >= 0x80;
+            if (doubleByte) {
+                run.Advance = std::int64_t(spacing) + run.Glyph; // a square cell
+            } else {
+                const FontEngine& engine = fonts_.EngineOf(text, run.Glyph);
+                run.Advance = spacing + RunFonts::TextWidth(engine, text.Text, extra);
+            }
+            runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
+CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutPages(QSize page)
+{
+    Layout layout;
+    const std::vector<Run> runs = Runs(0);
+    std::int64_t lineHeight = 0;
+    for (const Run& r : runs)
+        lineHeight = std::max<std::int64_t>(lineHeight, r.Glyph);
+    const std::int64_t top = (std::int64_t(page.height()) - lineHeight) / 2;
+    std::int64_t x = 0;
+    std::int64_t current = 0;
+    layout.Runs.reserve(runs.size());
+    for (const Run& r : runs) {
+        if (x + r.Advance >= page.width()) {
+            ++current;
+            x = 0;
+        }
+        const std::int64_t drop = r.Glyph + 1 < lineHeight ? lineHeight - r.Glyph - 1 : 0;
+        layout.Runs.push_back({current, x, top + drop});
+        x += r.Advance;
+    }
+    layout.Pages = current + 1;
+    return layout;
+}
+
+CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutStrip(QSize page)
+{
+    Layout layout;
+    // Measured widths of single-byte runs include the character extra.
+    const std::vector<Run> runs = Runs(ClampSpacing(CharSpacing));
+    std::int64_t lineHeight = 0;
+    for (const Run& r : runs)
+        lineHeight = std::max<std::int64_t>(lineHeight, r.Glyph);
+    const std::int64_t top = (std::int64_t(page.height()) - lineHeight) / 2;
+    std::int64_t x = 0;
+    layout.Runs.reserve(runs.size());
+    for (const Run& r : runs) {
+        const std::int64_t drop = r.Glyph + 1 < lineHeight ? lineHeight - r.Glyph : 0;
+        layout.Runs.push_back({0, x, top + drop});
+        x += r.Advance;
+    }
+    layout.Advance = x;
+    const std::int64_t w = page.width();
+    if (w > 0) {
+        // The next multiple of the page width above the text: a text exactly two
+        // pages wide gets three slices.
+        layout.StripWidth = x <= w ? w : (x / w + 1) * w;
+        layout.Pages = layout.StripWidth / w;
+    }
+    return layout;
+}
+
+void CPhotocaptionCrol::RebuildPages()
+{
+    PagesCut = false;
+    const QSize size = ItemPageSize(*this);
+    ItemPageList pages;
+    if (PageSizeDrawable(size)) {
+        const Layout layout = LayOutPages(size);
+        const std::int64_t limit = PagesWithinBudget(size);
+        const std::int64_t count = std::min(layout.Pages, limit);
+        PagesCut = layout.Pages > limit;
+        std::size_t next = 0;
+        std::vector<const CRtfText*> texts;
+        texts.reserve(layout.Runs.size());
+        for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs)
+            for (const CRtfText& text : paragraph.Runs)
+                texts.push_back(&text);
+        for (std::int64_t p = 0; p < count; ++p) {
+            auto canvas = std::make_shared<Bitmap>(size.width(), size.height(), ColorRef(BackColor));
+            Painter dc(*canvas);
+            dc.SetBkMode(BkMode::Transparent);
+            for (; next < layout.Runs.size() && layout.Runs[next].Page == p; ++next) {
+                const CRtfText& text = *texts[next];
+                const int glyph = ClampGlyphHeight(std::int64_t(text.Size) + 1);
+                dc.SelectFont(fonts_.FontOf(text, glyph));
+                dc.SetTextColor(ColorRef(text.TextColor));
+                dc.TextOut(ToInt(layout.Runs[next].X), ToInt(layout.Runs[next].Y), RunFonts::TextOf(text.Text));
+            }
+            pages.push_back(MakePage(size, 1, 0, 0, 2000, 0, 0, 0, *this, std::move(canvas)));
+        }
+    }
+    Pages.Publish(std::move(pages));
+    if (PagesCut)
+        TellCut(*this, ItemName, PagesWithinBudget(size));
+}
+
+void CPhotocaptionCrol::BuildScrollPages()
+{
+    PagesCut = false;
+    const QSize size = ItemPageSize(*this);
+    ItemPageList pages;
+    if (PageSizeDrawable(size)) {
+        const int spacing = ClampSpacing(CharSpacing);
+        const Layout layout = LayOutStrip(size);
+        const std::int64_t limit = PagesWithinBudget(size);
+        const std::int64_t slices = std::min(layout.Pages, limit);
+        PagesCut = layout.Pages > limit;
+
+        // Each run with the columns of the strip it can touch, in order of its left edge.
+        struct Placed {
+            std::size_t Order;
+            const CRtfText* Text;
+            std::int64_t Left;
+            std::int64_t Right;
+            std::int64_t X;
+            std::int64_t Y;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(layout.Runs.size());
+        std::size_t i = 0;
+        for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs) {
+            for (const CRtfText& text : paragraph.Runs) {
+                const Placement& at = layout.Runs[i];
+                const int glyph = ClampGlyphHeight(std::int64_t(text.Size) + 1);
+                const RunFonts::Ink ink =
+                    RunFonts::InkOf(fonts_.EngineOf(text, glyph), RunFonts::CodePoints(text.Text), spacing);
+                placed.push_back({i++, &text, at.X + ink.Left, at.X + ink.Right, at.X, at.Y});
+            }
+        }
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const Placed& a, const Placed& b) { return a.Left < b.Left; });
+
+        const std::int64_t w = size.width();
+        std::vector<const Placed*> active;
+        std::size_t next = 0;
+        for (std::int64_t k = 0; k < slices; ++k) {
+            const std::int64_t left = k * w;
+            const std::int64_t right = left + w;
+            while (next < placed.size() && placed[next].Left < right)
+                active.push_back(&placed[next++]);
+            std::erase_if(active, [left](const Placed* p) { return p->Right <= left; });
+            // Drawn in document order, as the whole strip would be.
+            std::sort(active.begin(), active.end(), [](const Placed* a, const Placed* b) { return a->Order < b->Order; });
+
+            auto slice = std::make_shared<Bitmap>(size.width(), size.height(), ColorRef(BackColor));
+            Painter dc(*slice);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SetTextCharacterExtra(spacing);
+            for (const Placed* p : active) {
+                if (p->Left >= right)
+                    continue;
+                const CRtfText& text = *p->Text;
+                dc.SelectFont(fonts_.FontOf(text, ClampGlyphHeight(std::int64_t(text.Size) + 1)));
+                dc.SetTextColor(ColorRef(text.TextColor));
+                dc.TextOut(ToInt(p->X - left), ToInt(p->Y), RunFonts::TextOf(text.Text));
+            }
+            pages.push_back(MakePage(size, 1, kScrollEffect, 0, 0, 0, 0, 0, *this, std::move(slice)));
+        }
+    }
+    ScrollPages.Publish(std::move(pages));
+    if (PagesCut)
+        TellCut(*this, ItemName, PagesWithinBudget(size));
+}
+
+int CPhotocaptionCrol::ChoosePageMode() const
+{
+    return ChoosePageMode(ScreenOf(*this).LedType);
+}
+
+int CPhotocaptionCrol::ChoosePageMode(int ledType) const
+{
+    const std::int32_t scroll = ledType == 2 ? kVerticalScroll : kScrollEffect;
+    std::shared_ptr<const ItemPageList> examined;
+    if (PageMode == 2)
+        examined = Pages.Get();
+    else if (PageMode == 1)
+        examined = ScrollPages.Get();
+    if (examined) {
+        for (const PINGDATA& page : *examined) {
+            if (page.EntryEffect != scroll || page.StayTime != 0)
+                return 2;
+        }
+    }
+    return 1;
+}
+
+bool CPhotocaptionCrol::Compile()
+{
+    const ItemScreen screen = ScreenOf(*this);
+    return Compile(screen.Color, screen.LedType);
+}
+
+bool CPhotocaptionCrol::Compile(int colorMode, int ledType)
+{
+    if (PageMode == 1)
+        return CompileScrollPages(colorMode, ledType);
+    if (PageMode == 2)
+        return CompilePages(colorMode, ledType);
+    return true;
+}
+
+bool CPhotocaptionCrol::CompileScrollPages(int colorMode, int ledType)
+{
+    return Pack(ScrollPages, colorMode, ledType);
+}
+
+bool CPhotocaptionCrol::CompilePages(int colorMode, int ledType)
+{
+    return Pack(Pages, colorMode, ledType);
+}
+
+bool CPhotocaptionCrol::Pack(const PublishedPages& list, int colorMode, int ledType)
+{
+    const bool packed = PackPages(*list.Get(), ItemPageSize(*this), colorMode, ledType, Data);
+    DataSize = std::int32_t(Data.size());
+    return packed;
+}
+
+int CPhotocaptionCrol::PageCount() const
+{
+    if (PageMode == 1)
+        return int(ScrollPages.Count());
+    if (PageMode == 2)
+        return int(Pages.Count());
+    return 0;
+}
+
+bool CPhotocaptionCrol::CacheFile()
+{
+    bool tooLarge = false;
+    ReadItemFile(FilePath, FileBytes, &tooLarge);
+    FileSize = std::int32_t(FileBytes.size());
+    if (tooLarge)
+        TellUser(*this, QStringLiteral("%1 is larger than 64 MB and is not kept.").arg(FilePath));
+    return FileSize > 0;
+}
+
+bool CPhotocaptionCrol::RestoreFile()
+{
+    if (IsNoFile(FilePath) || FileSize <= 0)
+        return false;
+    return WriteItemFile(FilePath, FileBytes);
+}
+
+void CPhotocaptionCrol::Serialize(Archive& ar)
+{
+    CControlWindow::Serialize(ar);
+    ArchiveFields fields(ar);
+    if (ar.IsStoring()) {
+        const auto pages = Pages.Get();
+        const auto scroll = ScrollPages.Get();
+        ar << FilePath << ItemName << PageMode;
+        WritePageCount(ar, pages->size());
+        WritePageCount(ar, scroll->size());
+        ar << BackColor << PageSelection << CharSpacing;
+        Reader.Doc.Serialize(ar);
+        StorePages(ar, *pages);
+        StorePages(ar, *scroll);
+        ar << std::int32_t(FileBytes.size());
+        ar.Write(FileBytes.constData(), std::size_t(FileBytes.size()));
+        return;
+    }
+    ar >> FilePath >> ItemName >> PageMode;
+    const std::int32_t pageCount = ReadPageCount(ar);
+    const std::int32_t scrollCount = ReadPageCount(ar);
+    ar >> BackColor >> PageSelection >> CharSpacing;
+    Reader.Doc.Serialize(ar);
+    ItemPageList pages = *Pages.Get();
+    for (PINGDATA& page : LoadPages(ar, pageCount, ViewWindow))
+        pages.push_back(std::move(page));
+    ItemPageList scroll = *ScrollPages.Get();
+    for (PINGDATA& page : LoadPages(ar, scrollCount, ViewWindow))
+        scroll.push_back(std::move(page));
+    std::int32_t fileSize = 0;
+    ar >> fileSize;
+    FileBytes = fileSize > 0 ? ReadBytes(ar, fileSize) : QByteArray();
+    FileSize = std::int32_t(FileBytes.size());
+    Pages.Publish(std::move(pages));
+    ScrollPages.Publish(std::move(scroll));
+    // The stored path is never written: the file goes to the private item folder.
+    if (!IsNoFile(FilePath))
+        FilePath = ItemFilePath(ItemName, QStringLiteral(".rtf"));
+    RestoreFile();
+}
+
+} // namespace korva

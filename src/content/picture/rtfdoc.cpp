@@ -1,0 +1,97 @@
+#include "content/picture/rtfdoc.h"
+
+#include "platform/archive.h"
+#include "platform/textcodec.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+// Smallest records in a file: a count larger than the bytes left can hold is damage,
+// found before anything is allocated.
+constexpr qint64 kMinRunBytes = 1 + 4 + 4 + 3 + 4 + 1 + 4;
+constexpr qint64 kMinParagraphBytes = 1 + 4 + 4;
+
+std::int32_t ReadCount(Archive& ar, qint64 minRecordBytes)
+{
+    std::int32_t count = 0;
+    ar >> count;
+    const qint64 left = ar.BytesLeft();
+    if (count < 0 || (left >= 0 && qint64(count) * minRecordBytes > left))
+        ar.ThrowBadFormat();
+    return count;
+}
+
+void WriteCount(Archive& ar, std::size_t count)
+{
+    if (count > std::size_t(INT32_MAX))
+        ar.ThrowBadFormat();
+    ar << std::int32_t(count);
+}
+
+} // namespace
+
+CRtfText::CRtfText()
+    : Face(ToGbk(UiTexts().Text(427)))
+{
+}
+
+void CRtfText::Serialize(Archive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteString(Face);
+        ar << NominalHeight << Reserved << Bold << Italic << Underline << TextColor;
+        ar.WriteString(Text);
+        ar << Size;
+    } else {
+        Face = ar.ReadString();
+        ar >> NominalHeight >> Reserved >> Bold >> Italic >> Underline >> TextColor;
+        Text = ar.ReadString();
+        ar >> Size;
+    }
+}
+
+void CRtfParagraph::Serialize(Archive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteString(LineSpacing);
+        ar << Align;
+        WriteCount(ar, Runs.size());
+        for (CRtfText& run : Runs)
+            run.Serialize(ar);
+    } else {
+        LineSpacing = ar.ReadString();
+        ar >> Align;
+        const std::int32_t count = ReadCount(ar, kMinRunBytes);
+        for (std::int32_t i = 0; i < count; ++i) {
+            Runs.emplace_back(QByteArray());
+            Runs.back().Serialize(ar);
+        }
+    }
+}
+
+void CRtfDoc::Serialize(Archive& ar)
+{
+    if (ar.IsStoring()) {
+        WriteCount(ar, Paragraphs.size());
+        for (CRtfParagraph& paragraph : Paragraphs)
+            paragraph.Serialize(ar);
+    } else {
+        const std::int32_t count = ReadCount(ar, kMinParagraphBytes);
+        for (std::int32_t i = 0; i < count; ++i) {
+            Paragraphs.emplace_back();
+            Paragraphs.back().Serialize(ar);
+        }
+    }
+}
+
+std::size_t CRtfDoc::RunCount() const
+{
+    std::size_t n = 0;
+    for (const CRtfParagraph& p : Paragraphs)
+        n += p.Runs.size();
+    return n;
+}
+
+} // namespace korva

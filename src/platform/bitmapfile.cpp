@@ -1,0 +1,77 @@
+#include "platform/bitmapfile.h"
+
+#include <cstdint>
+
+#include <QFile>
+
+namespace korva {
+
+namespace {
+
+void PutLE16(char* at, std::uint16_t v)
+{
+    at[0] = char(v & 0xFF);
+    at[1] = char(v >> 8);
+}
+
+void PutLE32(char* at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+qint64 BitmapRowBytes24(int width)
+{
+    return width <= 0 ? 0 : ((24LL * width + 31) / 32) * 4;
+}
+
+QByteArray BitmapFileImage(const Bitmap& bitmap)
+{
+    const int w = bitmap.IsNull() ? 0 : bitmap.Width();
+    const int h = bitmap.IsNull() ? 0 : bitmap.Height();
+    const qint64 row = BitmapRowBytes24(w);
+    const qint64 pixels = row * h;
+    constexpr qint64 headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
+    if (pixels + headers > 0x7FFFFFFFLL)
+        return {};
+    QByteArray out(qsizetype(pixels + headers), '\0');
+    char* d = out.data();
+    d[0] = 'B';
+    d[1] = 'M';
+    PutLE32(d + 2, std::uint32_t(pixels + headers));
+    PutLE32(d + 10, std::uint32_t(headers));
+    PutLE32(d + 14, BitmapInfoHeaderSize);
+    PutLE32(d + 18, std::uint32_t(w));
+    PutLE32(d + 22, std::uint32_t(h)); // positive: rows from the bottom up
+    PutLE16(d + 26, 1);
+    PutLE16(d + 28, 24);
+    // Compression, image size, resolutions and colour counts stay 0.
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* line = bitmap.ScanLine(h - 1 - y);
+        char* dst = d + headers + row * y;
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t argb = line[x];
+            dst[3 * x] = char(argb & 0xFF);             // blue
+            dst[3 * x + 1] = char((argb >> 8) & 0xFF);  // green
+            dst[3 * x + 2] = char((argb >> 16) & 0xFF); // red
+        }
+    }
+    return out;
+}
+
+bool WriteBitmapFile(const QString& path, const Bitmap& bitmap)
+{
+    if (bitmap.IsNull())
+        return false;
+    const QByteArray image = BitmapFileImage(bitmap);
+    if (image.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(image) == image.size() && file.flush();
+}
+
+} // namespace korva

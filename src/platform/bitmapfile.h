@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/bitmap.h"
+
+namespace korva {
+
+// Sizes of the two headers in front of the pixels of a Windows bitmap file.
+constexpr int BitmapFileHeaderSize = 14;
+constexpr int BitmapInfoHeaderSize = 40;
+
+// Bytes of one row of a 24-bit bitmap: three per pixel, padded to four.
+qint64 BitmapRowBytes24(int width);
+
+// A bitmap as a Windows bitmap file image: file header, information header, then
+// 24-bit rows from the bottom up. Always 24 bits: no colour table is needed at any
+// display depth. A null bitmap gives the headers of a 0 x 0 image; an image that
+// would pass 2 GB gives an empty array.
+QByteArray BitmapFileImage(const Bitmap& bitmap);
+
+// Writes BitmapFileImage to a file; false for a null bitmap or when the file cannot
+// be written.
+bool WriteBitmapFile(const QString& path, const Bitmap& bitmap);
+
+} // namespace korva

@@ -1,0 +1,50 @@
+#include "platform/pictureloader.h"
+
+#include <algorithm>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+namespace korva {
+
+Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    maxPixels = std::min(maxPixels, MaxPicturePixels);
+    if (bytes.isEmpty() || bytes.size() > MaxPictureFileBytes)
+        return {};
+    QByteArray data = bytes; // shared, not copied: the buffer only reads
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format().toLower();
+    if (format != "bmp" && format != "jpeg" && format != "jpg" && format != "gif")
+        return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || std::int64_t(size.width()) * size.height() > maxPixels)
+        return {};
+    // Whatever the header said (a GIF's screen may be larger than its frame), the
+    // decoder may not take more than this.
+    reader.setAllocationLimit(int((maxPixels * 4) >> 20) + 1);
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || std::int64_t(image.width()) * image.height() > maxPixels)
+        return {};
+    // Premultiplied pixels are the picture laid over black: what a transparent GIF
+    // pixel shows on a fresh page.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    Bitmap out;
+    out.Image() = std::move(image);
+    return out;
+}
+
+} // namespace korva

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QByteArray>
+
+#include "platform/bitmap.h"
+
+namespace korva {
+
+// Largest picture file read into memory.
+constexpr qint64 MaxPictureFileBytes = qint64(64) << 20;
+// Largest picture decoded: its size is read from the header first, so a file that
+// claims more is refused before any pixel memory is taken.
+constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 25;
+
+// Decodes picture bytes in place of the platform's OLE picture loading: BMP (1, 4, 8,
+// 16, 24 and 32 bits), JPEG (baseline and progressive) and the first frame of a GIF.
+// A damaged or cut-off file, an unknown format or a picture larger than
+// maxPixels (at most MaxPicturePixels) gives a null bitmap; libjpeg's fatal errors end
+// in a failed read, never in the end of the program. Transparent pixels come out black.
+Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels = MaxPicturePixels);
+
+} // namespace korva
