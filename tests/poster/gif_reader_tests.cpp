@@ -215,6 +215,52 @@ TEST(GifReader, OtherExtensions)
     EXPECT_EQ(t->Lines, QByteArrayList{"hi"});
 }
 
+// Control blocks of another size than 4 are read by their size byte, and the
+// frames after them stay in step. Written back, the block has size 4.
+TEST(GifReader, ControlBlockOfAnotherSize)
+{
+    struct Case {
+        const char* name;
+        QByteArray gce;
+        int packed;
+        int delay;
+        int index;
+    };
+    const Case cases[] = {
+        // Disposal 2, transparent, delay 7, index 3, then one byte more.
+        {"size 5", Bytes({0x21, 0xF9, 5, 0x09, 7, 0, 3, 0x55, 0}), 0x09, 7, 3},
+        // Disposal 1, delay 0x0102, no room for an index.
+        {"size 3", Bytes({0x21, 0xF9, 3, 0x04, 2, 1, 0}), 0x04, 258, 0},
+        // A sub-block after the block, before the terminator.
+        {"size 6 and a sub-block", Bytes({0x21, 0xF9, 6, 0x08, 9, 0, 1, 0xAA, 0xBB, 2, 0xCC, 0xDD, 0}), 0x08, 9, 1},
+        // The size byte is the terminator.
+        {"size 0", Bytes({0x21, 0xF9, 0}), 0, 0, 0},
+    };
+    const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
+    const QByteArray second = Bytes({0x21, 0xF9, 4, 0x04, 20, 0, 0, 0});
+    for (const Case& c : cases) {
+        TGifPicture image;
+        giftest::Warnings w;
+        w.Attach(image);
+        image.LoadFromData(Header(2, 2, 2) + c.gce + frame + second + frame + Bytes({0x3B}));
+        EXPECT_TRUE(w.list.isEmpty()) << c.name << ": " << w.list.join("; ").toStdString();
+        ASSERT_EQ(image.Images().Count(), 2) << c.name;
+        for (int i = 0; i < 2; ++i) {
+            const TGifFrame& f = *image.Images()[i];
+            ASSERT_NE(f.GraphicControlExtension(), nullptr) << c.name << " frame " << i;
+            EXPECT_EQ(Pixels(f), (std::vector<int>{1, 2, 3, 1})) << c.name << " frame " << i;
+        }
+        const TGIFGraphicControlExtension& gce = *image.Images()[0]->GraphicControlExtension();
+        EXPECT_EQ(gce.Packed(), c.packed) << c.name;
+        EXPECT_EQ(gce.Delay(), c.delay) << c.name;
+        EXPECT_EQ(gce.TransparentColorIndex(), c.index) << c.name;
+        EXPECT_EQ(image.Images()[0]->Transparent(), (c.packed & 1) != 0) << c.name;
+        EXPECT_EQ(image.Images()[1]->GraphicControlExtension()->Delay(), 20) << c.name;
+        EXPECT_TRUE(image.SaveToData().contains(Bytes({0x21, 0xF9, 4, c.packed, c.delay & 0xFF, c.delay >> 8, c.index, 0})))
+            << c.name;
+    }
+}
+
 TEST(GifReader, ZeroBytesBetweenBlocksAreSkipped)
 {
     const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
@@ -245,6 +291,8 @@ TEST(GifReader, ErrorsAndWarnings)
          SmallGif(Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + Bytes({3, 2, 1, 1, 0})), "Invalid GIF data",
          "", 0},
         {"short control extension", Header(2, 2, 2) + Bytes({0x21, 0xF9, 4, 0}), "", "Premature end of data", 1},
+        {"short control block of size 5", Header(2, 2, 2) + Bytes({0x21, 0xF9, 5, 0, 1}), "", "Premature end of data",
+         1},
         {"zero-size frame",
          Header(2, 2, 2) + gce + Descriptor(0, 0, 0, 0) + SmallImageData() + Bytes({0x3B}), "",
          "Image exceeds Logical Screen size", 1},

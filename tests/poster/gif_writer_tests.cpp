@@ -135,6 +135,26 @@ TEST(GifWriter, TwoColourFrameUsesMinimumCodeSizeTwo)
     EXPECT_EQ(image.SaveToData().toHex(' '), expected.toHex(' '));
 }
 
+// The file's buffer is sized from the frames; a comment far past that size
+// still comes out whole, here as 392 sub-blocks of 255 bytes and one of 40.
+TEST(GifWriter, CommentLargerThanTheRoomForExtensions)
+{
+    TGifPicture image;
+    image.Add(MakeFrame(image, 2, 2, 2, {0, 1, 0, 1}));
+    auto comment = std::make_unique<TGIFCommentExtension>(image.Images()[0]);
+    comment->Lines = {QByteArray(100000, 'q')};
+    image.Images()[0]->Extensions().Add(std::move(comment));
+    QByteArray blocks;
+    for (int i = 0; i < 392; ++i)
+        blocks += Bytes({255}) + QByteArray(255, 'q');
+    blocks += Bytes({40}) + QByteArray(40, 'q') + Bytes({0});
+    const QByteArray expected = QByteArray("GIF89a") + Le16(2) + Le16(2) + Bytes({0x00, 0, 0})
+                              + Bytes({0x21, 0xFE}) + blocks
+                              + Bytes({0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x80}) + Bytes({0, 0, 0, 40, 20, 10})
+                              + Bytes({2, 2, 0x44, 0x5C, 0}) + Bytes({0x3B});
+    EXPECT_TRUE(image.SaveToData() == expected);
+}
+
 TEST(GifWriter, ColourTablesArePaddedToAPowerOfTwo)
 {
     struct Case {

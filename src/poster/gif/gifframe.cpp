@@ -1,7 +1,9 @@
 #include "poster/gif/gifframe.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <QPainter>
 
@@ -109,10 +111,49 @@ void TGifFrame::Prepare()
 
 // Pixels --------------------------------------------------------------------------
 
+void TGIFPixels::Free::operator()(std::uint8_t* p) const
+{
+    std::free(p);
+}
+
+TGIFPixels& TGIFPixels::operator=(const TGIFPixels& other)
+{
+    if (this != &other) {
+        Clear();
+        if (other.size_ > 0) {
+            bytes_.reset(static_cast<std::uint8_t*>(std::malloc(other.size_)));
+            if (!bytes_)
+                throw std::bad_alloc();
+            std::memcpy(bytes_.get(), other.bytes_.get(), other.size_);
+            size_ = other.size_;
+        }
+    }
+    return *this;
+}
+
+void TGIFPixels::Assign(std::size_t n, std::uint8_t fill)
+{
+    Clear();
+    if (n == 0)
+        return;
+    bytes_.reset(static_cast<std::uint8_t*>(std::calloc(n, 1)));
+    if (!bytes_)
+        throw std::bad_alloc();
+    size_ = n;
+    if (fill != 0)
+        std::memset(bytes_.get(), fill, n);
+}
+
+void TGIFPixels::Clear()
+{
+    bytes_.reset();
+    size_ = 0;
+}
+
 void TGifFrame::AllocateData(std::uint8_t fill)
 {
     const std::int64_t n = std::int64_t(width_) * height_;
-    data_.assign(size_t(n), fill);
+    data_.Assign(size_t(n), fill);
 }
 
 int TGifFrame::Pixel(int x, int y) const
@@ -136,15 +177,14 @@ void TGifFrame::SetPixel(int x, int y, int index)
 
 bool TGifFrame::Empty() const
 {
-    return data_.empty() || width_ == 0 || height_ == 0;
+    return data_.Empty() || width_ == 0 || height_ == 0;
 }
 
 void TGifFrame::Clear()
 {
     extensions_.Clear();
     colorMap_.Clear();
-    data_.clear();
-    data_.shrink_to_fit();
+    data_.Clear();
     width_ = 0;
     height_ = 0;
     transparent_ = false;
@@ -237,10 +277,10 @@ void TGifFrame::SaveToStream(TGIFMemoryStream& stream)
     const int count = EncodeColorCount();
     if (image_ && image_->EncoderKind() == 1) {
         TRLEEncoder encoder;
-        encoder.Compress(stream, bits, count, data_.data(), Interlaced(), height_, width_);
+        encoder.Compress(stream, bits, count, data_.Data(), Interlaced(), height_, width_);
     } else {
         auto encoder = std::make_unique<TLZWEncoder>();
-        encoder->Compress(stream, bits, count, data_.data(), Interlaced(), height_, width_);
+        encoder->Compress(stream, bits, count, data_.Data(), Interlaced(), height_, width_);
     }
 }
 
@@ -279,7 +319,7 @@ void TGifFrame::LoadFromStream(TGIFMemoryStream& stream)
 
 void TGifFrame::DecodeImageData(TGIFMemoryStream& stream)
 {
-    TLZWDecoder::Decode(stream, data_.data(), width_, height_, Interlaced(), this);
+    TLZWDecoder::Decode(stream, data_.Data(), width_, height_, Interlaced(), this);
     DropBitmap();
     if (TGifPicture::RenderOnLoad())
         FrameBitmap();

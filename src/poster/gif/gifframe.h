@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -17,6 +19,31 @@ namespace korva {
 
 class Bitmap;
 class TGIFGraphicControlExtension;
+
+// A frame's pixel indexes. Zeroed buffers come from calloc, so the pages of a
+// large frame that its data never reaches are never touched.
+class TGIFPixels {
+public:
+    TGIFPixels() = default;
+    TGIFPixels(const TGIFPixels& other) { *this = other; }
+    TGIFPixels& operator=(const TGIFPixels& other);
+
+    // n bytes of fill; raises std::bad_alloc when there is no memory for them.
+    void Assign(std::size_t n, std::uint8_t fill);
+    void Clear();
+    bool Empty() const { return size_ == 0; }
+    std::size_t Size() const { return size_; }
+    std::uint8_t* Data() { return bytes_.get(); }
+    const std::uint8_t* Data() const { return bytes_.get(); }
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes_;
+    std::size_t size_ = 0;
+};
 
 // One image of a GIF: its descriptor, its pixel indexes (rows top to bottom, never
 // interlaced in memory), an optional local colour table and its extensions.
@@ -49,11 +76,11 @@ public:
     void Prepare();
 
     // Pixels ------------------------------------------------------------------
-    std::uint8_t* Data() { return data_.data(); }
-    const std::uint8_t* Data() const { return data_.data(); }
-    std::int64_t DataSize() const { return std::int64_t(data_.size()); }
-    std::uint8_t* ScanLine(int y) { return data_.data() + std::int64_t(y) * width_; }
-    const std::uint8_t* ScanLine(int y) const { return data_.data() + std::int64_t(y) * width_; }
+    std::uint8_t* Data() { return data_.Data(); }
+    const std::uint8_t* Data() const { return data_.Data(); }
+    std::int64_t DataSize() const { return std::int64_t(data_.Size()); }
+    std::uint8_t* ScanLine(int y) { return data_.Data() + std::int64_t(y) * width_; }
+    const std::uint8_t* ScanLine(int y) const { return data_.Data() + std::int64_t(y) * width_; }
     // Checked: "Image is empty", "Invalid pixel coordinates".
     int Pixel(int x, int y) const;
     void SetPixel(int x, int y, int index);
@@ -137,7 +164,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint8_t packed_ = 0;
-    std::vector<std::uint8_t> data_;
+    TGIFPixels data_;
     TGIFLocalColorMap colorMap_;
     TGIFExtensionList extensions_;
     TGIFGraphicControlExtension* gce_ = nullptr;

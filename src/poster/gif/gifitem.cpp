@@ -23,8 +23,9 @@ void TGIFItem::SaveToFile(const QString& fileName)
 {
     TGIFMemoryStream stream;
     SaveToStream(stream);
+    const QByteArray bytes = stream.TakeBytes();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(stream.ToByteArray()) != stream.Size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw GIFException(file.errorString());
 }
 

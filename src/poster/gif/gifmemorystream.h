@@ -1,8 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include <QByteArray>
 
@@ -12,7 +13,7 @@ namespace korva {
 
 // The byte stream the codec reads and writes: a memory buffer with a position.
 // Built over outside bytes it is a read-only view; built empty it grows as it is
-// written. Reads never go past the end.
+// written and hands its bytes over without a copy. Reads never go past the end.
 class TGIFMemoryStream {
 public:
     TGIFMemoryStream() = default;
@@ -29,7 +30,10 @@ public:
     void SetPosition(std::int64_t p) { pos_ = p < 0 ? 0 : (p > size_ ? size_ : p); }
     void Seek(std::int64_t delta) { SetPosition(pos_ + delta); }
 
-    const std::uint8_t* Data() const { return readOnly_ ? view_ : own_.data(); }
+    const std::uint8_t* Data() const
+    {
+        return readOnly_ ? view_ : reinterpret_cast<const std::uint8_t*>(own_.constData());
+    }
     const std::uint8_t* Current() const { return Data() + pos_; }
 
     // -1 at the end.
@@ -70,27 +74,10 @@ public:
 
     void Write(const void* from, std::int64_t n)
     {
-        if (readOnly_)
-            throw GIFException(gifmsg::InvalidStreamOperation);
-        if (n <= 0)
-            return;
-        if (pos_ + n > std::int64_t(own_.size()))
-            own_.resize(size_t(pos_ + n));
-        std::memcpy(own_.data() + pos_, from, size_t(n));
-        pos_ += n;
-        if (pos_ > size_)
-            size_ = pos_;
+        if (n > 0)
+            std::memcpy(Room(n), from, size_t(n));
     }
-    void WriteByte(std::uint8_t b)
-    {
-        if (!readOnly_ && pos_ == size_ && std::int64_t(own_.size()) == size_) {
-            own_.push_back(b);
-            ++pos_;
-            ++size_;
-            return;
-        }
-        Write(&b, 1);
-    }
+    void WriteByte(std::uint8_t b) { *Room(1) = b; }
     void WriteUInt16(std::uint16_t v)
     {
         const std::uint8_t b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
@@ -101,16 +88,47 @@ public:
         const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
         Write(b, 4);
     }
+    // Sizes the buffer for n bytes in all, so writing up to there never moves it.
+    // Room that is never written is never touched.
     void Reserve(std::int64_t n)
     {
-        if (!readOnly_ && n > 0)
-            own_.reserve(size_t(n));
+        if (!readOnly_ && n > own_.capacity())
+            own_.reserve(qsizetype(n));
     }
 
     QByteArray ToByteArray() const { return QByteArray(reinterpret_cast<const char*>(Data()), qsizetype(size_)); }
+    // The bytes written, handed over without a copy; the stream is left empty.
+    QByteArray TakeBytes()
+    {
+        if (readOnly_)
+            return ToByteArray();
+        own_.resize(qsizetype(size_));
+        if (own_.capacity() > own_.size())
+            own_.squeeze();
+        size_ = pos_ = 0;
+        return std::move(own_);
+    }
 
 private:
-    std::vector<std::uint8_t> own_;
+    // n bytes of room at the position, which moves past them. The buffer grows by
+    // doubling; bytes beyond what was written are not initialised.
+    std::uint8_t* Room(std::int64_t n)
+    {
+        if (readOnly_)
+            throw GIFException(gifmsg::InvalidStreamOperation);
+        const std::int64_t end = pos_ + n;
+        if (end > size_) {
+            if (end > own_.capacity())
+                own_.reserve(qsizetype(std::max<std::int64_t>(end, 2 * std::int64_t(own_.capacity()))));
+            own_.resize(qsizetype(end));
+            size_ = end;
+        }
+        std::uint8_t* at = reinterpret_cast<std::uint8_t*>(own_.data()) + pos_;
+        pos_ = end;
+        return at;
+    }
+
+    QByteArray own_;
     const std::uint8_t* view_ = nullptr;
     std::int64_t size_ = 0;
     std::int64_t pos_ = 0;

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "platform/bitmap.h"
+#include "poster/gif/gifencoder.h"
 #include "poster/gif/gifmemorystream.h"
 #include "poster/gif/gifpainter.h"
 #include "poster/gif/reducebitmap.h"
@@ -248,9 +249,16 @@ void TGifPicture::LoadFromStream(TGIFMemoryStream& stream)
 
 QByteArray TGifPicture::SaveToData()
 {
+    // One buffer of the most the file can take; what is never written is never
+    // touched, and the bytes are handed over as they are. Extensions rarely need
+    // more than the room left for them, and when they do the buffer grows.
+    std::int64_t bound = 6 + 7 + 768 + 1;
+    for (const auto& f : images_)
+        bound += 1024 + 10 + 768 + TGIFEncoder::DataSizeBound(std::int64_t(f->Width()) * f->Height());
     TGIFMemoryStream stream;
+    stream.Reserve(bound);
     SaveToStream(stream);
-    return stream.ToByteArray();
+    return stream.TakeBytes();
 }
 
 void TGifPicture::LoadFromData(const QByteArray& bytes)

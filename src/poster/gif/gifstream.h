@@ -44,6 +44,22 @@ public:
         if (count_ == 255)
             Flush();
     }
+    // Four bytes, lowest first.
+    void Put4(std::uint32_t v)
+    {
+        if (count_ > 251) {
+            for (int k = 0; k < 4; ++k, v >>= 8)
+                Put(std::uint8_t(v));
+            return;
+        }
+        buffer_[count_ + 1] = std::uint8_t(v);
+        buffer_[count_ + 2] = std::uint8_t(v >> 8);
+        buffer_[count_ + 3] = std::uint8_t(v >> 16);
+        buffer_[count_ + 4] = std::uint8_t(v >> 24);
+        count_ += 4;
+        if (count_ == 255)
+            Flush();
+    }
     // Writes a partly filled block with its count.
     void Flush()
     {

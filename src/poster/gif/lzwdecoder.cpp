@@ -1,6 +1,8 @@
 #include "poster/gif/lzwdecoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "poster/gif/gifitem.h"
@@ -12,8 +14,7 @@ namespace {
 
 constexpr int TableSize = 4096;
 
-// Reads codes least significant bit first from the gathered data. The buffer
-// carries 8 zero bytes past the data so a code is one unaligned 64-bit load.
+// Reads codes least significant bit first from the gathered data.
 class CodeReader {
 public:
     CodeReader(const std::uint8_t* data, std::int64_t size, TGIFItem* reporter)
@@ -55,24 +56,34 @@ void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
     if (minimum > 11)
         throw GIFException(gifmsg::InvalidData);
 
-    // Gather the sub-blocks; the stream ends up after the terminator.
-    std::vector<std::uint8_t> data;
-    for (;;) {
+    // Gather the sub-blocks into one buffer sized by a walk along the chain; the
+    // stream ends up after the terminator.
+    const std::uint8_t* const bytes = stream.Data();
+    const std::int64_t end = stream.Size();
+    std::int64_t dataSize = 0;
+    for (std::int64_t at = stream.Position(); at < end;) {
+        const int size = bytes[at++];
+        if (size == 0)
+            break;
+        const std::int64_t got = std::min<std::int64_t>(size, end - at);
+        dataSize += got;
+        at += got;
+    }
+    // 8 zero bytes past the data let a code be one unaligned 64-bit load.
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size_t(dataSize) + 8]);
+    std::memset(data.get() + dataSize, 0, 8);
+    for (std::int64_t filled = 0;;) {
         const int size = stream.ReadByte();
         if (size <= 0)
             break;
-        const size_t at = data.size();
-        data.resize(at + size_t(size));
-        const std::int64_t got = stream.Read(data.data() + at, size);
+        const std::int64_t got = stream.Read(data.get() + filled, size);
+        filled += got;
         if (got < size) {
-            data.resize(at + size_t(got));
             if (reporter)
                 reporter->ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::PrematureEnd));
             break;
         }
     }
-    const std::int64_t dataSize = std::int64_t(data.size());
-    data.resize(data.size() + 8, 0);
 
     const std::int64_t total = std::int64_t(width) * height;
     if (total <= 0)
@@ -98,7 +109,7 @@ void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
         length[i] = 1;
     }
 
-    CodeReader reader(data.data(), dataSize, reporter);
+    CodeReader reader(data.get(), dataSize, reporter);
     int codeWidth = 0;
     int limit = 0;
     int nextFree = 0;

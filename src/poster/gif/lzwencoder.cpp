@@ -24,6 +24,7 @@ void TLZWEncoder::Clear()
     clearFlag_ = true;
     Emit(clearCode_);
     table_.Clear();
+    recent_.fill(0xFFFFFFFFu);
     nextFree_ = firstFreeCode_;
 }
 
@@ -35,28 +36,72 @@ void TLZWEncoder::DoCompress()
         Emit(eoiCode_);
         return;
     }
+    // The state lives in locals while the pixels are coded: the output bytes could
+    // alias members, which would keep them in memory. Emitting follows Emit: the
+    // code at the current width, then the width grows when the next free entry has
+    // passed the largest code (at 12 bits it stays).
+    TGIFWriter& writer = *writer_;
+    std::uint32_t* const recent = recent_.data();
+    std::uint64_t bucket = bucket_;
+    int bits = bucketBits_;
+    int width = codeWidth_;
+    int maxCode = maxCode_;
+    int nextFree = nextFree_;
+    auto put = [&](std::uint32_t code) {
+        bucket |= std::uint64_t(code) << bits;
+        bits += width;
+        if (bits >= 32) {
+            writer.Put4(std::uint32_t(bucket));
+            bucket >>= 32;
+            bits -= 32;
+        }
+    };
+
     std::uint32_t prefix = Row(0)[0];
     bool first = true;
     for (int r = 0; r < RowCount(); ++r) {
         const std::uint8_t* p = Row(r);
         for (int x = first ? 1 : 0; x < width_; ++x) {
             const std::uint32_t c = p[x];
+            const std::uint32_t seen = recent[prefix];
+            if ((seen >> 12) == c) {
+                prefix = seen & 0xFFF;
+                continue;
+            }
             const std::uint32_t key = (prefix << 8) | c;
             int slot;
             const int code = table_.Find(key, slot);
             if (code >= 0) {
+                recent[prefix] = (c << 12) | std::uint32_t(code);
                 prefix = std::uint32_t(code);
                 continue;
             }
-            Emit(int(prefix));
+            put(prefix);
+            if (nextFree > maxCode) {
+                ++width;
+                maxCode = width == 12 ? 4096 : (1 << width) - 1;
+            }
+            if (nextFree >= 4095) {
+                // The clear code goes out at the current width, then all starts over.
+                put(std::uint32_t(clearCode_));
+                width = initialCodeWidth_;
+                maxCode = (1 << width) - 1;
+                table_.Clear();
+                recent_.fill(0xFFFFFFFFu);
+                nextFree = firstFreeCode_;
+            } else {
+                recent[prefix] = (c << 12) | std::uint32_t(nextFree);
+                table_.Store(slot, key, nextFree++);
+            }
             prefix = c;
-            if (nextFree_ >= 4095)
-                Clear();
-            else
-                table_.Store(slot, key, nextFree_++);
         }
         first = false;
     }
+    bucket_ = bucket;
+    bucketBits_ = bits;
+    codeWidth_ = width;
+    maxCode_ = maxCode;
+    nextFree_ = nextFree;
     Emit(int(prefix));
     Emit(eoiCode_);
 }

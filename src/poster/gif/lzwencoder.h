@@ -67,6 +67,10 @@ private:
 
     int nextFree_ = 0;
     THashTable table_;
+    // For each prefix code, the pixel that last followed it and the code found or
+    // made for the pair, as pixel * 4096 + code (all ones: none). Smooth pictures
+    // repeat continuations, and a hit here spares the walk through the table.
+    std::array<std::uint32_t, 4096> recent_;
 };
 
 // Run-length coding that only relies on the decoder's own table growth.
