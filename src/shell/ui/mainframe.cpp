@@ -24,6 +24,7 @@
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
 #include "shell/ui/project.h"
+#include "shell/ui/qttranslations.h"
 #include "shell/ui/toolbarart.h"
 #include "texts/uitexttable.h"
 
@@ -120,6 +121,7 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
         UiTexts().LoadTraditionalChineseTexts();
     else
         UiTexts().LoadEnglishTexts();
+    ApplyQtTranslations(index);
 
     // 2. The frame itself.
     setWindowTitle(QStringLiteral("KORVA"));
@@ -489,6 +491,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case UM_LANGUAGE: {
         ReloadToolBars(int(lParam));
+        ApplyQtTranslations(int(lParam));
         MessageTarget* receivers[] = {ProgramTree, ProjectPane,  ProgramPane,    MovingPane, CaptionPane,
                                       CipherTimePane, DatePane,  DialPane,       FlashPane,  HumidityPane,
                                       PhotoPane,   StaticTextPane, TemperaturePane, NoisePane};
