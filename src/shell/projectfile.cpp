@@ -239,6 +239,10 @@ bool CKORVAView::LoadProject(Archive& ar)
                         ops->serialize(*area, ar, fileVersion);
                         area->SetProgram(owner);
                     }
+                    // Areas are stored in the block of the program their key names; one
+                    // that names another would be left out of the next save.
+                    if (area->ProgramKey != owner->Key)
+                        ar.ThrowBadFormat();
                     staged.AreaSlot(kind).Array.push_back(std::move(area));
                 }
             }
