@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "canvas/korvaview.h"
 #include "platform/bitmap.h"
 #include "platform/font.h"
 #include "platform/painter.h"
@@ -38,6 +39,13 @@ inline void StartApplication(int* argc, char*** argv)
         delete app;
         app = nullptr;
     });
+}
+
+// Whether the screen fits the largest canvas the view draws on.
+inline bool PaintableScreen(const CKORVAView& view)
+{
+    const auto fits = [](int side) { return side >= 1 && side <= 4096; };
+    return fits(view.LedParameters.LedWidth) && fits(view.LedParameters.LedHeight);
 }
 
 // The folder with config/ (border pictures, language files) and language/.

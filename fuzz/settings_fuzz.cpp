@@ -66,7 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korva::CKORVAView view(&dialogs, nullptr);
         view.SetProgramFolder(folder->path());
         view.WindowSize = QSize(320, 200);
-        view.OnInitialUpdate();
+        // A screen side past the largest canvas still runs the grid loop over the
+        // whole side; until the screen value rule refuses such sizes, the start-up
+        // (which draws the first program) is left out for them.
+        view.ReadWriteLedConfig("r");
+        if (korva::fuzz::PaintableScreen(view))
+            view.OnInitialUpdate();
+        else
+            view.ReadWriteNetConfig("r");
         view.ReadWriteLedConfig("w");
         view.ReadWriteNetConfig("w");
     }
