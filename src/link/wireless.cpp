@@ -159,52 +159,66 @@ void WirelessTransfer::Step(std::uint64_t run, int totalStep, int dataStep, cons
     Post(run, [this, totalStep, dataStep, text] { link_.Progress().StepProgress(totalStep, dataStep, text); });
 }
 
-void WirelessTransfer::Poll(const Job& job)
+namespace {
+
+class SerialLine final : public WirelessLine {
+public:
+    explicit SerialLine(SerialPort& port) : port_(port) {}
+    int Read(char* buffer, int count) override { return port_.Read(buffer, count); }
+    int Write(const char* data, int count) override { return port_.Write(data, count); }
+    void Purge() override { port_.Purge(); }
+
+private:
+    SerialPort& port_;
+};
+
+} // namespace
+
+WirelessResult RunWirelessHandshake(WirelessLine& line, const QByteArray& file, const WirelessTimings& t,
+                                    const WirelessHooks& hooks)
 {
-    SerialPort& port = link_.ViewPort();
-    const WirelessTimings& t = job.timings;
-    const std::uint64_t run = job.run;
+    using Outcome = WirelessOutcome;
     int polls = 0;     // counted again from 0 by "OK"
     int allPolls = 0;
     QByteArray status; // a status may come one byte per poll
     Outcome outcome = Outcome::Cancelled;
 
+    auto writeByte = [&](char c) { return line.Write(&c, 1) == 1; };
     auto purgeAndWrite = [&](char c) {
-        port.Purge();
+        line.Purge();
         status.clear();
-        WriteByte(port, c);
+        writeByte(c);
     };
     // The data phase: length, then the file one byte per write. No purge after the
     // length: on this platform an output purge drops bytes not yet on the line.
     auto sendFile = [&]() -> Outcome {
-        port.Purge();
+        line.Purge();
         status.clear();
         polls = 0;
-        const QByteArray& file = job.file;
         const qint64 length = file.size();
         for (char c : LengthAnnouncement(length))
-            if (!WriteByte(port, c))
+            if (!writeByte(c))
                 return Outcome::WriteFailed;
         // About 97 steps of the data bar and 54 of the total bar, whatever the size.
         const qint64 dataInterval = std::max<qint64>(1, length / 97);
         const qint64 totalInterval = std::max<qint64>(1, length / 54);
         for (qint64 i = 0; i < length; ++i) {
-            if (Cancelled())
+            if (hooks.Cancelled())
                 return Outcome::Cancelled;
             if (i % dataInterval == 0)
-                Step(run, 0, 1, UiTexts().Format(489, {i}));
+                hooks.Step(0, 1, UiTexts().Format(489, {i}));
             if (i % totalInterval == 0)
-                Step(run, 1, 0, UiTexts().Format(490, {i}));
-            if ((i + 1) % CardBlockSize == 0 && !Wait(t.DataPause))
+                hooks.Step(1, 0, UiTexts().Format(490, {i}));
+            if ((i + 1) % CardBlockSize == 0 && !hooks.Wait(t.DataPause))
                 return Outcome::Cancelled;
-            if (!WriteByte(port, file[i]))
+            if (!writeByte(file[i]))
                 return Outcome::WriteFailed;
         }
         return Outcome::Success;
     };
 
     for (;;) {
-        if (!Wait(t.PollInterval))
+        if (!hooks.Wait(t.PollInterval))
             break;
         ++allPolls;
         if (++polls >= t.PollLimit) {
@@ -212,7 +226,7 @@ void WirelessTransfer::Poll(const Job& job)
             break;
         }
         char bytes[2];
-        const int n = port.Read(bytes, int(2 - status.size()));
+        const int n = line.Read(bytes, int(2 - status.size()));
         if (n <= 0)
             continue;
         status.append(bytes, n);
@@ -231,7 +245,7 @@ void WirelessTransfer::Poll(const Job& job)
             purgeAndWrite('I');
             break;
         case WirelessReaction::EraseStep:
-            Step(run, 1, 2, Text(509));
+            hooks.Step(1, 2, Text(509));
             break;
         case WirelessReaction::SendS:
             purgeAndWrite('S');
@@ -242,9 +256,9 @@ void WirelessTransfer::Poll(const Job& job)
         case WirelessReaction::EraseWait:
             for (int i = 1; i <= 49 && !ended; ++i) {
                 if (i % 5 == 0)
-                    Step(run, 1, 0, Text(510));
-                ended = !Wait(t.EraseWaitStep);
-                Step(run, 0, 2, Text(511));
+                    hooks.Step(1, 0, Text(510));
+                ended = !hooks.Wait(t.EraseWaitStep);
+                hooks.Step(0, 2, Text(511));
             }
             break;
         case WirelessReaction::Data:
@@ -255,7 +269,22 @@ void WirelessTransfer::Poll(const Job& job)
         if (ended)
             break;
     }
+    return {outcome, allPolls};
+}
+
+void WirelessTransfer::Poll(const Job& job)
+{
+    SerialPort& port = link_.ViewPort();
+    SerialLine line(port);
+    const std::uint64_t run = job.run;
+    WirelessHooks hooks;
+    hooks.Wait = [this](std::chrono::microseconds time) { return Wait(time); };
+    hooks.Cancelled = [this] { return Cancelled(); };
+    hooks.Step = [this, run](int totalStep, int dataStep, const QString& text) { Step(run, totalStep, dataStep, text); };
+    const WirelessResult result = RunWirelessHandshake(line, job.file, job.timings, hooks);
     port.Close();
+    const Outcome outcome = result.Outcome;
+    const int allPolls = result.Polls;
     Post(run, [this, run, outcome, allPolls] { Finish(run, outcome, allPolls); });
 }
 

@@ -49,6 +49,41 @@ enum class WirelessReaction {
 };
 WirelessReaction ReactionTo(QByteArrayView status);
 
+// The line a wireless handshake runs over: the module's serial port, or a stand-in.
+class WirelessLine {
+public:
+    virtual ~WirelessLine() = default;
+    // The bytes waiting now, at most count (0 when none, negative on a failure).
+    virtual int Read(char* buffer, int count) = 0;
+    // Bytes written; fewer on a failure.
+    virtual int Write(const char* data, int count) = 0;
+    // Drops what waits in both directions.
+    virtual void Purge() = 0;
+};
+
+enum class WirelessOutcome { Success, TimedOut, WriteFailed, Cancelled };
+
+struct WirelessResult {
+    WirelessOutcome Outcome = WirelessOutcome::Cancelled;
+    int Polls = 0; // every poll made
+};
+
+// What the handshake asks of the thread that runs it.
+struct WirelessHooks {
+    // Sleeps; false when the transfer was cancelled meanwhile.
+    std::function<bool(std::chrono::microseconds)> Wait;
+    std::function<bool()> Cancelled;
+    // A progress step (total bar, data bar, text).
+    std::function<void(int totalStep, int dataStep, const QString& text)> Step;
+};
+
+// The poll loop of a wireless transfer, after the first "S" was written: reads the
+// module's two-character statuses (a character per poll is kept for the next),
+// answers each, and on "OK" sends the file's length and the file. Ends on the data
+// phase's end, a failed data write, the poll limit or a cancel.
+WirelessResult RunWirelessHandshake(WirelessLine& line, const QByteArray& file, const WirelessTimings& timings,
+                                    const WirelessHooks& hooks);
+
 // The transfer of the card data file through a wireless module on a serial port.
 // The command compiles, probes and starts the handshake on the UI thread and
 // returns; a poll thread then answers the module and sends the file. The poll
@@ -83,7 +118,7 @@ public:
     int LastPollCount() const { return lastPolls_; }
 
 private:
-    enum class Outcome { Success, TimedOut, WriteFailed, Cancelled };
+    using Outcome = WirelessOutcome;
     struct Job {
         std::uint64_t run;
         QByteArray file;

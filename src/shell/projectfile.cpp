@@ -215,6 +215,11 @@ bool CKORVAView::LoadProject(Archive& ar)
         for (int i = 0; i < programs; ++i) {
             auto program = std::make_unique<CLEDView>(this);
             program->Serialize(ar, fileVersion);
+            // Areas go with the program their key names: two programs of one key
+            // would both take every such area on the next save.
+            for (const auto& earlier : staged.ProgramArray.Array)
+                if (earlier->Key == program->Key)
+                    ar.ThrowBadFormat();
             CLEDView* owner = program.get();
             staged.ProgramArray.Array.push_back(std::move(program));
             int windows = 0;
@@ -239,6 +244,10 @@ bool CKORVAView::LoadProject(Archive& ar)
                         ops->serialize(*area, ar, fileVersion);
                         area->SetProgram(owner);
                     }
+                    // Areas are stored in the block of the program their key names; one
+                    // that names another would be left out of the next save.
+                    if (area->ProgramKey != owner->Key)
+                        ar.ThrowBadFormat();
                     staged.AreaSlot(kind).Array.push_back(std::move(area));
                 }
             }

@@ -98,6 +98,27 @@ QString LanguageFileReader::ValueText(const QByteArray& line)
     return FromGbk(line.constData() + start, line.size() - start);
 }
 
+bool LanguageFileReader::KeyedSlot(const QByteArray& line, int& slot)
+{
+    static const QByteArray prefix("IDS_");
+    static const QByteArray separator(" = ");
+    if (!line.startsWith(prefix))
+        return false;
+    qsizetype at = prefix.size();
+    int value = 0;
+    int digits = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+        if (++digits > 9)
+            return false;
+        value = value * 10 + (line[at] - '0');
+        ++at;
+    }
+    if (digits == 0 || line.mid(at, separator.size()) != separator)
+        return false;
+    slot = value;
+    return true;
+}
+
 LanguageFileReader::Result LanguageFileReader::Read(QIODevice& device, const Sink& sink)
 {
     static const QByteArray endLine("END");
@@ -105,15 +126,19 @@ LanguageFileReader::Result LanguageFileReader::Read(QIODevice& device, const Sin
     LineReader reader(device);
     QByteArray line;
     bool cutShort = false;
+    bool pending = false; // `line` ended the keyed section and is tested as it stands
     for (;;) {
-        switch (reader.Next(line)) {
-        case LineReader::Status::Error:
-            return Result::ReadError;
-        case LineReader::Status::End:
-            return cutShort ? Result::CutShort : Result::EndOfFile;
-        case LineReader::Status::Line:
-            break;
+        if (!pending) {
+            switch (reader.Next(line)) {
+            case LineReader::Status::Error:
+                return Result::ReadError;
+            case LineReader::Status::End:
+                return cutShort ? Result::CutShort : Result::EndOfFile;
+            case LineReader::Status::Line:
+                break;
+            }
         }
+        pending = false;
         if (line == endLine)
             return Result::End;
         // A section's lines are taken as values whatever they hold; the tests then go
@@ -135,6 +160,26 @@ LanguageFileReader::Result LanguageFileReader::Read(QIODevice& device, const Sin
                 }
                 sink(slot, ValueText(line));
             }
+        }
+        if (line != kKeyedSection)
+            continue;
+        // Lines that name their slot, as many as follow; the first other line ends the
+        // section and is tested as a header (or "END") in its own right.
+        for (;;) {
+            switch (reader.Next(line)) {
+            case LineReader::Status::Error:
+                return Result::ReadError;
+            case LineReader::Status::End:
+                return cutShort ? Result::CutShort : Result::EndOfFile;
+            case LineReader::Status::Line:
+                break;
+            }
+            int slot = 0;
+            if (!KeyedSlot(line, slot)) {
+                pending = true;
+                break;
+            }
+            sink(slot, ValueText(line));
         }
     }
 }

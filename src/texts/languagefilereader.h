@@ -24,6 +24,11 @@ public:
     // Longer lines are taken for a damaged file: the read stops with ReadError.
     static constexpr qsizetype kMaxLineLength = 64 * 1024;
 
+    // Tested after every positional section: its lines name their slot themselves
+    // ("IDS_0543 = text"), for the texts that no positional section holds. Any slot
+    // number a line names reaches the sink; the caller drops those it has no use for.
+    static constexpr const char* kKeyedSection = "DT_SLOTS";
+
     using Sink = std::function<void(int slot, const QString& text)>;
 
     // Reads from the device's current position until "END", the end or an error.
@@ -33,6 +38,9 @@ public:
     // first " = ", taken whole; a line without one gives the line from its third
     // character on.
     static QString ValueText(const QByteArray& line);
+
+    // The slot of a keyed line: "IDS_", one to nine digits, " = ". False for any other line.
+    static bool KeyedSlot(const QByteArray& line, int& slot);
 };
 
 } // namespace korva

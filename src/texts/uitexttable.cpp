@@ -111,6 +111,8 @@ UiTextTable::ReadOutcome UiTextTable::ReadInto(QIODevice& device)
 {
     rejected_.clear();
     const auto result = LanguageFileReader::Read(device, [this](int slot, const QString& text) {
+        if (!IsSlot(slot))
+            return; // a keyed line naming no slot of the table
         // File texts are later used as format strings: a replacement that would take
         // other arguments than the built-in text is refused.
         if (SamePlaceholders(BuiltinTextOf(slot), text))

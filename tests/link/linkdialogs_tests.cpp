@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -76,14 +78,18 @@ TEST_F(ProgressDialog, CloseHidesItAndLaterStepsGoNowhere)
 
 TEST_F(ProgressDialog, StaysLiveWhileAJobRuns)
 {
-    int paints = 0;
+    std::atomic<int> paints = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++paints; });
     timer.start(5);
-    RunOffUiThread(progress, [](ProgressSink& steps) {
+    RunOffUiThread(progress, [&paints](ProgressSink& steps) {
         for (int i = 0; i < 5; ++i) {
             steps.Step(20, 20, QString::number(i));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Each step waits for a tick of the UI thread (however slow the machine),
+            // up to a bound that a frozen window would run into.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (paints <= i && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
     EXPECT_TRUE(dialog.isVisible());

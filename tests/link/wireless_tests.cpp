@@ -251,15 +251,16 @@ TEST_F(Wireless, SerialClockIsRefusedWhileATransferRuns)
 TEST_F(Wireless, CancelEndsAtOnceWithoutAMessage)
 {
     module.Script('S', -1, {});
-    // A poll far off: the cancel must not wait for it, even on a slow checking build.
+    // A poll interval far beyond the bound: a cancel that waited it out would show,
+    // while starting and ending the thread on a loaded machine stays well inside.
     WirelessTimings slow;
-    slow.PollInterval = std::chrono::seconds(10);
+    slow.PollInterval = std::chrono::seconds(20);
     wireless.SetTimings(slow);
     Start(TestBytes(600));
     ASSERT_TRUE(wireless.IsRunning());
     const auto before = std::chrono::steady_clock::now();
     wireless.Cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
     EXPECT_FALSE(wireless.IsRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.shown.empty());

@@ -301,4 +301,54 @@ TEST_F(ProjectFile, DamagedFilesAreRefusedWhole)
     EXPECT_EQ(dialogs.shown.back().text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
 }
 
+// Found by fuzzing: an area stored in one program's block whose program key names
+// no program was read, then left out of the next save while the counters still
+// counted it, so the saved file was refused. Such a file is refused at once.
+TEST_F(ProjectFile, AreaWhoseProgramKeyIsNotItsBlocksIsRefused)
+{
+    auto file = [](const QByteArray& areaProgramKey) {
+        Bytes b = FreshHeader("config\\language\\English.inf", {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1},
+                              {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1});
+        ProgramRecord(b, "LED,0", kProgram0Name, {QStringLiteral("Humidity,0")});
+        b.repeat(-1, 9).i32(0);
+        BaseRecord(b, "Humidity,0", areaProgramKey);
+        b.repeat(-1, 2);
+        return b.data();
+    };
+    CKORVAView reader(&dialogs);
+    ASSERT_TRUE(LoadProjectBytes(reader, file("LED,0")));
+    EXPECT_EQ(reader.AreaSlot(KindHumidity).Size(), 1);
+
+    dialogs.shown.clear();
+    CKORVAView refusing(&dialogs);
+    EXPECT_FALSE(LoadProjectBytes(refusing, file("LED,1")));
+    EXPECT_EQ(refusing.ProgramArray.Size(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("test.ZQ")));
+}
+
+// Found by fuzzing as well: with two programs of one key, the area of the second
+// was written into both blocks on the next save and that file was refused.
+TEST_F(ProjectFile, TwoProgramsOfOneKeyAreRefused)
+{
+    auto file = [](const QByteArray& secondKey) {
+        Bytes b = FreshHeader("config\\language\\English.inf", {1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1},
+                              {1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1});
+        ProgramRecord(b, "LED,0", kProgram0Name);
+        b.repeat(-1, 12);
+        ProgramRecord(b, secondKey, "P", {QStringLiteral("Humidity,0")});
+        b.repeat(-1, 9).i32(0);
+        BaseRecord(b, "Humidity,0", secondKey);
+        b.repeat(-1, 2);
+        return b.data();
+    };
+    CKORVAView reader(&dialogs);
+    ASSERT_TRUE(LoadProjectBytes(reader, file("LED,1")));
+    EXPECT_EQ(reader.ProgramArray.Size(), 2);
+
+    CKORVAView refusing(&dialogs);
+    EXPECT_FALSE(LoadProjectBytes(refusing, file("LED,0")));
+    EXPECT_EQ(refusing.ProgramArray.Size(), 0);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "texts/builtintexts.h"
 #include "texts/languagefilereader.h"
+#include "texts/textformat.h"
 #include "texts/textsections.h"
 #include "texts/uitexttable.h"
 
@@ -144,6 +145,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "DT_STATICTEXTCROL\nk = f\nk = l1\nk = l2\nk = hc\nk = r\nk = top\nk = vc\nk = bottom\nEND\n", true,
                    {{430, "f"}, {431, "l1"}, {432, "l2"}, {433, "hc"}, {434, "r"}, {435, "top"}, {436, "vc"},
                     {437, "bottom"}}},
+        // The keyed section: each line names its slot; the first other line ends it and
+        // is tested as a header in its own right.
+        ReaderCase{"KeyedLinesFillTheirSlots", "DT_SLOTS\nIDS_0543 = Erasing\nIDS_172 = Scan = x\nIDS_0557 = \nEND\n",
+                   true, {{543, "Erasing"}, {172, "Scan = x"}, {557, ""}}},
+        ReaderCase{"KeyedSectionEndsAtABlankLine", "DT_SLOTS\nIDS_0543 = E\n\nIDS_0544 = F\nEND\n", true, {{543, "E"}}},
+        ReaderCase{"KeyedSectionEndsAtAHeader", "DT_SLOTS\nIDS_0543 = E\nDT_FLASHPRO\nk = X\nDT_SLOTS\nIDS_0544 = F\nEND\n",
+                   true, {{543, "E"}, {164, "X"}, {544, "F"}}},
+        ReaderCase{"KeyedSectionEndsAtEnd", "DT_SLOTS\nIDS_0543 = E\nEND\nDT_FLASHPRO\nk = X\n", true, {{543, "E"}}},
+        ReaderCase{"KeyedSectionWithoutEnd", "DT_SLOTS\r\nIDS_0543 = E\r\nIDS_0544 = F", true, {{543, "E"}, {544, "F"}}},
+        ReaderCase{"KeyedSlotsOutsideTheTableDropped",
+                   "DT_SLOTS\nIDS_0004 = a\nIDS_1282 = b\nIDS_999999999 = c\nIDS_0 = d\nIDS_0164 = X\nEND\n", true,
+                   {{164, "X"}}},
+        ReaderCase{"MalformedKeysEndTheKeyedSection",
+                   "DT_SLOTS\nIDS_0543 = E\nIDS_0544=F\nIDS_0545 = G\nDT_SLOTS\nids_0546 = H\nIDS_0547 = I\n"
+                   "DT_SLOTS\nIDS_1234567890 = J\nIDS_0548 = K\nDT_SLOTS\nIDS_ = L\nIDS_0549 = M\n"
+                   "DT_SLOTS\nIDS_05x0 = N\nIDS_0550 = O\nEND\n",
+                   true, {{543, "E"}}},
+        ReaderCase{"KeyedLinesOutsideTheSectionIgnored", "IDS_0543 = E\nDT_FLASHPRO\nIDS_0544 = F\nEND\n", true,
+                   {{164, "F"}}},
+        ReaderCase{"KeyedPlaceholdersMustMatch",
+                   "DT_SLOTS\nIDS_0556 = Error at 0x%s\nIDS_0545 = Error at 0x%.6d!\nEND\n", true,
+                   {{545, "Error at 0x%.6d!"}}},
         // Replacements that change a format's conversions are refused.
         ReaderCase{"PlaceholdersMustMatch",
                    "DT_PROJECT\nk = mono/h\nk = mono/v\nk = two/h\nk = two/v\nk = %s screens\n"
@@ -410,9 +433,47 @@ TEST(ShippedLanguageFiles, TraditionalChineseKeepsFormatsFontsAndKindWords)
     EXPECT_TRUE(table.Text(261).startsWith(table.Text(255)));
     EXPECT_TRUE(table.Text(262).startsWith(table.Text(257)));
     EXPECT_TRUE(table.Text(263).startsWith(table.Text(256)));
-    // Unloaded slots keep Simplified Chinese.
-    EXPECT_EQ(table.Text(172), BuiltinTextOf(172));
-    EXPECT_EQ(table.Text(1250), BuiltinTextOf(1250));
+    // Slots that no positional section holds come from the keyed section.
+    EXPECT_EQ(table.Text(172), QStringLiteral("掃描頻率設定失敗！請檢查通訊線路！"));
+    EXPECT_EQ(table.Text(543), QStringLiteral("正在擦除儲存區"));
+    EXPECT_EQ(table.Text(556), QStringLiteral("在0x%.6d地址，寫資料出錯！"));
+    EXPECT_EQ(table.Text(1250), QStringLiteral("參數設定完成！正在重啟。。。"));
+}
+
+// Every slot with a built-in text has a line in every shipped file and the loader
+// takes each of them, so no message stays in another language after a switch.
+TEST(ShippedLanguageFiles, HoldEverySlotThatHasABuiltinText)
+{
+    for (const char* name : {"SimplifiedChinese.inf", "TraditionalChinese.inf", "English.inf"}) {
+        QFile file(kShippedLanguages + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        std::map<int, QString> lines;
+        EXPECT_EQ(LanguageFileReader::Read(file, [&](int slot, const QString& text) { lines[slot] = text; }),
+                  LanguageFileReader::Result::End)
+            << name;
+        for (const BuiltinText& b : BuiltinTexts()) {
+            const auto it = lines.find(b.slot);
+            ASSERT_NE(it, lines.end()) << name << ": no line for slot " << b.slot;
+            EXPECT_TRUE(SamePlaceholders(BuiltinTextOf(b.slot), it->second)) << name << ": slot " << b.slot;
+            EXPECT_FALSE(it->second.isEmpty()) << name << ": slot " << b.slot;
+        }
+    }
+}
+
+// After Traditional Chinese, English replaces every text: nothing of the previous
+// language is left, face names the font table maps aside.
+TEST(ShippedLanguageFiles, EnglishAfterTraditionalChineseLeavesNoChinese)
+{
+    UiTextTable table;
+    ASSERT_TRUE(table.LoadLanguageFile(kShippedLanguages + "/TraditionalChinese.inf"));
+    ASSERT_TRUE(table.LoadLanguageFile(kShippedLanguages + "/English.inf"));
+    for (const BuiltinText& b : BuiltinTexts()) {
+        const QString text = table.Text(b.slot);
+        if (text == QStringLiteral("宋体"))
+            continue;
+        for (QChar c : text)
+            ASSERT_FALSE(c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) << "slot " << b.slot << " stays Chinese";
+    }
 }
 
 } // namespace

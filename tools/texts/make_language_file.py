@@ -9,7 +9,9 @@ TEXTS.tsv lacks takes its text from FALLBACK.tsv (default: builtin_zh_CN.tsv bes
 this script) and is reported; a slot that neither has gets an empty text.
 
 The file holds every section in the order the reader tests them, one line
-"IDS_<slot> = <text>" per section line (the reader ignores the key), a blank line
+"IDS_<slot> = <text>" per section line (the reader ignores the key), then the keyed
+section DT_SLOTS with one "IDS_<slot> = <text>" line (the key names the slot) for
+every slot with a built-in text that no positional section holds, a blank line
 between sections, code page 936, LF line ends and "END" last. A line cannot carry a
 line feed, so a text's line feeds are left out.
 """
@@ -18,6 +20,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+KEYED_SECTION = "DT_SLOTS"
 
 
 def unescape(text):
@@ -86,18 +89,27 @@ def main():
 
     lines = []
     fell_back = set()
-    for name, slots in read_sections():
+
+    def text_of(slot):
+        if slot in texts:
+            return texts[slot]
+        if slot in fallback:
+            fell_back.add(slot)
+        return fallback.get(slot, "")
+
+    sections = read_sections()
+    for name, slots in sections:
         if lines:
             lines.append("")
         lines.append(name)
         for slot in slots:
-            if slot in texts:
-                text = texts[slot]
-            else:
-                text = fallback.get(slot, "")
-                if slot in fallback:
-                    fell_back.add(slot)
-            lines.append(value_line("IDS_%04d" % slot, text))
+            lines.append(value_line("IDS_%04d" % slot, text_of(slot)))
+    positional = {slot for _, slots in sections for slot in slots}
+    builtin = read_texts(os.path.join(HERE, "builtin_zh_CN.tsv"))
+    lines.append("")
+    lines.append(KEYED_SECTION)
+    for slot in sorted(set(builtin) - positional):
+        lines.append(value_line("IDS_%04d" % slot, text_of(slot)))
     lines.append("END")
     try:
         write_file(args[1], lines)

@@ -365,7 +365,8 @@ void CTextPane::Load(const CControlWindow& area)
 {
     const TextLook* look = dynamic_cast<const TextLook*>(&area);
     // Only an area of the pane's own kind is shown.
-    if (!look || typeid(area) != typeid(*copy_))
+    const CControlWindow& own = *copy_;
+    if (!look || typeid(area) != typeid(own))
         return;
     const LoadGuard guard(*this);
     loadedKey_ = area.Key;

@@ -32,6 +32,7 @@
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
 #include "shell/ui/project.h"
+#include "shell/ui/qttranslations.h"
 #include "shell/ui/toolbarart.h"
 #include "texts/uitexttable.h"
 
@@ -132,6 +133,7 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
         UiTexts().LoadTraditionalChineseTexts();
     else
         UiTexts().LoadEnglishTexts();
+    ApplyQtTranslations(index);
 
     // 2. The frame itself.
     setWindowTitle(QStringLiteral("KORVA"));
@@ -565,6 +567,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case UM_LANGUAGE: {
         ReloadToolBars(int(lParam));
+        ApplyQtTranslations(int(lParam));
         MessageTarget* receivers[] = {ProgramTree, ProjectPane,  ProgramPane,    MovingPane, CaptionPane,
                                       CipherTimePane, DatePane,  DialPane,       FlashPane,  HumidityPane,
                                       PhotoPane,   StaticTextPane, TemperaturePane, NoisePane};
