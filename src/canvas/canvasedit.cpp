@@ -1,6 +1,7 @@
 #include "canvas/canvasedit.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "canvas/korvaview.h"
 #include "shell/controlwindow.h"
@@ -23,7 +24,10 @@ int ProgramBorder(const CLEDView& program)
 
 QPoint Screen(const CControlWindow& area)
 {
-    return area.Program ? area.Program->Origin + area.ProgramPos : area.ProgramPos;
+    if (!area.Program)
+        return area.ProgramPos;
+    return {SaturatedSum(area.Program->Origin.x(), area.ProgramPos.x()),
+            SaturatedSum(area.Program->Origin.y(), area.ProgramPos.y())};
 }
 
 } // namespace
@@ -66,13 +70,10 @@ Rect ProgramInnerRect(const CLEDView& program)
 {
     const int w = program.View ? program.View->LedParameters.LedWidth : 0;
     const int h = program.View ? program.View->LedParameters.LedHeight : 0;
-    const int ox = program.Origin.x();
-    const int oy = program.Origin.y();
-    if (program.BorderOn) {
-        const int b = program.BorderWidth;
-        return {ox + b, oy + b, ox + w - b, oy + h - b};
-    }
-    return {ox, oy, ox + w, oy + h};
+    const long long ox = program.Origin.x();
+    const long long oy = program.Origin.y();
+    const long long b = program.BorderOn ? program.BorderWidth : 0;
+    return {SaturatedSum(ox, b), SaturatedSum(oy, b), SaturatedSum(ox, w, -b), SaturatedSum(oy, h, -b)};
 }
 
 static void DrawProgram(CLEDView& program, bool clear)
@@ -90,14 +91,20 @@ static void DrawProgram(CLEDView& program, bool clear)
     if (!program.ShowGrid)
         return;
     // Each line is its own XOR operation, so a crossing of two lines shows the fill.
-    const int c = inner.left;
-    const int f = inner.top;
-    const int e = inner.Width();
-    const int h = inner.Height();
-    for (int k = 0; GridSpacing * k < e; ++k)
-        XorColumn(surface, 2 * (c / 2) + GridSpacing * k, f, f + h, GridPenColour);
-    for (int k = 0; GridSpacing * k < h; ++k)
-        XorRow(surface, 2 * (f / 2) + GridSpacing * k, c, c + e, GridPenColour);
+    // Only the lines that fall on the surface are walked.
+    const long long c = inner.left;
+    const long long f = inner.top;
+    const long long e = static_cast<long long>(inner.right) - inner.left;
+    const long long h = static_cast<long long>(inner.bottom) - inner.top;
+    auto firstOnSurface = [](long long start) {
+        return start >= 0 ? 0 : (-start + GridSpacing - 1) / GridSpacing;
+    };
+    const long long x0 = 2 * (c / 2);
+    for (long long k = firstOnSurface(x0); GridSpacing * k < e && x0 + GridSpacing * k < surface.Width(); ++k)
+        XorColumn(surface, int(x0 + GridSpacing * k), Rect::Saturate(f), SaturatedSum(f, h), GridPenColour);
+    const long long y0 = 2 * (f / 2);
+    for (long long k = firstOnSurface(y0); GridSpacing * k < h && y0 + GridSpacing * k < surface.Height(); ++k)
+        XorRow(surface, int(y0 + GridSpacing * k), Rect::Saturate(c), SaturatedSum(c, e), GridPenColour);
 }
 
 void Draw(CLEDView& program)
@@ -115,13 +122,14 @@ void TrackMove(CLEDView& program, int x, int y)
     if (!program.Dragging || !program.View)
         return;
     const QPoint before = program.Origin;
-    program.Origin += QPoint(x, y) - program.DragAnchor;
+    const long long nx = static_cast<long long>(program.Origin.x()) + x - program.DragAnchor.x();
+    const long long ny = static_cast<long long>(program.Origin.y()) + y - program.DragAnchor.y();
     program.DragAnchor = QPoint(x, y);
     const QSize window = program.View->CanvasWindowSize();
-    const int w = program.View->LedParameters.LedWidth;
-    const int h = program.View->LedParameters.LedHeight;
-    program.Origin.setX(std::clamp(program.Origin.x(), 0, std::max(0, window.width() - w)));
-    program.Origin.setY(std::clamp(program.Origin.y(), 0, std::max(0, window.height() - h)));
+    const long long w = program.View->LedParameters.LedWidth;
+    const long long h = program.View->LedParameters.LedHeight;
+    program.Origin.setX(int(std::clamp<long long>(nx, 0, std::max<long long>(0, window.width() - w))));
+    program.Origin.setY(int(std::clamp<long long>(ny, 0, std::max<long long>(0, window.height() - h))));
     if (program.Origin != before)
         program.View->Modified = true;
     Draw(program);
@@ -142,17 +150,18 @@ void TrackMove(CControlWindow& area, int x, int y)
     if (!area.Moving || !view)
         return;
     const QPoint before = area.ProgramPos;
-    area.ProgramPos += QPoint(x, y) - area.MoveAnchor;
+    long long px = static_cast<long long>(area.ProgramPos.x()) + x - area.MoveAnchor.x();
+    long long py = static_cast<long long>(area.ProgramPos.y()) + y - area.MoveAnchor.y();
     area.MoveAnchor = QPoint(x, y);
-    const int pb = ProgramBorder(*area.Program);
-    const int w = view->LedParameters.LedWidth;
-    const int h = view->LedParameters.LedHeight;
+    const long long pb = ProgramBorder(*area.Program);
+    const long long w = view->LedParameters.LedWidth;
+    const long long h = view->LedParameters.LedHeight;
     // Lower bounds first: when both cannot hold, the upper bound wins.
-    int px = std::max(area.ProgramPos.x(), pb);
-    int py = std::max(area.ProgramPos.y(), pb);
+    px = std::max(px, pb);
+    py = std::max(py, pb);
     px = std::min(px, w - pb - area.Width);
     py = std::min(py, h - pb - area.Height);
-    area.ProgramPos = QPoint(px, py);
+    area.ProgramPos = QPoint(Rect::Saturate(px), Rect::Saturate(py));
     if (area.ProgramPos != before)
         view->Modified = true;
     area.ScreenPos = Screen(area);
@@ -198,12 +207,14 @@ const EdgeRule* FindEdge(const QString& edge)
     return nullptr;
 }
 
-// The change of one side, held so the size never drops below its minimum; the
-// opposite side stays where it was.
+// The change of one side, held so the size never drops below its minimum nor grows
+// past the int range; the opposite side stays where it was.
 int Limited(int size, int sign, int delta, int minimum)
 {
-    const int grown = sign * delta;
-    return std::max(grown, std::min(0, minimum - size));
+    const long long grown = static_cast<long long>(sign) * delta;
+    const long long least = std::min<long long>(0, static_cast<long long>(minimum) - size);
+    const long long most = static_cast<long long>(INT_MAX) - size;
+    return int(std::clamp(grown, std::min(least, most), std::max(least, most)));
 }
 
 } // namespace
@@ -219,28 +230,28 @@ void TrackResize(CControlWindow& area, const QString& edge, int x, int y)
     const bool applies = (!rule->width || area.Width >= MinResizeWidth) &&
                          (!rule->height || area.Height >= MinResizeHeight);
     if (applies) {
-        const int dx = x - area.ResizeAnchor.x();
-        const int dy = y - area.ResizeAnchor.y();
+        const int dx = SaturatedSum(x, -static_cast<long long>(area.ResizeAnchor.x()));
+        const int dy = SaturatedSum(y, -static_cast<long long>(area.ResizeAnchor.y()));
         const QSize before(area.Width, area.Height);
         if (rule->width) {
             const int grow = Limited(area.Width, rule->widthSign, dx, MinResizeWidth);
-            area.Width += grow;
+            area.Width = SaturatedSum(area.Width, grow);
             if (rule->widthSign < 0)
-                area.ProgramPos.rx() -= grow;
+                area.ProgramPos.rx() = SaturatedSum(area.ProgramPos.x(), -static_cast<long long>(grow));
         }
         if (rule->height) {
             const int grow = Limited(area.Height, rule->heightSign, dy, MinResizeHeight);
-            area.Height += grow;
+            area.Height = SaturatedSum(area.Height, grow);
             if (rule->heightSign < 0)
-                area.ProgramPos.ry() -= grow;
+                area.ProgramPos.ry() = SaturatedSum(area.ProgramPos.y(), -static_cast<long long>(grow));
         }
         if (QSize(area.Width, area.Height) != before)
             view->Modified = true;
         area.ResizeAnchor = QPoint(x, y);
         area.ScreenPos = Screen(area);
     }
-    DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), area.ScreenPos.x() + area.Width,
-                   area.ScreenPos.y() + area.Height);
+    DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                   SaturatedSum(area.ScreenPos.y(), area.Height));
     view->Cursor = rule->cursor;
 }
 
@@ -251,13 +262,13 @@ void EndResize(CControlWindow& area, QString edge)
         area.Height += 1;
     if (FindEdge(edge)) {
         area.ScreenPos = Screen(area);
-        DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), area.ScreenPos.x() + area.Width,
-                       area.ScreenPos.y() + area.Height);
+        DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                       SaturatedSum(area.ScreenPos.y(), area.Height));
     }
     if (const CKORVAView* view = ViewOf(area)) {
-        const int pb = ProgramBorder(*area.Program);
-        area.Width = std::max(1, std::min(area.Width, view->LedParameters.LedWidth - 2 * pb));
-        area.Height = std::max(1, std::min(area.Height, view->LedParameters.LedHeight - 2 * pb));
+        const long long pb = ProgramBorder(*area.Program);
+        area.Width = std::max(1, std::min(area.Width, SaturatedSum(view->LedParameters.LedWidth, -2 * pb)));
+        area.Height = std::max(1, std::min(area.Height, SaturatedSum(view->LedParameters.LedHeight, -2 * pb)));
     }
     if (area.BorderOn)
         area.BuildFrameBitmaps();
@@ -272,7 +283,7 @@ void DrawOutline(CControlWindow& area, int left, int top, int right, int bottom)
     Painter dc(view->CanvasSurface());
     dc.SetPen(SelectionColour);
     dc.SetNullBrush();
-    dc.Rectangle(left - 1, top - 1, right + 1, bottom + 1);
+    dc.Rectangle(SaturatedSum(left, -1), SaturatedSum(top, -1), SaturatedSum(right, 1), SaturatedSum(bottom, 1));
 }
 
 static void DrawBand(CControlWindow& area, int left, int top, int right, int bottom)
@@ -282,7 +293,8 @@ static void DrawBand(CControlWindow& area, int left, int top, int right, int bot
         return;
     DrawBackground(*area.Program);
     // A black frame in XOR mode leaves the pixels; the white fill inverts the inside.
-    InvertRect(view->CanvasSurface(), left + 1, top + 1, right - 1, bottom - 1);
+    InvertRect(view->CanvasSurface(), SaturatedSum(left, 1), SaturatedSum(top, 1), SaturatedSum(right, -1),
+               SaturatedSum(bottom, -1));
     DrawOutline(area, left, top, right, bottom);
 }
 
@@ -296,7 +308,7 @@ void DrawRubberBand(CControlWindow& area, int left, int top, int right, int bott
 
 void DrawMoveBand(CControlWindow& area, int x, int y)
 {
-    DrawBand(area, x, y, x + area.Width, y + area.Height);
+    DrawBand(area, x, y, SaturatedSum(x, area.Width), SaturatedSum(y, area.Height));
 }
 
 static void DrawArea(CControlWindow& area, bool selected)
@@ -304,14 +316,11 @@ static void DrawArea(CControlWindow& area, bool selected)
     CKORVAView* view = ViewOf(area);
     if (!view)
         return;
-    Rect inner{area.ScreenPos.x(), area.ScreenPos.y(), area.ScreenPos.x() + area.Width,
-               area.ScreenPos.y() + area.Height};
-    if (area.BorderOn) {
-        inner.left += area.BorderWidth;
-        inner.top += area.BorderWidth;
-        inner.right -= area.BorderWidth;
-        inner.bottom -= area.BorderWidth;
-    }
+    const long long x = area.ScreenPos.x();
+    const long long y = area.ScreenPos.y();
+    const long long b = area.BorderOn ? area.BorderWidth : 0;
+    const Rect inner{SaturatedSum(x, b), SaturatedSum(y, b), SaturatedSum(x, area.Width, -b),
+                     SaturatedSum(y, area.Height, -b)};
     {
         Painter dc(view->CanvasSurface());
         dc.FillRect(inner, 0);
@@ -322,8 +331,8 @@ static void DrawArea(CControlWindow& area, bool selected)
         area.DrawFrameStep(0, dc);
     }
     if (selected)
-        DrawOutline(area, area.ScreenPos.x(), area.ScreenPos.y(), area.ScreenPos.x() + area.Width,
-                    area.ScreenPos.y() + area.Height);
+        DrawOutline(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                    SaturatedSum(area.ScreenPos.y(), area.Height));
 }
 
 void Select(CControlWindow& area)

@@ -27,6 +27,13 @@ constexpr int ClearedHeight = 800;
 constexpr int MinResizeWidth = 7;
 constexpr int MinResizeHeight = 5;
 
+// Positions, sizes and border widths may come from a file with any int value: the
+// canvas sums them in 64 bits and holds the result in the int range.
+inline int SaturatedSum(long long a, long long b, long long c = 0)
+{
+    return Rect::Saturate(a + b + c);
+}
+
 // The program's inner rectangle: inside its border when the border is on.
 Rect ProgramInnerRect(const CLEDView& program);
 // Clears the fixed region white and draws the program: border step 0, fill, grid.

@@ -58,6 +58,12 @@ void CanvasWidget::RelabelMainMenu()
         RelabelMenu();
 }
 
+void CanvasWidget::SetWindowTitle(const QString& title)
+{
+    if (QWidget* top = window(); top && top != this)
+        top->setWindowTitle(title);
+}
+
 QSize CanvasWidget::ContentSize() const
 {
     if (!view_)

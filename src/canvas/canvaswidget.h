@@ -24,6 +24,8 @@ public:
     void Invalidate() override;
     int TrackPopupMenu(const std::vector<std::pair<int, QString>>& items, QPoint offset) override;
     void RelabelMainMenu() override;
+    // The title of the window the canvas lies in (the main frame).
+    void SetWindowTitle(const QString& title) override;
 
     // The virtual-key code of a Qt key; 0 for keys without one.
     static int VirtualKeyOf(int qtKey);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDateTime>
@@ -105,14 +106,23 @@ public:
     static const QString& CurrentVersionText();
     int GetVersionNumber() const;
     static int VersionNumber(const QString& versionText);
-    // Writes the project to the device; throws ArchiveException on a write error.
+    // Writes the project to the device; throws ArchiveException on a write error. The
+    // header names the file written (by default ProjectPath).
     void StoreProject(Archive& ar);
+    void StoreProject(Archive& ar, const QString& writtenPath);
     // Reads a project; the open project is replaced only when the whole file reads.
     // Returns false (after telling the user) when the file is refused or damaged.
     bool LoadProject(Archive& ar);
 
     // Settings files beside the program; mode "r" or "w".
     void ReadWriteLedConfig(const char* mode);
+    // Takes a screen-parameter record as the screen of the project: a width or height
+    // that cannot be drawn is not taken; a change of what the project file holds
+    // marks the project modified.
+    void SetLedParameters(const CLedParameterSet& record);
+    // The largest screen side the canvas draws; sides of 1 up to it can be drawn.
+    static constexpr int MaxScreenSide = 4096;
+    static bool IsDrawableScreenSide(std::int64_t side) { return side >= 1 && side <= MaxScreenSide; }
     void ReadWriteNetConfig(const char* mode);
 
     // Start-up of a fresh or just reset view: settings files, language, first program.
@@ -125,7 +135,16 @@ public:
     void OnFileSave();
     void OnFileSaveAs();
     void OnAppExit();
+    // The documents folder (the one set, else the user's), and the project folder in it.
+    QString DocumentsFolder() const;
+    QString ProjectFolder() const;
     QString EnsureProjectFolder();
+    // The main window's title: the project file's name, or the program's alone.
+    QString WindowTitle() const;
+    void ShowWindowTitle();
+    // The path a chosen name is saved under; none when the ".ZQ" rule named another
+    // existing file and the user would not have it replaced.
+    std::optional<QString> ProjectPathFor(const QString& chosen);
     static QString NextFreeProjectName(const QString& folder);
     // Writes the project to a path safely; false (after telling the user) on failure.
     bool SaveProjectTo(const QString& path);
@@ -218,6 +237,8 @@ public:
         virtual int TrackPopupMenu(const std::vector<std::pair<int, QString>>& items, QPoint offset) = 0;
         // Rewrite the texts of the main window's menu bar.
         virtual void RelabelMainMenu() = 0;
+        // The main window's title.
+        virtual void SetWindowTitle(const QString&) {}
     };
     CanvasHost* Canvas = nullptr;
     // The picture the canvas widget shows, in canvas coordinates.
@@ -353,8 +374,12 @@ public:
     // The key by value: it may be the key of the object being destroyed.
     void DeleteArea(QString key, TREEITEM* record = nullptr);
     void DeleteProgram(QString key);
-    // Sends the project's size label to the tree.
+    // Sends the project's size label to the tree; with SendSizeLabels, those of every
+    // program and of every area of a kind that reports its size.
     void SendProjectSizeLabel();
+    void SendSizeLabels();
+    // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
+    static bool CapAreaText(QString& text);
     // The commands of the canvas: add, delete, tools, test patterns.
     bool OnEditCommand(int commandId);
     static bool HandlesEditCommand(int commandId);

@@ -65,7 +65,7 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
         InvalidateCanvas();
         return;
     }
-    if (program->WindowCount >= MaxWindowsPerProgram) {
+    if (program->WindowListFull()) {
         if (dialogs_)
             dialogs_->MessageBox(UiTexts().Text(520), QStringLiteral("KORVA"), MB_OK);
         InvalidateCanvas();
@@ -76,8 +76,8 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
     ++slot.RunningNumber;
     ++slot.HighestIndex;
     const QString key = QLatin1String(KindWord(KindFrameManage)) + QString::number(slot.RunningNumber);
-    ++program->WindowCount;
     program->WindowKeys.append(key);
+    program->WindowCount = std::int32_t(program->WindowKeys.size());
     auto item = std::make_unique<CFrameManageCrol>();
     item->ProgramKey = notice.Level == 1 ? notice.ProgramKey : notice.OwnerKey;
     item->Name = QStringLiteral("%1边框").arg(notice.OwnerName);

@@ -1,5 +1,7 @@
 // The content-edit menu: the nine area commands and the delete command, and the
 // delete records that come back from the program tree.
+#include <algorithm>
+
 #include "canvas/canvasedit.h"
 #include "canvas/kinds.h"
 #include "canvas/korvaview.h"
@@ -15,6 +17,15 @@ namespace {
 QString SizeLabel(const QString& name, std::int32_t dataSize)
 {
     return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), dataSize / 1024.0);
+}
+
+// After objects left a slot: the selected index keeps naming the same object where
+// it can, and never points past the array.
+template <typename Slot>
+void KeepSelectionInRange(Slot& slot, int removedBelow)
+{
+    slot.SelectedIndex -= removedBelow;
+    slot.SelectedIndex = std::clamp(slot.SelectedIndex, 0, std::max(slot.HighestIndex, 0));
 }
 
 bool IsBorderItemKey(const QString& key)
@@ -89,9 +100,9 @@ QSize CKORVAView::AvailableSize(const CLEDView& program) const
 {
     if (!program.BorderOn)
         return {LedParameters.LedWidth, LedParameters.LedHeight};
-    const int b = program.BorderWidth;
-    const int c = b / 8 + (b % 8 != 0 ? 1 : 0);
-    return {LedParameters.LedWidth - 16 * c, LedParameters.LedHeight - 2 * b};
+    const long long b = program.BorderWidth;
+    const long long c = b / 8 + (b % 8 != 0 ? 1 : 0);
+    return {SaturatedSum(LedParameters.LedWidth, -16 * c), SaturatedSum(LedParameters.LedHeight, -2 * b)};
 }
 
 CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
@@ -102,13 +113,12 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
     CLEDView* program = CurrentProgram();
     if (!program)
         return nullptr;
-    if (program->WindowCount >= MaxWindowsPerProgram) {
+    if (program->WindowListFull()) {
         if (dialogs_)
             dialogs_->MessageBox(UiTexts().Text(520), QStringLiteral("KORVA"), MB_OK);
         return nullptr;
     }
     auto& slot = AreaSlot(kind);
-    ++program->WindowCount;
     ++slot.HighestIndex;
     ++slot.RunningNumber;
     const QString name = ops.addNameSlot ? UiTexts().Format(ops.addNameSlot, {slot.HighestIndex}) : QString();
@@ -116,6 +126,7 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
     if (!(ops.flags & KindOps::AddKeepsSelectedArea))
         SelectedAreaKey = key;
     program->WindowKeys.append(key);
+    program->WindowCount = std::int32_t(program->WindowKeys.size());
     slot.Array.push_back(ops.create());
     CControlWindow& area = *slot.Array.back();
     // Key and window first, so whatever the area's drawing reports names it.
@@ -137,22 +148,24 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
 
     const bool clock = ops.flags & KindOps::AddClockFit;
     area.ScreenPos = QPoint(CaretX, CaretY);
-    area.ProgramPos = area.ScreenPos - program->Origin;
+    area.ProgramPos = QPoint(SaturatedSum(CaretX, -static_cast<long long>(program->Origin.x())),
+                             SaturatedSum(CaretY, -static_cast<long long>(program->Origin.y())));
     if (clock)
         area.Draw();
 
-    // Placed at the caret, or ending at it when it does not fit after it.
-    const int ox = program->Origin.x();
-    const int oy = program->Origin.y();
+    // Placed at the caret, or ending at it when it does not fit after it. The caret
+    // and the program's place may come from a file: the sums are taken wide.
+    const long long ox = program->Origin.x();
+    const long long oy = program->Origin.y();
     bool fits = true;
-    int x = CaretX;
-    if (CaretX + area.Width > ox + available.width()) {
-        x = CaretX - area.Width;
+    long long x = CaretX;
+    if (x + area.Width > ox + available.width()) {
+        x = static_cast<long long>(CaretX) - area.Width;
         fits = false;
     }
-    int y = CaretY;
-    if (CaretY + area.Height > oy + available.height()) {
-        y = CaretY - area.Height;
+    long long y = CaretY;
+    if (y + area.Height > oy + available.height()) {
+        y = static_cast<long long>(CaretY) - area.Height;
         fits = false;
     }
     if (clock) {
@@ -161,13 +174,13 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
         if (area.Height > available.height())
             y = oy;
     }
-    area.ProgramPos = QPoint(x - ox, y - oy);
-    area.ScreenPos = QPoint(x, y);
+    area.ProgramPos = QPoint(SaturatedSum(x, -ox), SaturatedSum(y, -oy));
+    area.ScreenPos = QPoint(SaturatedSum(x, 0), SaturatedSum(y, 0));
     if (fits) {
         if (available.height() <= 16)
-            CaretX += area.Width;
+            CaretX = SaturatedSum(CaretX, area.Width);
         else
-            CaretY += area.Height;
+            CaretY = SaturatedSum(CaretY, area.Height);
     }
     Modified = true;
 
@@ -244,12 +257,25 @@ void CKORVAView::DeleteProgram(QString key)
         if (border.OwnerArea && border.OwnerArea->ProgramKey == key)
             border.OwnerArea = nullptr;
     }
-    std::erase_if(ProgramArray.Array, [&](const auto& p) { return p->Key == key; });
+    // How many of the objects that go lie before a slot's selected one.
+    auto removedBelow = [](const auto& slot, auto goes) {
+        int n = 0;
+        for (int i = 0; i < std::min(slot.SelectedIndex, slot.Size()); ++i)
+            n += goes(*slot.Array[std::size_t(i)]) ? 1 : 0;
+        return n;
+    };
+    const auto programGoes = [&](const CLEDView& p) { return p.Key == key; };
+    const int programsBelow = removedBelow(ProgramArray, programGoes);
+    std::erase_if(ProgramArray.Array, [&](const auto& p) { return programGoes(*p); });
     ProgramArray.HighestIndex = ProgramArray.Size() - 1;
+    KeepSelectionInRange(ProgramArray, programsBelow);
     for (int kind = KindStaticText; kind < KindCount; ++kind) {
         auto& slot = AreaSlot(kind);
-        std::erase_if(slot.Array, [&](const auto& a) { return a->ProgramKey == key; });
+        const auto areaGoes = [&](const CControlWindow& a) { return a.ProgramKey == key; };
+        const int below = removedBelow(slot, areaGoes);
+        std::erase_if(slot.Array, [&](const auto& a) { return areaGoes(*a); });
         slot.HighestIndex = slot.Size() - 1;
+        KeepSelectionInRange(slot, below);
     }
     Modified = true;
     // The tree selects a neighbouring node next, which makes a program current.
@@ -295,11 +321,12 @@ void CKORVAView::DeleteArea(QString key, TREEITEM* record)
     ReleaseFromPreview(area);
     slot.Array.erase(slot.Array.begin() + index);
     slot.HighestIndex = slot.Size() - 1;
+    KeepSelectionInRange(slot, index < slot.SelectedIndex ? 1 : 0);
     area = nullptr;
 
     if (owner) {
-        owner->WindowCount = std::max<std::int32_t>(0, owner->WindowCount - 1);
         owner->WindowKeys.removeAll(key);
+        owner->WindowCount = std::int32_t(owner->WindowKeys.size());
         // The main window passes to the first remaining area, never to a border item.
         if (owner->MainWindowKey == key) {
             for (const QString& next : owner->WindowKeys) {

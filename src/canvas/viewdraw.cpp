@@ -57,18 +57,17 @@ Bitmap& CKORVAView::CanvasSurface()
 {
     // Large enough for the window and for every program on the canvas.
     QSize want = CanvasClientSize();
-    int w = std::max(want.width(), LedParameters.LedWidth);
-    int h = std::max(want.height(), LedParameters.LedHeight);
+    long long w = std::max(want.width(), LedParameters.LedWidth);
+    long long h = std::max(want.height(), LedParameters.LedHeight);
     for (const auto& program : ProgramArray.Array) {
-        w = std::max(w, program->Origin.x() + LedParameters.LedWidth);
-        h = std::max(h, program->Origin.y() + LedParameters.LedHeight);
+        w = std::max(w, static_cast<long long>(program->Origin.x()) + LedParameters.LedWidth);
+        h = std::max(h, static_cast<long long>(program->Origin.y()) + LedParameters.LedHeight);
     }
-    // A screen size read from a settings file is not trusted with the memory.
-    constexpr int kLargest = 4096;
-    w = std::clamp(w, 1, kLargest);
-    h = std::clamp(h, 1, kLargest);
-    if (Surface.Width() != w || Surface.Height() != h) {
-        Bitmap grown(w, h, RGBColor(255, 255, 255));
+    // Sizes and places from a file are not trusted with the memory.
+    const int width = int(std::clamp<long long>(w, 1, MaxScreenSide));
+    const int height = int(std::clamp<long long>(h, 1, MaxScreenSide));
+    if (Surface.Width() != width || Surface.Height() != height) {
+        Bitmap grown(width, height, RGBColor(255, 255, 255));
         if (!Surface.IsNull()) {
             Painter dc(grown);
             dc.BitBlt(0, 0, Surface.Width(), Surface.Height(), Surface, 0, 0);

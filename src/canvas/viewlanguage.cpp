@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
 #include "texts/uitexttable.h"
@@ -47,7 +48,8 @@ int CKORVAView::OnCreate()
 void CKORVAView::OnSetFocus()
 {
     CaretShown = true;
-    CaretShownAt = QPoint(CaretX - ScrollX, CaretY - ScrollY);
+    CaretShownAt = QPoint(SaturatedSum(CaretX, -static_cast<long long>(ScrollX)),
+                          SaturatedSum(CaretY, -static_cast<long long>(ScrollY)));
     if (Canvas)
         Canvas->Invalidate();
 }
@@ -126,6 +128,9 @@ bool CKORVAView::OnCmdMsg(int commandId)
                 return false;
             }
             sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(folder + QLatin1Char('\\') + entry.path));
+            // The project file names its language.
+            if (LanguagePath != entry.path)
+                Modified = true;
             LanguagePath = entry.path;
             ReadWriteLedConfig("w");
             RelabelMainMenu();

@@ -39,23 +39,25 @@ constexpr ZoneRule kZones[] = {
     {"LSIZENESW", -1, 2, false, false, Span::BottomCorner, CKORVAView::CanvasCursor::SizeNESW},
 };
 
-bool Between(int v, int lo, int hi)
+// Edges may lie at the ends of the int range: the tolerances are added in 64 bits.
+bool Between(long long v, long long lo, long long hi)
 {
     return lo <= v && v <= hi;
 }
 
 bool InZone(const ZoneRule& zone, const RectL& r, QPoint p)
 {
-    const bool xIn = zone.alongX ? Between(p.x(), r.left + 1, r.right - 1)
-                                 : Between(p.x(), (zone.xFromRight ? r.right : r.left) + zone.xFrom,
-                                           (zone.xFromRight ? r.right : r.left) + zone.xTo);
+    const long long left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    const bool xIn = zone.alongX ? Between(p.x(), left + 1, right - 1)
+                                 : Between(p.x(), (zone.xFromRight ? right : left) + zone.xFrom,
+                                           (zone.xFromRight ? right : left) + zone.xTo);
     bool yIn = false;
     switch (zone.y) {
-    case Span::Sides: yIn = Between(p.y(), r.top + 1, r.bottom - 1); break;
-    case Span::TopEdge: yIn = Between(p.y(), r.top - 1, r.top + 1); break;
-    case Span::BottomEdge: yIn = Between(p.y(), r.bottom - 1, r.bottom + 1); break;
-    case Span::TopCorner: yIn = Between(p.y(), r.top - 1, r.top + 2); break;
-    case Span::BottomCorner: yIn = Between(p.y(), r.bottom - 2, r.bottom + 1); break;
+    case Span::Sides: yIn = Between(p.y(), top + 1, bottom - 1); break;
+    case Span::TopEdge: yIn = Between(p.y(), top - 1, top + 1); break;
+    case Span::BottomEdge: yIn = Between(p.y(), bottom - 1, bottom + 1); break;
+    case Span::TopCorner: yIn = Between(p.y(), top - 1, top + 2); break;
+    case Span::BottomCorner: yIn = Between(p.y(), bottom - 2, bottom + 1); break;
     }
     return xIn && yIn;
 }
@@ -64,30 +66,28 @@ bool InZone(const ZoneRule& zone, const RectL& r, QPoint p)
 
 RectL CKORVAView::ProgramRectOf(const CLEDView& program) const
 {
-    const int w = LedParameters.LedWidth;
-    const int h = LedParameters.LedHeight;
-    RectL r;
-    r.left = program.Origin.x();
-    r.top = program.Origin.y();
+    const long long w = LedParameters.LedWidth;
+    const long long h = LedParameters.LedHeight;
+    long long left = program.Origin.x();
+    long long top = program.Origin.y();
+    long long right = left + w;
+    long long bottom = top + h;
     if (program.BorderOn) {
         // Sideways the border counts in whole multiples of 8 pixels.
-        const int b = program.BorderWidth;
-        const int c = b / 8 + (b % 8 != 0 ? 1 : 0);
-        r.left += 8 * c;
-        r.top += b;
-        r.right = r.left + w - 16 * c;
-        r.bottom = r.top + h - 2 * b;
-    } else {
-        r.right = r.left + w;
-        r.bottom = r.top + h;
+        const long long b = program.BorderWidth;
+        const long long c = b / 8 + (b % 8 != 0 ? 1 : 0);
+        left += 8 * c;
+        top += b;
+        right = left + w - 16 * c;
+        bottom = top + h - 2 * b;
     }
-    return r;
+    return {Rect::Saturate(left), Rect::Saturate(top), Rect::Saturate(right), Rect::Saturate(bottom)};
 }
 
 RectL CKORVAView::AreaRect(const CControlWindow& area)
 {
-    return {area.ScreenPos.x(), area.ScreenPos.y(), area.ScreenPos.x() + area.Width,
-            area.ScreenPos.y() + area.Height};
+    return {area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+            SaturatedSum(area.ScreenPos.y(), area.Height)};
 }
 
 bool CKORVAView::Inside(const RectL& r, QPoint p)
@@ -98,7 +98,7 @@ bool CKORVAView::Inside(const RectL& r, QPoint p)
 bool CKORVAView::HitsArea(const CControlWindow& area, QPoint p)
 {
     const RectL r = AreaRect(area);
-    return Between(p.x(), r.left - 1, r.right + 1) && Between(p.y(), r.top - 1, r.bottom + 1);
+    return Between(p.x(), r.left - 1LL, r.right + 1LL) && Between(p.y(), r.top - 1LL, r.bottom + 1LL);
 }
 
 QString CKORVAView::ResizeZoneAt(const CControlWindow& area, QPoint p, CanvasCursor* cursor)
@@ -117,7 +117,8 @@ QString CKORVAView::ResizeZoneAt(const CControlWindow& area, QPoint p, CanvasCur
 
 void CKORVAView::ShowCaret()
 {
-    CaretShownAt = QPoint(CaretX - ScrollX, CaretY - ScrollY);
+    CaretShownAt = QPoint(SaturatedSum(CaretX, -static_cast<long long>(ScrollX)),
+                          SaturatedSum(CaretY, -static_cast<long long>(ScrollY)));
     surfaceDirty_ = true;
 }
 
@@ -284,7 +285,8 @@ void CKORVAView::OnLButtonUp(QPoint p)
         if (Inside(ProgramRect, p)) {
             CaretX = p.x() - ((p.x() % 8) + 8) % 8;
             CaretY = p.y();
-            const int usable = LedParameters.LedHeight - (program->BorderOn ? 2 * program->BorderWidth : 0);
+            const long long usable =
+                LedParameters.LedHeight - (program->BorderOn ? 2LL * program->BorderWidth : 0LL);
             if (usable <= 16)
                 CaretY = program->Origin.y();
         } else {

@@ -76,7 +76,7 @@ bool CKORVAView::BorderSwitchAllowed(const CLEDView* program, const QString& own
 {
     if (!switchOn || BorderItemOf(ownerKey))
         return true;
-    return program && program->WindowCount < MaxWindowsPerProgram;
+    return program && !program->WindowListFull();
 }
 
 void CKORVAView::KeepDrawableSize(CControlWindow& area)

@@ -10,9 +10,9 @@ QPoint CKORVAView::ProgramInnerCorner(const CLEDView& program) const
 {
     if (!program.BorderOn)
         return program.Origin;
-    const int b = program.BorderWidth;
-    const int c = b / 8 + (b % 8 != 0 ? 1 : 0);
-    return program.Origin + QPoint(8 * c, b);
+    const long long b = program.BorderWidth;
+    const long long c = b / 8 + (b % 8 != 0 ? 1 : 0);
+    return {SaturatedSum(program.Origin.x(), 8 * c), SaturatedSum(program.Origin.y(), b)};
 }
 
 void CKORVAView::OnSelectItem(WPARAM, TREEITEM& record)
@@ -103,6 +103,9 @@ void CKORVAView::OnMainWindow(const TREEITEM& record)
 void CKORVAView::OnShowGrid(LPARAM on)
 {
     PaintBatch batch(*this);
+    // The project file keeps the grid switch.
+    if (GridOn != (on != 0))
+        Modified = true;
     GridOn = on != 0;
     RepaintCanvasNow();
 }

@@ -1,5 +1,6 @@
 #include "compiler/compilecarddata.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -20,6 +21,25 @@
 #include "texts/uitexttable.h"
 
 namespace korva {
+
+namespace {
+
+// The schedule as the project file holds it, the clock left out: the dialog always
+// offers the present as the clock to set.
+QByteArray StoredSchedule(CProjectSet schedule)
+{
+    schedule.ClockDate = OleDateTime();
+    schedule.ClockTime = OleDateTime();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    schedule.Serialize(ar);
+    ar.Close();
+    return bytes;
+}
+
+} // namespace
 
 CompileServices& DefaultCompileServices()
 {
@@ -74,8 +94,13 @@ bool CompileCardFile(CKORVAView& view, const CardLayout& layout, const QString& 
 
     if (progress)
         progress->CloseProgress();
+    const CProjectSet before = view.ProjectSchedule;
     if (services.confirmSchedule && !services.confirmSchedule(view.ProjectSchedule))
         return false;
+    // The schedule is part of the project; the clock offered is always now and is no
+    // change of the user's.
+    if (StoredSchedule(view.ProjectSchedule) != StoredSchedule(before))
+        view.Modified = true;
 
     if (progress) {
         progress->ShowProgress();

@@ -54,8 +54,9 @@ void SettingsCommands::OnSetScreenParameters()
 
     if (allowed) {
         CLedParameterSetDialog dialog(values, link, parent_);
+        // Through the view: an undrawable size is not taken, and a change is one to save.
+        CLedParameterSet r = view_.LedParameters;
         if (dialog.exec() == QDialog::Accepted) {
-            CLedParameterSet& r = view_.LedParameters;
             r.LedType = values.record.LedType;
             r.Color = values.record.Color;
             r.ScanFrequency = values.record.ScanFrequency;
@@ -63,6 +64,7 @@ void SettingsCommands::OnSetScreenParameters()
             r.WiringText = values.record.WiringText;
             r.LedHeight = values.record.LedHeight;
             r.LedWidth = values.record.LedWidth;
+            view_.SetLedParameters(r);
             view_.ScanTypeName = values.ScanType;
             view_.RowReverse = values.RowReverse;
             view_.DataReverse = values.DataReverse;
@@ -71,7 +73,8 @@ void SettingsCommands::OnSetScreenParameters()
             view_.RedGreenSwap = values.RedGreenSwap;
         } else {
             // The send buttons may have put this frequency on the card already.
-            view_.LedParameters.ScanFrequency = values.record.ScanFrequency;
+            r.ScanFrequency = values.record.ScanFrequency;
+            view_.SetLedParameters(r);
         }
         view_.ReadWriteLedConfig("w");
     }

@@ -288,7 +288,8 @@ Archive& Archive::operator>>(QPoint& p)
 
 Archive& Archive::operator>>(QString& s)
 {
-    s = FromGbk(ReadString());
+    // Bytes that are no character are kept, so a file written again holds them too.
+    s = FromGbkKeepingBytes(ReadString());
     return *this;
 }
 

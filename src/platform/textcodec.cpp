@@ -160,6 +160,10 @@ QByteArray ToGbk(const QString& text)
             *o++ = char(c);
             continue;
         }
+        if (IsKeptByte(c)) {
+            *o++ = char(c - KeptByteBase);
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
             ++i; // outside the BMP: one '?' for the pair
         const std::uint16_t code = QChar::isSurrogate(c) ? 0 : t.encode[c];
@@ -184,7 +188,7 @@ qsizetype GbkLength(const QString& text)
     qsizetype length = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
-        if (c < 0x80) {
+        if (c < 0x80 || IsKeptByte(c)) {
             ++length;
             continue;
         }
@@ -233,6 +237,53 @@ QString FromGbk(const char* data, qsizetype size)
 QString FromGbk(const QByteArray& gbk)
 {
     return FromGbk(gbk.constData(), gbk.size());
+}
+
+QString FromGbkKeepingBytes(const QByteArray& gbk)
+{
+    const qsizetype size = gbk.size();
+    if (size == 0)
+        return QString();
+    const GbkTables& t = Tables();
+    const char* data = gbk.constData();
+    const auto* b = reinterpret_cast<const unsigned char*>(data);
+    QString out(size, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    auto keep = [&](unsigned byte) { *o++ = byte < 0x80 ? char16_t(byte) : char16_t(KeptByteBase + byte); };
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned lead = b[i];
+        if (lead < 0x80) {
+            *o++ = char16_t(lead);
+            ++i;
+            continue;
+        }
+        if (lead == 0x80) {
+            // Only a character that is written back as this very byte stands for it.
+            if (t.single80 && t.encode[t.single80] == 0x80)
+                *o++ = t.single80;
+            else
+                keep(lead);
+            ++i;
+            continue;
+        }
+        if (GbkCharLength(data, size, i) == 2) {
+            const unsigned trail = b[i + 1];
+            const char16_t c = DecodePair(t, lead, trail);
+            if (c && !QChar::isSurrogate(c) && t.encode[c] == std::uint16_t((lead << 8) | trail)) {
+                *o++ = c;
+            } else {
+                keep(lead);
+                keep(trail);
+            }
+            i += 2;
+        } else {
+            keep(lead);
+            ++i;
+        }
+    }
+    out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
+    return out;
 }
 
 qsizetype GbkIndexOf(const QByteArray& gbk, char c, qsizetype from)

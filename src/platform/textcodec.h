@@ -15,9 +15,22 @@ namespace korva {
 // U+FFFD. A lead byte (0x81-0xFE) only takes the next byte when that byte can be a
 // trail byte (0x40-0x7E, 0x80-0xFE), so a quote, space or line end after a broken
 // lead byte survives.
+//
+// Bytes that stand for no character can be kept instead: FromGbkKeepingBytes turns
+// each into a private-use stand-in (U+F700 plus the byte, for bytes 0x80-0xFF), which
+// ToGbk writes back as that byte. Strings read from a file so come back unchanged
+// when the file is written again.
 QByteArray ToGbk(const QString& text);
 QString FromGbk(const QByteArray& gbk);
 QString FromGbk(const char* data, qsizetype size);
+QString FromGbkKeepingBytes(const QByteArray& gbk);
+
+// The stand-in of a byte kept by FromGbkKeepingBytes.
+constexpr char16_t KeptByteBase = 0xF700;
+inline bool IsKeptByte(char16_t c)
+{
+    return c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF;
+}
 
 // Bytes that ToGbk(text) gives, without building them.
 qsizetype GbkLength(const QString& text);

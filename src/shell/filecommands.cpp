@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "canvas/korvaview.h"
 #include "platform/archive.h"
@@ -17,27 +18,69 @@ namespace {
 
 const QStringList& ProjectFilters()
 {
-    static const QStringList filters = {QStringLiteral("Data Files (*.ZQ)"), QStringLiteral("All Files (*)")};
+    static const QStringList filters = {QStringLiteral("Data Files (*.ZQ)"), QStringLiteral("All Files (*.*)")};
     return filters;
 }
 
-// Every ".ZQ" goes, then one is appended (case-sensitive, as the names are kept).
-QString WithProjectExtension(QString path)
+// Every ".ZQ" of the file name goes, then one is appended (case-sensitive, as the
+// names are kept). The folders of the path are the user's and stay as chosen.
+QString WithProjectExtension(const QString& path)
 {
-    path.remove(QStringLiteral(".ZQ"));
-    return path + QStringLiteral(".ZQ");
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString name = path.mid(slash + 1);
+    name.remove(QStringLiteral(".ZQ"));
+    return path.left(slash + 1) + name + QStringLiteral(".ZQ");
 }
 
 constexpr int kRecentFiles = 4;
 
 } // namespace
 
+QString CKORVAView::DocumentsFolder() const
+{
+    if (!documentsFolder_.isEmpty())
+        return documentsFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+QString CKORVAView::ProjectFolder() const
+{
+    return DocumentsFolder() + QStringLiteral("/KORVA");
+}
+
 QString CKORVAView::EnsureProjectFolder()
 {
-    const QString folder = (documentsFolder_.isEmpty() ? QDir::homePath() : documentsFolder_) + QStringLiteral("/KORVA");
+    const QString folder = ProjectFolder();
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
     return folder;
+}
+
+QString CKORVAView::WindowTitle() const
+{
+    if (ProjectPath.isEmpty())
+        return QStringLiteral("KORVA");
+    return QFileInfo(ProjectPath).fileName() + QStringLiteral(" - KORVA");
+}
+
+void CKORVAView::ShowWindowTitle()
+{
+    if (Canvas)
+        Canvas->SetWindowTitle(WindowTitle());
+}
+
+// The ".ZQ" rule may have turned the chosen name into that of another file, which the
+// file dialog never asked about: that file is replaced only when the user says so.
+std::optional<QString> CKORVAView::ProjectPathFor(const QString& chosen)
+{
+    const QString path = WithProjectExtension(chosen);
+    if (path == chosen || !QFileInfo::exists(path) || !dialogs_)
+        return path;
+    const int answer = dialogs_->MessageBox(UiTexts().Text(533), UiTexts().Text(575), MB_YESNO, MB_ICONQUESTION);
+    if (answer != IDYES)
+        return std::nullopt;
+    return path;
 }
 
 QString CKORVAView::NextFreeProjectName(const QString& folder)
@@ -70,6 +113,7 @@ void CKORVAView::OnFileNew()
         return;
     ResetProject();
     OnInitialUpdate();
+    ShowWindowTitle();
 }
 
 void CKORVAView::OnFileOpen()
@@ -78,7 +122,7 @@ void CKORVAView::OnFileOpen()
         return;
     FileRequest request;
     request.fileName = QStringLiteral("KORVA1.ZQ");
-    request.folder = (documentsFolder_.isEmpty() ? QDir::homePath() : documentsFolder_) + QStringLiteral("/KORVA");
+    request.folder = ProjectFolder();
     request.filters = ProjectFilters();
     const auto chosen = dialogs_->OpenFile(request);
     if (!chosen)
@@ -110,6 +154,9 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
     }
     PlayFileText = path;
     AddRecentFile(path);
+    ShowWindowTitle();
+    // The opened project is drawn whole, every page in place.
+    RepaintCanvasNow();
     return true;
 }
 
@@ -124,7 +171,7 @@ bool CKORVAView::SaveProjectTo(const QString& path)
         if (!file.open(QIODevice::WriteOnly))
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::OpenFailedMessage(path));
         Archive ar(&file, Archive::Mode::Store, QFileInfo(path).fileName());
-        StoreProject(ar);
+        StoreProject(ar, path);
         ar.Close();
         if (!file.commit())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
@@ -165,11 +212,14 @@ void CKORVAView::OnFileSave()
     const auto chosen = dialogs_->SaveFile(request);
     if (!chosen)
         return;
-    const QString path = WithProjectExtension(*chosen);
+    const std::optional<QString> path = ProjectPathFor(*chosen);
+    if (!path)
+        return;
     EnsureProjectFolder();
-    if (SaveProjectTo(path)) {
+    if (SaveProjectTo(*path)) {
         PlayFileText = *chosen;
-        ProjectPath = path;
+        ProjectPath = *path;
+        ShowWindowTitle();
     }
 }
 
@@ -185,9 +235,13 @@ void CKORVAView::OnFileSaveAs()
     const auto chosen = dialogs_->SaveFile(request);
     if (!chosen)
         return;
-    const QString path = WithProjectExtension(*chosen);
-    if (SaveProjectTo(path))
-        ProjectPath = path;
+    const std::optional<QString> path = ProjectPathFor(*chosen);
+    if (!path)
+        return;
+    if (SaveProjectTo(*path)) {
+        ProjectPath = *path;
+        ShowWindowTitle();
+    }
 }
 
 void CKORVAView::OnAppExit()

@@ -60,6 +60,8 @@ void CLEDView::Serialize(Archive& ar, int fileVersion)
             ar >> key;
             WindowKeys.append(key);
         }
+        // The count follows the list: a count below it would let a ninth window in.
+        WindowCount = count;
         LoadDateTime(ar, StartDate, StartTime);
         LoadDateTime(ar, EndDate, EndTime);
     }

@@ -73,8 +73,13 @@ public:
     bool ProgramSpareFlag = true;
     std::int32_t ProgramSpare2 = 0;
     QPoint ProgramSparePoint;
-    std::int32_t WindowCount = 0;
+    std::int32_t WindowCount = 0; // follows WindowKeys
     QStringList WindowKeys;
+    // No room for another window: the list (or a count that says more) is full.
+    bool WindowListFull() const
+    {
+        return WindowCount >= MaxWindowsPerProgram || WindowKeys.size() >= MaxWindowsPerProgram;
+    }
     std::vector<std::uint8_t> BorderData;
     std::int32_t BorderDataSize = 0;
     bool BorderOn = false;

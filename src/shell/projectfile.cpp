@@ -9,9 +9,11 @@
 
 #include "canvas/kinds.h"
 #include "canvas/korvaview.h"
+#include "content/text/textlook.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
+#include "platform/textcodec.h"
 #include "shell/framemanagecrol.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
@@ -133,6 +135,11 @@ int CKORVAView::GetVersionNumber() const
 
 void CKORVAView::StoreProject(Archive& ar)
 {
+    StoreProject(ar, ProjectPath);
+}
+
+void CKORVAView::StoreProject(Archive& ar, const QString& writtenPath)
+{
     ArchiveFields f(ar);
     ar << CurrentVersionText();
     if (LanguagePath.isEmpty())
@@ -146,7 +153,7 @@ void CKORVAView::StoreProject(Archive& ar)
         ar << RunningNumber(kind);
     for (int kind : kCounterOrder)
         ar << SelectedIndex(kind);
-    QString path = ProjectPath;
+    QString path = writtenPath;
     HeaderTail(f, *this, path);
 
     for (int i = 0; i <= ProgramArray.HighestIndex && i < ProgramArray.Size(); ++i) {
@@ -194,6 +201,7 @@ bool CKORVAView::LoadProject(Archive& ar)
     CKORVAView staged;
     staged.ProjectVersion = version;
     staged.LanguagePath = LanguagePath;
+    int textsCut = 0;
     try {
         ArchiveFields f(ar);
         if (fileVersion >= 260)
@@ -226,9 +234,10 @@ bool CKORVAView::LoadProject(Archive& ar)
             for (int kind : kBlockOrder) {
                 std::int32_t last = 0;
                 ar >> last;
-                if (last < -1 || last >= MaxWindowsPerProgram - windows)
+                // n - 1 objects follow: -1, or anything below it, is none.
+                if (last >= MaxWindowsPerProgram - windows)
                     ar.ThrowBadFormat();
-                const int count = last + 1;
+                const int count = std::max(last, -1) + 1;
                 windows += count;
                 const KindOps* ops = KindOpsFor(kind);
                 if (count > 0 && !ops)
@@ -248,6 +257,8 @@ bool CKORVAView::LoadProject(Archive& ar)
                     // that names another would be left out of the next save.
                     if (area->ProgramKey != owner->Key)
                         ar.ThrowBadFormat();
+                    if (auto* look = dynamic_cast<TextLook*>(area.get()))
+                        textsCut += CapAreaText(look->Text);
                     staged.AreaSlot(kind).Array.push_back(std::move(area));
                 }
             }
@@ -257,16 +268,19 @@ bool CKORVAView::LoadProject(Archive& ar)
         return false;
     }
 
-    // Counters must describe what the file holds, and leave room for the next key.
+    // Counters must describe what the file holds, and leave room for the next key. A
+    // selected index outside its array (deleting once left such files) selects none.
     for (int kind = 0; kind < KindCount; ++kind) {
         const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
-        const int selected = staged.SelectedIndex(kind);
         const int running = staged.RunningNumber(kind);
-        if (staged.HighestIndex(kind) != size - 1 || selected < 0 || selected > std::max(size - 1, 0) ||
-            running < size - 1 || running == std::numeric_limits<int>::max()) {
+        if (staged.HighestIndex(kind) != size - 1 || running < size - 1 ||
+            running == std::numeric_limits<int>::max()) {
             ShowError(ArchiveException::DamagedMessage(ar.FileName()));
             return false;
         }
+        std::int32_t& selected = staged.SelectedIndex(kind);
+        if (selected < 0 || selected > std::max(size - 1, 0))
+            selected = 0;
     }
 
     // The file is whole: take over its language, then replace the project.
@@ -281,8 +295,11 @@ bool CKORVAView::LoadProject(Archive& ar)
     ProjectPath = openedPath;
 
     LedParameters.LedType = staged.LedParameters.LedType;
-    LedParameters.LedHeight = staged.LedParameters.LedHeight;
-    LedParameters.LedWidth = staged.LedParameters.LedWidth;
+    // A screen the canvas cannot draw is not taken: the one in memory stays.
+    if (IsDrawableScreenSide(staged.LedParameters.LedHeight))
+        LedParameters.LedHeight = staged.LedParameters.LedHeight;
+    if (IsDrawableScreenSide(staged.LedParameters.LedWidth))
+        LedParameters.LedWidth = staged.LedParameters.LedWidth;
     LedParameters.Color = staged.LedParameters.Color;
     LedParameters.Reserved1 = staged.LedParameters.Reserved1;
     LedParameters.Reserved2 = staged.LedParameters.Reserved2;
@@ -313,14 +330,25 @@ bool CKORVAView::LoadProject(Archive& ar)
     LastPreviewProgram = staged.LastPreviewProgram;
     PreviewStartFlags = staged.PreviewStartFlags;
     TotalDataSize = staged.TotalDataSize;
-    ScrollX = staged.ScrollX;
-    ScrollY = staged.ScrollY;
+    // The canvas scrolls over at most the largest screen.
+    ScrollX = std::clamp(staged.ScrollX, 0, MaxScreenSide);
+    ScrollY = std::clamp(staged.ScrollY, 0, MaxScreenSide);
 
     ProgramArray.Array = std::move(staged.ProgramArray.Array);
     for (int kind = 1; kind < KindCount; ++kind)
         AreaSlot(kind).Array = std::move(staged.AreaSlot(kind).Array);
 
-    // Rebuild what the file does not hold and tell the tree, program by program.
+    if (textsCut > 0) {
+        // The project no longer equals its file.
+        Modified = true;
+        ShowError(QStringLiteral("%1: the text of %2 area(s) was longer than %3 KB and has been cut to that length.")
+                      .arg(ar.FileName())
+                      .arg(textsCut)
+                      .arg(MaxAreaTextBytes / 1024));
+    }
+
+    // Rebuild what the file does not hold, program by program, before the tree hears
+    // of anything: its selection draws the canvas, which must find every page.
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
         ++programIndex;
@@ -328,11 +356,6 @@ bool CKORVAView::LoadProject(Archive& ar)
         program->ViewWindow = this;
         program->BuildFrameBitmaps();
         NewProgramPlayMode = program->PlayMode;
-        TREEITEM item;
-        item.Image = 1;
-        item.Level = QStringLiteral("two");
-        item.Program = program.get();
-        sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
         for (int kind : kBlockOrder) {
             const KindOps* ops = KindOpsFor(kind);
             for (const auto& area : AreaSlot(kind).Array) {
@@ -348,6 +371,21 @@ bool CKORVAView::LoadProject(Archive& ar)
                     area->BuildFrameBitmaps();
                 if (ops->flags & KindOps::RebuildAfterBorders)
                     area->RebuildPages();
+            }
+        }
+    }
+
+    // Then the tree, program by program, and the size labels it showed before the save.
+    for (const auto& program : ProgramArray.Array) {
+        TREEITEM item;
+        item.Image = 1;
+        item.Level = QStringLiteral("two");
+        item.Program = program.get();
+        sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
+        for (int kind : kBlockOrder) {
+            for (const auto& area : AreaSlot(kind).Array) {
+                if (area->Program != program.get())
+                    continue;
                 TREEITEM areaItem;
                 areaItem.Image = area->Key == program->MainWindowKey ? 3 : 2;
                 if (kind == KindFrameManage)
@@ -358,6 +396,56 @@ bool CKORVAView::LoadProject(Archive& ar)
             }
         }
     }
+    SendSizeLabels();
+    return true;
+}
+
+// The labels the tree shows with sizes: the project, every program, every area of a
+// kind that reports its size, and every border item.
+void CKORVAView::SendSizeLabels()
+{
+    auto label = [](const QString& name, std::int32_t size) {
+        return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), size / 1024.0);
+    };
+    SendProjectSizeLabel();
+    for (const auto& program : ProgramArray.Array) {
+        TREEITEM item;
+        item.Level = QStringLiteral("two");
+        item.Text = label(program->Name, program->DataSize);
+        item.Key = program->Key;
+        sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+    }
+    for (int kind = KindStaticText; kind < KindCount; ++kind) {
+        const KindOps* ops = KindOpsFor(kind);
+        const bool sized = kind == KindFrameManage ||
+                           (ops && (ops->flags & (KindOps::AddSizeNotice | KindOps::AddClockFit)));
+        if (!sized)
+            continue;
+        for (const auto& area : AreaSlot(kind).Array) {
+            TREEITEM item;
+            item.Level = QStringLiteral("three");
+            item.Text = label(area->Name, area->DataSize);
+            item.Key = area->Key;
+            sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+        }
+    }
+}
+
+// An area text is held to what a text file opened into a pane may hold, cut at a
+// whole character; true when it was cut.
+bool CKORVAView::CapAreaText(QString& text)
+{
+    if (GbkLength(text) <= MaxAreaTextBytes)
+        return false;
+    const QByteArray bytes = ToGbk(text);
+    qsizetype end = 0;
+    while (end < bytes.size()) {
+        const int length = GbkCharLength(bytes.constData(), bytes.size(), end);
+        if (end + length > MaxAreaTextBytes)
+            break;
+        end += length;
+    }
+    text = FromGbkKeepingBytes(bytes.left(end));
     return true;
 }
 

@@ -48,7 +48,8 @@ public:
         for (QByteArray line : bytes.split('\n')) {
             if (line.endsWith('\r'))
                 line.chop(1);
-            lines_.append(FromGbk(line));
+            // Bytes that are no character are kept for the file written back.
+            lines_.append(FromGbkKeepingBytes(line));
         }
         if (bytes.endsWith('\n'))
             lines_.removeLast();
@@ -96,10 +97,16 @@ void CKORVAView::ReadWriteLedConfig(const char* mode)
     if (m == QLatin1String("r")) {
         LineReader in(path);
         // Each key looks only at the next line: a key out of place keeps its value.
+        // A size the canvas cannot draw is a bad value: the one in memory stays.
+        auto size = [&in](std::int32_t& side) {
+            const int value = AsciiToInt(in.Next());
+            if (IsDrawableScreenSide(value))
+                side = value;
+        };
         if (in.Next() == QLatin1String("LedWidth"))
-            LedParameters.LedWidth = AsciiToInt(in.Next());
+            size(LedParameters.LedWidth);
         if (in.Next() == QLatin1String("LedHeight"))
-            LedParameters.LedHeight = AsciiToInt(in.Next());
+            size(LedParameters.LedHeight);
         if (in.Next() == QLatin1String("Color")) {
             const QString v = in.Next();
             if (v == QLatin1String("OneColor"))
@@ -129,6 +136,28 @@ void CKORVAView::ReadWriteLedConfig(const char* mode)
         WriteLines(path, lines());
     }
     sendMessage(MainFrame, UM_LEDTYPE, 0, toLParam(&LedParameters));
+}
+
+void CKORVAView::SetLedParameters(const CLedParameterSet& record)
+{
+    const CLedParameterSet before = LedParameters;
+    LedParameters.LedType = record.LedType;
+    LedParameters.Color = record.Color;
+    LedParameters.Reserved1 = record.Reserved1;
+    LedParameters.Reserved2 = record.Reserved2;
+    LedParameters.ScanFrequency = record.ScanFrequency;
+    LedParameters.ScanText = record.ScanText;
+    LedParameters.WiringText = record.WiringText;
+    if (IsDrawableScreenSide(record.LedWidth))
+        LedParameters.LedWidth = record.LedWidth;
+    if (IsDrawableScreenSide(record.LedHeight))
+        LedParameters.LedHeight = record.LedHeight;
+    // The scan texts live in the settings file only; the rest is in the project.
+    CLedParameterSet stored = LedParameters;
+    stored.ScanText = before.ScanText;
+    stored.WiringText = before.WiringText;
+    if (!(stored == before))
+        Modified = true;
 }
 
 void CKORVAView::ReadWriteNetConfig(const char* mode)

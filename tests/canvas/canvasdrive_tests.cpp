@@ -165,3 +165,20 @@ TEST_F(CanvasDrive, ProgramDragFollowsTheWindowRoom)
 }
 
 } // namespace
+
+namespace {
+
+// The window the canvas lies in carries the name of the project's file.
+TEST(CanvasWindowTitle, FollowsTheProjectFile)
+{
+    ViewRig rig;
+    QWidget frame;
+    frame.setWindowTitle(QStringLiteral("KORVA"));
+    auto* canvas = new CanvasWidget(rig.view.get(), &frame);
+    (void)canvas;
+    rig.dialogs.fileAnswers = {rig.dir.filePath(QStringLiteral("shown"))};
+    rig.view->OnFileSaveAs();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("shown.ZQ - KORVA"));
+}
+
+} // namespace

@@ -1,6 +1,9 @@
 #include "canvastestkit.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,33 @@ bool Carries(UINT message)
 }
 
 } // namespace
+
+void WriteSolidBmp(const QString& path, int w, int h, ColorRef c)
+{
+    const int stride = (w * 3 + 3) & ~3;
+    QByteArray out("BM");
+    auto u16 = [&](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto u32 = [&](int v) { u16(v & 0xFFFF); u16((v >> 16) & 0xFFFF); };
+    u32(54 + stride * h);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(w);
+    u32(h);
+    u16(1);
+    u16(24);
+    for (int i = 0; i < 6; ++i)
+        u32(0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            out.append(char(BlueOf(c))).append(char(GreenOf(c))).append(char(RedOf(c)));
+        out.append(QByteArray(stride - w * 3, '\0'));
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out);
+}
 
 void TestArea::Draw()
 {

@@ -18,6 +18,9 @@
 
 namespace canvastest {
 
+// A 24-bit Windows bitmap of one colour, written byte by byte (folders made).
+void WriteSolidBmp(const QString& path, int w, int h, korva::ColorRef c);
+
 // An area kind of the tests: counts its drawing and page rebuilds, and marks its
 // top-left pixel when it draws so a test can see that Draw ran on the canvas.
 struct TestArea : korva::CControlWindow {

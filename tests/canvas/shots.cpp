@@ -2,7 +2,8 @@
 // saves pictures of it, so the canvas can be looked at under a virtual X server:
 //   canvas_shots <config folder> <output folder>
 // writes <output>/canvas_surface.png (the view's drawing) and canvas_window.png
-// (the main window as shown), then quits.
+// (the main window as shown), then saves the project, opens it again and writes
+// canvas_opened.png (the main window right after the open), then quits.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "canvas/canvaswidget.h"
 #include "canvas/kinds.h"
 #include "canvas/korvaview.h"
+#include "content/text/movingcrol.h"
 #include "platform/painter.h"
 #include "shell/ledview.h"
 #include "shell/records.h"
@@ -84,7 +86,7 @@ int main(int argc, char* argv[])
 
     QTimer::singleShot(600, [&] {
         view->LedParameters.LedWidth = 256;
-        view->LedParameters.LedHeight = 96;
+        view->LedParameters.LedHeight = 128;
         // The program's border from a shipped picture.
         CLEDView* program = view->CurrentProgram();
         program->BorderOn = true;
@@ -110,6 +112,11 @@ int main(int argc, char* argv[])
             else
                 view->AddArea(kind, Named(474, 96, 24));
         }
+        // The multi-line text with lines of its own.
+        if (auto* moving = dynamic_cast<CMovingCrol*>(view->AreaSlot(KindMoving).At(0))) {
+            moving->Text = QStringLiteral("多行文本\r\nLine 2");
+            moving->RebuildPages();
+        }
         view->CaretX = 128;
         view->CaretY = 8;
         view->AddArea(KindDate, Named(483, 112, 32));
@@ -128,6 +135,28 @@ int main(int argc, char* argv[])
         QDir().mkpath(out);
         view->Surface.Image().save(out + QStringLiteral("/canvas_surface.png"));
         korva.Frame()->grab().save(out + QStringLiteral("/canvas_window.png"));
+    });
+    QTimer::singleShot(1700, [&] {
+        // Stand-ins have no record in a project file: they stay out of it.
+        QStringList standIns;
+        for (int kind = KindStaticText; kind < KindFrameManage; ++kind)
+            if (!KindOpsFor(kind))
+                for (const auto& area : view->AreaSlot(kind).Array)
+                    standIns.append(area->Key);
+        for (const QString& key : standIns)
+            view->DeleteArea(key);
+        const QString path = folder.filePath(QStringLiteral("shown.ZQ"));
+        if (view->SaveProjectTo(path))
+            view->OpenProjectFrom(path);
+    });
+    // The save's message box is answered as a user would.
+    QTimer::singleShot(2000, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QTimer::singleShot(2500, [&] {
+        qInfo("after the open the window is titled \"%s\"", qUtf8Printable(korva.Frame()->windowTitle()));
+        korva.Frame()->grab().save(out + QStringLiteral("/canvas_opened.png"));
     });
     QTimer::singleShot(4000, [] { QApplication::quit(); });
     return app.exec();

@@ -91,24 +91,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, StaticTextVerticalOffset,
                                            VerticalCase{"CentredTallerThanAreaStaysAtTop", 436, 15, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StaticTextAlignment, NamesOfAnotherLanguageFallBackToLeftAndTop)
+// The shipped language files, as the program finds them beside itself.
+const QString kShippedTexts = QStringLiteral(KORVA_TEST_DATA "/../../config");
+
+// An alignment keeps its meaning in every language: what the pane stored in one
+// language draws and packs the same after a switch to another, and the record keeps
+// the text it was stored with, byte for byte.
+TEST(StaticTextAlignment, ALanguageSwitchChangesNothingDrawnPackedOrStored)
+{
+    enum Language { Simplified, Traditional, English };
+    auto speak = [](Language language) {
+        UiTexts().SetBuiltinTexts();
+        if (language == Traditional)
+            UiTexts().LoadTraditionalChineseTexts();
+        else if (language == English)
+            UiTexts().LoadEnglishTexts();
+    };
+    UiTexts().SetProgramFolder(kShippedTexts);
+    struct Case {
+        const char* name;
+        Language setIn;
+        int horzSlot, vertSlot; // the pane's list names
+        unsigned format;        // right or centred
+        bool bottom, middle;
+    } cases[] = {
+        {"RightBottomInChinese", Simplified, 443, 439, dt::Right, true, false},
+        {"CentreMiddleInEnglish", English, 444, 440, dt::Center, false, true},
+        {"RightBottomInTraditional", Traditional, 443, 439, dt::Right, true, false},
+        {"LeftTopInEnglish", English, 445, 441, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        speak(c.setIn);
+        TextView tv;
+        speak(c.setIn);
+        CStaticTextCrol text;
+        tv.Attach(text, QStringLiteral("StaticText,0"), 0, 0, 64, 64);
+        text.Text = QStringLiteral("ab");
+        text.HorzAlign = UiTexts().Text(c.horzSlot);
+        text.VertAlign = UiTexts().Text(c.vertSlot);
+        const QByteArray stored = testkit::Store(text);
+        text.Compile();
+        const std::vector<std::uint8_t> packed = text.CardData;
+        for (Language now : {Simplified, Traditional, English}) {
+            speak(now);
+            Bitmap target(8, 8);
+            Painter dc(target);
+            dc.SelectFont(Font{text.FaceName, 16});
+            const auto layout = text.ComputeLayout(dc, 64, 64);
+            EXPECT_EQ(layout.Format & (dt::Right | dt::Center), c.format) << now;
+            EXPECT_EQ(layout.Top, c.bottom ? 64 - 17 : c.middle ? (64 - 17) / 2 : 0) << now;
+            text.Compile();
+            EXPECT_EQ(text.CardData, packed) << now;
+            EXPECT_EQ(testkit::Store(text), stored) << now;
+        }
+    }
+    UiTexts().SetBuiltinTexts();
+    UiTexts().SetProgramFolder(QString());
+}
+
+// A name that is no alignment's in any language still draws left and from the top.
+TEST(StaticTextAlignment, UnknownNamesDrawLeftAndFromTheTop)
 {
     UiTexts().SetBuiltinTexts();
     CStaticTextCrol text;
     text.Text = QStringLiteral("abc");
-    text.HorzAlign = UiTexts().Text(443);
-    text.VertAlign = UiTexts().Text(437);
+    text.HorzAlign = QStringLiteral("sideways");
+    text.VertAlign = QStringLiteral("up");
     Bitmap target(8, 8);
     Painter dc(target);
     dc.SelectFont(Font{text.FaceName, 16});
-    EXPECT_EQ(text.ComputeLayout(dc, 64, 64).Format & (dt::Right | dt::Center), dt::Right);
-    EXPECT_EQ(text.ComputeLayout(dc, 64, 64).Top, 64 - 17);
-
-    UiTexts().SetText(443, QStringLiteral("Right"));
-    UiTexts().SetText(437, QStringLiteral("Bottom"));
     EXPECT_EQ(text.ComputeLayout(dc, 64, 64).Format & (dt::Right | dt::Center), 0u);
     EXPECT_EQ(text.ComputeLayout(dc, 64, 64).Top, 0);
-    UiTexts().SetBuiltinTexts();
 }
 
 TEST(StaticTextDefaults, AreThoseOfTheKind)

@@ -438,6 +438,39 @@ TEST_F(Settings, OkTakesTheEditsIntoTheViewAndTheFile)
     EXPECT_EQ(other.LedParameters.LedWidth, 240);
 }
 
+// A typed size the canvas cannot draw is not taken (it would hang the start-up once
+// written back); a size that can be drawn is, and makes the project one to save.
+TEST_F(Settings, AnUndrawableTypedSizeIsNotTaken)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        int wantWidth, wantHeight;
+    } cases[] = {{"9999999999", "64", 480, 64}, {"0", "4097", 480, 240}, {"256", "32", 256, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        view.LedParameters = CLedParameterSet();
+        view.Modified = false;
+        WhenShown<CPassword>([&c](CPassword* d) {
+            d->Edit()->setText(QStringLiteral("735"));
+            d->accept();
+            WhenShown<CLedParameterSetDialog>([&c](CLedParameterSetDialog* p) {
+                p->findChild<QLineEdit*>(QStringLiteral("1091"))->setText(QLatin1String(c.width));
+                p->findChild<QLineEdit*>(QStringLiteral("1001"))->setText(QLatin1String(c.height));
+                p->accept();
+            });
+        });
+        commands.OnSetScreenParameters();
+        EXPECT_EQ(view.LedParameters.LedWidth, c.wantWidth);
+        EXPECT_EQ(view.LedParameters.LedHeight, c.wantHeight);
+        EXPECT_TRUE(view.Modified); // the frequency went to 60 with the size edit
+        CKORVAView other;
+        other.SetProgramFolder(dir.path());
+        other.ReadWriteLedConfig("r");
+        EXPECT_EQ(other.LedParameters.LedWidth, c.wantWidth);
+    }
+}
+
 TEST_F(Settings, NetworkDialogShowsDefaultsAndCancelKeepsTheViewEmpty)
 {
     QStringList shown;

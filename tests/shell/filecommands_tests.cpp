@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "texts/uitexttable.h"
+#include "bytes.h"
 #include "recordingframe.h"
 
 using namespace korva;
@@ -100,10 +101,11 @@ TEST_F(FileCommands, ChosenNamesGetOneProjectExtension)
         {"/a", "/a.ZQ"},
         {"/b.ZQ", "/b.ZQ"},
         {"/c.zq", "/c.zq.ZQ"},
-        {"/x.ZQdir/d", "/xdir/d.ZQ"},
+        // Only the file name is rewritten, never a folder.
+        {"/x.ZQdir/d", "/x.ZQdir/d.ZQ"},
     };
     for (const auto& c : cases) {
-        QDir().mkpath(dir.path() + QStringLiteral("/xdir"));
+        QDir().mkpath(dir.path() + QStringLiteral("/x.ZQdir"));
         view.ProjectPath.clear();
         view.Modified = true;
         dialogs.fileAnswers = {dir.path() + c.chosen};
@@ -197,6 +199,146 @@ TEST_F(FileCommands, OpeningADamagedFileKeepsTheProjectAndItsPath)
     EXPECT_EQ(view.ProjectPath, good);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("bad.ZQ")));
+}
+
+// The file holds the path it was written to (header item 17), not the one before.
+TEST_F(FileCommands, SaveAsStoresThePathItWrites)
+{
+    const QString first = dir.path() + QStringLiteral("/first.ZQ");
+    const QString second = dir.path() + QStringLiteral("/second.ZQ");
+    for (const QString& path : {first, second}) {
+        dialogs.fileAnswers = {path};
+        view.OnFileSaveAs();
+        ASSERT_EQ(view.ProjectPath, path);
+        // The caret at the program's corner, then the path, then Modified (stored as
+        // unmodified) and GridOn.
+        const QByteArray item = Bytes().pt(0, 0).str(path.toUtf8()).b(false).b(true).data();
+        EXPECT_TRUE(ReadFile(path).contains(item)) << path.toStdString();
+    }
+}
+
+// The ".ZQ" rule may turn the chosen name into another file's name: that file is
+// replaced only after a question. A name the rule leaves alone was asked about by the
+// file dialog itself.
+TEST_F(FileCommands, ANameTheRuleChoseIsReplacedOnlyAfterAQuestion)
+{
+    const QString chosen = dir.path() + QStringLiteral("/report.ZQ.bak");
+    const QString other = dir.path() + QStringLiteral("/report.bak.ZQ");
+    const QByteArray keep("someone else's file");
+    auto writeOther = [&] {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(keep);
+    };
+    struct Case {
+        const char* name;
+        bool saveAs; // Save As, or the first Save of a new project
+        int answer;
+        bool replaced;
+    } cases[] = {
+        {"SaveAsNo", true, IDNO, false},
+        {"SaveAsYes", true, IDYES, true},
+        {"FirstSaveNo", false, IDNO, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeOther();
+        view.ProjectPath.clear();
+        view.Modified = true;
+        dialogs.shown.clear();
+        dialogs.fileAnswers = {chosen};
+        dialogs.answers = {c.answer};
+        if (c.saveAs)
+            view.OnFileSaveAs();
+        else
+            view.OnFileSave();
+        ASSERT_GE(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(533));
+        EXPECT_EQ(dialogs.shown[0].buttons, int(MB_YESNO));
+        EXPECT_EQ(ReadFile(other) == keep, !c.replaced);
+        EXPECT_EQ(view.ProjectPath, c.replaced ? other : QString());
+        EXPECT_EQ(view.Modified, !c.replaced);
+        EXPECT_FALSE(QFile::exists(chosen));
+    }
+
+    // A chosen name that already ends in ".ZQ": no second question.
+    dialogs.shown.clear();
+    dialogs.fileAnswers = {other};
+    view.OnFileSaveAs();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(534));
+}
+
+// What the window title says: the name of the project's file, none without a file.
+struct TitleHost : CKORVAView::CanvasHost {
+    QStringList titles;
+    void Invalidate() override {}
+    int TrackPopupMenu(const std::vector<std::pair<int, QString>>&, QPoint) override { return 0; }
+    void RelabelMainMenu() override {}
+    void SetWindowTitle(const QString& title) override { titles.append(title); }
+};
+
+TEST_F(FileCommands, TheWindowTitleNamesTheProjectFile)
+{
+    TitleHost host;
+    view.Canvas = &host;
+    AddHumidityToCurrent();
+    const QString one = dir.path() + QStringLiteral("/one.ZQ");
+    ASSERT_TRUE(view.SaveProjectTo(one));
+
+    dialogs.fileAnswers = {one};
+    dialogs.answers = {IDNO};
+    view.OnFileOpen();
+    ASSERT_FALSE(host.titles.isEmpty());
+    EXPECT_EQ(host.titles.back(), QStringLiteral("one.ZQ - KORVA"));
+
+    dialogs.fileAnswers = {dir.path() + QStringLiteral("/two")};
+    view.OnFileSaveAs();
+    EXPECT_EQ(host.titles.back(), QStringLiteral("two.ZQ - KORVA"));
+
+    dialogs.answers = {IDNO};
+    view.OnFileNew();
+    EXPECT_EQ(host.titles.back(), QStringLiteral("KORVA"));
+
+    dialogs.fileAnswers = {dir.path() + QStringLiteral("/three.ZQ")};
+    view.Modified = true;
+    view.OnFileSave();
+    EXPECT_EQ(host.titles.back(), QStringLiteral("three.ZQ - KORVA"));
+    view.Canvas = nullptr;
+}
+
+// Without a folder of its own the view keeps projects in the user's documents folder,
+// and the dialogs offer the two filters as they read.
+TEST(FileCommandsFolder, ProjectsGoToTheDocumentsFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    {
+        UiTexts().SetBuiltinTexts();
+        ScriptedDialogs dialogs;
+        RecordingFrame frame;
+        CKORVAView view(&dialogs, &frame);
+        view.SetProgramFolder(home.path() + QStringLiteral("/program"));
+        view.OnInitialUpdate();
+        view.OnFileOpen();
+        view.OnFileSaveAs();
+        ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+        EXPECT_EQ(dialogs.fileRequests[0].folder, documents + QStringLiteral("/KORVA"));
+        EXPECT_EQ(dialogs.fileRequests[1].folder, documents + QStringLiteral("/KORVA"));
+        EXPECT_TRUE(QFileInfo(documents + QStringLiteral("/KORVA")).isDir());
+        const QStringList filters = {QStringLiteral("Data Files (*.ZQ)"), QStringLiteral("All Files (*.*)")};
+        EXPECT_EQ(dialogs.fileRequests[0].filters, filters);
+        EXPECT_EQ(dialogs.fileRequests[1].filters, filters);
+    }
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <QBuffer>
 #include <QTemporaryDir>
 
@@ -5,6 +7,7 @@
 
 #include "canvas/korvaview.h"
 #include "content/clock/sensorcrol.h"
+#include "content/text/statictextcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "texts/uitexttable.h"
@@ -27,6 +30,8 @@ void FixDates(CLEDView& p)
 
 const QByteArray kProgram0Name = QByteArray::fromHex("BDDAC4BF") + "0"; // "节目0"
 const QByteArray kNone = QByteArray::fromHex("CEDE");                    // "无"
+
+void ProgramRecord(Bytes& b, const QByteArray& key, const QByteArray& name, const QStringList& windows = {});
 
 // The header of a fresh view with one program "LED,0" and a given language path.
 Bytes FreshHeader(const QByteArray& languagePath, const std::vector<int>& highest,
@@ -55,7 +60,17 @@ Bytes FreshHeader(const QByteArray& languagePath, const std::vector<int>& highes
     return b;
 }
 
-void ProgramRecord(Bytes& b, const QByteArray& key, const QByteArray& name, const QStringList& windows = {})
+// The file of a fresh view with one empty program: header, program, twelve -1.
+Bytes EmptyProjectFile(const QByteArray& programName = kProgram0Name)
+{
+    Bytes b = FreshHeader("config\\language\\English.inf", {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                          {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+    ProgramRecord(b, "LED,0", programName);
+    b.repeat(-1, 12);
+    return b;
+}
+
+void ProgramRecord(Bytes& b, const QByteArray& key, const QByteArray& name, const QStringList& windows)
 {
     b.pt(0, 0).pt(0, 0).str(key).str("LED").i32(0).str(name);
     b.ints({16, 1, 300}).pt(0, 0).pt(0, 0).b(false);
@@ -349,6 +364,124 @@ TEST_F(ProjectFile, TwoProgramsOfOneKeyAreRefused)
     CKORVAView refusing(&dialogs);
     EXPECT_FALSE(LoadProjectBytes(refusing, file("LED,0")));
     EXPECT_EQ(refusing.ProgramArray.Size(), 0);
+
+// Where the header's blocks of 13 counters start: after the version text, the
+// language path, the 28 bytes of screen parameters and the 176 of the schedule.
+constexpr int kScreenAt = 1 + 15 + 1 + 27;
+constexpr int kHighestAt = kScreenAt + 28 + 176;
+constexpr int kSelectedAt = kHighestAt + 2 * 13 * 4;
+
+void PutInt(QByteArray& bytes, int at, std::int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = char((std::uint32_t(v) >> (8 * k)) & 0xFF);
+}
+
+// A selected index past its kind's array (as deleting left it in files already
+// saved) reads as none.
+TEST_F(ProjectFile, SelectedIndexesOutOfRangeReadAsNone)
+{
+    AddProgram();
+    AddHumidity(*view.ProgramArray.At(0), 0);
+    QByteArray bytes = StoreProjectBytes(view);
+    PutInt(bytes, kSelectedAt + 10 * 4, 1); // humidity: one object, index 1
+    PutInt(bytes, kSelectedAt + 2 * 4, 3);  // static text: none at all
+    PutInt(bytes, kSelectedAt + 5 * 4, -1); // animation
+
+    CKORVAView loaded(&dialogs, &frame);
+    loaded.SetProgramFolder(dir.path());
+    ASSERT_TRUE(LoadProjectBytes(loaded, bytes));
+    EXPECT_EQ(loaded.SelectedIndex(KindHumidity), 0);
+    EXPECT_EQ(loaded.SelectedIndex(KindStaticText), 0);
+    EXPECT_EQ(loaded.SelectedIndex(KindFlash), 0);
+    EXPECT_EQ(loaded.AreaSlot(KindHumidity).Size(), 1);
+}
+
+// A kind block of -2 (or less) holds no object, as -1 does.
+TEST_F(ProjectFile, KindBlockBelowMinusOneHoldsNoObject)
+{
+    for (std::int32_t last : {-2, INT_MIN}) {
+        QByteArray bytes = EmptyProjectFile().data();
+        PutInt(bytes, int(bytes.size()) - 12 * 4 + 4, last); // multi-line text
+        CKORVAView loaded(&dialogs, &frame);
+        loaded.SetProgramFolder(dir.path());
+        ASSERT_TRUE(LoadProjectBytes(loaded, bytes)) << last;
+        EXPECT_EQ(loaded.ProgramArray.Size(), 1);
+        EXPECT_EQ(loaded.AreaSlot(KindMoving).Size(), 0);
+    }
+}
+
+// Strings are kept byte for byte, also bytes that are no character of code page 936.
+TEST_F(ProjectFile, BytesOutsideTheCodePageSurviveALoadAndASave)
+{
+    const QByteArray names[] = {
+        QByteArray("A\xFF" "B"),            // never a lead byte
+        QByteArray::fromHex("41A2AB42"),   // a pair with no character
+        QByteArray("C\xCB"),               // a lead byte at the end
+        QByteArray("\xCB\"x"),             // a lead byte before a byte that cannot follow it
+        QByteArray::fromHex("80818283"),
+    };
+    for (const QByteArray& name : names) {
+        const QByteArray file = EmptyProjectFile(name).data();
+        CKORVAView loaded(&dialogs, &frame);
+        loaded.SetProgramFolder(dir.path());
+        ASSERT_TRUE(LoadProjectBytes(loaded, file)) << name.toHex().constData();
+        EXPECT_EQ(StoreProjectBytes(loaded).toHex(' '), file.toHex(' ')) << name.toHex().constData();
+    }
+}
+
+// A screen that cannot be drawn (zero, negative, past what the canvas renders) is a
+// value the reader does not take: the screen in memory stays.
+TEST_F(ProjectFile, UndrawableScreenSizesAreNotTaken)
+{
+    const int widthAt = kScreenAt + 8;
+    const int heightAt = kScreenAt + 4;
+    struct Case {
+        std::int32_t width, height;
+        int wantWidth, wantHeight;
+    } cases[] = {
+        {0, 240, 480, 240},
+        {-64, 240, 480, 240},
+        {INT_MAX, INT_MAX, 480, 240},
+        {4097, 16, 480, 16},
+        {4096, 4096, 4096, 4096},
+        {1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = EmptyProjectFile().data();
+        PutInt(bytes, widthAt, c.width);
+        PutInt(bytes, heightAt, c.height);
+        CKORVAView loaded(&dialogs, &frame);
+        loaded.SetProgramFolder(dir.path());
+        ASSERT_TRUE(LoadProjectBytes(loaded, bytes)) << c.width << " x " << c.height;
+        EXPECT_EQ(loaded.LedParameters.LedWidth, c.wantWidth) << c.width;
+        EXPECT_EQ(loaded.LedParameters.LedHeight, c.wantHeight) << c.height;
+    }
+}
+
+// An area text in a file is held to what a text file opened into a pane may hold,
+// cut at a whole character; the cut project differs from its file.
+TEST_F(ProjectFile, AreaTextsAreCutToWhatAPaneTakes)
+{
+    AddProgram();
+    CControlWindow* area = view.AddAreaOfKind(KindStaticText);
+    ASSERT_TRUE(area);
+    auto& text = static_cast<CStaticTextCrol&>(*area);
+    const int limit = 1 << 20;
+    text.Text = QString(limit - 1, QLatin1Char('a')) + QStringLiteral("汉字") + QString(64, QLatin1Char('b'));
+    const QByteArray bytes = StoreProjectBytes(view);
+
+    CKORVAView loaded(&dialogs, &frame);
+    loaded.SetProgramFolder(dir.path());
+    dialogs.shown.clear();
+    ASSERT_TRUE(LoadProjectBytes(loaded, bytes));
+    const auto& cut = static_cast<CStaticTextCrol&>(*loaded.AreaSlot(KindStaticText).At(0));
+    EXPECT_EQ(cut.Text, QString(limit - 1, QLatin1Char('a')));
+    EXPECT_TRUE(loaded.Modified);
+    // Told once (beside the missing language file of this folder).
+    EXPECT_EQ(std::count_if(dialogs.shown.begin(), dialogs.shown.end(),
+                            [](const auto& shown) { return shown.text != UiTexts().Text(579); }),
+              1);
 }
 
 } // namespace

@@ -82,8 +82,14 @@ TEST_F(SettingsFiles, OddInputs)
         // Flags are exactly "yes".
         {"CapitalYes", "LedWidth\n480\nLedHeight\n240\nColor\nOneColor\nLedType\nPosterLed\nScanFrequency\n0\n"
                        "Language\n\nScanType\n\n\n\nYes\nYES\nYes\nYes\nYes\n", 480, 240, 0, false},
-        // A width that is no number reads as 0.
-        {"NotANumber", "LedWidth\nabc\nLedHeight\n240\n", 0, 240, 0, true},
+        // A width that is no number reads as 0, which cannot be drawn: the value stays.
+        {"NotANumber", "LedWidth\nabc\nLedHeight\n240\n", 480, 240, 0, true},
+        // So do sizes below 1 or past what the canvas renders.
+        {"Huge", "LedWidth\n9999999999\nLedHeight\n2147483647\nColor\nOneColor\nLedType\nPosterLed\n"
+                 "ScanFrequency\n60\n", 480, 240, 60, true},
+        {"Negative", "LedWidth\n-128\nLedHeight\n0\n", 480, 240, 0, true},
+        {"JustPast", "LedWidth\n4097\nLedHeight\n4096\n", 480, 4096, 0, true},
+        {"Smallest", "LedWidth\n1\nLedHeight\n1\n", 1, 1, 0, true},
         // Keys out of order keep their values.
         {"OutOfOrder", "LedHeight\n100\nLedWidth\n200\nScanFrequency\n75\n", 480, 240, 75, true},
         // A missing colour value line: the LedType test fails on "LedType", the value stays.
@@ -122,6 +128,29 @@ TEST_F(SettingsFiles, WriteThenReadKeepsEverything)
     EXPECT_EQ(other.NetConfig.LinkIP, QStringLiteral("192.168.1.100"));
     EXPECT_EQ(other.NetConfig.DNS, QStringLiteral("8.8.8.8"));
     EXPECT_TRUE(other.NetConfig.CardIP.isEmpty());
+}
+
+// A size that cannot be drawn never reaches the file again: what is written back is
+// the value kept in memory.
+TEST_F(SettingsFiles, AnUndrawableSizeIsNotWrittenBack)
+{
+    Write("LEDCONFIG.ini", "LedWidth\r\n9999999999\r\nLedHeight\r\n64\r\n");
+    view.ReadWriteLedConfig("r");
+    view.ReadWriteLedConfig("w");
+    EXPECT_TRUE(Read("LEDCONFIG.ini").startsWith("LedWidth\r\n480\r\nLedHeight\r\n64\r\n"));
+}
+
+// Text lines are written back byte for byte, also bytes of no character.
+TEST_F(SettingsFiles, TextLinesKeepTheirBytes)
+{
+    const QByteArray file = QByteArray("LedWidth\r\n480\r\nLedHeight\r\n240\r\nColor\r\nOneColor\r\nLedType\r\n"
+                                       "PosterLed\r\nScanFrequency\r\n0\r\nLanguage\r\nconfig\\language\\") +
+                            QByteArray::fromHex("FFA2AB") + ".inf\r\nScanType\r\n" + QByteArray::fromHex("CB") +
+                            "\r\nW1\r\n" + QByteArray::fromHex("80CB22") + "\r\nno\r\nno\r\nno\r\nyes\r\nno\r\n";
+    Write("LEDCONFIG.ini", file);
+    view.ReadWriteLedConfig("r");
+    view.ReadWriteLedConfig("w");
+    EXPECT_EQ(Read("LEDCONFIG.ini").toHex(' '), file.toHex(' '));
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <mutex>
+
+#include <QFile>
 
 #include "compiler/cardcontent.h"
 #include "content/text/bitplanes.h"
@@ -10,6 +14,8 @@
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
 #include "platform/archivefields.h"
+#include "texts/builtintexts.h"
+#include "texts/languagefilereader.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -18,7 +24,84 @@ namespace {
 
 constexpr int PreviewWaitMs = 100;
 
+// An alignment text and the alignment it names: the names the kind compares with
+// and those the pane's lists offer.
+struct AlignmentName {
+    int slot;
+    CStaticTextCrol::Alignment alignment;
+};
+constexpr AlignmentName kHorizontalNames[] = {{443, CStaticTextCrol::Alignment::Far},
+                                              {444, CStaticTextCrol::Alignment::Centre},
+                                              {445, CStaticTextCrol::Alignment::Near},
+                                              {431, CStaticTextCrol::Alignment::Near}};
+constexpr AlignmentName kVerticalNames[] = {{435, CStaticTextCrol::Alignment::Near},
+                                            {441, CStaticTextCrol::Alignment::Near},
+                                            {436, CStaticTextCrol::Alignment::Centre},
+                                            {440, CStaticTextCrol::Alignment::Centre},
+                                            {437, CStaticTextCrol::Alignment::Far},
+                                            {439, CStaticTextCrol::Alignment::Far}};
+
+// The alignment names of the language files shipped beside the program, read once.
+using SlotTexts = std::map<int, QString>;
+const std::vector<SlotTexts>& ShippedAlignmentNames()
+{
+    static std::mutex mutex;
+    static std::map<QString, std::vector<SlotTexts>> byFolder;
+    const QString folder = UiTexts().ProgramFolder();
+    const std::lock_guard lock(mutex);
+    auto found = byFolder.find(folder);
+    if (found != byFolder.end())
+        return found->second;
+    std::vector<SlotTexts>& languages = byFolder[folder];
+    if (folder.isEmpty())
+        return languages;
+    for (const char* name : {"TraditionalChinese.inf", "English.inf"}) {
+        QFile file(folder + QStringLiteral("/language/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        SlotTexts texts;
+        LanguageFileReader::Read(file, [&texts](int slot, const QString& text) {
+            if ((slot >= 431 && slot <= 445))
+                texts[slot] = text;
+        });
+        languages.push_back(std::move(texts));
+    }
+    return languages;
+}
+
+// What an alignment text names, whatever the language it was stored in: the current
+// language's names decide first, then the built-in ones, then the shipped files'.
+template <std::size_t N>
+CStaticTextCrol::Alignment AlignmentOf(const QString& text, const AlignmentName (&names)[N])
+{
+    if (text.isEmpty())
+        return CStaticTextCrol::Alignment::Near;
+    for (const AlignmentName& name : names)
+        if (text == UiTexts().Text(name.slot))
+            return name.alignment;
+    for (const AlignmentName& name : names)
+        if (text == BuiltinTextOf(name.slot))
+            return name.alignment;
+    for (const SlotTexts& language : ShippedAlignmentNames())
+        for (const AlignmentName& name : names) {
+            const auto entry = language.find(name.slot);
+            if (entry != language.end() && text == entry->second)
+                return name.alignment;
+        }
+    return CStaticTextCrol::Alignment::Near;
+}
+
 } // namespace
+
+CStaticTextCrol::Alignment CStaticTextCrol::HorizontalAlignment() const
+{
+    return AlignmentOf(HorzAlign, kHorizontalNames);
+}
+
+CStaticTextCrol::Alignment CStaticTextCrol::VerticalAlignment() const
+{
+    return AlignmentOf(VertAlign, kVerticalNames);
+}
 
 CStaticTextCrol::CStaticTextCrol()
 {
@@ -51,19 +134,21 @@ CStaticTextCrol::Layout CStaticTextCrol::ComputeLayout(Painter& dc, int width, i
     const double estimate = (layout.TextHeight + 1.95) * double(layout.Lines);
     layout.EstimatedHeight = estimate >= double(INT_MAX) ? INT_MAX : int(estimate);
 
-    // Alignments are display texts, compared with the current language's names.
-    UiTextTable& texts = UiTexts();
+    // Alignments are stored as display texts; what they name does not change with
+    // the language of the moment.
     unsigned format = dt::WordBreak | dt::ExternalLeading;
-    if (HorzAlign == texts.Text(443))
+    const Alignment horizontal = HorizontalAlignment();
+    if (horizontal == Alignment::Far)
         format |= dt::Right;
-    else if (HorzAlign == texts.Text(444))
+    else if (horizontal == Alignment::Centre)
         format |= dt::Center;
     layout.Format = format;
 
     if (height >= layout.EstimatedHeight) {
-        if (VertAlign == texts.Text(436))
+        const Alignment vertical = VerticalAlignment();
+        if (vertical == Alignment::Centre)
             layout.Top = (height - layout.EstimatedHeight) / 2;
-        else if (VertAlign == texts.Text(437))
+        else if (vertical == Alignment::Far)
             layout.Top = height - layout.EstimatedHeight;
     }
     return layout;

@@ -63,8 +63,13 @@ public:
     // The inner area rendered on black; a null bitmap for an empty inner area.
     Bitmap Render() const;
 
+    // Alignments are kept as the display text they were given (the file keeps its
+    // bytes) and read as the alignment that text names in any language.
     QString HorzAlign;
     QString VertAlign;
+    enum class Alignment { Near, Centre, Far }; // left/top, centred, right/bottom
+    Alignment HorizontalAlignment() const;
+    Alignment VerticalAlignment() const;
     std::vector<std::uint8_t> CardData;
     std::int32_t CardDataSize = 0;
 

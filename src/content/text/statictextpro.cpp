@@ -81,8 +81,16 @@ void CStaticTextpro::ApplyKindTexts()
 void CStaticTextpro::LoadKind(const CControlWindow& area)
 {
     const auto& text = static_cast<const CStaticTextCrol&>(area);
-    pane::ShowInList(*horizontal_, text.HorzAlign);
-    pane::ShowInList(*vertical_, text.VertAlign);
+    // A text stored in another language shows as this language's name of its alignment.
+    auto slotOf = [](CStaticTextCrol::Alignment alignment, int nearSlot, int centreSlot, int farSlot) {
+        return alignment == CStaticTextCrol::Alignment::Far      ? farSlot
+               : alignment == CStaticTextCrol::Alignment::Centre ? centreSlot
+                                                                  : nearSlot;
+    };
+    if (!pane::ShowInList(*horizontal_, text.HorzAlign))
+        pane::ShowInList(*horizontal_, UiTexts().Text(slotOf(text.HorizontalAlignment(), 445, 444, 443)));
+    if (!pane::ShowInList(*vertical_, text.VertAlign))
+        pane::ShowInList(*vertical_, UiTexts().Text(slotOf(text.VerticalAlignment(), 441, 440, 439)));
 }
 
 void CStaticTextpro::OnHorizontal()

@@ -6,6 +6,10 @@
 
 namespace korva {
 
+// The most bytes (code page 936) of text an area takes, from a text file opened into
+// its pane or from a project file.
+constexpr int MaxAreaTextBytes = 1 << 20;
+
 // The text and its look, the fields the three text kinds share and their panes
 // edit alike. Each kind sets its own defaults in its constructor.
 struct TextLook {
