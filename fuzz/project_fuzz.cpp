@@ -89,11 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         return 0;
     }
-    // A screen side past the largest canvas (4096) still runs the grid loop over the
-    // whole side, for minutes; until the screen value rule refuses such sizes they
-    // are compiled and stored here, not painted.
-    if (korva::fuzz::PaintableScreen(view))
-        PaintEveryProgram(view);
+    // The screen value rule keeps every screen drawable, whatever the file says.
+    if (!korva::fuzz::PaintableScreen(view))
+        __builtin_trap();
+    PaintEveryProgram(view);
     CompileBothOrientations(view);
     const QByteArray stored = Store(view);
     korva::CKORVAView again(&dialogs, nullptr);

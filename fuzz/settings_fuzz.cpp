@@ -66,14 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korva::CKORVAView view(&dialogs, nullptr);
         view.SetProgramFolder(folder->path());
         view.WindowSize = QSize(320, 200);
-        // A screen side past the largest canvas still runs the grid loop over the
-        // whole side; until the screen value rule refuses such sizes, the start-up
-        // (which draws the first program) is left out for them.
+        // The screen value rule keeps every screen drawable, whatever the file says.
         view.ReadWriteLedConfig("r");
-        if (korva::fuzz::PaintableScreen(view))
-            view.OnInitialUpdate();
-        else
-            view.ReadWriteNetConfig("r");
+        if (!korva::fuzz::PaintableScreen(view))
+            __builtin_trap();
+        view.OnInitialUpdate();
         view.ReadWriteLedConfig("w");
         view.ReadWriteNetConfig("w");
     }
