@@ -364,6 +364,7 @@ TEST_F(ProjectFile, TwoProgramsOfOneKeyAreRefused)
     CKORVAView refusing(&dialogs);
     EXPECT_FALSE(LoadProjectBytes(refusing, file("LED,0")));
     EXPECT_EQ(refusing.ProgramArray.Size(), 0);
+}
 
 // Where the header's blocks of 13 counters start: after the version text, the
 // language path, the 28 bytes of screen parameters and the 176 of the schedule.
