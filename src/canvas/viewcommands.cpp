@@ -14,11 +14,6 @@ namespace korva {
 
 namespace {
 
-QString SizeLabel(const QString& name, std::int32_t dataSize)
-{
-    return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), dataSize / 1024.0);
-}
-
 // After objects left a slot: the selected index keeps naming the same object where
 // it can, and never points past the array.
 template <typename Slot>
@@ -119,10 +114,8 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
         return nullptr;
     }
     auto& slot = AreaSlot(kind);
-    ++slot.HighestIndex;
-    ++slot.RunningNumber;
+    const QString key = NewKey(kind);
     const QString name = ops.addNameSlot ? UiTexts().Format(ops.addNameSlot, {slot.HighestIndex}) : QString();
-    const QString key = QLatin1String(KindWord(kind)) + QString::number(slot.RunningNumber);
     if (!(ops.flags & KindOps::AddKeepsSelectedArea))
         SelectedAreaKey = key;
     program->WindowKeys.append(key);
@@ -218,14 +211,6 @@ void CKORVAView::OnDelete()
     item.Level = QStringLiteral("DEL");
     item.ProgramCount = ProgramArray.HighestIndex;
     sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
-}
-
-void CKORVAView::SendProjectSizeLabel()
-{
-    TREEITEM item;
-    item.Level = QStringLiteral("one");
-    item.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
-    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
 }
 
 void CKORVAView::OnDeleteRecord(TREEITEM& record)

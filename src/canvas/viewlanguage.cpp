@@ -61,17 +61,6 @@ void CKORVAView::OnKillFocus()
         Canvas->Invalidate();
 }
 
-int CKORVAView::LanguageIndexOf(QString text)
-{
-    text.remove(QStringLiteral(".inf"));
-    text.remove(QStringLiteral("config\\language\\"));
-    if (text.contains(QStringLiteral("SimplifiedChinese")))
-        return 0;
-    if (text.contains(QStringLiteral("TraditionalChinese")))
-        return 1;
-    return 2;
-}
-
 bool CKORVAView::HandlesCommand(int commandId) const
 {
     if (FindCommand(commandId) || HandlesEditCommand(commandId) || HandlesPreviewCommand(commandId))

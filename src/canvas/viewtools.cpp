@@ -214,10 +214,8 @@ bool CKORVAView::TestPatternsWith(const KindOps& pictureKind)
     // 7. One picture-text area over the whole screen at the canvas origin.
     auto& slot = AreaSlot(KindPhoto);
     ++program->WindowCount;
-    ++slot.HighestIndex;
-    ++slot.RunningNumber;
+    const QString key = NewKey(KindPhoto);
     const QString name = UiTexts().Format(480, {slot.HighestIndex});
-    const QString key = QLatin1String(KindWord(KindPhoto)) + QString::number(slot.RunningNumber);
     SelectedAreaKey = key;
     program->WindowKeys.append(key);
     slot.Array.push_back(pictureKind.create());

@@ -7,12 +7,12 @@
 #include <span>
 
 #include "canvas/kinds.h"
-#include "canvas/korvaview.h"
 #include "compiler/cardcontent.h"
 #include "compiler/cardformat.h"
 #include "compiler/cardlayout.h"
 #include "compiler/cardsources.h"
 #include "content/clock/sensorcrol.h"
+#include "shell/projectmodel.h"
 
 namespace korva {
 
@@ -132,7 +132,7 @@ void AddPageRecords(std::vector<PageRecord>& records, const EffectSettings& e, s
 }
 
 // The area's rectangle on the screen: its program's origin plus its place in the program.
-CardRect OwnRect(const CKORVAView& view, const CControlWindow& area)
+CardRect OwnRect(const ProjectModel& view, const CControlWindow& area)
 {
     const CLEDView* program = view.FindProgram(area.ProgramKey);
     const QPoint origin = program ? program->Origin : QPoint();
@@ -140,7 +140,7 @@ CardRect OwnRect(const CKORVAView& view, const CControlWindow& area)
             area.Width, area.Height};
 }
 
-CardRect InnerRect(const CKORVAView& view, const CControlWindow& area)
+CardRect InnerRect(const ProjectModel& view, const CControlWindow& area)
 {
     CardRect r = OwnRect(view, area);
     if (area.BorderOn) {
@@ -166,7 +166,7 @@ void SetError(QString* error, const QString& text)
 
 } // namespace
 
-CardDataCompiler::CardDataCompiler(CKORVAView& view, const CardLayout& layout, CardSources& sources)
+CardDataCompiler::CardDataCompiler(ProjectModel& view, const CardLayout& layout, CardSources& sources)
     : view_(view), layout_(layout), sources_(sources)
 {
 }

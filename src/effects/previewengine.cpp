@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "canvas/kinds.h"
-#include "canvas/korvaview.h"
+#include "shell/projectmodel.h"
 #include "content/text/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/effectrandom.h"
@@ -139,7 +139,7 @@ struct PreviewEngine::Impl {
         std::thread Thread;
     };
 
-    explicit Impl(CKORVAView& v) : view(v), running(v.PreviewRunning) {}
+    explicit Impl(ProjectModel& v) : view(v), running(v.PreviewRunning) {}
 
     void Run(Slot& slot);
     void Play(const PreviewSlotItem& item, Slot& slot, const PreviewPlayer& player);
@@ -151,7 +151,7 @@ struct PreviewEngine::Impl {
         slot.Wake.notify_all();
     }
 
-    CKORVAView& view;
+    ProjectModel& view;
     const std::atomic<bool>& running;
     PreviewFrameStore frames;
     std::unique_ptr<PreviewTicker> ticker;
@@ -259,7 +259,7 @@ void PreviewEngine::Impl::PlayBorder(const PreviewPlay& border, Slot& slot)
     }
 }
 
-PreviewEngine::PreviewEngine(CKORVAView& view) : impl_(std::make_unique<Impl>(view)) {}
+PreviewEngine::PreviewEngine(ProjectModel& view) : impl_(std::make_unique<Impl>(view)) {}
 
 PreviewEngine::~PreviewEngine()
 {
@@ -352,7 +352,7 @@ void PreviewEngine::Suspend()
 
 void PreviewEngine::Tick()
 {
-    CKORVAView& view = impl_->view;
+    ProjectModel& view = impl_->view;
     view.PreviewProgram = view.ProgramArray.SelectedIndex;
     if (!view.PreviewRunning.load())
         return;
@@ -461,7 +461,7 @@ void PreviewEngine::DisconnectCanvas()
 
 PreviewSlotItem PreviewEngine::Resolve(int program, int slot) const
 {
-    const CKORVAView& view = impl_->view;
+    const ProjectModel& view = impl_->view;
     const CLEDView* p = view.ProgramArray.At(program);
     if (!p || slot < 0 || slot >= p->WindowKeys.size())
         return {};

@@ -1,5 +1,5 @@
-// The project file (*.ZQ): the view's header, then each program with its areas
-// kind by kind. Loading reads the whole file into a staging view first, so a
+// The project file (*.ZQ): the project's header, then each program with its areas
+// kind by kind. Loading reads the whole file into a staging project first, so a
 // refused, short or damaged file leaves the open project as it was.
 #include <limits>
 
@@ -8,13 +8,13 @@
 #include <QFileInfo>
 
 #include "canvas/kinds.h"
-#include "canvas/korvaview.h"
 #include "content/text/textlook.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
 #include "shell/framemanagecrol.h"
+#include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
@@ -36,7 +36,7 @@ constexpr int kNewestVersion = 3040;
 
 // Header items 8 to 29, in file order, for both directions.
 template <typename F>
-void HeaderTail(F& f, CKORVAView& v, QString& storedPath)
+void HeaderTail(F& f, ProjectModel& v, QString& storedPath)
 {
     f(v.CurrentProgramKey);
     f(v.SelectedProgramKey);
@@ -84,7 +84,7 @@ QString LanguagePathForIndex(int index)
 // Links a border item to what it decorates as the reader finds it: by the kind word
 // of OwnerKey up to its first comma, among the programs and areas read before the
 // item, the last with an equal key. Any other kind word links nothing.
-void LinkBorderItem(const CKORVAView& view, CFrameManageCrol& item, int programIndex)
+void LinkBorderItem(const ProjectModel& view, CFrameManageCrol& item, int programIndex)
 {
     item.OwnerProgram = nullptr;
     item.OwnerArea = nullptr;
@@ -114,13 +114,13 @@ void LinkBorderItem(const CKORVAView& view, CFrameManageCrol& item, int programI
 
 } // namespace
 
-const QString& CKORVAView::CurrentVersionText()
+const QString& ProjectModel::CurrentVersionText()
 {
     static const QString text = QStringLiteral("Version:3.0.4.0");
     return text;
 }
 
-int CKORVAView::VersionNumber(const QString& versionText)
+int ProjectModel::VersionNumber(const QString& versionText)
 {
     QString digits = versionText;
     digits.remove(QStringLiteral("Version:"));
@@ -128,17 +128,17 @@ int CKORVAView::VersionNumber(const QString& versionText)
     return AsciiToInt(digits);
 }
 
-int CKORVAView::GetVersionNumber() const
+int ProjectModel::GetVersionNumber() const
 {
     return VersionNumber(ProjectVersion);
 }
 
-void CKORVAView::StoreProject(Archive& ar)
+void ProjectModel::StoreProject(Archive& ar)
 {
     StoreProject(ar, ProjectPath);
 }
 
-void CKORVAView::StoreProject(Archive& ar, const QString& writtenPath)
+void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
 {
     ArchiveFields f(ar);
     ar << CurrentVersionText();
@@ -175,7 +175,7 @@ void CKORVAView::StoreProject(Archive& ar, const QString& writtenPath)
     }
 }
 
-bool CKORVAView::LoadProject(Archive& ar)
+bool ProjectModel::LoadProject(Archive& ar)
 {
     QString version;
     try {
@@ -196,9 +196,9 @@ bool CKORVAView::LoadProject(Archive& ar)
         return false;
     }
 
-    // Everything else goes into a staging view; the open project changes only when
-    // the whole file has been read.
-    CKORVAView staged;
+    // Everything else goes into a staging project; the open project changes only
+    // when the whole file has been read.
+    ProjectModel staged;
     staged.ProjectVersion = version;
     staged.LanguagePath = LanguagePath;
     int textsCut = 0;
@@ -221,7 +221,7 @@ bool CKORVAView::LoadProject(Archive& ar)
             ar.ThrowBadFormat();
         const int programs = staged.ProgramArray.HighestIndex + 1;
         for (int i = 0; i < programs; ++i) {
-            auto program = std::make_unique<CLEDView>(this);
+            auto program = std::make_unique<CLEDView>(Host());
             program->Serialize(ar, fileVersion);
             // Areas go with the program their key names: two programs of one key
             // would both take every such area on the next save.
@@ -294,16 +294,7 @@ bool CKORVAView::LoadProject(Archive& ar)
     ResetProject();
     ProjectPath = openedPath;
 
-    LedParameters.LedType = staged.LedParameters.LedType;
-    // A screen the canvas cannot draw is not taken: the one in memory stays.
-    if (IsDrawableScreenSide(staged.LedParameters.LedHeight))
-        LedParameters.LedHeight = staged.LedParameters.LedHeight;
-    if (IsDrawableScreenSide(staged.LedParameters.LedWidth))
-        LedParameters.LedWidth = staged.LedParameters.LedWidth;
-    LedParameters.Color = staged.LedParameters.Color;
-    LedParameters.Reserved1 = staged.LedParameters.Reserved1;
-    LedParameters.Reserved2 = staged.LedParameters.Reserved2;
-    LedParameters.ScanFrequency = staged.LedParameters.ScanFrequency;
+    TakeStoredScreen(staged.LedParameters);
     ProjectSchedule = staged.ProjectSchedule;
     for (int kind = 0; kind < KindCount; ++kind) {
         HighestIndex(kind) = staged.HighestIndex(kind);
@@ -352,8 +343,8 @@ bool CKORVAView::LoadProject(Archive& ar)
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
         ++programIndex;
-        program->View = this;
-        program->ViewWindow = this;
+        program->View = Host();
+        program->ViewWindow = ViewTarget();
         program->BuildFrameBitmaps();
         NewProgramPlayMode = program->PlayMode;
         for (int kind : kBlockOrder) {
@@ -361,7 +352,7 @@ bool CKORVAView::LoadProject(Archive& ar)
             for (const auto& area : AreaSlot(kind).Array) {
                 if (area->Program != program.get())
                     continue;
-                area->ViewWindow = this;
+                area->ViewWindow = ViewTarget();
                 if (ops->flags & KindOps::RebuildBeforeBorders)
                     area->RebuildPages();
                 // Border items build no border of their own: they find their owner.
@@ -402,16 +393,13 @@ bool CKORVAView::LoadProject(Archive& ar)
 
 // The labels the tree shows with sizes: the project, every program, every area of a
 // kind that reports its size, and every border item.
-void CKORVAView::SendSizeLabels()
+void ProjectModel::SendSizeLabels()
 {
-    auto label = [](const QString& name, std::int32_t size) {
-        return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), size / 1024.0);
-    };
     SendProjectSizeLabel();
     for (const auto& program : ProgramArray.Array) {
         TREEITEM item;
         item.Level = QStringLiteral("two");
-        item.Text = label(program->Name, program->DataSize);
+        item.Text = SizeLabel(program->Name, program->DataSize);
         item.Key = program->Key;
         sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
     }
@@ -424,7 +412,7 @@ void CKORVAView::SendSizeLabels()
         for (const auto& area : AreaSlot(kind).Array) {
             TREEITEM item;
             item.Level = QStringLiteral("three");
-            item.Text = label(area->Name, area->DataSize);
+            item.Text = SizeLabel(area->Name, area->DataSize);
             item.Key = area->Key;
             sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
         }
@@ -433,7 +421,7 @@ void CKORVAView::SendSizeLabels()
 
 // An area text is held to what a text file opened into a pane may hold, cut at a
 // whole character; true when it was cut.
-bool CKORVAView::CapAreaText(QString& text)
+bool ProjectModel::CapAreaText(QString& text)
 {
     if (GbkLength(text) <= MaxAreaTextBytes)
         return false;
@@ -451,7 +439,7 @@ bool CKORVAView::CapAreaText(QString& text)
 
 // Loads the project's language file (only from inside the program folder) and
 // tells the frame which language the interface now speaks.
-void CKORVAView::ApplyProjectLanguage()
+void ProjectModel::ApplyProjectLanguage()
 {
     const QString path = ResolveLanguagePath(LanguagePath);
     if (path.isEmpty() || !UiTexts().LoadLanguageFile(path))
@@ -461,7 +449,7 @@ void CKORVAView::ApplyProjectLanguage()
 
 // A stored path is relative to the program folder with backslashes. Anything that
 // would leave the program's config/language folder resolves to nothing.
-QString CKORVAView::ResolveLanguagePath(const QString& stored) const
+QString ProjectModel::ResolveLanguagePath(const QString& stored) const
 {
     QString relative = stored;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -268,13 +268,13 @@ void CCaptionCrol::Draw()
     int m = step > 0 ? int(std::clamp<std::int64_t>(Width / step, 1, INT_MAX)) : int(std::max<qsizetype>(gbk.size(), 1));
 
     const ScreenMode mode = ScreenModeOf(*this);
-    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+    if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         DataSize = SaturateToInt32(
             EstimateSize(gbk, inner.Width, inner.Height, m, mode.Color, EntryEffect, CharWidth, CharSpacing));
         ReportSizeChange(*this);
     }
 
-    if (inner.Drawable() && OwningView(*this)) {
+    if (inner.Drawable() && HostOf(*this)) {
         // The first m bytes, never half a character.
         const std::vector<GbkChar> chars = SplitGbk(gbk);
         std::size_t shown = 0;

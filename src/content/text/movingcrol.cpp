@@ -252,7 +252,7 @@ void CMovingCrol::Draw()
     const InnerBox inner = InnerBoxOf(*this);
     const std::shared_ptr<const PreviewState::PageList> pages = preview_.Pages();
 
-    if (inner.Drawable() && OwningView(*this)) {
+    if (inner.Drawable() && HostOf(*this)) {
         Bitmap shown(inner.Width, inner.Height, 0);
         if (!pages->empty() && pages->front().PageBitmap)
             Painter(shown).BitBlt(0, 0, inner.Width, inner.Height, *pages->front().PageBitmap, 0, 0);
@@ -260,7 +260,7 @@ void CMovingCrol::Draw()
     }
 
     const ScreenMode mode = ScreenModeOf(*this);
-    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+    if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         const std::int64_t rows = std::max(inner.Height, 0);
         const std::int64_t perPage = PlaneCount(mode.Color) * EstimateRowBytes(inner.Width) * rows + 16;
         DataSize = SaturateToInt32(std::int64_t(pages->size()) * perPage + 16);

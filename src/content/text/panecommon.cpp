@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
-#include "canvas/korvaview.h"
 #include "content/text/paneborderblock.h"
 #include "content/text/textlook.h"
 #include "platform/archive.h"
@@ -25,6 +24,7 @@
 #include "platform/qtdialogs.h"
 #include "platform/textcodec.h"
 #include "shell/controlwindow.h"
+#include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "shell/ui/colorselectcombobox.h"
 #include "shell/ui/controlbutton.h"
@@ -269,7 +269,7 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
             return nullptr;
         if (FindArea)
             return FindArea(loadedKey_);
-        if (auto* view = dynamic_cast<CKORVAView*>(copy_->ViewWindow))
+        if (auto* view = dynamic_cast<ProjectModel*>(copy_->ViewWindow))
             return view->FindArea(loadedKey_);
         return nullptr;
     };

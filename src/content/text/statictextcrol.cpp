@@ -177,7 +177,7 @@ void CStaticTextCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     const ScreenMode mode = ScreenModeOf(*this);
-    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+    if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         // One plane is counted in both colour modes.
         const std::int64_t rows = std::max(inner.Height, 0);
         DataSize = SaturateToInt32(EstimateRowBytes(inner.Width) * rows + 32);
