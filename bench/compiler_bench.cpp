@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardcontent.h"

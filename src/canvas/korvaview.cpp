@@ -1,6 +1,6 @@
 #include "canvas/korvaview.h"
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include <algorithm>
 
 #include "platform/dialogs.h"
@@ -76,19 +76,11 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto* copy = fromLParam<CLEDView>(lParam))
             OnProgramPaneChange(int(wParam), *copy);
         break;
-    case UM_STATICTEXTPRO:
-    case UM_MOVINGPRO:
-    case UM_CAPTIONPRO:
-    case UM_PHOTOPRO:
-    case UM_FLASHPRO:
-    case UM_DATEPRO:
-    case UM_DIALPRO:
-    case UM_CIPHERTIMEPRO:
-    case UM_TEMPERATUREPRO:
-        if (const auto* copy = fromLParam<CControlWindow>(lParam))
-            OnAreaPaneChange(message, int(wParam), *copy);
-        break;
     default:
+        // The area panes' messages, by their kinds.
+        if (AreaKindOfPaneMessage(message))
+            if (const auto* copy = fromLParam<CControlWindow>(lParam))
+                OnAreaPaneChange(message, int(wParam), *copy);
         break;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "effects/previewengine.h"
+#include "platform/commandids.h"
 #include "platform/messages.h"
 #include "shell/areahost.h"
 #include "shell/controlwindow.h"
@@ -23,7 +24,7 @@ namespace korva {
 class Archive;
 class Dialogs;
 struct FRAMENOTICE;
-struct KindOps;
+struct AreaKind;
 struct TREEITEM;
 
 // The view of the project: the project's owner (the model it derives from keeps
@@ -147,7 +148,7 @@ public:
 
     // Command routing: language picks (ids from LanguageCommandBase up) first, then
     // the view's own commands. True when the command was handled.
-    static constexpr int LanguageCommandBase = 1991;
+    static constexpr int LanguageCommandBase = ID_LANGUAGE_FIRST;
     bool OnCmdMsg(int commandId);
     // Whether the view has a handler for the command (menus grey the others).
     bool HandlesCommand(int commandId) const;
@@ -222,7 +223,7 @@ public:
     // Adds one area of a kind with the given operations to the current program; the
     // created area, or null when refused. The commands pass the kind's table line;
     // a kind that is not built yet makes nothing.
-    CControlWindow* AddArea(int kind, const KindOps& ops);
+    CControlWindow* AddArea(int kind, const AreaKind& ops);
     CControlWindow* AddAreaOfKind(int kind);
     // The available size of a program: the screen less its border.
     QSize AvailableSize(const CLEDView& program) const;
@@ -284,7 +285,7 @@ public:
     void OnTestPatterns();
     // The test command with the kind that takes the pictures (the picture-text kind's
     // table line in the program; tests may pass another).
-    bool TestPatternsWith(const KindOps& pictureKind);
+    bool TestPatternsWith(const AreaKind& pictureKind);
     // The hatch and solid patterns of a screen: 2 for one colour, 6 for two colours.
     static std::vector<Bitmap> MakeTestPatterns(int width, int height, int colourMode);
     // Writes a 24-bit bottom-up Windows bitmap file; false when it cannot be written.
@@ -329,7 +330,7 @@ public:
     PreviewEngine& Preview() { return preview_; }
 
 private:
-    void ReselectPictureText();
+    void ReselectForPreview();
     // Declared last so it is destroyed first: the players end before the objects
     // they play.
     PreviewEngine preview_{*this};

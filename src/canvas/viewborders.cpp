@@ -1,9 +1,9 @@
 // Border notices: a border switched on makes a border item in its program's window
 // list, switched off removes it.
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 

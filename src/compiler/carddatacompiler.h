@@ -8,6 +8,7 @@
 
 namespace korva {
 
+struct AreaKind;
 class CardLayout;
 class CardSources;
 class CControlWindow;
@@ -41,7 +42,7 @@ private:
     struct AreaPlan;
 
     bool PlanProgram(int index, ProgramPlan& plan, QString* error);
-    bool PlanArea(int kind, CControlWindow& area, AreaPlan& plan, QString* error);
+    bool PlanArea(const AreaKind& kind, CControlWindow& area, AreaPlan& plan, QString* error);
     void WriteBlock(const ProgramPlan& plan, std::int64_t blockStart, std::vector<std::uint8_t>& out);
     void Pace();
 

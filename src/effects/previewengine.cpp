@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "shell/projectmodel.h"
 #include "content/text/previewplayer.h"
 #include "effects/effectclock.h"
@@ -20,7 +20,7 @@
 #include "effects/pageanimator.h"
 #include "effects/previewframestore.h"
 #include "platform/painter.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 #include "shell/framepicture.h"
 
 namespace korva {
@@ -468,13 +468,13 @@ PreviewSlotItem PreviewEngine::Resolve(int program, int slot) const
     const QString& name = p->WindowKeys[slot];
 
     PreviewSlotItem item;
-    for (int kind = KindStaticText; kind <= KindFrameManage; ++kind) {
-        if (!name.contains(QLatin1String(KindWord(kind))))
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!name.contains(QLatin1String(kind->word)))
             continue;
-        for (const auto& object : view.AreaSlot(kind).Array) {
+        for (const auto& object : view.AreaSlot(kind->slot).Array) {
             if (object->Key != name)
                 continue;
-            if (kind != KindFrameManage) {
+            if (!(kind->flags & AreaKind::BorderItem)) {
                 item.push_back({object.get(), nullptr, QPoint(), 0});
                 continue;
             }

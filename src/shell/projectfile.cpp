@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "content/text/textlook.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 #include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
@@ -103,10 +103,10 @@ void LinkBorderItem(const ProjectModel& view, CFrameManageCrol& item, int progra
                 return true;
         return false;
     };
-    for (int kind = KindStaticText; kind < KindFrameManage; ++kind) {
-        if (prefix != QLatin1String(KindWord(kind)))
+    for (const AreaKind* kind : AreaKinds()) {
+        if ((kind->flags & AreaKind::BorderItem) || prefix != QLatin1String(kind->word))
             continue;
-        for (const auto& area : view.AreaSlot(kind).Array)
+        for (const auto& area : view.AreaSlot(kind->slot).Array)
             if (area->Key == item.OwnerKey && readBefore(area->Program))
                 item.OwnerArea = area.get();
     }
@@ -140,6 +140,15 @@ void ProjectModel::StoreProject(Archive& ar)
 
 void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
 {
+    // An area of a kind this version cannot write would leave a file that cannot be
+    // read back: nothing is written.
+    for (const AreaKind* kind : AreaKinds())
+        if (!kind->serialize && AreaSlot(kind->slot).Size() > 0)
+            throw ArchiveException(ArchiveException::Cause::WriteFailed,
+                                   QStringLiteral("%1 was not saved: the project holds an area (%2) that this "
+                                                  "version cannot write.")
+                                       .arg(ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName(),
+                                            AreaSlot(kind->slot).At(0)->Key));
     ArchiveFields f(ar);
     ar << CurrentVersionText();
     if (LanguagePath.isEmpty())
@@ -160,14 +169,14 @@ void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
         CLEDView& program = *ProgramArray.At(i);
         program.Serialize(ar);
         for (int kind : kBlockOrder) {
-            const KindOps* ops = KindOpsFor(kind);
+            const AreaKind* ops = AreaKindOf(kind);
             std::vector<CControlWindow*> owned;
             for (const auto& area : AreaSlot(kind).Array)
                 if (area->ProgramKey == program.Key)
                     owned.push_back(area.get());
             ar << std::int32_t(owned.size()) - 1;
             for (CControlWindow* area : owned) {
-                if (ops->flags & KindOps::LeadingTextColour)
+                if (ops->flags & AreaKind::LeadingTextColour)
                     ar << *ops->textColour(*area);
                 ops->serialize(*area, ar, kNewestVersion);
             }
@@ -239,14 +248,14 @@ bool ProjectModel::LoadProject(Archive& ar)
                     ar.ThrowBadFormat();
                 const int count = std::max(last, -1) + 1;
                 windows += count;
-                const KindOps* ops = KindOpsFor(kind);
-                if (count > 0 && !ops)
+                const AreaKind* ops = AreaKindOf(kind);
+                if (count > 0 && !ops->Built())
                     ar.ThrowBadFormat();
                 for (int n = 0; n < count; ++n) {
                     std::unique_ptr<CControlWindow> area = ops->create();
-                    if ((ops->flags & KindOps::LeadingTextColour) && fileVersion >= 270)
+                    if ((ops->flags & AreaKind::LeadingTextColour) && fileVersion >= 270)
                         ar >> *ops->textColour(*area);
-                    if (ops->flags & KindOps::ReadAfterSetProgram) {
+                    if (ops->flags & AreaKind::ReadAfterSetProgram) {
                         area->SetProgram(owner);
                         ops->serialize(*area, ar, fileVersion);
                     } else {
@@ -348,19 +357,19 @@ bool ProjectModel::LoadProject(Archive& ar)
         program->BuildFrameBitmaps();
         NewProgramPlayMode = program->PlayMode;
         for (int kind : kBlockOrder) {
-            const KindOps* ops = KindOpsFor(kind);
+            const AreaKind* ops = AreaKindOf(kind);
             for (const auto& area : AreaSlot(kind).Array) {
                 if (area->Program != program.get())
                     continue;
                 area->ViewWindow = ViewTarget();
-                if (ops->flags & KindOps::RebuildBeforeBorders)
+                if (ops->flags & AreaKind::RebuildBeforeBorders)
                     area->RebuildPages();
                 // Border items build no border of their own: they find their owner.
-                if (kind == KindFrameManage)
+                if (ops->flags & AreaKind::BorderItem)
                     LinkBorderItem(*this, static_cast<CFrameManageCrol&>(*area), programIndex);
                 else
                     area->BuildFrameBitmaps();
-                if (ops->flags & KindOps::RebuildAfterBorders)
+                if (ops->flags & AreaKind::RebuildAfterBorders)
                     area->RebuildPages();
             }
         }
@@ -374,13 +383,12 @@ bool ProjectModel::LoadProject(Archive& ar)
         item.Program = program.get();
         sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
         for (int kind : kBlockOrder) {
+            const bool borderItems = AreaKindOf(kind)->flags & AreaKind::BorderItem;
             for (const auto& area : AreaSlot(kind).Array) {
                 if (area->Program != program.get())
                     continue;
                 TREEITEM areaItem;
-                areaItem.Image = area->Key == program->MainWindowKey ? 3 : 2;
-                if (kind == KindFrameManage)
-                    areaItem.Image = 2;
+                areaItem.Image = area->Key == program->MainWindowKey && !borderItems ? 3 : 2;
                 areaItem.Level = QStringLiteral("three");
                 areaItem.Area = area.get();
                 sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&areaItem));
@@ -403,13 +411,10 @@ void ProjectModel::SendSizeLabels()
         item.Key = program->Key;
         sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
     }
-    for (int kind = KindStaticText; kind < KindCount; ++kind) {
-        const KindOps* ops = KindOpsFor(kind);
-        const bool sized = kind == KindFrameManage ||
-                           (ops && (ops->flags & (KindOps::AddSizeNotice | KindOps::AddClockFit)));
-        if (!sized)
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!(kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit)))
             continue;
-        for (const auto& area : AreaSlot(kind).Array) {
+        for (const auto& area : AreaSlot(kind->slot).Array) {
             TREEITEM item;
             item.Level = QStringLiteral("three");
             item.Text = SizeLabel(area->Name, area->DataSize);

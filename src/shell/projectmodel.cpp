@@ -1,6 +1,5 @@
 #include "shell/projectmodel.h"
 
-#include "canvas/kinds.h"
 #include "platform/dialogs.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
@@ -124,11 +123,13 @@ CLEDView* ProjectModel::CurrentProgram() const
 std::vector<CControlWindow*> ProjectModel::AreasOf(const QString& programKey, bool withBorderItems) const
 {
     std::vector<CControlWindow*> out;
-    const int last = withBorderItems ? KindFrameManage : KindNoise;
-    for (int kind = KindStaticText; kind <= last; ++kind)
-        for (const auto& area : AreaSlot(kind).Array)
+    for (const AreaKind* kind : AreaKinds()) {
+        if ((kind->flags & AreaKind::BorderItem) && !withBorderItems)
+            continue;
+        for (const auto& area : AreaSlot(kind->slot).Array)
             if (area->ProgramKey == programKey)
                 out.push_back(area.get());
+    }
     return out;
 }
 

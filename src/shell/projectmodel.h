@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "content/areakind.h"
 #include "link/ledparameterset.h"
 #include "link/netconfig.h"
 #include "link/progressinfo.h"
@@ -22,24 +23,6 @@ namespace korva {
 class AreaHost;
 class Archive;
 class Dialogs;
-
-// The thirteen kind slots, in memory order (also the canvas's drawing order).
-enum Kind : int {
-    KindProgram = 0,
-    KindStaticText,
-    KindMoving,
-    KindCaption,
-    KindPhoto,
-    KindFlash,
-    KindDate,
-    KindDial,
-    KindCipherTime,
-    KindTemperature,
-    KindHumidity,
-    KindNoise,
-    KindFrameManage,
-    KindCount
-};
 
 constexpr int MaxPrograms = 8;
 

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "compiler/barledlayout.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/posterledlayout.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "texts/uitexttable.h"

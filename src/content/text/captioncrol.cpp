@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "compiler/cardcontent.h"
 #include "content/text/bitplanes.h"
 #include "content/text/previewplayer.h"
 #include "effects/pageanimator.h"
@@ -431,15 +430,6 @@ void CCaptionCrol::CompileScroll(int colorMode, int ledType)
         }
     }
     CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
-}
-
-void CCaptionCrol::CompileCard(CControlWindow& area, CardContent& out)
-{
-    auto& caption = static_cast<CCaptionCrol&>(area);
-    caption.Compile();
-    out.Data = caption.CardData;
-    out.TextEmpty = caption.Text.isEmpty();
-    out.Effects = caption;
 }
 
 void CCaptionCrol::Serialize(Archive& ar)

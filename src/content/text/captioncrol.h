@@ -18,7 +18,6 @@ namespace korva {
 
 class Archive;
 class Painter;
-struct CardContent;
 
 // A single-line caption: one line of text in one font and colour that the card shows
 // page by page, or as one continuous strip cut into windows of the inner width that
@@ -53,7 +52,6 @@ public:
 
     void Serialize(Archive& ar);
     void SetDefaultText();
-    static void CompileCard(CControlWindow& area, CardContent& out);
 
     // The pages of the last Draw (or build), in play order.
     std::shared_ptr<const PreviewState::PageList> Pages() const { return preview_.Pages(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "compiler/cardcontent.h"
 #include "content/text/bitplanes.h"
 #include "content/text/previewplayer.h"
 #include "content/text/textareasupport.h"
@@ -316,15 +315,6 @@ void CMovingCrol::Compile(int colorMode, int ledType)
         }
     }
     CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
-}
-
-void CMovingCrol::CompileCard(CControlWindow& area, CardContent& out)
-{
-    auto& text = static_cast<CMovingCrol&>(area);
-    text.Compile();
-    out.Data = text.CardData;
-    out.TextEmpty = text.Text.isEmpty();
-    out.Effects = text;
 }
 
 void CMovingCrol::Serialize(Archive& ar)

@@ -7,7 +7,6 @@
 
 #include <QFile>
 
-#include "compiler/cardcontent.h"
 #include "content/text/bitplanes.h"
 #include "content/text/previewplayer.h"
 #include "content/text/textareasupport.h"
@@ -228,14 +227,6 @@ void CStaticTextCrol::Compile(int colorMode, int ledType)
     else
         CardData = PackBitPlanes(render, render.Width(), render.Height(), colorMode, ledType, LitThreshold);
     CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
-}
-
-void CStaticTextCrol::CompileCard(CControlWindow& area, CardContent& out)
-{
-    auto& text = static_cast<CStaticTextCrol&>(area);
-    text.Compile();
-    out.Data = text.CardData;
-    out.TextEmpty = text.Text.isEmpty();
 }
 
 void CStaticTextCrol::Serialize(Archive& ar)

@@ -1,4 +1,4 @@
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 
 #include "platform/archivefields.h"
 

@@ -12,7 +12,7 @@ class Archive;
 
 // Humidity and noise exist only as placeholders: they load from a project, show in
 // the tree and are saved again, but draw, play and compile nothing.
-class CHumidityCrol : public CControlWindow {
+class CSensorCrol : public CControlWindow {
 public:
     void Serialize(Archive& ar) { CControlWindow::Serialize(ar); }
 
@@ -20,12 +20,8 @@ public:
     std::int32_t Number = 0;
 };
 
-class CNoiseCrol : public CControlWindow {
-public:
-    void Serialize(Archive& ar) { CControlWindow::Serialize(ar); }
+class CHumidityCrol : public CSensorCrol {};
 
-    QString Text;
-    std::int32_t Number = 0;
-};
+class CNoiseCrol : public CSensorCrol {};
 
 } // namespace korva
