@@ -13,7 +13,7 @@
 #include "compiler/cardsources.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/posterledlayout.h"
-#include "content/text/bitplanes.h"
+#include "compiler/bitplanes.h"
 
 using namespace korva;
 

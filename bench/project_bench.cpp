@@ -6,6 +6,7 @@
 #include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 

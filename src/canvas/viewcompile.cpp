@@ -2,7 +2,7 @@
 // screen's orientation or for one of the two.
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 
 namespace korva {
 

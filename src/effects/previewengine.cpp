@@ -14,7 +14,7 @@
 
 #include "content/areakind.h"
 #include "shell/projectmodel.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/effectrandom.h"
 #include "effects/pageanimator.h"

@@ -1,6 +1,6 @@
 // The border operations of areas and programs: build the steps from the border
 // picture, draw one step on the canvas, pack the steps for the card.
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "platform/painter.h"
 #include "shell/areahost.h"
 #include "shell/controlwindow.h"

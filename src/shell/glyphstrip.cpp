@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "content/text/bitplanes.h"
-#include "link/ledparameterset.h"
+#include "compiler/bitplanes.h"
+#include "shell/ledparameterset.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "shell/areahost.h"

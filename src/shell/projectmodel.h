@@ -10,10 +10,10 @@
 #include <QString>
 
 #include "content/areakind.h"
-#include "link/ledparameterset.h"
-#include "link/netconfig.h"
-#include "link/progressinfo.h"
-#include "link/projectset.h"
+#include "shell/ledparameterset.h"
+#include "shell/netconfig.h"
+#include "shell/progressinfo.h"
+#include "shell/projectset.h"
 #include "platform/messages.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"

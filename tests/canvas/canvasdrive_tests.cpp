@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "canvastestkit.h"
 #include "shell/ledview.h"
 

@@ -12,6 +12,7 @@
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/messages.h"
 #include "shell/controlwindow.h"
 #include "shell/records.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "canvas/canvasedit.h"
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "content/text/movingcrol.h"

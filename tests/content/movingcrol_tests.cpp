@@ -7,7 +7,7 @@
 #include "compiler/cardcontent.h"
 #include "content/text/textkinds.h"
 #include "content/text/movingcrol.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "textkindtestkit.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../effects/effecttestkit.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 
 #include "content/text/statictextcrol.h"

@@ -26,7 +26,7 @@
 
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "effects/previewengine.h"
 #include "effects/previewframestore.h"

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/combotreectrl.h"
+#include "effects/ui/combotreectrl.h"
 #include "effects/effectcodes.h"
-#include "effects/treecombobox.h"
+#include "effects/ui/treecombobox.h"
 
 namespace korva {
 namespace {

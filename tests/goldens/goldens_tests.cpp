@@ -21,6 +21,7 @@
 #include "content/text/statictextcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 

@@ -13,6 +13,7 @@
 #include "platform/serialport.h"
 #include "simcard.h"
 #include "texts/uitexttable.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 using namespace korva::test;

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "link/linkchooserdialogs.h"
+#include "link/ui/linkchooserdialogs.h"
 #include "link/linkprogress.h"
 #include "link/linkworker.h"
-#include "link/progressdialog.h"
+#include "link/ui/progressdialog.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;

@@ -11,6 +11,7 @@
 #include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
 #include "recordingframe.h"

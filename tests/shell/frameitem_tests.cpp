@@ -9,6 +9,7 @@
 #include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "content/border/framemanagecrol.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"

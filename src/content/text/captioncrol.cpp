@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "content/text/bitplanes.h"
-#include "content/text/previewplayer.h"
+#include "compiler/bitplanes.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"

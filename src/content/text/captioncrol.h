@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "content/text/effectsettings.h"
-#include "content/text/previewstate.h"
+#include "effects/effectsettings.h"
+#include "effects/previewstate.h"
 #include "content/text/textareasupport.h"
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "content/text/effectsettings.h"
-#include "content/text/previewstate.h"
+#include "effects/effectsettings.h"
+#include "effects/previewstate.h"
 #include "content/text/textlook.h"
 #include "platform/font.h"
 #include "shell/controlwindow.h"

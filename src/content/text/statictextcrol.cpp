@@ -7,8 +7,8 @@
 
 #include <QFile>
 
-#include "content/text/bitplanes.h"
-#include "content/text/previewplayer.h"
+#include "compiler/bitplanes.h"
+#include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "content/text/previewstate.h"
+#include "effects/previewstate.h"
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"
 #include "platform/painter.h"

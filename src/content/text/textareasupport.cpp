@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "content/text/textlook.h"
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "compiler/cardcontent.h"
-#include "content/text/effectsettings.h"
+#include "effects/effectsettings.h"
 #include "shell/controlwindow.h"
 
 namespace korva::textkind {

@@ -3,12 +3,12 @@
 
 #include <array>
 
-#include "content/text/captionpro.h"
-#include "content/text/movingpro.h"
-#include "content/text/statictextpro.h"
-#include "shell/ui/humiditypro.h"
+#include "content/text/ui/captionpro.h"
+#include "content/text/ui/movingpro.h"
+#include "content/text/ui/statictextpro.h"
+#include "content/sensor/ui/humiditypro.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/noisepro.h"
+#include "content/sensor/ui/noisepro.h"
 #include "shell/ui/panewindow.h"
 
 namespace korva {

@@ -18,10 +18,10 @@
 
 #include "canvas/korvaview.h"
 #include "content/areakind.h"
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "platform/commandids.h"
 #include "platform/dialogs.h"
-#include "platform/keyboardlocks.h"
+#include "platform/qt/keyboardlocks.h"
 #include "shell/controlwindow.h"
 #include "shell/ui/coolbar.h"
 #include "shell/ui/cooltabctrl.h"

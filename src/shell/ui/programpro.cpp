@@ -13,8 +13,8 @@
 
 #include "platform/atoi.h"
 #include "shell/records.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/framepicturelist.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/framepicturelist.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
