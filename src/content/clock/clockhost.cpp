@@ -1,0 +1,24 @@
+#include "content/clock/clockhost.h"
+
+#include "content/text/textareasupport.h"
+#include "platform/painter.h"
+#include "shell/areahost.h"
+
+namespace korva::clockhost {
+
+Screen ScreenOf(const CControlWindow& area)
+{
+    const ScreenMode mode = ScreenModeOf(area);
+    return {mode.Color, mode.LedType};
+}
+
+void ShowOnCanvas(const CControlWindow& area, const Bitmap& drawing, QPoint at)
+{
+    AreaHost* host = HostOf(area);
+    if (!host || drawing.IsNull())
+        return;
+    Painter canvas(host->CanvasSurface());
+    canvas.BitBlt(at.x(), at.y(), drawing.Width(), drawing.Height(), drawing, 0, 0);
+}
+
+} // namespace korva::clockhost
