@@ -168,7 +168,7 @@ public:
     void UpdateCanvas();
     void RepaintCanvasNow() { InvalidateCanvas(); UpdateCanvas(); }
     // The surface for drawing, sized to the window and the programs; marks it shown.
-    Bitmap& CanvasSurface();
+    Bitmap& CanvasSurface() override;
     // Shows the surface in the canvas window when something was drawn.
     void PresentCanvas();
     // Size of the view's window (frame and scroll bars included) and of its client
