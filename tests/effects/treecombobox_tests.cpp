@@ -331,12 +331,3 @@ TEST(PickerTest, StraightLineExitNamesAppearOnceAndPickTheirOwnCodes)
 
 } // namespace
 } // namespace korva
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

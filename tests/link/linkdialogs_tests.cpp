@@ -160,10 +160,3 @@ TEST(Choosers, DriveChooserWithoutSelectionGivesNull)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,3 +1,5 @@
+// The main of every window test program: a QApplication, on the offscreen platform
+// unless another is asked for.
 #include <QApplication>
 
 #include <gtest/gtest.h>

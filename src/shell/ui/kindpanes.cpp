@@ -3,12 +3,12 @@
 
 #include <array>
 
+#include "content/sensor/ui/humiditypro.h"
+#include "content/sensor/ui/noisepro.h"
 #include "content/text/ui/captionpro.h"
 #include "content/text/ui/movingpro.h"
 #include "content/text/ui/statictextpro.h"
-#include "content/sensor/ui/humiditypro.h"
 #include "shell/ui/mainframe.h"
-#include "content/sensor/ui/noisepro.h"
 #include "shell/ui/panewindow.h"
 
 namespace korva {

@@ -6,28 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shell/ui/widgets/placecontrol.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 
-namespace {
-
-template <typename T>
-T* Make(QWidget* parent, int id, QRect geometry)
-{
-    T* w = new T(parent);
-    w->setObjectName(QStringLiteral("c%1").arg(id));
-    w->setGeometry(geometry);
-    return w;
-}
-
-} // namespace
-
 CSensorPane::CSensorPane(int paneMessage, int firstSlot, int extraListId, bool underlineButton, QWidget* parent)
     : PaneWindow(parent), paneMessage_(paneMessage), firstSlot_(firstSlot)
 {
-    Make<QGroupBox>(this, 1182, {8, 4, 300, 150});
-    Make<QGroupBox>(this, 1188, {316, 4, 560, 150});
+    PlaceControl<QGroupBox>(this, 1182, {8, 4, 300, 150});
+    PlaceControl<QGroupBox>(this, 1188, {316, 4, 560, 150});
 
     // Property block: name, position and size.
     const std::pair<int, int> fields[] = {{1183, 1034}, {1184, 1035}, {1204, 1036}, {1186, 1037}, {1187, 1048}};
@@ -36,29 +24,29 @@ CSensorPane::CSensorPane(int paneMessage, int firstSlot, int extraListId, bool u
         const int x = i == 0 ? 18 : (i % 2 == 1 ? 18 : 162);
         if (i > 0 && i % 2 == 1)
             y += 28;
-        Make<QLabel>(this, fields[i].first, {x, y + 2, 48, 20});
-        Make<QLineEdit>(this, fields[i].second, {x + 50, y, i == 0 ? 226 : 82, 22});
+        PlaceControl<QLabel>(this, fields[i].first, {x, y + 2, 48, 20});
+        PlaceControl<QLineEdit>(this, fields[i].second, {x + 50, y, i == 0 ? 226 : 82, 22});
     }
 
     // Edit block: face, size, style buttons, text and the kind's lists.
-    Make<QLabel>(this, 1205, {326, 26, 40, 20});
-    Make<QComboBox>(this, 1039, {368, 24, 150, 24});
-    Make<QLabel>(this, 1191, {528, 26, 40, 20});
-    Make<QComboBox>(this, 1040, {570, 24, 70, 24});
+    PlaceControl<QLabel>(this, 1205, {326, 26, 40, 20});
+    PlaceControl<QComboBox>(this, 1039, {368, 24, 150, 24});
+    PlaceControl<QLabel>(this, 1191, {528, 26, 40, 20});
+    PlaceControl<QComboBox>(this, 1040, {570, 24, 70, 24});
     int bx = 650;
     const std::pair<int, const char*> buttons[] = {{1045, "B"}, {1046, "I"}, {1047, "U"}};
     for (const auto& [id, text] : buttons) {
         if (id == 1047 && !underlineButton)
             continue;
-        auto* b = Make<QPushButton>(this, id, {bx, 24, 26, 24});
+        auto* b = PlaceControl<QPushButton>(this, id, {bx, 24, 26, 24});
         b->setText(QString::fromLatin1(text));
         bx += 30;
     }
-    Make<QLabel>(this, 1232, {326, 58, 80, 20});
-    Make<QLineEdit>(this, 1051, {408, 56, 458, 22});
+    PlaceControl<QLabel>(this, 1232, {326, 58, 80, 20});
+    PlaceControl<QLineEdit>(this, 1051, {408, 56, 458, 22});
     int lx = 326;
     for (int id : {1066, extraListId, 1068}) {
-        Make<QComboBox>(this, id, {lx, 90, 170, 24});
+        PlaceControl<QComboBox>(this, id, {lx, 90, 170, 24});
         lx += 180;
     }
     ApplyTexts();

@@ -13,24 +13,12 @@
 #include "shell/records.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/framepicturelist.h"
+#include "shell/ui/widgets/placecontrol.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 
 namespace {
-
-template <typename T>
-T* Make(QWidget* pane, int id, QRect geometry, const QString& text = QString())
-{
-    T* w = new T(pane);
-    w->setObjectName(QStringLiteral("c%1").arg(id));
-    w->setGeometry(geometry);
-    if constexpr (requires { w->setText(text); }) {
-        if (!text.isEmpty())
-            w->setText(text);
-    }
-    return w;
-}
 
 constexpr const char* kClasses[3] = {OneColorClass, MultiColorClass, CustomColorClass};
 
@@ -51,22 +39,22 @@ PaneBorderBlock::PaneBorderBlock(QWidget* pane, QPoint o, const Codes& codes, CC
     const int x = o.x();
     const int y = o.y();
     // Frames first, so the controls over them stay on top.
-    frame_ = Make<QGroupBox>(pane, 1308, {x, y, 264, 202});
-    classFrame_ = Make<QGroupBox>(pane, -1, {x + 8, y + 42, 248, 92});
-    enable_ = Make<QCheckBox>(pane, 1154, {x + 10, y + 16, 240, 22}, QStringLiteral("启用边框效果"));
-    radios_[0] = Make<QRadioButton>(pane, 1320, {x + 16, y + 56, 66, 22}, QStringLiteral("单色"));
-    radios_[1] = Make<QRadioButton>(pane, 1321, {x + 16, y + 82, 66, 22}, QStringLiteral("彩色"));
-    radios_[2] = Make<QRadioButton>(pane, 1322, {x + 16, y + 108, 66, 22}, QStringLiteral("自定义"));
-    lists_[0] = Make<FramePictureList>(pane, 1155, {x + 84, y + 55, 164, 24});
-    lists_[1] = Make<FramePictureList>(pane, 1157, {x + 84, y + 81, 164, 24});
-    lists_[2] = Make<FramePictureList>(pane, 1159, {x + 84, y + 107, 114, 24});
-    define_ = Make<QPushButton>(pane, 1319, {x + 202, y + 107, 46, 24}, QStringLiteral("定义"));
-    colourLabel_ = Make<QLabel>(pane, 1335, {x + 10, y + 142, 44, 20}, QStringLiteral("颜色"));
-    colour_ = Make<CColorSelectComboBox>(pane, 1158, {x + 56, y + 140, 200, 24});
-    speedLabel_ = Make<QLabel>(pane, 1326, {x + 10, y + 172, 44, 20}, QStringLiteral("速度："));
-    speed_ = Make<QComboBox>(pane, 1160, {x + 56, y + 170, 56, 24});
-    effectLabel_ = Make<QLabel>(pane, 1327, {x + 118, y + 172, 44, 20}, QStringLiteral("特技："));
-    effect_ = Make<QComboBox>(pane, 1161, {x + 162, y + 170, 94, 24});
+    frame_ = PlaceControl<QGroupBox>(pane, 1308, {x, y, 264, 202});
+    classFrame_ = PlaceControl<QGroupBox>(pane, -1, {x + 8, y + 42, 248, 92});
+    enable_ = PlaceControl<QCheckBox>(pane, 1154, {x + 10, y + 16, 240, 22}, QStringLiteral("启用边框效果"));
+    radios_[0] = PlaceControl<QRadioButton>(pane, 1320, {x + 16, y + 56, 66, 22}, QStringLiteral("单色"));
+    radios_[1] = PlaceControl<QRadioButton>(pane, 1321, {x + 16, y + 82, 66, 22}, QStringLiteral("彩色"));
+    radios_[2] = PlaceControl<QRadioButton>(pane, 1322, {x + 16, y + 108, 66, 22}, QStringLiteral("自定义"));
+    lists_[0] = PlaceControl<FramePictureList>(pane, 1155, {x + 84, y + 55, 164, 24});
+    lists_[1] = PlaceControl<FramePictureList>(pane, 1157, {x + 84, y + 81, 164, 24});
+    lists_[2] = PlaceControl<FramePictureList>(pane, 1159, {x + 84, y + 107, 114, 24});
+    define_ = PlaceControl<QPushButton>(pane, 1319, {x + 202, y + 107, 46, 24}, QStringLiteral("定义"));
+    colourLabel_ = PlaceControl<QLabel>(pane, 1335, {x + 10, y + 142, 44, 20}, QStringLiteral("颜色"));
+    colour_ = PlaceControl<CColorSelectComboBox>(pane, 1158, {x + 56, y + 140, 200, 24});
+    speedLabel_ = PlaceControl<QLabel>(pane, 1326, {x + 10, y + 172, 44, 20}, QStringLiteral("速度："));
+    speed_ = PlaceControl<QComboBox>(pane, 1160, {x + 56, y + 170, 56, 24});
+    effectLabel_ = PlaceControl<QLabel>(pane, 1327, {x + 118, y + 172, 44, 20}, QStringLiteral("特技："));
+    effect_ = PlaceControl<QComboBox>(pane, 1161, {x + 162, y + 170, 94, 24});
 
     for (int i = 0; i < 3; ++i) {
         lists_[i]->Picker.ColourClass = QString::fromLatin1(kClasses[i]);

@@ -163,6 +163,30 @@ QString ToEditorLineEnds(const QString& stored)
     return text;
 }
 
+std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        dialogs.MessageBox(ArchiveException::OpenFailedMessage(path), QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        return std::nullopt;
+    }
+    // A pane takes a text, not a whole file of anything.
+    const QByteArray bytes = file.read(MaxTextFileBytes + 1);
+    if (bytes.size() > MaxTextFileBytes || file.size() > MaxTextFileBytes) {
+        dialogs.MessageBox(QStringLiteral("%1 is too large to load as text (more than %2 KB).")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(MaxTextFileBytes / 1024),
+                           QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        return std::nullopt;
+    }
+    if (file.error() != QFile::NoError) {
+        dialogs.MessageBox(ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, path),
+                           QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        return std::nullopt;
+    }
+    return DecodeTextFile(bytes);
+}
+
 } // namespace pane
 
 namespace {
@@ -544,26 +568,10 @@ void CTextPane::OnOpen()
 
 bool CTextPane::LoadTextFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        dialogs_->MessageBox(ArchiveException::OpenFailedMessage(path), QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+    const std::optional<QString> read = pane::ReadTextFile(path, *dialogs_);
+    if (!read)
         return false;
-    }
-    // A text area holds a text, not a whole file of anything.
-    const QByteArray bytes = file.read(pane::MaxTextFileBytes + 1);
-    if (bytes.size() > pane::MaxTextFileBytes || file.size() > pane::MaxTextFileBytes) {
-        dialogs_->MessageBox(QStringLiteral("%1 is too large to load as text (more than %2 KB).")
-                                 .arg(QDir::toNativeSeparators(path))
-                                 .arg(pane::MaxTextFileBytes / 1024),
-                             QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
-        return false;
-    }
-    if (file.error() != QFile::NoError) {
-        dialogs_->MessageBox(ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, path),
-                             QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
-        return false;
-    }
-    const QString text = pane::DecodeTextFile(bytes);
+    const QString& text = *read;
     {
         const LoadGuard guard(*this);
         text_->setPlainText(pane::ToEditorLineEnds(text));

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QPixmap>
 #include <QString>
 
+#include "content/text/textlook.h"
 #include "shell/ui/panewindow.h"
+#include "shell/ui/widgets/placecontrol.h"
 
 class QComboBox;
 class QGroupBox;
@@ -49,8 +52,11 @@ QPixmap ButtonBitmap(int resource);
 // code page 936. The text ends at the first NUL; lone line feeds become CR LF, the
 // line end the text kinds break lines at.
 QString DecodeTextFile(const QByteArray& bytes);
-// The largest text file a pane loads.
-constexpr qint64 MaxTextFileBytes = qint64(1) << 20;
+// The largest text file a pane loads: as much as an area takes.
+constexpr qint64 MaxTextFileBytes = MaxAreaTextBytes;
+// Reads a text file for a pane (DecodeTextFile); nothing, after telling the user why,
+// when it cannot be opened or read or is larger than MaxTextFileBytes.
+std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs);
 
 // Line ends between the kinds ("\r\n") and the text edit ("\n").
 QString ToStoredLineEnds(const QString& edited);
@@ -208,17 +214,7 @@ private:
 template <typename T>
 T* CTextPane::Make(int id, const QRect& geometry, const QString& text)
 {
-    T* w = new T(this);
-    w->setObjectName(QStringLiteral("c%1").arg(id));
-    w->setGeometry(geometry);
-    if constexpr (requires { w->setText(text); }) {
-        if (!text.isEmpty())
-            w->setText(text);
-    } else if constexpr (requires { w->setTitle(text); }) {
-        if (!text.isEmpty())
-            w->setTitle(text);
-    }
-    return w;
+    return PlaceControl<T>(this, id, geometry, text);
 }
 
 } // namespace korva

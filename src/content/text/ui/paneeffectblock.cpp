@@ -10,24 +10,12 @@
 #include "content/text/ui/panecommon.h"
 #include "effects/ui/treecombobox.h"
 #include "platform/atoi.h"
+#include "shell/ui/widgets/placecontrol.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 
 namespace {
-
-template <typename T>
-T* Make(QWidget* pane, int id, QRect geometry, const QString& text = QString())
-{
-    T* w = new T(pane);
-    w->setObjectName(QStringLiteral("c%1").arg(id));
-    w->setGeometry(geometry);
-    if constexpr (requires { w->setText(text); }) {
-        if (!text.isEmpty())
-            w->setText(text);
-    }
-    return w;
-}
 
 // The entry picker starts on the continuous leftward move, the 11th name of its list.
 constexpr std::size_t StartEntryIndex = 10;
@@ -40,18 +28,18 @@ PaneEffectBlock::PaneEffectBlock(QWidget* pane, QRect f, const Codes& codes, con
 {
     const int x = f.x();
     const int y = f.y();
-    frame_ = Make<QGroupBox>(pane, texts.frameId, f);
-    entryOn_ = Make<QCheckBox>(pane, 1328, {x + 10, y + 16, 200, 22}, QStringLiteral("入场特技"));
-    entryPicker_ = Make<CTreeComboBox>(pane, 1332, {x + 10, y + 40, f.width() - 20, 24});
-    entrySpeedLabel_ = Make<QLabel>(pane, 1334, {x + 10, y + 70, 70, 20}, QStringLiteral("运行速度"));
-    entrySpeed_ = Make<QComboBox>(pane, 1333, {x + 82, y + 68, f.width() - 92, 24});
-    stayLabel_ = Make<QLabel>(pane, 1200, {x + 10, y + 98, 70, 20}, QStringLiteral("停留时间"));
-    stay_ = Make<QLineEdit>(pane, 1044, {x + 82, y + 96, 70, 22});
-    secondsLabel_ = Make<QLabel>(pane, 1202, {x + 158, y + 98, 40, 20}, QStringLiteral("秒"));
-    exitOn_ = Make<QCheckBox>(pane, 1329, {x + 10, y + 124, 200, 22}, texts.exitLabel);
-    exitPicker_ = Make<CTreeComboBox>(pane, texts.exitPickerId, {x + 10, y + 148, f.width() - 20, 24});
-    exitSpeedLabel_ = Make<QLabel>(pane, 1331, {x + 10, y + 178, 70, 20}, QStringLiteral("运行速度"));
-    exitSpeed_ = Make<QComboBox>(pane, 1330, {x + 82, y + 176, f.width() - 92, 24});
+    frame_ = PlaceControl<QGroupBox>(pane, texts.frameId, f);
+    entryOn_ = PlaceControl<QCheckBox>(pane, 1328, {x + 10, y + 16, 200, 22}, QStringLiteral("入场特技"));
+    entryPicker_ = PlaceControl<CTreeComboBox>(pane, 1332, {x + 10, y + 40, f.width() - 20, 24});
+    entrySpeedLabel_ = PlaceControl<QLabel>(pane, 1334, {x + 10, y + 70, 70, 20}, QStringLiteral("运行速度"));
+    entrySpeed_ = PlaceControl<QComboBox>(pane, 1333, {x + 82, y + 68, f.width() - 92, 24});
+    stayLabel_ = PlaceControl<QLabel>(pane, 1200, {x + 10, y + 98, 70, 20}, QStringLiteral("停留时间"));
+    stay_ = PlaceControl<QLineEdit>(pane, 1044, {x + 82, y + 96, 70, 22});
+    secondsLabel_ = PlaceControl<QLabel>(pane, 1202, {x + 158, y + 98, 40, 20}, QStringLiteral("秒"));
+    exitOn_ = PlaceControl<QCheckBox>(pane, 1329, {x + 10, y + 124, 200, 22}, texts.exitLabel);
+    exitPicker_ = PlaceControl<CTreeComboBox>(pane, texts.exitPickerId, {x + 10, y + 148, f.width() - 20, 24});
+    exitSpeedLabel_ = PlaceControl<QLabel>(pane, 1331, {x + 10, y + 178, 70, 20}, QStringLiteral("运行速度"));
+    exitSpeed_ = PlaceControl<QComboBox>(pane, 1330, {x + 82, y + 176, f.width() - 92, 24});
     stay_->setText(texts.stayInitial);
 
     connect(entryOn_, &QCheckBox::clicked, this, &PaneEffectBlock::OnEntryCheck);
@@ -91,7 +79,7 @@ void PaneEffectBlock::ShowSpeed(QComboBox& list, std::int32_t speed)
 
 void PaneEffectBlock::ShowCode(CTreeComboBox& picker, std::int32_t code)
 {
-    for (const _FUCDATA& entry : picker.EffectList) {
+    for (const FUCDATA& entry : picker.EffectList) {
         if (entry.EffectCode != code)
             continue;
         picker.clear();
