@@ -146,7 +146,7 @@ TEST(PickerTest, RefillRebuildsTheListOnTheNewTree)
     for (QTreeWidgetItemIterator it(picker.DropTree); *it; ++it)
         items.insert(*it);
     EXPECT_EQ(items.size(), 63u + 15u);
-    for (const _FUCDATA& entry : picker.EffectList)
+    for (const FUCDATA& entry : picker.EffectList)
         EXPECT_TRUE(items.count(entry.ItemHandle)) << entry.EffectName.toStdString();
     EXPECT_EQ(picker.currentText(), QStringLiteral("向上连移"));
 }

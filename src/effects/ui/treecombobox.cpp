@@ -63,7 +63,7 @@ void CTreeComboBox::FillEffectTree()
 
 void CTreeComboBox::SelectItemByText(const QString& text)
 {
-    for (const _FUCDATA& entry : EffectList) {
+    for (const FUCDATA& entry : EffectList) {
         if (entry.EffectName == text) {
             DropTree->setCurrentItem(entry.ItemHandle);
             DropTree->scrollToItem(entry.ItemHandle);
@@ -112,7 +112,7 @@ void CTreeComboBox::CloseDropDown()
 std::optional<std::int32_t> CTreeComboBox::CodeOfName(const QString& name) const
 {
     std::optional<std::int32_t> code;
-    for (const _FUCDATA& entry : EffectList)
+    for (const FUCDATA& entry : EffectList)
         if (entry.EffectName == name)
             code = entry.EffectCode;
     return code;
@@ -121,7 +121,7 @@ std::optional<std::int32_t> CTreeComboBox::CodeOfName(const QString& name) const
 std::optional<QString> CTreeComboBox::NameOfCode(std::int32_t code) const
 {
     std::optional<QString> name;
-    for (const _FUCDATA& entry : EffectList)
+    for (const FUCDATA& entry : EffectList)
         if (entry.EffectCode == code)
             name = entry.EffectName;
     return name;

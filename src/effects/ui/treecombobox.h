@@ -19,7 +19,7 @@ class CComboTreeCtrl;
 
 // One leaf of a picker's list: the name as the tree shows it, its code in the
 // picker's table and the tree item that shows it.
-struct _FUCDATA {
+struct FUCDATA {
     QString EffectName;
     std::int32_t EffectCode = 0;
     QTreeWidgetItem* ItemHandle = nullptr;
@@ -39,7 +39,7 @@ public:
     ~CTreeComboBox() override;
 
     std::int32_t DropOpen = 0;
-    std::vector<_FUCDATA> EffectList;
+    std::vector<FUCDATA> EffectList;
     std::int32_t ListKind = 0; // 0 entry list, 1 exit list
     std::int32_t LedType = 1;  // 2 the vertical screens' table, anything else the horizontal one
     std::int32_t DropHeightBase = 600;

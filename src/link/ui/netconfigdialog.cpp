@@ -136,7 +136,7 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     root->addWidget(buttons);
 
     search_.OnStatus = [this](int position, const QString& text) { SetStatus(position, text); };
-    search_.OnFound = [this](const _NETPRO& card) {
+    search_.OnFound = [this](const NETPRO& card) {
         found_.append(card);
         const int r = results_->rowCount();
         results_->insertRow(r);
@@ -144,7 +144,7 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
         for (int c = 0; c < 3; ++c)
             results_->setItem(r, c, new QTableWidgetItem(values[c]));
     };
-    search_.OnSearched = [this](const QList<_NETPRO>& found) {
+    search_.OnSearched = [this](const QList<NETPRO>& found) {
         if (found.isEmpty())
             return;
         TakeCard(found.front());
@@ -199,7 +199,7 @@ void CNetConfigDialog::ShowFields()
     dns_->setText(fields_.DNS);
 }
 
-void CNetConfigDialog::TakeCard(const _NETPRO& card)
+void CNetConfigDialog::TakeCard(const NETPRO& card)
 {
     fields_.LinkIP = card.IP;
     fields_.CardIP = card.IP;
@@ -367,7 +367,7 @@ void CNetConfigDialog::OnReadSerial()
         return;
     bool opened = false;
     AddressReadOutcome outcome = AddressReadOutcome::NothingRead;
-    _NETPRO card;
+    NETPRO card;
     const StatusReport status = PostedStatus();
     const LinkTimings timings = link_.timings;
     RunWithStatus([&] {

@@ -37,7 +37,7 @@ public:
     // The four addresses; on OK those of the address fields.
     const CNetConfig& Fields() const { return fields_; }
     const QString& NetPrefix() const { return netPrefix_; }
-    const QList<_NETPRO>& Found() const { return found_; }
+    const QList<NETPRO>& Found() const { return found_; }
     bool Searching() const { return search_.IsRunning(); }
 
     void SetPauses(const NetDialogTimings& pauses) { pauses_ = pauses; }
@@ -58,7 +58,7 @@ private:
     void LookUpGateway(bool quiet);
     void TakeFields();
     void ShowFields();
-    void TakeCard(const _NETPRO& card);
+    void TakeCard(const NETPRO& card);
     void OnResultChanged(int row);
     // A status report from a worker, shown by this thread.
     StatusReport PostedStatus();
@@ -68,7 +68,7 @@ private:
 
     CNetConfig fields_;
     QString netPrefix_;
-    QList<_NETPRO> found_;
+    QList<NETPRO> found_;
     DialogLink link_;
     NetDialogTimings pauses_;
     std::function<std::optional<QString>()> gateway_;
