@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -76,14 +78,19 @@ TEST_F(ProgressDialog, CloseHidesItAndLaterStepsGoNowhere)
 
 TEST_F(ProgressDialog, StaysLiveWhileAJobRuns)
 {
-    int paints = 0;
+    std::atomic<int> paints{0};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++paints; });
     timer.start(5);
-    RunOffUiThread(progress, [](ProgressSink& steps) {
+    // Each step waits until the UI thread has turned the timer once more: a UI thread
+    // that stood still while the job ran leaves the job waiting out the limit.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    RunOffUiThread(progress, [&](ProgressSink& steps) {
         for (int i = 0; i < 5; ++i) {
             steps.Step(20, 20, QString::number(i));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int seen = paints;
+            while (paints == seen && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
     EXPECT_TRUE(dialog.isVisible());

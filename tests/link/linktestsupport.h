@@ -51,7 +51,7 @@ inline LinkTimings FastTimings()
     t.UdpAnswerBound = LinkTimings::ms(250);
     t.SerialViewCheckWait = LinkTimings::ms(15);
     t.SerialDialogCheckWait = LinkTimings::ms(15);
-    t.SerialAddressQueryWait = LinkTimings::ms(50);
+    t.SerialAddressQueryWait = LinkTimings::ms(300); // one read only: the answer must be in by then
     t.SerialBlockPause = {};
     t.SerialOpenPause = {};
     t.UDiskSearchStep = {};

@@ -125,7 +125,7 @@ TEST_F(Wireless, FileIsAnnouncedAndArrivesWhole)
     Start(data);
     EXPECT_EQ(view.LinkState, QStringLiteral("Data")) << "the command returns while the thread polls";
     ASSERT_TRUE(WaitUntilEnded());
-    ASSERT_TRUE(module.WaitForData(std::chrono::seconds(2)));
+    ASSERT_TRUE(module.WaitForData());
     EXPECT_EQ(module.Announcement(), QByteArray("001234"));
     EXPECT_EQ(module.Data(), data);
     EXPECT_EQ(module.Received(), QByteArray("SHI$"));
@@ -164,7 +164,7 @@ TEST_P(WirelessScripts, StatusesGetTheirAnswersAndTheFileStillArrives)
     const QByteArray data = TestBytes(1500, 3);
     Start(data);
     ASSERT_TRUE(WaitUntilEnded());
-    ASSERT_TRUE(module.WaitForData(std::chrono::seconds(2)));
+    ASSERT_TRUE(module.WaitForData());
     EXPECT_EQ(module.Received(), QByteArray(c.sentByPc));
     EXPECT_EQ(module.Data(), data);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(Wireless, StatusSplitAcrossPollsIsKept)
     const QByteArray data = TestBytes(2000, 9);
     Start(data);
     ASSERT_TRUE(WaitUntilEnded());
-    ASSERT_TRUE(module.WaitForData(std::chrono::seconds(2)));
+    ASSERT_TRUE(module.WaitForData());
     EXPECT_EQ(module.Received(), QByteArray("SHI$"));
     EXPECT_EQ(module.Data(), data);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -240,26 +240,31 @@ TEST_F(Wireless, SerialClockIsRefusedWhileATransferRuns)
     EXPECT_EQ(view.LinkState, QStringLiteral("Data"));
 
     clock.OnSetTimeNet(); // the network path takes no link state
-    EXPECT_TRUE(card.WaitFor("SETTIME", 1, std::chrono::seconds(2)));
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("时间校验成功！"));
+    EXPECT_TRUE(card.WaitFor("SETTIME", 1));
 
+    // The silent module's time-out may be taken up while the network command waits
+    // for its answer, or after it: either order is right.
     ASSERT_TRUE(WaitUntilEnded());
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    const QStringList after{dialogs.shown[1].text, dialogs.shown[2].text};
+    EXPECT_TRUE(after.contains(QStringLiteral("时间校验成功！"))) << after.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(after.contains(kTimeOut)) << after.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(module.Received(), QByteArray("S")) << "the clock set wrote nothing to the module";
 }
 
 TEST_F(Wireless, CancelEndsAtOnceWithoutAMessage)
 {
     module.Script('S', -1, {});
-    // A poll far off: the cancel must not wait for it, even on a slow checking build.
+    // The first poll a minute off: a cancel that waited for it fails, and a cancel
+    // that does not is done long before, however slowly this machine runs.
     WirelessTimings slow;
-    slow.PollInterval = std::chrono::seconds(10);
+    slow.PollInterval = std::chrono::seconds(60);
     wireless.SetTimings(slow);
     Start(TestBytes(600));
     ASSERT_TRUE(wireless.IsRunning());
     const auto before = std::chrono::steady_clock::now();
     wireless.Cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
     EXPECT_FALSE(wireless.IsRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.shown.empty());
@@ -322,7 +327,7 @@ TEST(WirelessLifetime, DestroyingTheCommandMidTransferStopsThePollThread)
         wireless.OnSendDataWireless(file);
         ASSERT_TRUE(wireless.IsRunning());
         // Let it reach the data phase, where the module has stopped reading.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kSureToCome;
         while (module.Announcement().size() < 6 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(module.Announcement(), QByteArray("100000"));
