@@ -287,7 +287,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(card.StartUdp());
-        ASSERT_TRUE(link.Create(std::chrono::milliseconds(60)));
+        ASSERT_TRUE(link.Create(FastTimings().UdpReceiveTimeout));
         link.SetCard(QStringLiteral("127.0.0.1"), card.UdpPort());
     }
     SimCard card;
