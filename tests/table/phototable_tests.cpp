@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "content/table/ui/gridctrl.h"
+#include "content/table/ui/inplaceedit.h"
 #include "content/table/ui/phototable.h"
 #include "content/table/ui/phototableset.h"
 #include "platform/dialogs.h"
@@ -420,8 +421,13 @@ TEST_F(TableEditorTest, AClickOnTheGridReachesTheEditor)
     QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::NoModifier, origin + QPoint(10, 5));
     EXPECT_EQ(std::pair(editor->ClickedCell.row, editor->ClickedCell.col), std::pair(3, 2));
     EXPECT_EQ(editor->ClickedCell.format, 32789u);
-    editor->FilePath = QStringLiteral("C:\\");
+    // A cell still open for editing is written with what was typed.
+    Grid().OnEditCell(1, 1, QPoint(), EditStart::Mouse());
+    ASSERT_NE(Grid().InPlaceEdit(), nullptr);
+    Grid().InPlaceEdit()->setText(QStringLiteral("typed"));
     editor->reject();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(ReadAll(editor->FilePath).contains("|*|typed|*|"));
 }
 
 // ---- the settings dialog ---------------------------------------------------------------

@@ -735,6 +735,8 @@ bool CPhotoTable::ReadTableFile(const QString& path)
 
 bool CPhotoTable::WriteTableFile(const QString& path)
 {
+    // A cell still being edited belongs to the table that is written.
+    grid_->EndEditing();
     return SaveTableFile(path, TitleSettings(), *grid_, dialogs_);
 }
 
