@@ -35,11 +35,19 @@ Rect Box(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t b
     return {Rect::Saturate(left), Rect::Saturate(top), Rect::Saturate(right), Rect::Saturate(bottom)};
 }
 
-Font CellFont(const CTableCell& cell)
+// A font height within twice the page's larger side: a glyph that size already
+// overfills the page, and a larger one (from a damaged record) would only cost time.
+int FontHeight(std::int64_t height, QSize page)
+{
+    const std::int64_t limit = 2 * std::int64_t(std::max({page.width(), page.height(), 1}));
+    return int(std::clamp(height, -limit, limit));
+}
+
+Font CellFont(const CTableCell& cell, QSize page)
 {
     Font f;
     f.face = cell.Face;
-    f.height = cell.Size;
+    f.height = FontHeight(cell.Size, page);
     f.weight = cell.Weight;
     f.italic = cell.Italic;
     f.underline = cell.Underline != 0;
@@ -80,8 +88,8 @@ public:
         if (t_.ShowTitle) {
             Font f;
             f.face = t_.TitleFace;
-            f.height = t_.TitleSize;
-            f.width = t_.TitleSize / 2;
+            f.height = FontHeight(t_.TitleSize, page_);
+            f.width = FontHeight(t_.TitleSize / 2, page_);
             f.weight = t_.TitleBold ? 800 : 200;
             f.italic = t_.TitleItalic;
             f.underline = t_.TitleUnderline;
@@ -159,13 +167,15 @@ private:
         if (off && !(flags & dt::NoClip))
             return;
         dc.FillRect(Box(x + 1, y + 1, x + w, y + h), ColorRef(cell.BackColor));
-        if (cell.Text.isEmpty())
+        Rect r = Box(x + 1, y + 2, x + w, y + h);
+        // Text that could show nothing is not laid out: a measuring format draws
+        // nothing, an empty rectangle clips everything.
+        if (cell.Text.isEmpty() || (flags & dt::CalcRect) || (r.IsEmpty() && !(flags & dt::NoClip)))
             return;
-        dc.SelectFont(CellFont(cell));
+        dc.SelectFont(CellFont(cell, page_));
         dc.SetTextColor(ColorRef(cell.TextColor));
         dc.SetBkColor(ColorRef(cell.BackColor));
         dc.SetBkMode(BkMode::Opaque);
-        Rect r = Box(x + 1, y + 2, x + w, y + h);
         dc.DrawText(cell.Text, r, flags);
     }
 
@@ -180,9 +190,9 @@ private:
         const std::int64_t right = x0_ - 1 + colSum_[std::size_t(m.maxCol)];
         Rect r = Box(left + 1, top - before + 1, right + 1, bottom - before);
         dc.FillRect(r, ColorRef(cell->BackColor));
-        if (cell->Text.isEmpty())
+        if (cell->Text.isEmpty() || r.IsEmpty())
             return;
-        dc.SelectFont(CellFont(*cell));
+        dc.SelectFont(CellFont(*cell, page_));
         dc.SetTextColor(ColorRef(cell->TextColor));
         dc.SetBkMode(BkMode::Transparent);
         dc.DrawText(cell->Text, r, dt::WordBreak | dt::ExternalLeading | AlignFlag(t_.TitleAlign));

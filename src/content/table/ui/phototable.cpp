@@ -171,7 +171,7 @@ CPhotoTable::CPhotoTable(Dialogs* dialogs, QWidget* parent)
     connect(heightUp_, &QToolButton::clicked, this, [this] { OnHeightSpin(-1); });
     connect(heightDown_, &QToolButton::clicked, this, [this] { OnHeightSpin(1); });
 
-    auto stacked = [this](QToolButton* up, QToolButton* down) {
+    auto stacked = [](QToolButton* up, QToolButton* down) {
         auto* box = new QVBoxLayout;
         box->setSpacing(0);
         box->addWidget(up);
