@@ -1,0 +1,117 @@
+#include "content/clock/clockpieces.h"
+
+#include "compiler/cardcontent.h"
+#include "content/text/bitplanes.h"
+#include "link/ledparameterset.h"
+#include "platform/painter.h"
+#include "shell/glyphstrip.h"
+
+namespace korva {
+
+namespace {
+
+// The face, weight and style every clock strip is drawn in.
+constexpr int StripWeight = 400;
+const QString& StripFace()
+{
+    static const QString face = QStringLiteral("宋体");
+    return face;
+}
+
+int RoundUp32(int n)
+{
+    return int((std::int64_t(n) + 31) / 32 * 32);
+}
+
+} // namespace
+
+void ClockPieceList::ToCard(CardContent& out) const
+{
+    out.Pieces.clear();
+    out.Pieces.reserve(pieces_.size());
+    for (const TextWndPro& p : pieces_) {
+        CardPiece card;
+        card.Code = p.Code;
+        card.BytesPerRow = p.BytesPerRow;
+        card.FourthWord = p.StripOffset;
+        card.X = p.X;
+        card.Y = p.Y;
+        card.Width = p.Width;
+        card.Height = p.Height;
+        // Never trust a length beyond the buffer it describes.
+        if (p.Buffer) {
+            const std::size_t length = std::min<std::size_t>(std::size_t(std::max(p.Length, 0)), p.Buffer->size());
+            card.Data.assign(p.Buffer->begin(), p.Buffer->begin() + std::ptrdiff_t(length));
+        }
+        out.Pieces.push_back(std::move(card));
+    }
+}
+
+QString StripText(StripKind kind)
+{
+    switch (kind) {
+    case StripKind::Digits:
+        return QStringLiteral("0123456789");
+    case StripKind::Weekdays:
+        return QStringLiteral("日一二三四五六");
+    case StripKind::LunarNames:
+        return QStringLiteral("　　　正　二　三　四　五　六　七　八　九　十十一十二"
+                              "初一初二初三初四初五初六初七初八初九初十"
+                              "十一十二十三十四十五十六十七十八十九二十"
+                              "廿一廿二廿三廿四廿五廿六廿七廿八廿九三十");
+    case StripKind::Temperature:
+        return QStringLiteral("0123456789 +-");
+    }
+    return {};
+}
+
+GlyphStrip RenderClockStrip(StripKind kind, int height, ColorRef colour, clockhost::Screen screen)
+{
+    const GlyphStripScreen on{screen.Color, screen.LedType};
+    const QString text = StripText(kind);
+    const bool doubleByte = kind == StripKind::Weekdays || kind == StripKind::LunarNames;
+    std::int32_t length = 0;
+    std::int32_t width = 0;
+    std::vector<std::uint8_t> planes;
+    if (kind == StripKind::LunarNames && screen.LedType == BarLed)
+        planes = RenderWideGlyphStrip(height, on, length, width, text, true, height, StripWeight, false, false,
+                                      StripFace(), colour);
+    else
+        planes = RenderGlyphStrip(height, height, on, length, width, text, doubleByte, StripWeight, false, false,
+                                  StripFace(), colour);
+    GlyphStrip strip;
+    if (planes.empty() || length <= 0)
+        return strip;
+    strip.Length = length;
+    strip.Width = width;
+    strip.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
+    return strip;
+}
+
+int StripPitch(int cellWidth, int height, clockhost::Screen screen)
+{
+    return screen.LedType == BarLed ? height : cellWidth;
+}
+
+std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Screen screen,
+                                         std::int32_t& bytesPerRow)
+{
+    bytesPerRow = 0;
+    const int w = drawing.Width();
+    const int h = drawing.Height();
+    if (drawing.IsNull() || w <= 0 || h <= 0)
+        return {};
+    const bool columns = screen.LedType == BarLed;
+    // The common packing lights what lies outside its picture; a black margin up to
+    // the next 32 pixels keeps the padding of a background dark.
+    const int paddedW = columns ? w : RoundUp32(w);
+    const int paddedH = columns ? RoundUp32(h) : h;
+    Bitmap padded(paddedW, paddedH, 0);
+    if (padded.IsNull())
+        return {};
+    Painter(padded).BitBlt(0, 0, w, h, drawing, 0, 0);
+    bytesPerRow = (columns ? paddedH : paddedW) / 8;
+    return PackBitPlanes(padded, paddedW, paddedH, screen.Color, screen.LedType, LitThreshold);
+}
+
+} // namespace korva

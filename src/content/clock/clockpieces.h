@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "content/clock/clockhost.h"
+#include "platform/bitmap.h"
+
+namespace korva {
+
+struct CardContent;
+
+// One piece of a clock area for the card: a background, a dial record, or a strip of
+// glyphs (or hand frames) of which the card overlays one cell at run time.
+struct TextWndPro {
+    std::int32_t Code = 0;
+    std::int32_t Reserved = 0;
+    std::int32_t BytesPerRow = 0;
+    std::int32_t StripOffset = 0; // pixels along the strip to the cell of value 0
+    std::int32_t X = 0;           // from the program's top-left corner
+    std::int32_t Y = 0;
+    std::int32_t Width = 0; // one cell; the whole box for backgrounds and hands
+    std::int32_t Height = 0;
+    // Shared by every position of one element: one strip serves all its digits.
+    std::shared_ptr<const std::vector<std::uint8_t>> Buffer;
+    std::int32_t Length = 0;
+};
+
+// The piece list a clock kind's Compile rebuilds; it owns the buffers.
+class ClockPieceList {
+public:
+    void Clear() { pieces_.clear(); }
+    void Append(TextWndPro piece) { pieces_.push_back(std::move(piece)); }
+    void Prepend(TextWndPro piece) { pieces_.insert(pieces_.begin(), std::move(piece)); }
+
+    std::size_t Size() const { return pieces_.size(); }
+    bool Empty() const { return pieces_.empty(); }
+    const TextWndPro& operator[](std::size_t i) const { return pieces_[i]; }
+    auto begin() const { return pieces_.begin(); }
+    auto end() const { return pieces_.end(); }
+
+    // What the card data compiler writes: every piece in order with its own bytes.
+    void ToCard(CardContent& out) const;
+
+private:
+    std::vector<TextWndPro> pieces_;
+};
+
+// Piece codes of the date and time kind.
+namespace piece {
+constexpr int Background = 1;
+constexpr int YearThousands = 16;
+constexpr int MonthTens = 20;
+constexpr int DayTens = 22;
+constexpr int Weekday = 25;
+constexpr int HourTens = 26;
+constexpr int MinuteTens = 28;
+constexpr int SecondTens = 30;
+constexpr int LunarMonthName = 32;
+constexpr int LunarDayName = 34;
+constexpr int LunarMonthTens = 36;
+constexpr int LunarDayTens = 38;
+} // namespace piece
+
+// The glyph strips of the clock kinds, in the order of their cells.
+enum class StripKind {
+    Digits,      // "0123456789", cells h/2 wide
+    Weekdays,    // Sunday to Saturday, cells h wide
+    LunarNames,  // blank, the twelve months, the thirty days; cells 2h wide
+    Temperature, // "0123456789 +-", cells h/2 wide
+};
+QString StripText(StripKind kind);
+
+// A rendered strip: its planes, their length and the strip's width in pixels (a
+// multiple of 32). No buffer when it could not be rendered.
+struct GlyphStrip {
+    std::shared_ptr<const std::vector<std::uint8_t>> Buffer;
+    std::int32_t Length = 0;
+    std::int32_t Width = 0;
+
+    bool Rendered() const { return Buffer && Length > 0; }
+    std::int32_t BytesPerRow() const { return Width / 8; }
+};
+
+// The strip of a kind in height h and a colour, upright cells on horizontal screens,
+// turned cells on vertical ones (the two-character names then through the wide
+// renderer), weight 400 in the face the card's strips use.
+GlyphStrip RenderClockStrip(StripKind kind, int height, ColorRef colour, clockhost::Screen screen);
+
+// Pixels along the strip from one cell to the next for a cell of cellWidth x height:
+// the cell width on horizontal screens, the height on vertical ones.
+int StripPitch(int cellWidth, int height, clockhost::Screen screen);
+
+// A clock background packed for the card: rows (columns from the right on vertical
+// screens) padded to 32 pixels with unlit pixels, one or two planes. bytesPerRow
+// gets the bytes of one packed row (column).
+std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Screen screen,
+                                         std::int32_t& bytesPerRow);
+
+} // namespace korva

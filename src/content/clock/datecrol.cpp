@@ -1,0 +1,525 @@
+#include "content/clock/datecrol.h"
+
+#include <algorithm>
+#include <span>
+
+#include <QRect>
+
+#include "compiler/cardcontent.h"
+#include "content/text/previewplayer.h"
+#include "effects/effectclock.h"
+#include "effects/framesink.h"
+#include "link/ledparameterset.h"
+#include "platform/archivefields.h"
+#include "platform/painter.h"
+#include "texts/builtintexts.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+// Text slots of the element formats.
+constexpr int FixedFaceSlot = 57;
+constexpr int FixedTextSlot = 58;
+constexpr int ElementFaceSlot = 60;
+constexpr int FirstDateFormatSlot = 61;
+constexpr int MondaySlot = 73;
+constexpr int SundaySlot = 79;
+constexpr int FirstTimeFormatSlot = 83;
+constexpr int FirstLunarSampleSlot = 91;
+constexpr int FirstLunarFormat = 5;
+constexpr int ElementWeight = 500;
+
+std::int32_t ShownField(const DateLook& look, CDateCrol::Element e)
+{
+    switch (e) {
+    case CDateCrol::DateElement:
+        return look.DateShown;
+    case CDateCrol::WeekdayElement:
+        return look.WeekdayShown;
+    case CDateCrol::TimeElement:
+        return look.TimeShown;
+    case CDateCrol::LunarElement:
+        return look.LunarShown;
+    default:
+        return 0;
+    }
+}
+
+bool IsShown(const DateLook& look, CDateCrol::Element e)
+{
+    return ShownField(look, e) == CDateCrol::ShownValue(e);
+}
+
+ColorRef ColourOf(const DateLook& look, CDateCrol::Element e)
+{
+    switch (e) {
+    case CDateCrol::DateElement:
+        return ColorRef(look.DateColour);
+    case CDateCrol::WeekdayElement:
+        return ColorRef(look.WeekdayColour);
+    case CDateCrol::TimeElement:
+        return ColorRef(look.TimeColour);
+    case CDateCrol::LunarElement:
+        return ColorRef(look.LunarColour);
+    default:
+        return ColorRef(look.TextColor);
+    }
+}
+
+Font FontOf(const DateLook& look, CDateCrol::Element e)
+{
+    if (e == CDateCrol::FixedTextElement)
+        return TextFontOf(look);
+    Font font;
+    font.face = UiTexts().Text(ElementFaceSlot);
+    font.height = CDateCrol::HeightOf(look, e);
+    font.width = 0;
+    font.weight = ElementWeight;
+    return font;
+}
+
+// A piece position: its code and its distance from the element's left edge in
+// digit cells (w = h/2).
+struct DigitPosition {
+    int code;
+    int cells;
+};
+using Positions = std::span<const DigitPosition>;
+
+Positions DatePositions(int format)
+{
+    static constexpr DigitPosition f0[] = {{16, 0}, {17, 1}, {18, 2}, {19, 3}, {20, 6}, {21, 7}, {22, 10}, {23, 11}};
+    static constexpr DigitPosition f1[] = {{16, 0}, {17, 1}, {18, 2}, {19, 3}, {20, 5}, {21, 6}, {22, 8}, {23, 9}};
+    static constexpr DigitPosition f2[] = {{18, 0}, {19, 1}, {20, 4}, {21, 5}};
+    static constexpr DigitPosition f3[] = {{18, 0}, {19, 1}, {20, 4}, {21, 5}, {22, 8}, {23, 9}};
+    static constexpr DigitPosition f4[] = {{18, 0}, {19, 1}, {20, 3}, {21, 4}, {22, 6}, {23, 7}};
+    static constexpr DigitPosition f5[] = {{20, 0}, {21, 1}, {22, 4}, {23, 5}};
+    switch (format) {
+    case 0: return f0;
+    case 1: return f1;
+    case 2: return f2;
+    case 3: return f3;
+    case 4: return f4;
+    case 5: return f5;
+    default: return {};
+    }
+}
+
+Positions TimePositions(int format)
+{
+    static constexpr DigitPosition f0[] = {{26, 0}, {27, 1}, {28, 4}, {29, 5}, {30, 8}, {31, 9}};
+    static constexpr DigitPosition f1[] = {{26, 0}, {27, 1}, {28, 3}, {29, 4}, {30, 6}, {31, 7}};
+    static constexpr DigitPosition f2[] = {{26, 0}, {27, 1}, {28, 4}, {29, 5}};
+    static constexpr DigitPosition f3[] = {{26, 0}, {27, 1}, {28, 3}, {29, 4}};
+    switch (format) {
+    case 0: return f0;
+    case 1: return f1;
+    case 2: return f2;
+    case 3: return f3;
+    default: return {};
+    }
+}
+
+Positions LunarDigitPositions(int format)
+{
+    static constexpr DigitPosition f5[] = {{36, 0}, {37, 1}, {38, 4}, {39, 5}};
+    static constexpr DigitPosition f6[] = {{36, 4}, {37, 5}, {38, 8}, {39, 9}};
+    switch (format) {
+    case 5: return f5;
+    case 6: return f6;
+    default: return {};
+    }
+}
+
+// Where the two lunar names start, in cells of h: month name, day name.
+bool LunarNamePositions(int format, int& month, int& day)
+{
+    if (format == 7) {
+        month = 0;
+        day = 3;
+        return true;
+    }
+    if (format == 8) {
+        month = 2;
+        day = 5;
+        return true;
+    }
+    return false;
+}
+
+// Strip-compile messages, by element.
+QString StripFailure(CDateCrol::Element e)
+{
+    switch (e) {
+    case CDateCrol::WeekdayElement:
+        return QStringLiteral("获取星期字模出错！");
+    case CDateCrol::TimeElement:
+        return QStringLiteral("获取时间字模出错！");
+    case CDateCrol::LunarElement:
+        return QStringLiteral("获取农历字模出错！");
+    default:
+        return QStringLiteral("获取日期字模出错！");
+    }
+}
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+std::int32_t Clamp32(std::int64_t v)
+{
+    return SaturateToInt32(v);
+}
+
+} // namespace
+
+CDateCrol::CDateCrol()
+{
+    CharWidth = 0;
+    CharHeight = 16;
+    Weight = 200;
+    FaceName = UiTexts().Text(FixedFaceSlot);
+    TextColor = std::int32_t(LedRed);
+    Text = UiTexts().Text(FixedTextSlot);
+}
+
+std::int32_t CDateCrol::HeightOf(const DateLook& look, Element e)
+{
+    switch (e) {
+    case DateElement:
+        return look.DateHeight;
+    case WeekdayElement:
+        return look.WeekdayHeight;
+    case TimeElement:
+        return look.TimeHeight;
+    case LunarElement:
+        return look.LunarHeight;
+    default:
+        return look.CharHeight;
+    }
+}
+
+CDateCrol::ElementTexts CDateCrol::TextsAt(const DateLook& look, const WallTime& now)
+{
+    ElementTexts texts;
+    texts[FixedTextElement] = StoredForm(look.Text);
+    const int yy = now.Year % 100;
+    switch (look.DateFormat) {
+    case 0:
+    case 1:
+        texts[DateElement] = UiTexts().Format(FirstDateFormatSlot + look.DateFormat, {now.Year, now.Month, now.Day});
+        break;
+    case 2:
+        texts[DateElement] = UiTexts().Format(FirstDateFormatSlot + 2, {yy, now.Month});
+        break;
+    case 3:
+    case 4:
+        texts[DateElement] = UiTexts().Format(FirstDateFormatSlot + look.DateFormat, {yy, now.Month, now.Day});
+        break;
+    case 5:
+        texts[DateElement] = UiTexts().Format(FirstDateFormatSlot + 5, {now.Month, now.Day});
+        break;
+    default:
+        break;
+    }
+    // The card's weekday and lunar strips hold these very glyphs, whatever the language.
+    if (look.WeekdayFormat == 0)
+        texts[WeekdayElement] = BuiltinTextOf(now.Weekday == 0 ? SundaySlot : MondaySlot - 1 + now.Weekday);
+    if (look.TimeFormat >= 0 && look.TimeFormat <= 1)
+        texts[TimeElement] = UiTexts().Format(FirstTimeFormatSlot + look.TimeFormat, {now.Hour, now.Minute, now.Second});
+    else if (look.TimeFormat >= 2 && look.TimeFormat <= 3)
+        texts[TimeElement] = UiTexts().Format(FirstTimeFormatSlot + look.TimeFormat, {now.Hour, now.Minute});
+    if (look.LunarFormat >= FirstLunarFormat && look.LunarFormat <= FirstLunarFormat + 3)
+        texts[LunarElement] = BuiltinTextOf(FirstLunarSampleSlot + look.LunarFormat - FirstLunarFormat);
+    return texts;
+}
+
+CDateCrol::Layout CDateCrol::LayOut(const DateLook& look, const InnerBox& box, const ElementTexts& texts)
+{
+    Layout layout;
+    layout.X = box.X;
+    layout.Y = box.Y;
+    layout.Width = box.Width;
+    layout.Height = box.Height;
+
+    Bitmap scratch(1, 1);
+    Painter dc(scratch);
+    int n = 0;
+    std::int64_t sumWidths = 0;
+    std::int64_t sumHeights = 0;
+    std::int64_t tallest = 0;
+    std::int64_t widest = 0;
+    for (int i = 0; i < ElementCount; ++i) {
+        const auto e = Element(i);
+        layout.TakesPart[i] = e == FixedTextElement ? !texts[i].isEmpty() : IsShown(look, e);
+        if (!layout.TakesPart[i])
+            continue;
+        ++n;
+        dc.SelectFont(FontOf(look, e));
+        layout.Widths[i] = texts[i].isEmpty() ? 0 : dc.GetTextExtent(texts[i]).width();
+        sumWidths += layout.Widths[i];
+        sumHeights += HeightOf(look, e);
+        tallest = std::max<std::int64_t>(tallest, HeightOf(look, e));
+        widest = std::max<std::int64_t>(widest, layout.Widths[i]);
+    }
+    const std::int64_t divisor = n > 1 ? n - 1 : 1;
+    const bool oneLine = look.DisplayMode != 1;
+    std::int64_t gap = 0;
+    if (oneLine) {
+        layout.Height = std::max(layout.Height, tallest);
+        if (layout.Width < sumWidths)
+            layout.Width = sumWidths;
+        else
+            gap = (layout.Width - sumWidths) / divisor;
+    } else {
+        if (layout.Height < sumHeights)
+            layout.Height = sumHeights;
+        else
+            gap = (layout.Height - sumHeights) / divisor;
+        layout.Width = std::max(layout.Width, widest);
+    }
+
+    std::int64_t along = 0;
+    bool first = true;
+    for (int i = 0; i < ElementCount; ++i) {
+        if (!layout.TakesPart[i])
+            continue;
+        if (!first)
+            along += gap;
+        first = false;
+        const std::int64_t size = oneLine ? HeightOf(look, Element(i)) : layout.Widths[i];
+        const std::int64_t room = oneLine ? layout.Height : layout.Width;
+        std::int64_t across = 0;
+        if (look.Alignment == 2)
+            across = (room - size) / 2;
+        else if (look.Alignment == 3)
+            across = room - size;
+        if (oneLine) {
+            layout.Left[i] = along;
+            layout.Top[i] = across;
+            along += layout.Widths[i];
+        } else {
+            layout.Left[i] = across;
+            layout.Top[i] = along;
+            along += HeightOf(look, Element(i));
+        }
+    }
+    return layout;
+}
+
+Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const ElementTexts& texts)
+{
+    if (!layout.Drawable())
+        return {};
+    Bitmap drawing(int(layout.Width), int(layout.Height), 0);
+    if (drawing.IsNull())
+        return drawing;
+    Painter dc(drawing);
+    dc.SetBkMode(BkMode::Opaque);
+    dc.SetBkColor(0);
+    for (int i = 0; i < ElementCount; ++i) {
+        if (!layout.TakesPart[i] || texts[i].isEmpty())
+            continue;
+        dc.SelectFont(FontOf(look, Element(i)));
+        dc.SetTextColor(ColourOf(look, Element(i)));
+        dc.TextOut(Clamp32(layout.Left[i]), Clamp32(layout.Top[i]), texts[i]);
+    }
+    return drawing;
+}
+
+void CDateCrol::Keep(const Layout& layout)
+{
+    for (int i = 0; i < ElementCount; ++i) {
+        if (!layout.TakesPart[i])
+            continue;
+        ElementX[i] = Clamp32(layout.X + layout.Left[i]);
+        ElementY[i] = Clamp32(layout.Y + layout.Top[i]);
+        ElementWidth[i] = layout.Widths[i];
+    }
+}
+
+void CDateCrol::Draw()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
+    const Layout layout = LayOut(*this, inner, texts);
+    Keep(layout);
+    const Bitmap drawing = Render(*this, layout, texts);
+    if (!drawing.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing, QPoint(int(layout.X), int(layout.Y)));
+    preview_.Publish(*this, inner);
+}
+
+void CDateCrol::PlayPreview()
+{
+    const PreviewPlayer* player = CurrentPreviewPlayer();
+    if (!player)
+        return;
+    const auto shown = preview_.Take();
+    if (shown && player->Sink && player->IsRunning()) {
+        const ElementTexts texts = TextsAt(shown->look, CurrentLocalClock()->Now());
+        const Layout layout = LayOut(shown->look, shown->box, texts);
+        const Bitmap frame = Render(shown->look, layout, texts);
+        if (!frame.IsNull())
+            player->Sink->Present(frame, QRect(int(layout.X), int(layout.Y), frame.Width(), frame.Height()));
+    }
+    if (player->Clock)
+        player->Clock->Sleep(PreviewWaitMs);
+}
+
+bool CDateCrol::Compile(QString* error)
+{
+    return Compile(clockhost::ScreenOf(*this), CurrentLocalClock()->Now(), error);
+}
+
+bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* error)
+{
+    Pieces.Clear();
+    const std::int64_t b = BorderOn ? BorderWidth : 0;
+    InnerBox box;
+    box.X = Clamp32(ProgramPos.x() + b);
+    box.Y = Clamp32(ProgramPos.y() + b);
+    box.Width = Clamp32(Width - 2 * b);
+    box.Height = Clamp32(Height - 2 * b);
+    const ElementTexts texts = TextsAt(*this, now);
+    const Layout layout = LayOut(*this, box, texts);
+    Keep(layout);
+    if (layout.Empty())
+        return true; // nothing to show, nothing for the card
+    const Bitmap drawing = Render(*this, layout, texts);
+    if (drawing.IsNull()) {
+        SetError(error, QStringLiteral("%1: the date and time need %2 x %3 pixels, more than an area can be drawn in.")
+                            .arg(Name)
+                            .arg(layout.Width)
+                            .arg(layout.Height));
+        return false;
+    }
+
+    ClockPieceList pieces;
+    for (Element e : {DateElement, WeekdayElement, TimeElement, LunarElement}) {
+        if (!IsShown(*this, e))
+            continue;
+        const int h = HeightOf(*this, e);
+        const int w = h / 2;
+        const int x = ElementX[e];
+        const int y = ElementY[e];
+        int monthAt = 0, dayAt = 0;
+        const bool names = e == LunarElement && LunarNamePositions(LunarFormat, monthAt, dayAt);
+        Positions digits;
+        if (e == DateElement)
+            digits = DatePositions(DateFormat);
+        else if (e == TimeElement)
+            digits = TimePositions(TimeFormat);
+        else if (e == LunarElement && !names)
+            digits = LunarDigitPositions(LunarFormat);
+        // A format without positions (not one the pane offers) gives no pieces.
+        if (e != WeekdayElement && !names && digits.empty())
+            continue;
+
+        const StripKind kind = e == WeekdayElement ? StripKind::Weekdays
+                               : names             ? StripKind::LunarNames
+                                                   : StripKind::Digits;
+        const GlyphStrip strip = RenderClockStrip(kind, h, ColourOf(*this, e), screen);
+        if (!strip.Rendered()) {
+            SetError(error, StripFailure(e));
+            return false;
+        }
+        auto add = [&](int code, std::int64_t at, int cellWidth, std::int64_t stripOffset) {
+            TextWndPro p;
+            p.Code = code;
+            p.BytesPerRow = strip.BytesPerRow();
+            p.StripOffset = Clamp32(stripOffset);
+            p.X = Clamp32(x + at);
+            p.Y = y;
+            p.Width = cellWidth;
+            p.Height = h;
+            p.Buffer = strip.Buffer;
+            p.Length = strip.Length;
+            pieces.Append(std::move(p));
+        };
+        if (e == WeekdayElement) {
+            add(piece::Weekday, 2 * std::int64_t(h), h, 0);
+        } else if (names) {
+            // The day names follow the blank and the twelve month names in the strip.
+            const std::int64_t dayNames = screen.LedType == BarLed ? 12 * std::int64_t(h) : 24 * std::int64_t(h);
+            add(piece::LunarMonthName, std::int64_t(monthAt) * h, 2 * h, 0);
+            add(piece::LunarDayName, std::int64_t(dayAt) * h, 2 * h, dayNames);
+        } else {
+            for (const DigitPosition& d : digits)
+                add(d.code, std::int64_t(d.cells) * w, w, 0);
+        }
+    }
+
+    std::int32_t bytesPerRow = 0;
+    std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
+    TextWndPro background;
+    background.Code = piece::Background;
+    background.BytesPerRow = bytesPerRow;
+    background.X = Clamp32(layout.X);
+    background.Y = Clamp32(layout.Y);
+    background.Width = drawing.Width();
+    background.Height = drawing.Height();
+    background.Length = std::int32_t(planes.size());
+    background.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
+    pieces.Prepend(std::move(background));
+    Pieces = std::move(pieces);
+    return true;
+}
+
+bool CDateCrol::CompileCard(CControlWindow& area, CardContent& out, QString* error)
+{
+    auto& date = static_cast<CDateCrol&>(area);
+    out.Pieces.clear();
+    if (!date.Compile(error))
+        return false;
+    date.Pieces.ToCard(out);
+    return true;
+}
+
+void CDateCrol::Serialize(Archive& ar)
+{
+    CControlWindow::Serialize(ar);
+    ArchiveFields fields(ar);
+    fields(CharWidth);
+    fields(CharHeight);
+    fields(Weight);
+    fields(FaceName);
+    SerializeFlag(fields, Italic);
+    SerializeFlag(fields, Underline);
+    fields(TextColor);
+    fields(Text);
+    fields(TimeDiffSign);
+    fields(TimeDiffHours);
+    fields(TimeDiffMinutes);
+    fields(DateFormat);
+    fields(WeekdayFormat);
+    fields(TimeFormat);
+    fields(LunarFormat);
+    fields(DateColour);
+    fields(WeekdayColour);
+    fields(TimeColour);
+    fields(LunarColour);
+    fields(DisplayMode);
+    fields(DateShown);
+    fields(WeekdayShown);
+    fields(TimeShown);
+    fields(LunarShown);
+    fields(DateHeight);
+    fields(WeekdayHeight);
+    fields(TimeHeight);
+    fields(LunarHeight);
+    for (std::int32_t& y : ElementY)
+        fields(y);
+    for (std::int32_t& x : ElementX)
+        fields(x);
+    for (std::int32_t& w : ElementWidth)
+        fields(w);
+    // Written last, after the element widths, though declared after the mode.
+    fields(Alignment);
+}
+
+} // namespace korva

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QRect>
+#include <QString>
+
+#include "shell/ui/panewindow.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace korva {
+
+class CColorSelectComboBox;
+class CControlButton;
+class CControlWindow;
+class Dialogs;
+class PaneBorderBlock;
+
+// Where the panes of the clock kinds differ: their message, the ids of their
+// property edits, their border codes and their label texts.
+struct ClockPaneSpec {
+    UINT message = 0;
+    // Property edits: name, x, y, width, height; they send the message + 1 to + 5.
+    int nameId = 1035;
+    int xId = 1036;
+    int yId = 1006;
+    int widthId = 1037;
+    int heightId = 1049;
+    // Border block: on, one-colour, multi-colour, colour, speed, custom, effect.
+    int borderCodes[7] = {};
+    // Labels and group boxes: {control id, text slot}.
+    std::vector<std::pair<int, int>> labels;
+    // The default file name of the open dialog (a text slot).
+    int fileNameSlot = 0;
+};
+
+// What every pane of a clock kind shares: a working copy of the kind that carries
+// each edit to the view, the property column (name, position, size), the border
+// block, and the font, colour, size and style controls the kinds build from.
+//
+// A load copies only the area's identity, its toggles and its border into the
+// working copy, fills the controls and sends nothing; every edit stores its value in
+// the working copy and sends the pane message with its change code. Until an area is
+// loaded the copy has no view, and edits go nowhere.
+class CClockPane : public PaneWindow {
+    Q_OBJECT
+public:
+    ~CClockPane() override;
+
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The control of a dialog id, or null.
+    QWidget* Control(int id) const;
+    template <typename T>
+    T* ControlAs(int id) const
+    {
+        return qobject_cast<T*>(Control(id));
+    }
+
+    CControlWindow& Copy() { return *copy_; }
+    const ClockPaneSpec& Spec() const { return spec_; }
+
+    // What the pane asks of the user; the pane's own Qt dialogs by default.
+    void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+    // The folder the open dialog starts in (the documents folder by default).
+    void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }
+    // Finds the shown area by key for the border notice; without it the notice
+    // names no object and the view finds the area by its key.
+    std::function<CControlWindow*(const QString& key)> FindArea;
+
+protected:
+    CClockPane(ClockPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
+               QWidget* parent);
+
+    template <typename T>
+    T* Make(int id, const QRect& geometry, const QString& text = QString());
+
+    // The property group (1182) at the pane's left with its five edits.
+    void BuildPropertyColumn();
+    // The border block with its frame at origin; the start state follows.
+    void BuildBorderBlock(QPoint origin);
+
+    // Labels from their slots, the kind's own lists, the border lists.
+    void ApplyTexts();
+    virtual void ApplyKindTexts() {}
+    // The kind's part of a load: its toggles into the copy, its values into the
+    // controls. Runs with sending held off.
+    virtual void LoadKind(const CControlWindow& area) = 0;
+    // Heights some kinds keep even; the others take what was typed.
+    virtual std::int32_t HeightRule(std::int32_t typed) const { return typed; }
+
+    void Send(int code);
+    bool Loading() const { return loading_; }
+    class LoadGuard {
+    public:
+        explicit LoadGuard(CClockPane& pane) : pane_(pane), was_(pane.loading_) { pane.loading_ = true; }
+        ~LoadGuard() { pane_.loading_ = was_; }
+        LoadGuard(const LoadGuard&) = delete;
+        LoadGuard& operator=(const LoadGuard&) = delete;
+
+    private:
+        CClockPane& pane_;
+        bool was_;
+    };
+
+    // Lists. Numbers as "%d" from `from` to `to`; the item that shows a value.
+    static void FillNumbers(QComboBox& list, int from, int to, int step = 1);
+    static bool SelectNumber(QComboBox& list, std::int32_t value);
+    // Every face the font layer knows, the slot's face selected.
+    void FillFaces(QComboBox& list, int defaultSlot);
+    static bool SelectText(QComboBox& list, const QString& text);
+    // Colour lists: the three LED colours, red selected; a name maps back to its
+    // colour by the list's own three slots (red, green, yellow from redSlot on).
+    static void FillColours(CColorSelectComboBox& list, int redSlot);
+    static bool ColourFromList(const QComboBox& list, int redSlot, std::int32_t& colour);
+    static void ShowColour(QComboBox& list, int redSlot, std::int32_t colour);
+
+    // The style buttons "B", "I", "U" (1045-1047) at `at`, with their handlers.
+    void BuildStyleButtons(QPoint at, std::int32_t& weight, std::uint8_t& italic, std::uint8_t& underline,
+                           int codeBold, int codeItalic, int codeUnderline);
+    // Their pictures for a loaded look: weight above 799 on, 200 or less off.
+    void ShowStyle(std::int32_t weight, bool italic, bool underline);
+    // 200 or less becomes 800, 800 or more 200; weights between stay.
+    static std::int32_t ToggledWeight(std::int32_t weight);
+    // The open button (1057) at `at`: a text file into text, sent with its code.
+    CControlButton* BuildOpenButton(QRect geometry);
+    // The open dialog, then the file's text; nothing after a cancel or a failure
+    // (told to the user).
+    std::optional<QString> AskTextFile();
+    // A text file's text as the open button takes it; nothing after telling the user
+    // why it could not be read.
+    std::optional<QString> ReadTextFile(const QString& path);
+
+    QLineEdit* NameEdit() const { return name_; }
+    QLineEdit* XEdit() const { return x_; }
+    QLineEdit* YEdit() const { return y_; }
+    QLineEdit* WidthEdit() const { return width_; }
+    QLineEdit* HeightEdit() const { return height_; }
+    PaneBorderBlock& Border() { return *border_; }
+    const QString& LoadedKey() const { return loadedKey_; }
+
+    ClockPaneSpec spec_;
+    std::unique_ptr<CControlWindow> copy_;
+    QString programFolder_;
+
+private:
+    void Load(const CControlWindow& area);
+    void SetStyleButton(CControlButton* button, bool on);
+
+    void OnName();
+    void OnX();
+    void OnY();
+    void OnWidth();
+    void OnHeight();
+
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_ = nullptr;
+    QString documentsFolder_;
+    QString loadedKey_;
+    bool loading_ = false;
+
+    QLineEdit* name_ = nullptr;
+    QLineEdit* x_ = nullptr;
+    QLineEdit* y_ = nullptr;
+    QLineEdit* width_ = nullptr;
+    QLineEdit* height_ = nullptr;
+    CControlButton* bold_ = nullptr;
+    CControlButton* italic_ = nullptr;
+    CControlButton* underline_ = nullptr;
+    PaneBorderBlock* border_ = nullptr;
+};
+
+template <typename T>
+T* CClockPane::Make(int id, const QRect& geometry, const QString& text)
+{
+    T* w = new T(this);
+    w->setObjectName(QStringLiteral("c%1").arg(id));
+    w->setGeometry(geometry);
+    if constexpr (requires { w->setText(text); }) {
+        if (!text.isEmpty())
+            w->setText(text);
+    } else if constexpr (requires { w->setTitle(text); }) {
+        if (!text.isEmpty())
+            w->setTitle(text);
+    }
+    return w;
+}
+
+} // namespace korva

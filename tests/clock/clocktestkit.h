@@ -1,0 +1,180 @@
+#pragma once
+
+// Fixed instants in a real zone, the bit planes of the card read back into pixels,
+// and a view with one program for clock areas to live in.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include "canvas/korvaview.h"
+#include "content/clock/clockpieces.h"
+#include "content/clock/localclock.h"
+#include "platform/archive.h"
+#include "shell/controlwindow.h"
+#include "shell/ledview.h"
+#include "texts/uitexttable.h"
+
+namespace korva::clocktest {
+
+inline QTimeZone Berlin()
+{
+    return QTimeZone("Europe/Berlin");
+}
+
+// The instant at which Berlin's clocks show this date and time (the first of two
+// when the hour repeats).
+inline std::int64_t BerlinMs(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Berlin()).toMSecsSinceEpoch();
+}
+
+inline std::int64_t UtcMs(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toMSecsSinceEpoch();
+}
+
+// A clock that shows Berlin at a fixed instant, in place for the scope.
+struct BerlinClock {
+    explicit BerlinClock(std::int64_t ms) : clock(std::make_shared<FixedLocalClock>(ms, Berlin())), scope(clock) {}
+    std::shared_ptr<FixedLocalClock> clock;
+    LocalClockScope scope;
+};
+
+// Pixels read back from packed planes: lit or not, upright.
+struct Pixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Lit; // row by row
+
+    bool At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < Width && y < Height && Lit[std::size_t(y) * std::size_t(Width) + std::size_t(x)];
+    }
+};
+
+// Bit i of a packed line: words of 32 pixels, little-endian, first pixel in bit 31.
+inline bool PackedBit(const std::uint8_t* line, int i)
+{
+    const std::uint8_t* word = line + (i / 32) * 4;
+    const std::uint32_t w = std::uint32_t(word[0]) | (std::uint32_t(word[1]) << 8) | (std::uint32_t(word[2]) << 16)
+                            | (std::uint32_t(word[3]) << 24);
+    return (w >> (31 - i % 32)) & 1u;
+}
+
+// One plane of a background of width x height, rows (horizontal) or columns from the
+// right (vertical), back into upright pixels.
+inline Pixels UnpackBackground(const TextWndPro& piece, bool vertical, int plane = 0)
+{
+    Pixels p{piece.Width, piece.Height, std::vector<std::uint8_t>(std::size_t(piece.Width) * std::size_t(piece.Height))};
+    const int lines = vertical ? piece.Width : piece.Height;
+    const std::uint8_t* base = piece.Buffer->data() + std::size_t(plane) * std::size_t(lines) * std::size_t(piece.BytesPerRow);
+    for (int l = 0; l < lines; ++l) {
+        const std::uint8_t* line = base + std::size_t(l) * std::size_t(piece.BytesPerRow);
+        const int along = vertical ? piece.Height : piece.Width;
+        for (int i = 0; i < along; ++i) {
+            const int x = vertical ? piece.Width - 1 - l : i;
+            const int y = vertical ? i : l;
+            p.Lit[std::size_t(y) * std::size_t(p.Width) + std::size_t(x)] = PackedBit(line, i);
+        }
+    }
+    return p;
+}
+
+// The upright picture of the cell a strip piece shows for `value`.
+inline Pixels StripCell(const TextWndPro& piece, int value, bool vertical, int planes, int plane = 0)
+{
+    const int w = piece.Width;
+    const int h = piece.Height;
+    Pixels p{w, h, std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h))};
+    const int rows = piece.Length / planes / piece.BytesPerRow;
+    const std::uint8_t* base = piece.Buffer->data() + std::size_t(plane) * std::size_t(rows) * std::size_t(piece.BytesPerRow);
+    const int start = piece.StripOffset + value * (vertical ? h : w);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            // A turned cell: its column j, read from the bottom up, is the upright row.
+            const int sx = vertical ? start + j : start + i;
+            const int sy = vertical ? w - 1 - i : j;
+            if (sy < rows && sx < piece.BytesPerRow * 8)
+                p.Lit[std::size_t(j) * std::size_t(w) + std::size_t(i)] =
+                    PackedBit(base + std::size_t(sy) * std::size_t(piece.BytesPerRow), sx);
+        }
+    return p;
+}
+
+inline int LitCount(const Pixels& p)
+{
+    int n = 0;
+    for (std::uint8_t v : p.Lit)
+        n += v;
+    return n;
+}
+
+template <typename T>
+QByteArray Store(T& object)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    object.Serialize(ar);
+    ar.Close();
+    return bytes;
+}
+
+template <typename T>
+void Load(T& object, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Archive ar(&buffer, Archive::Mode::Load);
+    object.Serialize(ar);
+}
+
+inline QByteArray Hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// A view with one program at the canvas origin, one-colour horizontal by default.
+struct ClockView {
+    CKORVAView view;
+    CLEDView* program = nullptr;
+
+    ClockView()
+    {
+        UiTexts().SetBuiltinTexts();
+        auto p = std::make_unique<CLEDView>(&view);
+        p->Key = QStringLiteral("LED,0");
+        p->Name = QStringLiteral("节目0");
+        p->ViewWindow = &view;
+        program = p.get();
+        view.ProgramArray.Array.push_back(std::move(p));
+        view.ProgramArray.HighestIndex = 0;
+        view.ProgramArray.SelectedIndex = 0;
+        view.CurrentProgramKey = program->Key;
+        view.LedParameters.LedWidth = 256;
+        view.LedParameters.LedHeight = 128;
+    }
+
+    template <typename T>
+    T& Attach(T& area, const QString& key, int x, int y, int w, int h)
+    {
+        area.Key = key;
+        area.Name = key;
+        area.ProgramKey = program->Key;
+        area.ProgramPos = QPoint(x, y);
+        area.Width = w;
+        area.Height = h;
+        area.ViewWindow = &view;
+        area.SetProgram(program);
+        return area;
+    }
+};
+
+} // namespace korva::clocktest

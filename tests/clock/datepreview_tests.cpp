@@ -1,0 +1,212 @@
+// The preview of date areas: a frame per 500 ms of the preview's time, drawn from
+// what the UI thread published, while the UI thread edits and redraws the area.
+// Under ThreadSanitizer this checks that a player reads only the published look.
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas/kinds.h"
+#include "clocktestkit.h"
+#include "content/clock/datecrol.h"
+#include "content/text/previewplayer.h"
+#include "effects/effectclock.h"
+#include "effects/framesink.h"
+#include "effects/previewengine.h"
+#include "effects/previewframestore.h"
+
+namespace korva {
+namespace {
+
+using namespace std::chrono_literals;
+using clocktest::BerlinMs;
+using E = CDateCrol;
+
+// The preview's clock in virtual time; the local clock reads the same time.
+class VirtualTime : public EffectClock, public LocalClock {
+public:
+    explicit VirtualTime(std::int64_t startMs) : start_(startMs) {}
+    void Sleep(int ms) override
+    {
+        sleeps.push_back(ms);
+        elapsed_ += ms;
+    }
+    std::int64_t CurrentSeconds() override { return NowMs() / 1000; }
+    std::int64_t NowMs() const override { return start_ + elapsed_.load(); }
+    QTimeZone Zone() const override { return clocktest::Berlin(); }
+    std::int64_t Elapsed() const { return elapsed_.load(); }
+
+    std::vector<int> sleeps;
+
+private:
+    const std::int64_t start_;
+    std::atomic<std::int64_t> elapsed_{0};
+};
+
+class FrameRecorder : public FrameSink {
+public:
+    explicit FrameRecorder(const VirtualTime& time) : time_(time) {}
+    void Present(const Bitmap& frame, const QRect& where) override
+    {
+        Bitmap copy;
+        copy.Image() = frame.Image().copy();
+        frames.push_back(std::move(copy));
+        places.push_back(where);
+        times.push_back(time_.Elapsed());
+    }
+    std::vector<Bitmap> frames;
+    std::vector<QRect> places;
+    std::vector<std::int64_t> times;
+
+private:
+    const VirtualTime& time_;
+};
+
+bool SameBitmap(const Bitmap& a, const Bitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                return false;
+    return true;
+}
+
+class DatePreview : public ::testing::Test {
+protected:
+    void SetUp() override { UiTexts().SetBuiltinTexts(); }
+};
+
+TEST_F(DatePreview, AFramePerHalfSecondOfPreviewTime)
+{
+    clocktest::ClockView v;
+    v.program->Origin = QPoint(8, 0);
+    auto time = std::make_shared<VirtualTime>(BerlinMs(2024, 2, 29, 23, 59, 59));
+    const LocalClockScope scope(time);
+    CDateCrol date;
+    v.Attach(date, QStringLiteral("Date,1"), 0, 8, 112, 32);
+    date.Text.clear();
+    date.TimeShown = 3;
+    date.Draw();
+
+    FrameRecorder sink(*time);
+    std::atomic<bool> running{true};
+    PreviewPlayer player;
+    player.Sink = &sink;
+    player.Clock = time.get();
+    player.Running = &running;
+    // What the area keeps of its last layout is the UI thread's: a pass leaves it.
+    const auto keptX = date.ElementX;
+    const auto keptWidths = date.ElementWidth;
+    {
+        const PreviewPlayerScope playing(player);
+        for (int pass = 0; pass < 4; ++pass)
+            date.PlayPreview();
+    }
+    EXPECT_EQ(time->sleeps, (std::vector<int>{500, 500, 500, 500}));
+    ASSERT_EQ(sink.frames.size(), 4u);
+    EXPECT_EQ(sink.times, (std::vector<std::int64_t>{0, 500, 1000, 1500}));
+    EXPECT_EQ(date.ElementX, keptX);
+    EXPECT_EQ(date.ElementWidth, keptWidths);
+
+    // 23:59:59 for the first two frames, then the next day.
+    const WallTime seconds[] = {{2024, 2, 29, 23, 59, 59, 4}, {2024, 3, 1, 0, 0, 0, 5}};
+    for (int k = 0; k < 4; ++k) {
+        const auto texts = CDateCrol::TextsAt(date, seconds[k / 2]);
+        const E::Layout layout = CDateCrol::LayOut(date, InnerBoxOf(date), texts);
+        EXPECT_TRUE(SameBitmap(sink.frames[std::size_t(k)], CDateCrol::Render(date, layout, texts))) << k;
+        EXPECT_EQ(sink.places[std::size_t(k)], QRect(8, 8, 208, 32)) << k; // the grown box on the canvas
+    }
+    EXPECT_TRUE(SameBitmap(sink.frames[0], sink.frames[1]));
+    EXPECT_FALSE(SameBitmap(sink.frames[1], sink.frames[2]));
+
+    // A stopped preview shows nothing more and still waits its turn.
+    running = false;
+    {
+        const PreviewPlayerScope playing(player);
+        date.PlayPreview();
+    }
+    EXPECT_EQ(sink.frames.size(), 4u);
+    EXPECT_EQ(time->sleeps.size(), 5u);
+}
+
+TEST_F(DatePreview, NothingShownBeforeTheFirstDraw)
+{
+    auto time = std::make_shared<VirtualTime>(BerlinMs(2024, 2, 29, 12, 0, 0));
+    const LocalClockScope scope(time);
+    CDateCrol date;
+    FrameRecorder sink(*time);
+    std::atomic<bool> running{true};
+    PreviewPlayer player{nullptr, &sink, time.get(), &running};
+    const PreviewPlayerScope playing(player);
+    date.PlayPreview();
+    EXPECT_TRUE(sink.frames.empty());
+    EXPECT_EQ(time->sleeps, std::vector<int>{500});
+}
+
+// The real preview engine plays a date area while the UI thread edits and redraws it.
+class HandTicker : public PreviewTicker {
+public:
+    void Start(int, std::function<void()> tick) override { tick_ = std::move(tick); }
+    void Stop() override { tick_ = nullptr; }
+    void Fire()
+    {
+        if (tick_)
+            tick_();
+    }
+
+private:
+    std::function<void()> tick_;
+};
+
+TEST_F(DatePreview, EditsDuringAPreviewRaceNoPlayer)
+{
+    clocktest::ClockView v;
+    auto manual = std::make_unique<HandTicker>();
+    HandTicker* ticker = manual.get();
+    v.view.Preview().SetTicker(std::move(manual));
+    auto made = std::make_unique<CDateCrol>();
+    CDateCrol& date = *made;
+    v.Attach(date, QStringLiteral("Date,1"), 0, 0, 128, 32);
+    date.TimeShown = 3;
+    date.Draw();
+    v.program->WindowKeys.append(date.Key);
+    ++v.program->WindowCount;
+    v.view.AreaSlot(KindDate).Array.push_back(std::move(made));
+
+    v.view.OnStartPreview();
+    ticker->Fire();
+    const auto waitFrames = [&](std::uint64_t atLeast) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (v.view.Preview().Frames().Serial() < atLeast && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(2ms);
+        return v.view.Preview().Frames().Serial() >= atLeast;
+    };
+    ASSERT_TRUE(waitFrames(1));
+    // The pane's edits, as the view applies them: change, redraw, republish, compile;
+    // back to back, so that they fall into the players' passes, until the area has
+    // been played a few more times meanwhile.
+    const std::uint64_t first = v.view.Preview().Frames().Serial();
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    for (int i = 0; v.view.Preview().Frames().Serial() < first + 3 && std::chrono::steady_clock::now() < end; ++i) {
+        date.Text = QStringLiteral("第%1次").arg(i);
+        date.DisplayMode = i % 2;
+        date.TimeFormat = i % 4;
+        date.Width = 96 + 8 * (i % 3);
+        date.Draw();
+        if (i % 10 == 0) {
+            ASSERT_TRUE(date.Compile());
+            ticker->Fire();
+        }
+    }
+    EXPECT_GE(v.view.Preview().Frames().Serial(), first + 3);
+    v.view.StopPreviewAndWait();
+    v.view.ResetProject();
+}
+
+} // namespace
+} // namespace korva
