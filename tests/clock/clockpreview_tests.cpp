@@ -14,6 +14,7 @@
 #include "clocktestkit.h"
 #include "content/clock/ciphertimecrol.h"
 #include "content/clock/dialcrol.h"
+#include "content/clock/sensorcrol.h"
 #include "content/clock/zqcrol.h"
 #include "content/text/previewplayer.h"
 #include "effects/previewframestore.h"
@@ -142,7 +143,7 @@ TEST_F(ClockPreview, NothingShownBeforeTheFirstDraw)
 }
 
 // The real preview engine plays one area of each kind while the UI thread edits,
-// redraws and compiles them.
+// redraws and compiles them; a noise area beside them stays empty.
 TEST_F(ClockPreview, EditsDuringAPreviewRaceNoPlayer)
 {
     clocktest::ClockView v;
@@ -152,6 +153,7 @@ TEST_F(ClockPreview, EditsDuringAPreviewRaceNoPlayer)
     auto addTo = [&](int kind, std::unique_ptr<CControlWindow> made, const QString& key, int y) -> CControlWindow& {
         CControlWindow& area = *made;
         v.Attach(area, key, 0, y, 96, 32);
+        area.UpdatePosition();
         area.Draw();
         v.program->WindowKeys.append(key);
         ++v.program->WindowCount;
@@ -163,6 +165,7 @@ TEST_F(ClockPreview, EditsDuringAPreviewRaceNoPlayer)
         addTo(KindCipherTime, std::make_unique<CCipherTimeCrol>(), QStringLiteral("CipherTime,1"), 32));
     auto& temperature =
         static_cast<CZqCrol&>(addTo(KindTemperature, std::make_unique<CZqCrol>(), QStringLiteral("Temperature,1"), 64));
+    const CControlWindow& noise = addTo(KindNoise, std::make_unique<CNoiseCrol>(), QStringLiteral("Noise,1"), 96);
 
     v.view.OnStartPreview();
     ticker->Fire();
@@ -196,6 +199,11 @@ TEST_F(ClockPreview, EditsDuringAPreviewRaceNoPlayer)
         }
     }
     EXPECT_GE(v.view.Preview().Frames().Serial(), first + 6);
+    const QRect noiseBox(noise.ScreenPos, QSize(noise.Width, noise.Height));
+    const auto frames = v.view.Preview().Frames().Snapshot();
+    EXPECT_GE(frames.size(), 3u);
+    for (const PreviewFrameStore::Frame& f : frames)
+        EXPECT_FALSE(f.Where.intersects(noiseBox)) << f.Where.x() << "," << f.Where.y();
     v.view.StopPreviewAndWait();
     v.view.ResetProject();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clocktestkit.h"
+#include "content/clock/sensorcrol.h"
 #include "content/clock/zqcrol.h"
 
 namespace korva {
@@ -242,6 +243,35 @@ TEST_F(Temperature, RecordByHand)
     EXPECT_EQ(back.TextUnderline, 1);
     EXPECT_EQ(back.Key, t.Key);
     EXPECT_THROW(clocktest::Load(back, whole.left(whole.size() - 1)), ArchiveException);
+}
+
+// Humidity and noise keep the base record only: their text and number are not saved.
+template <typename Sensor>
+void CheckSensorRecord(const char* key)
+{
+    Sensor s;
+    s.Key = QString::fromLatin1(key);
+    s.Name = QStringLiteral("传感器");
+    s.ProgramPos = QPoint(8, 16);
+    s.Width = 64;
+    s.Height = 32;
+    s.Text = QStringLiteral("x");
+    s.Number = 7;
+    CControlWindow base = s;
+    const QByteArray record = clocktest::Store(s);
+    EXPECT_EQ(record, clocktest::Store(base));
+    Sensor back;
+    clocktest::Load(back, record);
+    EXPECT_EQ(clocktest::Store(back), record);
+    EXPECT_EQ(back.Key, s.Key);
+    EXPECT_TRUE(back.Text.isEmpty());
+    EXPECT_EQ(back.Number, 0);
+}
+
+TEST_F(Temperature, HumidityAndNoiseRecordsAreTheBaseRecord)
+{
+    CheckSensorRecord<CHumidityCrol>("Humidity,1");
+    CheckSensorRecord<CNoiseCrol>("Noise,1");
 }
 
 } // namespace
