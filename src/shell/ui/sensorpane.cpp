@@ -1,10 +1,12 @@
 #include "shell/ui/sensorpane.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "texts/uitexttable.h"
 
@@ -13,12 +15,42 @@ namespace korva {
 namespace {
 
 template <typename T>
-T* Make(QWidget* parent, int id, QRect geometry)
+T* Make(QWidget* parent, int id, QRect geometry, const char* text = nullptr)
 {
     T* w = new T(parent);
     w->setObjectName(QStringLiteral("c%1").arg(id));
     w->setGeometry(geometry);
+    if constexpr (requires { w->setText(QString()); }) {
+        if (text)
+            w->setText(QString::fromUtf8(text));
+    }
     return w;
+}
+
+// The border block these kinds' dialogs carry, connected to nothing: shown, and shut,
+// so that no click seems to switch a border on.
+void MakeBorderBlock(QWidget* pane, QPoint o)
+{
+    const int x = o.x(), y = o.y();
+    QWidget* controls[] = {
+        Make<QGroupBox>(pane, 1308, {x, y, 264, 202}),
+        Make<QCheckBox>(pane, 1154, {x + 10, y + 16, 240, 22}, "启用边框效果"),
+        Make<QRadioButton>(pane, 1320, {x + 16, y + 56, 66, 22}, "单色"),
+        Make<QRadioButton>(pane, 1321, {x + 16, y + 82, 66, 22}, "彩色"),
+        Make<QRadioButton>(pane, 1322, {x + 16, y + 108, 66, 22}, "自定义"),
+        Make<QComboBox>(pane, 1155, {x + 84, y + 55, 164, 24}),
+        Make<QComboBox>(pane, 1157, {x + 84, y + 81, 164, 24}),
+        Make<QComboBox>(pane, 1159, {x + 84, y + 107, 114, 24}),
+        Make<QPushButton>(pane, 1319, {x + 202, y + 107, 46, 24}, "定义"),
+        Make<QLabel>(pane, 1335, {x + 10, y + 142, 44, 20}, "颜色"),
+        Make<QComboBox>(pane, 1158, {x + 56, y + 140, 200, 24}),
+        Make<QLabel>(pane, 1326, {x + 10, y + 172, 44, 20}, "速度："),
+        Make<QComboBox>(pane, 1160, {x + 56, y + 170, 56, 24}),
+        Make<QLabel>(pane, 1327, {x + 118, y + 172, 44, 20}, "特技："),
+        Make<QComboBox>(pane, 1161, {x + 162, y + 170, 94, 24}),
+    };
+    for (QWidget* w : controls)
+        w->setEnabled(false);
 }
 
 } // namespace
@@ -61,6 +93,7 @@ CSensorPane::CSensorPane(int paneMessage, int firstSlot, int extraListId, bool u
         Make<QComboBox>(this, id, {lx, 90, 170, 24});
         lx += 180;
     }
+    MakeBorderBlock(this, {884, 4});
     ApplyTexts();
 }
 
