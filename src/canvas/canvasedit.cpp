@@ -353,3 +353,13 @@ void Redraw(CControlWindow& area)
 }
 
 } // namespace korva
+
+namespace korva {
+
+void CKORVAView::DrawResizeBand(CControlWindow& area)
+{
+    DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                   SaturatedSum(area.ScreenPos.y(), area.Height));
+}
+
+} // namespace korva

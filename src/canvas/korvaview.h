@@ -46,6 +46,7 @@ public:
     const QString& ProgramFolder() const override { return ProjectModel::ProgramFolder(); }
     Dialogs* dialogs() const override { return ProjectModel::dialogs(); }
     void AreaSizeChanged(CControlWindow& area) override;
+    void DrawResizeBand(CControlWindow& area) override;
 
     // The folder project files go to by default (documents folder + "/KORVA").
     void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }

@@ -9,6 +9,7 @@ void SteadyEffectClock::Sleep(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
+    asked_.fetch_add(milliseconds, std::memory_order_relaxed);
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return cancelled_.load(); });
 }

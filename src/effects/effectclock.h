@@ -29,8 +29,11 @@ public:
 
     void Cancel();
     void Reset() { cancelled_.store(false); }
+    // The milliseconds all sleeps so far asked for, however long they really took.
+    std::int64_t AskedMs() const { return asked_.load(std::memory_order_relaxed); }
 
 private:
+    std::atomic<std::int64_t> asked_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> cancelled_{false};

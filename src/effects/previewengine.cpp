@@ -187,8 +187,11 @@ void PreviewEngine::Impl::Run(Slot& slot)
         lock.unlock();
 
         const SteadyTime::time_point begun = SteadyTime::now();
+        const std::int64_t asked = slot.Clock.AskedMs();
         Play(*item, slot, player);
-        const bool quick = SteadyTime::now() - begun < std::chrono::milliseconds(QuickPassMs);
+        // Judged by the waits the pass asked for, not by the time it took: on a busy
+        // machine a pass that waited for nothing can still take long.
+        const bool quick = slot.Clock.AskedMs() - asked < QuickPassMs;
 
         lock.lock();
         slot.Current.reset();

@@ -66,8 +66,8 @@ class PreviewEngine {
 public:
     static constexpr int SlotCount = 8;
     static constexpr int TickMs = 100;
-    // A pass shorter than this played nothing that waits: the slot rests for the
-    // rest of a control turn instead of spinning.
+    // A pass whose waits add up to less than this played nothing that waits: the
+    // slot rests for the rest of a control turn instead of spinning.
     static constexpr int QuickPassMs = 10;
 
     explicit PreviewEngine(ProjectModel& view);

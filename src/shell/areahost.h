@@ -27,6 +27,9 @@ public:
     // An area's DataSize differs from its ReportedSize: the project, program and area
     // totals follow and the tree shows their new sizes.
     virtual void AreaSizeChanged(CControlWindow& area) = 0;
+    // The final outline of a mouse resize over the area's rectangle, which also draws
+    // the area again.
+    virtual void DrawResizeBand(CControlWindow& area) = 0;
 };
 
 } // namespace korva

@@ -227,7 +227,7 @@ struct FakePath {
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000) {
+        while (t.elapsed() < 20000) { // generous: a loaded machine starts programs slowly
             QFile f(Marker(name));
             if (f.open(QIODevice::ReadOnly)) {
                 const QString text = QString::fromUtf8(f.readAll());

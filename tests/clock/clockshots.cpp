@@ -1,13 +1,21 @@
 // Not a test: renders the date pane with an area loaded and the canvas with two date
-// areas, in the three languages, into PNG files for looking at.
+// areas, in the three languages, and the dial, countdown and temperature panes and
+// areas, into PNG files for looking at.
 // Usage: clock_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 
 #include "canvas/korvaview.h"
+#include "content/clock/ciphertimecrol.h"
 #include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/ui/ciphertimepro.h"
 #include "content/clock/ui/datepro.h"
+#include "content/clock/ui/dialpro.h"
+#include "content/clock/ui/temperaturecpro.h"
+#include "content/clock/zqcrol.h"
+#include "content/sensor/ui/humiditypro.h"
 #include "platform/painter.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
@@ -22,7 +30,7 @@ QImage Scaled(const Bitmap& bitmap, int factor)
                                  Qt::FastTransformation);
 }
 
-void Place(CKORVAView& view, CDateCrol& area, const QString& key, QPoint at, QSize size)
+void Place(CKORVAView& view, CControlWindow& area, const QString& key, QPoint at, QSize size)
 {
     CLEDView* program = view.ProgramArray.At(0);
     area.Key = key;
@@ -102,6 +110,91 @@ int main(int argc, char** argv)
         pane.show();
         QApplication::processEvents();
         pane.grab().save(out + QStringLiteral("/pane-%1.png").arg(suffix));
+    }
+
+    // The other clock kinds on one canvas, and their panes, in the built-in texts and
+    // in English.
+    for (int language : {0, 2}) {
+        UiTexts().SetBuiltinTexts();
+        if (language > 0)
+            UiTexts().LoadLanguageFile(programFolder + QStringLiteral("/config/language/English.inf"));
+        const QString suffix = QLatin1String(languages[language]);
+        CKORVAView view;
+        view.SetProgramFolder(programFolder);
+        view.WindowSize = QSize(320, 160);
+        view.LedParameters.LedWidth = 256;
+        view.LedParameters.LedHeight = 128;
+        view.LedParameters.Color = TwoColor;
+        view.OnAddProgram();
+
+        CDialCrol dial;
+        Place(view, dial, QStringLiteral("Dial,1"), {0, 0}, {68, 68});
+        dial.BorderOn = true;
+        dial.BorderColourClass = QStringLiteral("one_color");
+        dial.BorderPicturePath = QStringLiteral("\\config\\frame\\one_color\\2.bmp");
+        dial.BorderPictureName = QStringLiteral("2");
+        dial.BorderWidth = 2;
+        dial.BuildFrameBitmaps();
+        dial.HourHandColor = 3;
+        dial.MinuteHandColor = 2;
+        dial.TextOn = 1;
+        dial.Text = QStringLiteral("Berlin");
+        dial.TextHeight = 10;
+        dial.TextColor = 65280;
+        CDialCrol wide;
+        Place(view, wide, QStringLiteral("Dial,2"), {72, 0}, {96, 48});
+        CCipherTimeCrol countdown;
+        Place(view, countdown, QStringLiteral("CipherTime,1"), {0, 72}, {256, 16});
+        countdown.Style = 6;
+        countdown.Target = OleDateTime(2024, 12, 24, 18, 0, 0);
+        countdown.DigitColor = 65535;
+        CCipherTimeCrol days;
+        Place(view, days, QStringLiteral("CipherTime,2"), {168, 0}, {88, 24});
+        days.Style = 1;
+        days.DigitHeight = 24;
+        days.CharHeight = 12;
+        days.Target = OleDateTime(2024, 7, 1, 0, 0, 0);
+        CZqCrol temperature;
+        Place(view, temperature, QStringLiteral("Temperature,1"), {0, 96}, {128, 32});
+        temperature.Format = 0;
+        temperature.DigitHeight = 24;
+        temperature.DigitColor = 65280;
+        CZqCrol plain;
+        Place(view, plain, QStringLiteral("Temperature,2"), {136, 96}, {120, 16});
+        plain.Text = UiTexts().Text(466);
+
+        view.RepaintCanvasNow();
+        for (CControlWindow* area : std::initializer_list<CControlWindow*>{&dial, &wide, &countdown, &days, &temperature, &plain})
+            area->Draw();
+        {
+            Painter canvas(view.CanvasSurface());
+            dial.DrawFrameStep(0, canvas);
+        }
+        Scaled(view.CanvasSurface(), 3).save(out + QStringLiteral("/canvas-kinds-%1.png").arg(suffix));
+
+        CDialpro dialPane(programFolder);
+        dialPane.resize(1200, 210);
+        dialPane.windowProc(UM_LANGUAGE, 0, language);
+        dialPane.windowProc(UM_DIALPRO, 0, toLParam(static_cast<CControlWindow*>(&dial)));
+        dialPane.show();
+        CCiphertimepro countdownPane(programFolder);
+        countdownPane.resize(1200, 210);
+        countdownPane.windowProc(UM_LANGUAGE, 0, language);
+        countdownPane.windowProc(UM_CIPHERTIMEPRO, 0, toLParam(static_cast<CControlWindow*>(&countdown)));
+        countdownPane.show();
+        CTemperaturecpro temperaturePane(programFolder);
+        temperaturePane.resize(1200, 210);
+        temperaturePane.windowProc(UM_LANGUAGE, 0, language);
+        temperaturePane.windowProc(UM_TEMPERATUREPRO, 0, toLParam(static_cast<CControlWindow*>(&temperature)));
+        temperaturePane.show();
+        CHumiditypro humidityPane;
+        humidityPane.resize(1200, 210);
+        humidityPane.show();
+        QApplication::processEvents();
+        dialPane.grab().save(out + QStringLiteral("/pane-dial-%1.png").arg(suffix));
+        countdownPane.grab().save(out + QStringLiteral("/pane-countdown-%1.png").arg(suffix));
+        temperaturePane.grab().save(out + QStringLiteral("/pane-temperature-%1.png").arg(suffix));
+        humidityPane.grab().save(out + QStringLiteral("/pane-humidity-%1.png").arg(suffix));
     }
     return 0;
 }

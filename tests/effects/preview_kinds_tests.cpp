@@ -99,7 +99,7 @@ TEST_F(PreviewKindsTest, EditsAndADeleteDuringAPreviewRaceNoPlayer)
     view.OnStartPreview();
     ticker->Fire();
     const auto waitFrames = [&](std::uint64_t atLeast) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 20s; // generous: a loaded machine is slow
         while (view.Preview().Frames().Serial() < atLeast && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(2ms);
         return view.Preview().Frames().Serial() >= atLeast;

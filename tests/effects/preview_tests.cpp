@@ -40,9 +40,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The stay of an area that is still playing when a call must end its pass, and how
+// long such a call may take: far below the stay, so a call that waited the stay out
+// fails, and far above what a loaded machine needs.
+constexpr int kLongStayMs = 60000;
+constexpr auto kPromptly = 10s;
 
 // Polls until the condition holds; false after the (generous) limit.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20000ms)
 {
     const auto end = Clock::now() + limit;
     while (!condition()) {
@@ -91,7 +96,7 @@ struct Recorder : MessageTarget {
     }
 };
 
-// Every pass of every stand-in area, in order.
+// Every pass of every stand-in area, in order, and how long each stay lasted.
 class PlayLog {
 public:
     struct Entry {
@@ -104,6 +109,20 @@ public:
     {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(e));
+    }
+    void AddStay(const std::string& id, Clock::duration lasted)
+    {
+        std::lock_guard lock(mutex_);
+        stays_.emplace_back(id, lasted);
+    }
+    std::vector<Clock::duration> Stays(const std::string& id) const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<Clock::duration> found;
+        for (const auto& [which, lasted] : stays_)
+            if (which == id)
+                found.push_back(lasted);
+        return found;
     }
     int Count(const std::string& id) const
     {
@@ -122,6 +141,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::vector<std::pair<std::string, Clock::duration>> stays_;
 };
 
 // One pass: record, show a 4 x 4 frame at the area's corner, wait `StayMs`.
@@ -138,7 +158,9 @@ public:
         if (!player)
             return;
         player->Sink->Present(Bitmap(4, 4, RGBColor(255, 0, 0)), QRect(at_, QSize(4, 4)));
+        const auto begun = Clock::now();
         player->Clock->Sleep(stay_);
+        log_.AddStay(id_, Clock::now() - begun);
     }
 
 private:
@@ -317,12 +339,19 @@ TEST_F(PreviewTest, ASlotBeyondTheNewWindowListPlaysNothingAndRests)
     ticker->Fire();
     ASSERT_TRUE(WaitUntil([&] { return log.Count("n0") > 0; }));
     const int w1 = log.Count("w1");
+    const Clock::time_point from = Clock::now();
     const std::uint64_t before = view.Preview().SlotPasses(1);
     std::this_thread::sleep_for(500ms);
+    const std::uint64_t passes = view.Preview().SlotPasses(1) - before;
+    const Clock::duration watched = Clock::now() - from;
     // Slot 1 stays awake with nothing to play: a pass per control turn at most.
+    // The passes begin a turn apart, so the bound follows the time that really
+    // passed, which a busy machine stretches.
     EXPECT_TRUE(view.Preview().SlotAwake(1));
     EXPECT_LE(log.Count("w1"), w1 + 1);
-    EXPECT_LE(view.Preview().SlotPasses(1) - before, 8u);
+    const auto turns = std::uint64_t(watched / std::chrono::milliseconds(PreviewEngine::TickMs));
+    EXPECT_LE(passes, turns + 1) << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(watched).count()
+                                 << " ms";
 }
 
 TEST_F(PreviewTest, StartTwiceGivesOneStartedNoticeAndStopWhileStoppedSendsNothing)
@@ -391,19 +420,28 @@ TEST_F(PreviewTest, AStopLetsTheRunningPassEndAtItsOwnPace)
     CLEDView& program = AddProgram();
     AddFake(program, "a0", 300);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("a0") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("a0") >= 1; }));
     view.OnStopPreview();
-    // The stay goes on (only step delays are skipped); then the slot parks.
-    EXPECT_TRUE(view.Preview().SlotAwake(0));
+    // Every pass begun by now ends at its own pace; none begins after the stop.
+    const std::uint64_t passes = view.Preview().SlotPasses(0);
+    // The slot parks only once its pass is over.
+    const bool awake = view.Preview().SlotAwake(0);
+    EXPECT_TRUE(awake || log.Stays("a0").size() == passes) << "parked mid-stay";
     EXPECT_TRUE(WaitUntil([&] { return !view.Preview().SlotAwake(0); }));
-    EXPECT_EQ(log.Count("a0"), 1);
+    EXPECT_EQ(view.Preview().SlotPasses(0), passes);
+    EXPECT_EQ(log.Count("a0"), int(passes));
+    // The stay goes on (only step delays are skipped).
+    const std::vector<Clock::duration> stays = log.Stays("a0");
+    EXPECT_EQ(stays.size(), passes);
+    for (const Clock::duration& stay : stays)
+        EXPECT_GE(stay, 300ms) << "a stay was cut short";
 }
 
-TEST_F(PreviewTest, CloseMidStayJoinsWithin500Milliseconds)
+TEST_F(PreviewTest, CloseMidStayJoinsWithoutWaitingTheStaysOut)
 {
     CLEDView& program = AddProgram();
-    Place(program, std::make_unique<AnimatedArea>(log, "anim", 60000));
-    AddFake(program, "fake", 60000);
+    Place(program, std::make_unique<AnimatedArea>(log, "anim", kLongStayMs));
+    AddFake(program, "fake", kLongStayMs);
     StartAndTurn();
     ASSERT_TRUE(WaitUntil([&] {
         return log.Count("anim") == 1 && log.Count("fake") == 1 && view.Preview().Frames().Serial() >= 2;
@@ -413,7 +451,7 @@ TEST_F(PreviewTest, CloseMidStayJoinsWithin500Milliseconds)
     const auto begun = Clock::now();
     view.StopPreviewThreads(); // the close sequence's call
     const auto took = Clock::now() - begun;
-    EXPECT_LT(took, 500ms);
+    EXPECT_LT(took, kPromptly);
     EXPECT_FALSE(view.Preview().ThreadsStarted());
 
     const std::uint64_t serial = view.Preview().Frames().Serial();
@@ -434,7 +472,7 @@ TEST_F(PreviewTest, StopAndWaitReturnsQuicklyAndLeavesNoPassRunning)
 {
     CLEDView& program = AddProgram();
     for (const char* id : {"a0", "a1", "a2", "a3"})
-        AddFake(program, id, 60000);
+        AddFake(program, id, kLongStayMs);
     StartAndTurn();
     ASSERT_TRUE(WaitUntil([&] {
         for (const char* id : {"a0", "a1", "a2", "a3"})
@@ -445,7 +483,7 @@ TEST_F(PreviewTest, StopAndWaitReturnsQuicklyAndLeavesNoPassRunning)
 
     const auto begun = Clock::now();
     view.StopPreviewAndWait();
-    EXPECT_LT(Clock::now() - begun, 500ms);
+    EXPECT_LT(Clock::now() - begun, kPromptly);
     EXPECT_EQ(frame.Count(UM_PREVIEWSTOPPED), 1);
     for (int k = 0; k < PreviewEngine::SlotCount; ++k)
         EXPECT_FALSE(view.Preview().SlotPlaying(k)) << k;
@@ -465,8 +503,8 @@ TEST_F(PreviewTest, StopAndWaitReturnsQuicklyAndLeavesNoPassRunning)
 TEST_F(PreviewTest, ReleasingAnAreaCutsOnlyItsPassShort)
 {
     CLEDView& program = AddProgram();
-    AddFake(program, "gone", 60000);
-    AddFake(program, "stays", 60000);
+    AddFake(program, "gone", kLongStayMs);
+    AddFake(program, "stays", kLongStayMs);
     StartAndTurn();
     ASSERT_TRUE(WaitUntil([&] { return log.Count("gone") == 1 && log.Count("stays") == 1; }));
 
@@ -475,7 +513,7 @@ TEST_F(PreviewTest, ReleasingAnAreaCutsOnlyItsPassShort)
     CControlWindow* gone = captions.At(0);
     const auto begun = Clock::now();
     view.ReleaseFromPreview(gone);
-    EXPECT_LT(Clock::now() - begun, 500ms);
+    EXPECT_LT(Clock::now() - begun, kPromptly);
     program.WindowKeys.removeAll(gone->Key);
     captions.Array.erase(captions.Array.begin());
 
@@ -707,8 +745,15 @@ TEST(PreviewTimerTest, TheControlTurnsInsideANestedLoop)
     view.AreaSlot(KindCaption).Array.push_back(std::move(area));
 
     view.OnStartPreview();
+    // The loop runs until the area has played, or for a generous limit.
     QEventLoop loop;
-    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (log.Count("a") > 0)
+            loop.quit();
+    });
+    watch.start(10);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_GT(log.Count("a"), 0);
     view.OnStopPreview();

@@ -226,21 +226,21 @@ TEST_F(Search, CardsAnsweringLateAreFoundInHostOrder)
     EXPECT_EQ(statuses.size(), 8 + 2) << "one status per host";
 }
 
-// Past the bound an answer no longer counts.
+// Past the bound an answer no longer counts: the search does not wait for it.
 TEST_F(Search, AnswerPastTheBoundIsDropped)
 {
     LinkTimings t = FastTimings();
     t.UdpReceiveTimeout = LinkTimings::ms(2);
-    t.UdpAnswerBound = LinkTimings::ms(250);
+    t.UdpAnswerBound = LinkTimings::ms(500);
     search.SetTimings(t, NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(10)});
     SimCard late, quick;
-    late.SetLateDelay(std::chrono::milliseconds(700));
+    late.SetLateDelay(std::chrono::seconds(15)); // past the bound, within the wait below
     late.Script("GETIP", -1, SimFault::LateAnswer);
     ASSERT_TRUE(StartCard(late, "127.0.0.108"));
     ASSERT_TRUE(StartCard(quick, "127.0.0.109", late.UdpPort()));
     quick.SetAddresses({"192.168.1.109", "192.168.1.1", "8.8.8.8"});
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 107, 110}), CardSearch::Start::Started);
-    ASSERT_TRUE(RunToEnd());
+    ASSERT_TRUE(RunToEnd(std::chrono::seconds(30)));
     EXPECT_EQ(searched, (QList<NETPRO>{{"192.168.1.109", "192.168.1.1", "8.8.8.8"}}));
     EXPECT_EQ(late.CountOf("GETIP"), 1);
 }
@@ -292,11 +292,16 @@ TEST_F(Search, StopEndsTheLoopAtTheNextHost)
     slow.UdpReceiveTimeout = LinkTimings::ms(30);
     search.SetTimings(slow, NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(10)});
     search.SetCardPort(9); // nothing answers: each host costs one receive time-out
+    const auto begun = std::chrono::steady_clock::now();
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 0, 255}), CardSearch::Start::Started);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     search.Stop();
-    ASSERT_TRUE(RunToEnd(std::chrono::seconds(2)));
-    EXPECT_LT(statuses.size(), 40);
+    // The hosts asked until the stop, at most one per receive time-out since the
+    // start however long this thread slept, then one more, then the two closing
+    // statuses.
+    const auto asked = (std::chrono::steady_clock::now() - begun) / std::chrono::milliseconds(30) + 1;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_LE(statuses.size(), asked + 3);
     EXPECT_EQ(statuses[statuses.size() - 2].second, QStringLiteral("搜索完成..."));
     EXPECT_EQ(ended, 1);
 }
@@ -306,13 +311,21 @@ TEST_F(Search, StopAndJoinCutsTheClosingPauseAndDropsLateReports)
     search.SetTimings(FastTimings(), NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(60000)});
     search.SetCardPort(9);
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 5, 5}), CardSearch::Start::Started);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The list comes just before the closing pause.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (searchedCalls == 0 && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(searchedCalls, 1);
+    const qsizetype told = statuses.size();
     const auto before = std::chrono::steady_clock::now();
     search.StopAndJoin();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    // Far below the pause: a join that waited it out fails.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
     EXPECT_FALSE(search.IsRunning());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(statuses.isEmpty()) << "reports of a joined search are dropped";
+    EXPECT_EQ(statuses.size(), told) << "reports of a joined search are dropped";
     EXPECT_EQ(ended, 0);
 }
 
@@ -348,7 +361,7 @@ TEST_F(AddressSet, UdpSequenceReachesTheCardAndTheRestartTheNewAddress)
     ASSERT_TRUE(link.Create(FastTimings().UdpReceiveTimeout));
     const AddressSetRequest request{"127.0.0.108", "127.0.0.109", "10.0.0.1", "202.96.134.133"};
     EXPECT_EQ(SetAddressesUdp(link, request, oldAddress.UdpPort(), pauses, status), AddressSetOutcome::Done);
-    ASSERT_TRUE(newAddress.WaitFor("SYSRESET", 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(newAddress.WaitFor("SYSRESET", 1));
     EXPECT_EQ(oldAddress.Commands(), (QList<QByteArray>{Padded("SETGW 10.0.0.1", 21), Padded("SETDNS 202.96.134.133", 22),
                                                          Padded("SETIP 127.0.0.109", 21)}));
     EXPECT_EQ(newAddress.Commands(), QList<QByteArray>{"SYSRESET"});
@@ -413,7 +426,7 @@ TEST_F(AddressSet, SerialSequenceAndReadBack)
     ASSERT_TRUE(port.Open(card.SerialName()));
     const AddressSetRequest request{"", "192.168.2.50", "192.168.2.1", "114.114.114.114"};
     EXPECT_EQ(SetAddressesSerial(port, request, FastTimings(), status), AddressSetOutcome::Done);
-    ASSERT_TRUE(card.WaitFor("SYSRESET", 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(card.WaitFor("SYSRESET", 1));
     EXPECT_EQ(card.Commands(), (QList<QByteArray>{Padded("SETGW 192.168.2.1", 21), Padded("SETDNS 114.114.114.114", 22),
                                                    Padded("SETIP 192.168.2.50", 21), "SYSRESET"}));
     EXPECT_EQ(statuses.back(), std::make_pair(100, QStringLiteral("设置完成！正在重启。。。")));

@@ -91,7 +91,7 @@ TEST_F(ClockAndBrightness, NetworkClockSendsTheSameBytesToTheLinkAddress)
 {
     StartUdpCard();
     commands.OnSetTimeNet();
-    ASSERT_TRUE(card.WaitFor("SETTIME", 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(card.WaitFor("SETTIME", 1));
     EXPECT_EQ(card.Commands(), QList<QByteArray>{kClockFrame});
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("时间校验成功！"));
@@ -121,7 +121,7 @@ TEST_F(ClockAndBrightness, NetworkBrightnessUsesTheSlidersLastLevel)
     EXPECT_FALSE(slider.shown) << "the network command shows no slider";
     slider.position = 4;
     commands.OnBrightnessNet();
-    ASSERT_TRUE(card.WaitFor("SETBRIGHT", 2, std::chrono::seconds(2)));
+    ASSERT_TRUE(card.WaitFor("SETBRIGHT", 2));
     EXPECT_EQ(card.Commands(), (QList<QByteArray>{"SETBRIGHT 0", "SETBRIGHT 4"}));
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("亮度调节成功！"));

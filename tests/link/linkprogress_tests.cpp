@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -113,24 +114,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Progress, WorkerJobKeepsTheUiThreadHandlingEvents)
 {
     EnsureCoreApp();
-    int ticks = 0;
+    std::atomic<int> ticks{0};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
     std::atomic<bool> onUiThread{true};
     const auto ui = std::this_thread::get_id();
+    // Each step waits until the UI thread has turned the timer once more: a UI thread
+    // that stood still while the job ran leaves the job waiting out the limit.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     RunOffUiThread(progress, [&](ProgressSink& steps) {
         onUiThread = std::this_thread::get_id() == ui;
         for (int i = 0; i < 10; ++i) {
             steps.Step(1, 10, QString::number(i));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int seen = ticks;
+            while (ticks == seen && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         steps.Reset();
         steps.Step(2, 3, QStringLiteral("last"));
     });
     timer.stop();
     EXPECT_FALSE(onUiThread);
-    EXPECT_GE(ticks, 5) << "the UI thread stood still while the job ran";
+    EXPECT_GE(ticks, 10) << "the UI thread stood still while the job ran";
     // Shown first, then every step in order, all applied before the return.
     ASSERT_GE(window.events.size(), 12u);
     EXPECT_EQ(window.events.front().kind, RecordingProgressWindow::Event::Shown);

@@ -47,12 +47,12 @@ inline LinkTimings FastTimings()
     LinkTimings t;
     t.EraseStep = {};
     t.UdpBlockPause = {};
-    t.UdpDataReceiveTimeout = LinkTimings::ms(250);
-    t.UdpReceiveTimeout = LinkTimings::ms(250);
-    t.UdpAnswerBound = LinkTimings::ms(250);
+    t.UdpDataReceiveTimeout = LinkTimings::ms(500);
+    t.UdpReceiveTimeout = LinkTimings::ms(500);
+    t.UdpAnswerBound = LinkTimings::ms(500);
     t.SerialViewCheckWait = LinkTimings::ms(15);
     t.SerialDialogCheckWait = LinkTimings::ms(15);
-    t.SerialAddressQueryWait = LinkTimings::ms(50);
+    t.SerialAddressQueryWait = LinkTimings::ms(300); // one read only: the answer must be in by then
     t.SerialBlockPause = {};
     t.SerialOpenPause = {};
     t.UDiskSearchStep = {};

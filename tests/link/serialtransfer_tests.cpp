@@ -72,7 +72,7 @@ TEST_F(SerialTransfer, FilesArriveByteForByteWithTheirBlocksZeroFilled)
         const QByteArray data = TestBytes(size, unsigned(size) + 1);
         const int before = int(card.Commands().size());
         Send(data);
-        ASSERT_TRUE(card.WaitFor("SYSRESET", size == 2048 ? 1 : 2, std::chrono::seconds(2)));
+        ASSERT_TRUE(card.WaitFor("SYSRESET", size == 2048 ? 1 : 2));
         const QByteArray stored = card.Storage();
         ASSERT_EQ(stored.size(), 2048);
         EXPECT_EQ(stored.left(size), data);
@@ -129,7 +129,7 @@ TEST_P(SerialFaults, EndInTheFailureMessageWithTheLinkFree)
     const FaultCase& c = GetParam();
     SimCard card;
     StartCard(card);
-    card.SetLateDelay(std::chrono::milliseconds(400));
+    card.SetLateDelay(kLongPastEveryWait);
     card.Script(c.command, c.occurrence, c.fault);
     Send(TestBytes(3000));
     ASSERT_EQ(dialogs.shown.size(), 1u);

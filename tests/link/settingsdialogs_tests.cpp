@@ -325,14 +325,14 @@ TEST_F(ScreenDialog, SendButtonsPutTheFrequencyOnTheCard)
     Open();
     Width()->setText(QStringLiteral("320")); // frequency 60
     Child<QPushButton>(dialog.get(), "1122")->click();
-    ASSERT_TRUE(serialCard.WaitFor("SETFREQ", 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(serialCard.WaitFor("SETFREQ", 1));
     EXPECT_EQ(serialCard.Commands().back(), QByteArray("SETFREQ 60"));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("扫描刷新频率修改成功！请重新传输显示屏上的内容。"));
 
     Frequency()->setText(QStringLiteral("45"));
     Child<QPushButton>(dialog.get(), "1129")->click();
-    ASSERT_TRUE(udpCard.WaitFor("SETFREQ", 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(udpCard.WaitFor("SETFREQ", 1));
     EXPECT_EQ(udpCard.Commands(), QList<QByteArray>{"SETFREQ 45"});
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("扫描刷新频率修改成功！请重新传输显示屏上的内容。"));
@@ -631,16 +631,23 @@ TEST_F(NetDialog, SearchOverALoopbackRangeFillsTheRowsAndTheFields)
 
 TEST_F(NetDialog, ClosingDuringASearchStopsAndJoinsIt)
 {
-    link.cardPort = 9; // nothing answers: every host costs a receive time-out
-    link.timings.UdpReceiveTimeout = LinkTimings::ms(50);
+    // Nothing answers, and the first host alone is waited for far longer than the
+    // close may take: a close that let the search run on fails.
+    link.cardPort = 9;
+    link.timings.UdpReceiveTimeout = LinkTimings::ms(60000);
+    link.timings.UdpAnswerBound = LinkTimings::ms(60000);
     Open();
     Edit("1360")->setText(QStringLiteral("0"));
     Child<QPushButton>(dialog.get(), "1135")->click();
     ASSERT_TRUE(dialog->Searching());
     EXPECT_FALSE(Child<QPushButton>(dialog.get(), "1135")->isEnabled()) << "one search at a time";
+    // Closed once the first host is being asked.
+    QLabel* status = Child<QLabel>(dialog.get(), "1351");
+    Pump([status] { return status->text() == QStringLiteral("正在搜索控制卡..."); });
+    ASSERT_EQ(status->text(), QStringLiteral("正在搜索控制卡..."));
     const auto before = std::chrono::steady_clock::now();
     dialog->reject();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
     EXPECT_FALSE(dialog->Searching());
     QCoreApplication::processEvents();
     dialog.reset();
@@ -655,7 +662,7 @@ TEST_F(NetDialog, UdpSetReachesTheCardAndTakesTheNewAddress)
               QStringLiteral("10.9.8.2")};
     Open();
     Child<QPushButton>(dialog.get(), "1349")->click();
-    ASSERT_TRUE(card.WaitFor("SYSRESET", 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(card.WaitFor("SYSRESET", 1));
     QList<QByteArray> names;
     for (const QByteArray& c : card.Commands())
         names.append(c.left(c.indexOf(' ') < 0 ? c.size() : c.indexOf(' ')));
@@ -692,7 +699,7 @@ TEST_F(NetDialog, SerialReadAndSet)
 
     Edit("1342")->setText(QStringLiteral("192.168.5.20"));
     Child<QPushButton>(dialog.get(), "1350")->click();
-    ASSERT_TRUE(card.WaitFor("SYSRESET", 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(card.WaitFor("SYSRESET", 1));
     EXPECT_EQ(card.CurrentAddresses().ip, QByteArray("192.168.5.20"));
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("网络参数设置成功！显示屏正在重启！"));

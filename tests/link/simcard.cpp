@@ -120,7 +120,11 @@ bool SimCard::StartSerial()
 void SimCard::Stop()
 {
     if (thread_.joinable()) {
-        stop_ = true;
+        {
+            std::lock_guard lock(lateMutex_);
+            stop_ = true;
+        }
+        lateWake_.notify_all();
         if (wake_[1] >= 0)
             (void)!::write(wake_[1], "x", 1);
         thread_.join();
@@ -136,6 +140,38 @@ void SimCard::Script(const QByteArray& command, int occurrence, SimFault fault)
 {
     std::lock_guard lock(mutex_);
     script_.emplace_back(command, occurrence, fault);
+}
+
+void SimCard::SetLateDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(lateMutex_);
+    lateDelay_ = delay;
+}
+
+void SimCard::ReleaseLateAnswers()
+{
+    {
+        std::lock_guard lock(lateMutex_);
+        lateReleased_ = true;
+    }
+    lateWake_.notify_all();
+}
+
+void SimCard::WaitLate()
+{
+    std::unique_lock lock(lateMutex_);
+    lateWake_.wait_for(lock, lateDelay_, [this] { return stop_.load() || lateReleased_; });
+}
+
+bool SimCard::WaitForLateAnswers(int count, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (lateSent_.load() < count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 void SimCard::SetAddresses(const Addresses& addresses)
@@ -323,13 +359,12 @@ void SimCard::RunUdp()
         case SimFault::WrongAnswer:
             send(WrongText(answers), false);
             break;
-        case SimFault::LateAnswer: {
-            pollfd w{wake_[0], POLLIN, 0};
-            ::poll(&w, 1, int(lateDelay_.count()));
+        case SimFault::LateAnswer:
+            WaitLate();
             for (const QByteArray& a : answers)
                 send(a, false);
+            ++lateSent_;
             break;
-        }
         case SimFault::ForeignAnswer:
             for (const QByteArray& a : answers)
                 send(a, true);
@@ -388,12 +423,11 @@ void SimCard::RunSerial()
             case SimFault::WrongAnswer:
                 WriteAll(master_, WrongText(answers));
                 break;
-            case SimFault::LateAnswer: {
-                pollfd w{wake_[0], POLLIN, 0};
-                ::poll(&w, 1, int(lateDelay_.count()));
+            case SimFault::LateAnswer:
+                WaitLate();
                 WriteAll(master_, answers.front());
+                ++lateSent_;
                 break;
-            }
             case SimFault::TooLongAnswer:
                 WriteAll(master_, Padded(answers.front()));
                 break;

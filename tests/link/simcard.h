@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -14,6 +15,13 @@
 #include <QString>
 
 namespace korva::test {
+
+// How long a test waits for what is sure to come: far more than a loaded machine
+// needs, and nothing at all when it comes at once.
+inline constexpr std::chrono::seconds kSureToCome{20};
+// A late answer that comes after the program has given up however slowly this
+// machine runs; stopping the card ends the wait at once.
+inline constexpr std::chrono::seconds kLongPastEveryWait{60};
 
 // What the simulated card does wrong with one answer.
 enum class SimFault {
@@ -54,7 +62,11 @@ public:
     // The fault for the nth (0-based) command whose text starts with `command`
     // ("SPIWRITE", "SPIERASE", "GETTIME"...), or for every one with occurrence -1.
     void Script(const QByteArray& command, int occurrence, SimFault fault);
-    void SetLateDelay(std::chrono::milliseconds delay) { lateDelay_ = delay; }
+    void SetLateDelay(std::chrono::milliseconds delay);
+    // Sends a late answer that is being held back now, and later ones at once.
+    void ReleaseLateAnswers();
+    // Waits until `count` late answers have been sent.
+    bool WaitForLateAnswers(int count, std::chrono::milliseconds timeout = kSureToCome) const;
     // Where foreign answers come from: another port on 127.0.0.1, or another address.
     void SetForeignAddress(const QByteArray& address) { foreignAddress_ = address; }
 
@@ -77,7 +89,7 @@ public:
     QList<QByteArray> Commands() const;
     int CountOf(const QByteArray& command) const;
     // Waits until `count` commands starting with `command` have arrived.
-    bool WaitFor(const QByteArray& command, int count, std::chrono::milliseconds timeout) const;
+    bool WaitFor(const QByteArray& command, int count, std::chrono::milliseconds timeout = kSureToCome) const;
 
 private:
     void RunUdp();
@@ -88,13 +100,19 @@ private:
     // -1 when the stream starts with no command at all.
     static int CommandLength(const QByteArray& stream);
     void SendUdp(const QByteArray& data, const void* to, int toLength, bool foreign);
+    // The late delay, ended early by ReleaseLateAnswers or Stop.
+    void WaitLate();
 
     mutable std::mutex mutex_;
     QByteArray storage_;
     QList<QByteArray> commands_;
     std::map<QByteArray, int> seen_;
     std::vector<std::tuple<QByteArray, int, SimFault>> script_;
+    std::mutex lateMutex_;
+    std::condition_variable lateWake_;
     std::chrono::milliseconds lateDelay_{300};
+    bool lateReleased_ = false;
+    std::atomic<int> lateSent_{0};
     QByteArray foreignAddress_ = "127.0.0.1";
     QByteArray udpAddress_ = "127.0.0.1";
     std::uint16_t udpPortWanted_ = 0;
@@ -142,7 +160,7 @@ public:
     QByteArray Announcement() const;
     QByteArray Data() const;
     // Waits until a data phase has taken all the bytes its length announced.
-    bool WaitForData(std::chrono::milliseconds timeout) const;
+    bool WaitForData(std::chrono::milliseconds timeout = kSureToCome) const;
 
 private:
     void Run();

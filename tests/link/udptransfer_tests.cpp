@@ -60,7 +60,7 @@ TEST_F(UdpTransfer, FilesArriveByteForByteWithTheirBlocksZeroFilled)
         const QByteArray data = TestBytes(size, unsigned(size));
         const int before = int(card.Commands().size());
         Send(data);
-        ASSERT_TRUE(card.WaitFor("SYSRESET", size == 2048 ? 1 : 2, std::chrono::seconds(2)));
+        ASSERT_TRUE(card.WaitFor("SYSRESET", size == 2048 ? 1 : 2));
         const QByteArray stored = card.Storage();
         ASSERT_EQ(stored.size(), 2048);
         EXPECT_EQ(stored.left(size), data);
@@ -111,7 +111,7 @@ class UdpFaults : public UdpTransfer, public ::testing::WithParamInterface<Fault
 TEST_P(UdpFaults, EndInTheFailureMessageWithoutRestart)
 {
     const FaultCase& c = GetParam();
-    card.SetLateDelay(std::chrono::milliseconds(400));
+    card.SetLateDelay(kLongPastEveryWait);
     card.Script(c.command, c.occurrence, c.fault);
     Send(TestBytes(3000));
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -287,7 +287,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(card.StartUdp());
-        ASSERT_TRUE(link.Create(std::chrono::milliseconds(60)));
+        ASSERT_TRUE(link.Create(FastTimings().UdpReceiveTimeout));
         link.SetCard(QStringLiteral("127.0.0.1"), card.UdpPort());
     }
     SimCard card;
@@ -296,12 +296,13 @@ protected:
 
 TEST_F(UdpLinkAnswers, StaleAnswerIsNotTakenForTheNextCommand)
 {
-    card.SetLateDelay(std::chrono::milliseconds(150));
+    card.SetLateDelay(kLongPastEveryWait); // held back until the first receive has given up
     card.Script("SETBRIGHT", 0, SimFault::LateAnswer);
     card.Script("SETBRIGHT", 1, SimFault::Silence);
     link.Send(BrightnessFrame(3));
     EXPECT_EQ(link.Receive(), QByteArray());
-    std::this_thread::sleep_for(std::chrono::milliseconds(250)); // the late answer is in now
+    card.ReleaseLateAnswers();
+    ASSERT_TRUE(card.WaitForLateAnswers(1)); // the late answer is in now
     link.Send(BrightnessFrame(4));
     EXPECT_EQ(link.Receive(), QByteArray());
     link.Send(BrightnessFrame(5));
@@ -322,7 +323,7 @@ TEST_F(UdpLinkAnswers, NoSocketMeansNoSendAndNoAnswer)
     EXPECT_EQ(none.Send(RestartFrame()), -1);
     EXPECT_EQ(none.Receive(), QByteArray());
     EXPECT_EQ(link.Send(RestartFrame()), 8);
-    ASSERT_TRUE(card.WaitFor("SYSRESET", 1, std::chrono::seconds(1)));
+    ASSERT_TRUE(card.WaitFor("SYSRESET", 1));
 }
 
 } // namespace

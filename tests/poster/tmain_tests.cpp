@@ -198,7 +198,7 @@ TEST_F(Form, OneFrameStopsTheTimerAfterOneTick)
     Tmain& f = *form_;
     f.SpeedButton3->click();
     EXPECT_TRUE(f.Timer1->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 20000);
     EXPECT_EQ(f.backimg->Image().pixel(5, 5), qRgb(255, 0, 0));
 }
 

@@ -16,6 +16,9 @@
 #include <QImage>
 
 #include "canvas/korvaview.h"
+#include "content/table/griddata.h"
+#include "content/table/phototablecrol.h"
+#include "content/table/tablefile.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
@@ -270,6 +273,74 @@ bool FramePictureSeeds()
     return ok;
 }
 
+// A table file as the editor writes it (title settings, a block) and a table item's
+// record made from it.
+bool TableSeeds()
+{
+    GridData grid;
+    grid.SetRowCount(4);
+    grid.SetColumnCount(4);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.GridLineColor = 3289650;
+    for (int i = 0; i < 4; ++i) {
+        grid.SetRowHeight(i, 8);
+        grid.SetColumnWidth(i, 10);
+    }
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            GRIDITEM item;
+            item.row = r;
+            item.col = c;
+            item.mask = GVIF_TEXT | GVIF_FGCLR | GVIF_BKCLR | GVIF_FORMAT | GVIF_FONT;
+            item.text = r == 0 ? QString(QChar(char16_t(64 + c))) : QStringLiteral("%1甲").arg(r * c);
+            item.textColor = 255;
+            item.backColor = (r + c) % 2 ? 65535 : 0;
+            item.format = r == 0 || c == 0 ? 32813 : 32796 + c % 3;
+            item.font.lfHeight = 8;
+            item.font.lfWeight = c == 2 ? 800 : 200;
+            item.font.SetFaceName(QStringLiteral("宋体"));
+            grid.SetItem(item);
+        }
+    }
+    grid.SetItemText(0, 0, QString());
+    grid.MergeCells(2, 1, 3, 2);
+    TableTitle title;
+    title.title = QStringLiteral("表");
+    title.showTitle = true;
+    title.face = QStringLiteral("宋体");
+    title.size = QStringLiteral("6");
+    title.colour = QStringLiteral("绿色");
+    title.titleAlign = QStringLiteral("3");
+    title.tableAlign = 1;
+    const QString folder = corpus + QStringLiteral("/tablefile_fuzz");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/title_and_block.tbe");
+    if (!SaveTableFile(path, title, grid, nullptr))
+        return false;
+
+    CKORVAView view(nullptr, nullptr);
+    view.LedParameters.Color = 2;
+    CLEDView program(&view);
+    CPhototableCrol item;
+    item.Width = 24;
+    item.Height = 16;
+    item.SetProgram(&program);
+    item.FilePath = path;
+    item.ItemName = QStringLiteral("表格1");
+    item.PageSelection = QStringLiteral("0|1|");
+    if (!item.LoadTableFile())
+        return false;
+    item.RebuildPages();
+    QByteArray record;
+    QBuffer buffer(&record);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    item.Serialize(ar);
+    ar.Close();
+    return WriteFile(corpus + QStringLiteral("/tableitem_fuzz/table_item"), record);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -283,6 +354,6 @@ int main(int argc, char** argv)
     }
     programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     corpus = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
-    const bool ok = ProjectSeeds() && SettingsSeeds() && FramePictureSeeds();
+    const bool ok = ProjectSeeds() && SettingsSeeds() && FramePictureSeeds() && TableSeeds();
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "content/text/textareasupport.h"
 #include "platform/painter.h"
 #include "shell/areahost.h"
+#include "shell/ledparameterset.h"
 
 namespace korva::clockhost {
 
@@ -19,6 +20,21 @@ void ShowOnCanvas(const CControlWindow& area, const Bitmap& drawing, QPoint at)
         return;
     Painter canvas(host->CanvasSurface());
     canvas.BitBlt(at.x(), at.y(), drawing.Width(), drawing.Height(), drawing, 0, 0);
+}
+
+std::optional<QSize> ScreenSize(const CControlWindow& area)
+{
+    const AreaHost* host = HostOf(area);
+    if (!host)
+        return std::nullopt;
+    const CLedParameterSet& screen = host->ScreenParameters();
+    return QSize(screen.LedWidth, screen.LedHeight);
+}
+
+void DrawResizeBand(CControlWindow& area)
+{
+    if (AreaHost* host = HostOf(area))
+        host->DrawResizeBand(area);
 }
 
 } // namespace korva::clockhost

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QPoint>
+#include <QSize>
 
 namespace korva {
 
@@ -23,6 +26,13 @@ Screen ScreenOf(const CControlWindow& area);
 // Copies a drawing onto the canvas of the area's view with its top-left corner at
 // `at` (canvas coordinates); nothing for an area outside a view.
 void ShowOnCanvas(const CControlWindow& area, const Bitmap& drawing, QPoint at);
+
+// The screen size of the area's view; nothing for an area outside a view.
+std::optional<QSize> ScreenSize(const CControlWindow& area);
+
+// The final outline of a mouse resize over the area's rectangle, which also draws the
+// area again; nothing for an area outside a view.
+void DrawResizeBand(CControlWindow& area);
 
 } // namespace clockhost
 

@@ -1,5 +1,6 @@
 #include "content/picture/itemfiles.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QCryptographicHash>
@@ -48,9 +49,12 @@ QString ItemFolder()
 
 QString SafeItemFileName(const QString& itemName)
 {
+    // Control characters make names that tools and logs show wrongly.
+    const bool control = std::any_of(itemName.begin(), itemName.end(),
+                                     [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
     const bool plain = !itemName.isEmpty() && !itemName.contains(QLatin1Char('/')) &&
                        !itemName.contains(QLatin1Char('\\')) && !itemName.contains(QLatin1String("..")) &&
-                       !itemName.contains(QChar(0)) && QFile::encodeName(itemName).size() <= kMaxPlainNameBytes;
+                       !control && QFile::encodeName(itemName).size() <= kMaxPlainNameBytes;
     if (plain)
         return itemName;
     const QByteArray digest = QCryptographicHash::hash(itemName.toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -101,6 +105,10 @@ bool ReadItemFile(const QString& path, QByteArray& bytes, bool* tooLarge)
 bool WriteItemFile(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty() || !IsItemFile(path))
+        return false;
+    // A link in the folder is replaced, not followed: the save file would write to
+    // wherever it points.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

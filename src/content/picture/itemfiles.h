@@ -17,7 +17,8 @@ bool IsNoFile(const QString& path);
 // (mode 0700) and removed when the program ends. Empty when it cannot be made.
 QString ItemFolder();
 // An item name as a file name: unchanged when it is a plain name; one with "/",
-// "\", "..", NUL or no characters at all, or one too long, gets a name made from it.
+// "\", "..", a control character or no characters at all, or one too long, gets a
+// name made from it.
 QString SafeItemFileName(const QString& itemName);
 // <ItemFolder>/<safe item name><suffix>; empty without the folder.
 QString ItemFilePath(const QString& itemName, const QString& suffix);
@@ -27,8 +28,9 @@ bool IsItemFile(const QString& path);
 // The item's file into bytes. False, with bytes empty, when the path names no file,
 // cannot be opened or is larger than MaxItemFileBytes (*tooLarge then set).
 bool ReadItemFile(const QString& path, QByteArray& bytes, bool* tooLarge = nullptr);
-// Writes bytes to an item file, never to any path outside ItemFolder; nothing for no
-// file or no bytes. False when nothing was written.
+// Writes bytes to an item file, never to any path outside ItemFolder (a link there is
+// replaced, not followed); nothing for no file or no bytes. False when nothing was
+// written.
 bool WriteItemFile(const QString& path, const QByteArray& bytes);
 
 } // namespace korva

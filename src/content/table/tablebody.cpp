@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "content/table/tablescan.h"
 #include "platform/textcodec.h"
 
 namespace korva {
@@ -15,65 +16,11 @@ constexpr char kField[] = "|*|";
 constexpr char kMc[] = "|mc|";
 constexpr char kMd[] = "|md|";
 
-// A run of bytes inside the file.
-struct Span {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
-
-// Searches that see the bytes as code-page-936 characters, walking forward from a
-// position known to start a character, so a trail byte such as '`' or '|' is never
-// taken for a character of its own. One walk per search keeps long lines linear.
-class GbkText {
-public:
-    explicit GbkText(const QByteArray& bytes) : d_(bytes.constData()), size_(bytes.size()) {}
-
-    // First occurrence of needle in [from, end) that starts on a character boundary.
-    qsizetype Find(qsizetype from, qsizetype end, const char* needle) const
-    {
-        const auto n = qsizetype(std::strlen(needle));
-        for (qsizetype i = from; i + n <= end; i += GbkCharLength(d_, end, i)) {
-            if (d_[i] == needle[0] && std::memcmp(d_ + i, needle, std::size_t(n)) == 0)
-                return i;
-        }
-        return -1;
-    }
-
-    // The value between the first copy of tag at or after from and the next copy;
-    // from moves to that closing tag. Missing tags: an empty value, from at end.
-    Span Value(qsizetype& from, qsizetype end, const char* tag) const
-    {
-        const qsizetype open = Find(from, end, tag);
-        if (open < 0) {
-            from = end;
-            return {end, end};
-        }
-        const qsizetype begin = open + qsizetype(std::strlen(tag));
-        const qsizetype close = Find(begin, end, tag);
-        if (close < 0) {
-            from = end;
-            return {end, end};
-        }
-        from = close;
-        return {begin, close};
-    }
-
-    QByteArray Bytes(Span s) const { return QByteArray(d_ + s.begin, s.end - s.begin); }
-    QString Text(Span s) const { return FromGbk(d_ + s.begin, s.end - s.begin); }
-    int Number(Span s) const { return TableNumber(Bytes(s)); }
-    const char* Data() const { return d_; }
-    qsizetype Size() const { return size_; }
-
-private:
-    const char* d_;
-    qsizetype size_;
-};
-
 // Lines end at LF, with a CR before it dropped; bytes after the last LF make a last
 // line of their own (the merge line has no line end).
-std::vector<Span> SplitLines(const QByteArray& file)
+std::vector<TableSpan> SplitLines(const QByteArray& file)
 {
-    std::vector<Span> lines;
+    std::vector<TableSpan> lines;
     const char* d = file.constData();
     const qsizetype size = file.size();
     qsizetype begin = 0;
@@ -89,16 +36,16 @@ std::vector<Span> SplitLines(const QByteArray& file)
     return lines;
 }
 
-TableCellRecord ReadCell(const GbkText& text, Span piece, bool firstRow)
+TableCellRecord ReadCell(const GbkText& text, TableSpan piece, bool firstRow)
 {
     TableCellRecord cell;
     if (firstRow) {
         qsizetype at = piece.begin;
         cell.colTag = text.Number(text.Value(at, piece.end, kCol));
     }
-    Span values[11];
+    TableSpan values[11];
     qsizetype at = piece.begin;
-    for (Span& v : values)
+    for (TableSpan& v : values)
         v = text.Value(at, piece.end, kField);
     cell.text = text.Text(values[0]);
     cell.face = text.Text(values[1]);
@@ -114,7 +61,7 @@ TableCellRecord ReadCell(const GbkText& text, Span piece, bool firstRow)
     return cell;
 }
 
-TableRowLine ReadRow(const GbkText& text, Span line, bool firstRow, long long& records, bool& over)
+TableRowLine ReadRow(const GbkText& text, TableSpan line, bool firstRow, long long& records, bool& over)
 {
     TableRowLine row;
     qsizetype at = line.begin;
@@ -135,7 +82,7 @@ TableRowLine ReadRow(const GbkText& text, Span line, bool firstRow, long long& r
     return row;
 }
 
-void ReadMerges(const GbkText& text, Span countLine, const Span* rangeLine, TableBody& body)
+void ReadMerges(const GbkText& text, TableSpan countLine, const TableSpan* rangeLine, TableBody& body)
 {
     qsizetype at = countLine.begin;
     body.hasMergeSection = true;
@@ -241,7 +188,7 @@ TableBody ReadTableBody(const QByteArray& file)
 {
     TableBody body;
     const GbkText text(file);
-    const std::vector<Span> lines = SplitLines(file);
+    const std::vector<TableSpan> lines = SplitLines(file);
     // Line 1 is the title line.
     if (lines.size() < 2)
         return body;
@@ -249,7 +196,7 @@ TableBody ReadTableBody(const QByteArray& file)
     body.gridColor = ColorRef(text.Number(text.Value(at, lines[1].end, kClr)));
     long long records = 0;
     for (std::size_t i = 2; i < lines.size() && !body.overLimit; ++i) {
-        const Span line = lines[i];
+        const TableSpan line = lines[i];
         if (text.Find(line.begin, line.end, kMc) >= 0) {
             ReadMerges(text, line, i + 1 < lines.size() ? &lines[i + 1] : nullptr, body);
             break;

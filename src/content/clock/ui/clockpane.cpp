@@ -77,7 +77,15 @@ void CClockPane::BuildPropertyColumn()
     // User edits only: a load writes the controls and sends nothing.
     connect(name_, &QLineEdit::textEdited, this, &CClockPane::OnName);
     connect(x_, &QLineEdit::editingFinished, this, &CClockPane::OnX);
-    connect(y_, &QLineEdit::editingFinished, this, &CClockPane::OnY);
+    if (spec_.yOnChange)
+        connect(y_, &QLineEdit::textEdited, this, &CClockPane::OnY);
+    else
+        connect(y_, &QLineEdit::editingFinished, this, &CClockPane::OnY);
+    if (spec_.echoLoads) {
+        EchoOnLoad(name_, [this] { OnName(); });
+        if (spec_.yOnChange)
+            EchoOnLoad(y_, [this] { OnY(); });
+    }
     connect(width_, &QLineEdit::editingFinished, this, &CClockPane::OnWidth);
     connect(height_, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
 }
@@ -127,13 +135,32 @@ LRESULT CClockPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return PaneWindow::windowProc(message, wParam, lParam);
 }
 
+void CClockPane::EchoOnLoad(QLineEdit* edit, std::function<void()> handler)
+{
+    echoes_.emplace_back(edit, std::move(handler));
+}
+
 void CClockPane::Load(const CControlWindow& area)
 {
     // Only an area of the pane's own kind is shown.
     const CControlWindow& own = *copy_;
     if (typeid(area) != typeid(own))
         return;
-    const LoadGuard guard(*this);
+    QStringList before;
+    for (const auto& [edit, handler] : echoes_)
+        before.append(edit->text());
+    {
+        const LoadGuard guard(*this);
+        LoadAll(area);
+    }
+    // Every value is in place: each report carries the loaded values only.
+    for (std::size_t i = 0; i < echoes_.size(); ++i)
+        if (echoes_[i].first->text() != before[qsizetype(i)])
+            echoes_[i].second();
+}
+
+void CClockPane::LoadAll(const CControlWindow& area)
+{
     loadedKey_ = area.Key;
     copy_->Name = area.Name;
     copy_->Key = area.Key;
@@ -260,16 +287,18 @@ void CClockPane::ShowColour(QComboBox& list, int redSlot, std::int32_t colour)
 }
 
 void CClockPane::BuildStyleButtons(QPoint at, std::int32_t& weight, std::uint8_t& italic, std::uint8_t& underline,
-                                   int codeBold, int codeItalic, int codeUnderline)
+                                   int codeBold, int codeItalic, int codeUnderline, std::int32_t (*toggle)(std::int32_t))
 {
+    if (!toggle)
+        toggle = &CClockPane::ToggledWeight;
     bold_ = Make<CControlButton>(1045, {at.x(), at.y(), 26, 24});
     italic_ = Make<CControlButton>(1046, {at.x() + 30, at.y(), 26, 24});
     underline_ = Make<CControlButton>(1047, {at.x() + 60, at.y(), 26, 24});
     SetStyleButton(bold_, false);
     SetStyleButton(italic_, false);
     SetStyleButton(underline_, false);
-    connect(bold_, &QAbstractButton::clicked, this, [this, &weight, codeBold] {
-        weight = ToggledWeight(weight);
+    connect(bold_, &QAbstractButton::clicked, this, [this, &weight, codeBold, toggle] {
+        weight = toggle(weight);
         if (weight > 799)
             SetStyleButton(bold_, true);
         else if (weight <= 200)
@@ -332,9 +361,9 @@ void CClockPane::SetStyleButton(CControlButton* button, bool on)
     button->setProperty("styleOn", on);
 }
 
-CControlButton* CClockPane::BuildOpenButton(QRect geometry)
+CControlButton* CClockPane::BuildOpenButton(QRect geometry, int id)
 {
-    auto* open = Make<CControlButton>(1057, geometry);
+    auto* open = Make<CControlButton>(id, geometry);
     open->setToolTip(QStringLiteral("打开"));
     open->SetBitmaps(pane::ButtonBitmap(188), pane::ButtonBitmap(187), pane::ButtonBitmap(189),
                      pane::ButtonBitmap(189));

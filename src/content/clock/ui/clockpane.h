@@ -34,6 +34,12 @@ struct ClockPaneSpec {
     int yId = 1006;
     int widthId = 1037;
     int heightId = 1049;
+    // The y edit reacts to every change (the dial's) instead of the loss of focus.
+    bool yOnChange = false;
+    // A load reports the values it put into the edits that react to every change,
+    // each whose text it changed, with its code, as those edits would (the dial's and
+    // the temperature's panes). The view copies the same value back.
+    bool echoLoads = false;
     // Border block: on, one-colour, multi-colour, colour, speed, custom, effect.
     int borderCodes[7] = {};
     // Labels and group boxes: {control id, text slot}.
@@ -124,14 +130,19 @@ protected:
     static void ShowColour(QComboBox& list, int redSlot, std::int32_t colour);
 
     // The style buttons "B", "I", "U" (1045-1047) at `at`, with their handlers.
+    // toggle: the bold button's rule, ToggledWeight unless given.
     void BuildStyleButtons(QPoint at, std::int32_t& weight, std::uint8_t& italic, std::uint8_t& underline,
-                           int codeBold, int codeItalic, int codeUnderline);
+                           int codeBold, int codeItalic, int codeUnderline,
+                           std::int32_t (*toggle)(std::int32_t) = nullptr);
     // Their pictures for a loaded look: weight above 799 on, 200 or less off.
     void ShowStyle(std::int32_t weight, bool italic, bool underline);
     // 200 or less becomes 800, 800 or more 200; weights between stay.
     static std::int32_t ToggledWeight(std::int32_t weight);
     // The open button (1057) at `at`: a text file into text, sent with its code.
-    CControlButton* BuildOpenButton(QRect geometry);
+    CControlButton* BuildOpenButton(QRect geometry, int id = 1057);
+    // An edit of the kind that reacts to every change, with its handler, for the
+    // report of a load (echoLoads).
+    void EchoOnLoad(QLineEdit* edit, std::function<void()> handler);
     // The open dialog, then the file's text; nothing after a cancel or a failure
     // (told to the user).
     std::optional<QString> AskTextFile();
@@ -153,6 +164,7 @@ protected:
 
 private:
     void Load(const CControlWindow& area);
+    void LoadAll(const CControlWindow& area);
     void SetStyleButton(CControlButton* button, bool on);
 
     void OnName();
@@ -166,6 +178,7 @@ private:
     QString documentsFolder_;
     QString loadedKey_;
     bool loading_ = false;
+    std::vector<std::pair<QLineEdit*, std::function<void()>>> echoes_;
 
     QLineEdit* name_ = nullptr;
     QLineEdit* x_ = nullptr;

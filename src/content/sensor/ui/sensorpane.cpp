@@ -1,15 +1,47 @@
 #include "content/sensor/ui/sensorpane.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "shell/ui/widgets/placecontrol.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
+
+namespace {
+
+// The border block these kinds' dialogs carry, connected to nothing: shown, and shut,
+// so that no click seems to switch a border on.
+void MakeBorderBlock(QWidget* pane, QPoint o)
+{
+    const int x = o.x(), y = o.y();
+    QWidget* controls[] = {
+        PlaceControl<QGroupBox>(pane, 1308, {x, y, 264, 202}),
+        PlaceControl<QCheckBox>(pane, 1154, {x + 10, y + 16, 240, 22}, QStringLiteral("启用边框效果")),
+        PlaceControl<QRadioButton>(pane, 1320, {x + 16, y + 56, 66, 22}, QStringLiteral("单色")),
+        PlaceControl<QRadioButton>(pane, 1321, {x + 16, y + 82, 66, 22}, QStringLiteral("彩色")),
+        PlaceControl<QRadioButton>(pane, 1322, {x + 16, y + 108, 66, 22}, QStringLiteral("自定义")),
+        PlaceControl<QComboBox>(pane, 1155, {x + 84, y + 55, 164, 24}),
+        PlaceControl<QComboBox>(pane, 1157, {x + 84, y + 81, 164, 24}),
+        PlaceControl<QComboBox>(pane, 1159, {x + 84, y + 107, 114, 24}),
+        PlaceControl<QPushButton>(pane, 1319, {x + 202, y + 107, 46, 24}, QStringLiteral("定义")),
+        PlaceControl<QLabel>(pane, 1335, {x + 10, y + 142, 44, 20}, QStringLiteral("颜色")),
+        PlaceControl<QComboBox>(pane, 1158, {x + 56, y + 140, 200, 24}),
+        PlaceControl<QLabel>(pane, 1326, {x + 10, y + 172, 44, 20}, QStringLiteral("速度：")),
+        PlaceControl<QComboBox>(pane, 1160, {x + 56, y + 170, 56, 24}),
+        PlaceControl<QLabel>(pane, 1327, {x + 118, y + 172, 44, 20}, QStringLiteral("特技：")),
+        PlaceControl<QComboBox>(pane, 1161, {x + 162, y + 170, 94, 24}),
+    };
+    for (QWidget* w : controls)
+        w->setEnabled(false);
+}
+
+} // namespace
 
 CSensorPane::CSensorPane(int paneMessage, int firstSlot, int extraListId, bool underlineButton, QWidget* parent)
     : PaneWindow(parent), paneMessage_(paneMessage), firstSlot_(firstSlot)
@@ -49,6 +81,7 @@ CSensorPane::CSensorPane(int paneMessage, int firstSlot, int extraListId, bool u
         PlaceControl<QComboBox>(this, id, {lx, 90, 170, 24});
         lx += 180;
     }
+    MakeBorderBlock(this, {884, 4});
     ApplyTexts();
 }
 

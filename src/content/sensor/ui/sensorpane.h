@@ -9,7 +9,8 @@ class QLabel;
 namespace korva {
 
 // The pane of a sensor placeholder kind (humidity, noise): labelled fields that
-// stay empty. The frame's pane message and every edit are taken and ignored.
+// stay empty and the border block, connected to nothing. The frame's pane message
+// and every edit are taken and ignored.
 class CSensorPane : public PaneWindow {
     Q_OBJECT
 public:

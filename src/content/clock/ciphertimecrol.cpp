@@ -1,0 +1,329 @@
+#include "content/clock/ciphertimecrol.h"
+
+#include <algorithm>
+
+#include <QDate>
+#include <QRect>
+
+#include "compiler/cardcontent.h"
+#include "effects/previewplayer.h"
+#include "effects/effectclock.h"
+#include "effects/framesink.h"
+#include "shell/ledparameterset.h"
+#include "platform/archivefields.h"
+#include "platform/painter.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int FaceSlot = 32;
+constexpr int FixedTextSlot = 33;
+constexpr int CountdownFaceSlot = 35;
+constexpr int DaysOnlySlot = 36;    // styles 0 to 2
+constexpr int DaysAndTimeSlot = 39; // styles 4 to 6
+constexpr int CountdownWeight = 500;
+
+bool DaysOnly(std::int32_t style)
+{
+    return style >= 0 && style <= 2;
+}
+
+bool DaysAndTime(std::int32_t style)
+{
+    return style >= 4 && style <= 6;
+}
+
+std::int32_t Clamp32(std::int64_t v)
+{
+    return SaturateToInt32(v);
+}
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+CCipherTimeCrol::CCipherTimeCrol()
+{
+    CharWidth = 0;
+    CharHeight = 16;
+    Weight = 200;
+    FaceName = UiTexts().Text(FaceSlot);
+    TextColor = std::int32_t(LedRed);
+    Text = UiTexts().Text(FixedTextSlot);
+    const WallTime now = CurrentLocalClock()->Now();
+    Target = OleDateTime(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
+}
+
+bool CCipherTimeCrol::Countable(const OleDateTime& target)
+{
+    return target.IsValid() && target.Year() >= FirstYear && target.Year() <= LastYear;
+}
+
+CountdownTime CCipherTimeCrol::Remaining(const OleDateTime& target, const WallTime& now)
+{
+    CountdownTime left;
+    left.Days = QDate(target.Year(), target.Month(), target.Day()).toJulianDay()
+                - QDate(now.Year, now.Month, now.Day).toJulianDay();
+    int second = target.Second();
+    int minute = target.Minute();
+    int hour = target.Hour();
+    left.Seconds = second - now.Second;
+    if (second < now.Second) {
+        left.Seconds += 60;
+        --minute;
+    }
+    left.Minutes = minute - now.Minute;
+    if (minute < now.Minute) {
+        left.Minutes += 60;
+        --hour;
+    }
+    left.Hours = hour - now.Hour;
+    left.DaysLeft = left.Days;
+    if (hour < now.Hour) {
+        left.Hours += 24;
+        --left.DaysLeft;
+    }
+    if (left.DaysLeft < 0) {
+        left.DaysLeft = 0;
+        left.Hours = left.Minutes = left.Seconds = 0;
+    }
+    return left;
+}
+
+QString CCipherTimeCrol::CountdownText(std::int32_t style, const CountdownTime& left)
+{
+    // Dates lie within years 1 to 9999: every count fits an int.
+    if (DaysOnly(style))
+        return UiTexts().Format(DaysOnlySlot + style, {int(left.Days < 0 ? -left.Days : left.Days)});
+    if (DaysAndTime(style))
+        return UiTexts().Format(DaysAndTimeSlot + style - 4,
+                                {int(left.DaysLeft), left.Hours, left.Minutes, left.Seconds});
+    return {};
+}
+
+QString CCipherTimeCrol::TextAt(const CountdownLook& look, const WallTime& now)
+{
+    if (!Countable(look.Target))
+        return {};
+    return CountdownText(look.Style, Remaining(look.Target, now));
+}
+
+LineText CCipherTimeCrol::FixedLine(const CountdownLook& look)
+{
+    return {TextFontOf(look), look.CharHeight, StoredForm(look.Text), ColorRef(look.TextColor)};
+}
+
+LineText CCipherTimeCrol::CountdownLine(const CountdownLook& look, const QString& text)
+{
+    Font font;
+    font.face = UiTexts().Text(CountdownFaceSlot);
+    font.height = look.DigitHeight;
+    font.width = 0;
+    font.weight = CountdownWeight;
+    return {font, look.DigitHeight, text, ColorRef(look.DigitColor)};
+}
+
+Bitmap CCipherTimeCrol::Render(const CountdownLook& look, const InnerBox& box, const QString& countdown)
+{
+    if (!box.Drawable())
+        return {};
+    Bitmap drawing(box.Width, box.Height, 0);
+    const LineText fixed = FixedLine(look);
+    const LineText digits = CountdownLine(look, countdown);
+    DrawLabelLine(drawing, fixed, digits, LayOutLabelLine(fixed, digits, false), false);
+    return drawing;
+}
+
+std::span<const CCipherTimeCrol::DigitPosition> CCipherTimeCrol::DigitPositions(std::int32_t style)
+{
+    // Each digit one cell, each unit character ("天", "时", "分") two; the third day
+    // digit sits at h, not at 2c.
+    static constexpr DigitPosition s0[] = {{54, 0, 0}, {55, 1, 0}};
+    static constexpr DigitPosition s1[] = {{53, 0, 0}, {54, 1, 0}, {55, 0, 1}};
+    static constexpr DigitPosition s2[] = {{52, 0, 0}, {53, 1, 0}, {54, 0, 1}, {55, 3, 0}};
+    static constexpr DigitPosition s4[] = {{50, 0, 0}, {51, 1, 0}, {58, 4, 0},  {59, 5, 0},
+                                           {60, 8, 0}, {61, 9, 0}, {62, 12, 0}, {63, 13, 0}};
+    static constexpr DigitPosition s5[] = {{49, 0, 0},  {50, 1, 0},  {51, 0, 1},  {58, 5, 0}, {59, 6, 0},
+                                           {60, 9, 0},  {61, 10, 0}, {62, 13, 0}, {63, 14, 0}};
+    static constexpr DigitPosition s6[] = {{48, 0, 0}, {49, 1, 0},  {50, 0, 1},  {51, 3, 0},  {58, 6, 0},
+                                           {59, 7, 0}, {60, 10, 0}, {61, 11, 0}, {62, 14, 0}, {63, 15, 0}};
+    switch (style) {
+    case 0: return s0;
+    case 1: return s1;
+    case 2: return s2;
+    case 4: return s4;
+    case 5: return s5;
+    case 6: return s6;
+    default: return {};
+    }
+}
+
+void CCipherTimeCrol::Measure(const LabelLine& line)
+{
+    FixedWidth = line.LabelWidth;
+    HeightCopy = CharHeight;
+    DigitTextWidth = line.ValueWidth;
+}
+
+void CCipherTimeCrol::Draw()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    const QString countdown = TextAt(*this, CurrentLocalClock()->Now());
+    const LineText fixed = FixedLine(*this);
+    const LineText digits = CountdownLine(*this, countdown);
+    Measure(LayOutLabelLine(fixed, digits, false));
+    const Bitmap drawing = Render(*this, inner, countdown);
+    if (!drawing.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
+    preview_.Publish(*this, inner);
+}
+
+void CCipherTimeCrol::PlayPreview()
+{
+    const PreviewPlayer* player = CurrentPreviewPlayer();
+    if (!player)
+        return;
+    const auto shown = preview_.Take();
+    if (shown && player->Sink && player->IsRunning()) {
+        const InnerBox& box = shown->box;
+        const Bitmap frame = Render(shown->look, box, TextAt(shown->look, CurrentLocalClock()->Now()));
+        if (!frame.IsNull())
+            player->Sink->Present(frame, QRect(box.X, box.Y, box.Width, box.Height));
+    }
+    if (player->Clock)
+        player->Clock->Sleep(PreviewWaitMs);
+}
+
+bool CCipherTimeCrol::Compile(QString* error)
+{
+    return Compile(clockhost::ScreenOf(*this), CurrentLocalClock()->Now(), error);
+}
+
+bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* error)
+{
+    Pieces.Clear();
+    if (!Countable(Target)) {
+        SetError(error, QStringLiteral("%1: the countdown's target time is not a date from %2-01-01 to %3-12-31.")
+                            .arg(Name)
+                            .arg(FirstYear)
+                            .arg(LastYear));
+        return false;
+    }
+    const std::int64_t b = BorderOn ? BorderWidth : 0;
+    InnerBox box;
+    box.X = Clamp32(ProgramPos.x() + b);
+    box.Y = Clamp32(ProgramPos.y() + b);
+    box.Width = Clamp32(Width - 2 * b);
+    box.Height = Clamp32(Height - 2 * b);
+
+    // The background shows no days, and the time left at this moment.
+    CountdownTime shown = Remaining(Target, now);
+    shown.Days = 0;
+    shown.DaysLeft = 0;
+    const QString countdown = CountdownText(Style, shown);
+    const LineText fixed = FixedLine(*this);
+    const LineText digits = CountdownLine(*this, countdown);
+    const LabelLine line = LayOutLabelLine(fixed, digits, false);
+    Measure(line);
+    if (box.IsEmpty())
+        return true; // nothing to show, nothing for the card
+    const Bitmap drawing = Render(*this, box, countdown);
+    if (drawing.IsNull()) {
+        SetError(error, QStringLiteral("%1: the countdown needs %2 x %3 pixels, more than an area can be drawn in.")
+                            .arg(Name)
+                            .arg(box.Width)
+                            .arg(box.Height));
+        return false;
+    }
+
+    ClockPieceList pieces;
+    TextWndPro target;
+    target.Code = 2;
+    pieces.Append(target);
+    const auto positions = DigitPositions(Style);
+    if (!positions.empty()) {
+        const GlyphStrip strip = RenderClockStrip(StripKind::Digits, DigitHeight, ColorRef(DigitColor), screen);
+        if (!strip.Rendered()) {
+            SetError(error, QStringLiteral("获取日期字模出错！"));
+            return false;
+        }
+        const std::int64_t h = DigitHeight;
+        const std::int64_t c = h / 2;
+        for (const DigitPosition& at : positions) {
+            TextWndPro p;
+            p.Code = at.code;
+            p.BytesPerRow = strip.BytesPerRow();
+            p.X = Clamp32(box.X + std::int64_t(FixedWidth) + at.cells * c + at.heights * h);
+            // Where the countdown's cells lie in the centred line.
+            p.Y = Clamp32(box.Y + std::int64_t(line.ValueTop));
+            p.Width = Clamp32(c);
+            p.Height = DigitHeight;
+            p.Buffer = strip.Buffer;
+            p.Length = strip.Length;
+            pieces.Append(std::move(p));
+        }
+    }
+
+    std::int32_t bytesPerRow = 0;
+    std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
+    TextWndPro background;
+    background.Code = piece::Background;
+    background.BytesPerRow = bytesPerRow;
+    background.X = box.X;
+    background.Y = box.Y;
+    background.Width = box.Width;
+    background.Height = box.Height;
+    background.Length = std::int32_t(planes.size());
+    background.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
+    pieces.Prepend(std::move(background));
+    Pieces = std::move(pieces);
+    return true;
+}
+
+bool CCipherTimeCrol::CompileCard(CControlWindow& area, CardContent& out, QString* error)
+{
+    auto& countdown = static_cast<CCipherTimeCrol&>(area);
+    out.Pieces.clear();
+    if (!countdown.Compile(error))
+        return false;
+    countdown.Pieces.ToCard(out);
+    out.CountdownTarget = countdown.Target;
+    return true;
+}
+
+void CCipherTimeCrol::Serialize(Archive& ar)
+{
+    CControlWindow::Serialize(ar);
+    ArchiveFields fields(ar);
+    fields(FaceName);
+    fields(CharWidth);
+    fields(CharHeight);
+    fields(TextColor);
+    fields(DigitColor);
+    fields(Style);
+    fields(DigitHeight);
+    fields(Weight);
+    SerializeFlag(fields, Italic);
+    SerializeFlag(fields, Underline);
+    fields(Text);
+    fields(FixedWidth);
+    fields(HeightCopy);
+    fields(Spare[0]);
+    fields(Spare[1]);
+    fields(DigitTextWidth);
+    // The target as six numbers, each -1 when it is no date.
+    std::int32_t parts[6] = {Target.Year(), Target.Month(), Target.Day(), Target.Hour(), Target.Minute(),
+                             Target.Second()};
+    for (std::int32_t& part : parts)
+        fields(part);
+    if (!fields.IsStoring())
+        Target = OleDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+}
+
+} // namespace korva

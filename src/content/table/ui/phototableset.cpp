@@ -1,0 +1,249 @@
+#include "content/table/ui/phototableset.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "content/table/tablefile.h"
+#include "content/table/ui/tablebuttonart.h"
+#include "platform/dialogs.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+QString Text(int slot)
+{
+    return UiTexts().Text(slot);
+}
+
+template <typename W>
+W* Named(W* widget, int id)
+{
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+// A colour list of the three LED colours and, when none of them is black, the black
+// entry of the given slot.
+void FillWithBlack(QComboBox& list, int blackSlot)
+{
+    FillColorCombo(list);
+    if (IsItemDataUnused(list, 0))
+        list.addItem(Text(blackSlot), QVariant::fromValue(qint64(0)));
+}
+
+// Selects the item showing text; a colour list keeps its first entry when there is
+// none, any other list is left with no selection.
+void SelectText(QComboBox& list, const QString& text, bool keepFirst)
+{
+    const int index = list.findText(text, Qt::MatchExactly);
+    if (index >= 0 || !keepFirst)
+        list.setCurrentIndex(index);
+}
+
+void SetStyleBitmaps(CControlButton& button, bool on, int hover, int normal, int pressed)
+{
+    if (on)
+        button.SetBitmaps(TableButtonBitmap(pressed), TableButtonBitmap(pressed), TableButtonBitmap(pressed),
+                          TableButtonBitmap(pressed));
+    else
+        button.SetBitmaps(TableButtonBitmap(hover), TableButtonBitmap(normal), TableButtonBitmap(pressed),
+                          TableButtonBitmap(normal));
+}
+
+} // namespace
+
+CPhotoTableSet::CPhotoTableSet(Dialogs* dialogs, QWidget* parent)
+    : QDialog(parent),
+      GridColour(Text(346)),
+      BackgroundColour(Text(345)),
+      TableAlign(Text(347)),
+      Face(Text(348)),
+      TitleColour(Text(350)),
+      TitleAlign(Text(351)),
+      dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("190"));
+    group_ = Named(new QGroupBox(this), 1248);
+    showTitle_ = Named(new QCheckBox(group_), 1019);
+    titleLabel_ = Named(new QLabel(group_), 1249);
+    title_ = Named(new QLineEdit(group_), 1148);
+    faceLabel_ = Named(new QLabel(group_), 1205);
+    face_ = Named(new QComboBox(group_), 1173);
+    sizeLabel_ = Named(new QLabel(group_), 1191);
+    size_ = Named(new QComboBox(group_), 1174);
+    colourLabel_ = Named(new QLabel(group_), 1245);
+    titleColour_ = Named(new CColorSelectComboBox(group_), 1175);
+    bold_ = Named(new CControlButton(group_), 1176);
+    italic_ = Named(new CControlButton(group_), 1177);
+    underline_ = Named(new CControlButton(group_), 1178);
+    titleAlignLabel_ = Named(new QLabel(group_), 1250);
+    titleAlign_ = Named(new QComboBox(group_), 1165);
+    gridLabel_ = Named(new QLabel(this), 1251);
+    grid_ = Named(new CColorSelectComboBox(this), 1149);
+    backgroundLabel_ = Named(new QLabel(this), 1246);
+    background_ = Named(new CColorSelectComboBox(this), 1150);
+    tableAlignLabel_ = Named(new QLabel(this), 1252);
+    tableAlign_ = Named(new QComboBox(this), 1164);
+    ok_ = Named(new QPushButton(this), 1);
+    cancel_ = Named(new QPushButton(this), 2);
+    face_->setMinimumWidth(140);
+    for (QComboBox* list : std::initializer_list<QComboBox*>{titleColour_, grid_, background_})
+        list->setMinimumWidth(110);
+
+    auto* titleGrid = new QGridLayout(group_);
+    titleGrid->addWidget(showTitle_, 0, 0, 1, 4);
+    titleGrid->addWidget(titleLabel_, 1, 0);
+    titleGrid->addWidget(title_, 1, 1, 1, 3);
+    titleGrid->addWidget(faceLabel_, 2, 0);
+    titleGrid->addWidget(face_, 2, 1);
+    titleGrid->addWidget(sizeLabel_, 2, 2);
+    titleGrid->addWidget(size_, 2, 3);
+    titleGrid->addWidget(colourLabel_, 3, 0);
+    titleGrid->addWidget(titleColour_, 3, 1);
+    auto* styles = new QHBoxLayout;
+    styles->addWidget(bold_);
+    styles->addWidget(italic_);
+    styles->addWidget(underline_);
+    styles->addStretch();
+    titleGrid->addLayout(styles, 3, 2, 1, 2);
+    titleGrid->addWidget(titleAlignLabel_, 4, 0);
+    titleGrid->addWidget(titleAlign_, 4, 1);
+
+    auto* tableGrid = new QGridLayout;
+    tableGrid->addWidget(gridLabel_, 0, 0);
+    tableGrid->addWidget(grid_, 0, 1);
+    tableGrid->addWidget(backgroundLabel_, 0, 2);
+    tableGrid->addWidget(background_, 0, 3);
+    tableGrid->addWidget(tableAlignLabel_, 1, 0);
+    tableGrid->addWidget(tableAlign_, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group_);
+    layout->addLayout(tableGrid);
+    layout->addLayout(buttons);
+
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &CPhotoTableSet::accept);
+    connect(cancel_, &QPushButton::clicked, this, &CPhotoTableSet::reject);
+    connect(showTitle_, &QCheckBox::clicked, this, [this] {
+        ShowTitle = !ShowTitle;
+        EnableTitleControls();
+    });
+    connect(bold_, &CControlButton::clicked, this, [this] {
+        Bold = !Bold;
+        ShowStyleButtons();
+    });
+    connect(italic_, &CControlButton::clicked, this, [this] {
+        Italic = !Italic;
+        ShowStyleButtons();
+    });
+    connect(underline_, &CControlButton::clicked, this, [this] {
+        Underline = !Underline;
+        ShowStyleButtons();
+    });
+    ApplyTexts();
+}
+
+void CPhotoTableSet::ApplyTexts()
+{
+    setWindowTitle(Text(789));
+    group_->setTitle(Text(790));
+    showTitle_->setText(Text(791));
+    titleLabel_->setText(Text(792));
+    faceLabel_->setText(Text(793));
+    sizeLabel_->setText(Text(794));
+    colourLabel_->setText(Text(795));
+    titleAlignLabel_->setText(Text(796));
+    gridLabel_->setText(Text(797));
+    backgroundLabel_->setText(Text(798));
+    tableAlignLabel_->setText(Text(799));
+    ok_->setText(Text(800));
+    cancel_->setText(Text(801));
+}
+
+void CPhotoTableSet::Start()
+{
+    ApplyTexts();
+    FillWithBlack(*grid_, 355);
+    SelectText(*grid_, GridColour, true);
+    FillWithBlack(*background_, 356);
+    SelectText(*background_, BackgroundColour, true);
+    tableAlign_->clear();
+    tableAlign_->addItems({Text(360), Text(361), Text(362)});
+    SelectText(*tableAlign_, TableAlign, false);
+    showTitle_->setChecked(ShowTitle);
+    EnableTitleControls();
+    ShowStyleButtons();
+    titleAlign_->clear();
+    titleAlign_->addItems({Text(363), Text(364), Text(365)});
+    SelectText(*titleAlign_, TitleAlign, false);
+    FillColorCombo(*titleColour_);
+    SelectText(*titleColour_, TitleColour, true);
+    size_->clear();
+    for (int s = 5; s <= 123; ++s)
+        size_->addItem(QString::number(s));
+    SelectText(*size_, Size, false);
+    face_->clear();
+    face_->addItems(TableFaceNames());
+    SelectText(*face_, Face, false);
+    title_->setText(Title);
+}
+
+int CPhotoTableSet::exec()
+{
+    Start();
+    return QDialog::exec();
+}
+
+void CPhotoTableSet::accept()
+{
+    const QString problem = TitleTextProblem(title_->text());
+    if (!problem.isEmpty()) {
+        if (dialogs_)
+            dialogs_->MessageBox(problem, QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+        title_->setFocus();
+        return;
+    }
+    Title = title_->text();
+    ShowTitle = showTitle_->isChecked();
+    GridColour = grid_->currentText();
+    BackgroundColour = background_->currentText();
+    TableAlign = tableAlign_->currentText();
+    Face = face_->currentText();
+    Size = size_->currentText();
+    TitleColour = titleColour_->currentText();
+    TitleAlign = titleAlign_->currentText();
+    QDialog::accept();
+}
+
+void CPhotoTableSet::EnableTitleControls()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{title_, bold_, italic_, underline_, face_, size_, titleColour_,
+                                                      titleAlign_})
+        w->setEnabled(ShowTitle);
+}
+
+void CPhotoTableSet::ShowStyleButtons()
+{
+    SetStyleBitmaps(*bold_, Bold, 181, 179, 182);
+    SetStyleBitmaps(*italic_, Italic, 186, 178, 185);
+    SetStyleBitmaps(*underline_, Underline, 184, 180, 183);
+}
+
+} // namespace korva
