@@ -44,7 +44,12 @@ QString Escape(const QString& text, bool attribute)
             out += QStringLiteral("&#%1;").arg(uint(cp));
             continue;
         }
-        const QString ch = QString::fromUcs4(&cp, 1);
+        // Not QString::fromUcs4: it takes U+FEFF for a byte-order mark and drops it.
+        QString ch;
+        if (QChar::requiresSurrogates(cp))
+            ch = QString(QChar(QChar::highSurrogate(cp))) + QChar(QChar::lowSurrogate(cp));
+        else
+            ch = QString(QChar(char16_t(cp)));
         if (cp >= 0x80 && ToGbk(ch) == "?") {
             out += QStringLiteral("&#%1;").arg(uint(cp));
             continue;

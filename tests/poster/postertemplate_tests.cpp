@@ -76,6 +76,28 @@ TEST(PosterTemplateWriter, DigitsAndBoxesInCodePage936)
     EXPECT_EQ(back.poster.frames[0].Image().pixel(2, 0), qRgb(0, 255, 0));
 }
 
+TEST(PosterTemplateWriter, ZeroWidthNoBreakSpaceIsKeptAsAReference)
+{
+    // U+FEFF inside a text is a character, not a byte-order mark: it must survive the trip.
+    PosterTemplate t;
+    t.width = 1;
+    t.height = 1;
+    t.frames.push_back(Bitmap(1, 1, 0));
+    TemplateBox b;
+    b.fontName = QString(QChar(0x5B8B)) + QChar(0xFEFF);
+    b.width = 8;
+    b.height = 8;
+    b.lines = {QString(QChar(0xFEFF)) + QLatin1Char('x')};
+    t.boxes.push_back(b);
+    const QByteArray written = PosterTemplateWriter::Write(t);
+    EXPECT_TRUE(written.contains(Gbk("字体=\"宋") + "&#65279;\""));
+    EXPECT_TRUE(written.contains("<textline>&#65279;x</textline>"));
+    const auto back = PosterTemplateReader::Read(written);
+    ASSERT_TRUE(back.ok()) << back.message.toStdString();
+    ASSERT_EQ(back.poster.boxes.size(), 1u);
+    EXPECT_EQ(back.poster.boxes[0], b);
+}
+
 QByteArray Root(const QByteArray& attributes, const QByteArray& body, const char* encoding = "GB2312")
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\r\n<Vessa ver=\"2.0\" " + attributes
