@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "content/text/bitplanes.h"
-#include "link/ledparameterset.h"
+#include "compiler/bitplanes.h"
+#include "shell/ledparameterset.h"
 
 using namespace korva;
 

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "shell/controlwindow.h"
 
@@ -28,9 +28,9 @@ void EnsureGuiApp()
     (void)app;
 }
 
-KindOps PlainKind()
+AreaKind PlainKind()
 {
-    KindOps ops{};
+    AreaKind ops{};
     ops.create = [] { return std::unique_ptr<CControlWindow>(new CControlWindow()); };
     ops.addNameSlot = 474;
     ops.addWidth = 64;

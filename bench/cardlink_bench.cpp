@@ -11,6 +11,7 @@
 #include "canvas/korvaview.h"
 #include "link/cardtransfer.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 
 // The simulated card lives with the tests; the benchmark builds it in.

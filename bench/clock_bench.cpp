@@ -17,9 +17,9 @@
 #include "content/clock/dialcrol.h"
 #include "content/clock/localclock.h"
 #include "content/clock/zqcrol.h"
-#include "content/text/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
+#include "effects/previewplayer.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 

@@ -6,14 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardcontent.h"
 #include "compiler/cardsources.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/posterledlayout.h"
-#include "content/text/bitplanes.h"
+#include "compiler/bitplanes.h"
 
 using namespace korva;
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "poster/posterexport.h"
 #include "poster/postereditor.h"
 

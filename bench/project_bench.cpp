@@ -3,9 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "canvas/korvaview.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 

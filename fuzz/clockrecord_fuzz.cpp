@@ -15,6 +15,7 @@
 #include "fuzzsupport.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "shell/ledview.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "fuzzsupport.h"
 #include "platform/bitmap.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/painter.h"
 #include "shell/framepicture.h"
 

@@ -16,6 +16,7 @@
 #include "fuzzsupport.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 
 namespace {

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!IsDottedIPv4(card->IP) || !IsDottedIPv4(card->GW) || !IsDottedIPv4(card->DNS))
             std::abort();
     }
-    _NETPRO card;
+    NETPRO card;
     if (ParseSerialAddresses(input, &card) == AddressReadOutcome::Done) {
         if (!IsDottedIPv4(card.IP) || !IsDottedIPv4(card.GW) || !IsDottedIPv4(card.DNS))
             std::abort();

@@ -8,6 +8,7 @@
 #include "content/picture/rtfreader.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "canvas/korvaview.h"
 #include "fuzzsupport.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 
 namespace {

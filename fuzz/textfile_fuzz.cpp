@@ -6,10 +6,11 @@
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
-#include "content/text/panecommon.h"
+#include "content/text/ui/panecommon.h"
 #include "content/text/statictextcrol.h"
 #include "fuzzsupport.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 namespace {
 

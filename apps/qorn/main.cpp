@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "platform/qtdialogs.h"
+#include "platform/qt/qtdialogs.h"
 #include "poster/ui/tmain.h"
 
 // The poster editor: one window, the form Tmain, with its files beside the program.

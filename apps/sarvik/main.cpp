@@ -6,7 +6,7 @@
 #include "launcher/posterlauncher.h"
 #include "launcher/ui/sarvikwindow.h"
 #include "platform/processlist.h"
-#include "platform/qtdialogs.h"
+#include "platform/qt/qtdialogs.h"
 #include "platform/xcbwindowlist.h"
 
 namespace {

@@ -11,9 +11,15 @@ namespace korva {
 
 namespace {
 
+// The canvas operations are the view's own: the program's host is the view.
+CKORVAView* ViewOf(const CLEDView& program)
+{
+    return dynamic_cast<CKORVAView*>(program.View);
+}
+
 CKORVAView* ViewOf(const CControlWindow& area)
 {
-    return area.Program ? area.Program->View : nullptr;
+    return area.Program ? ViewOf(*area.Program) : nullptr;
 }
 
 // Border inset of the area's program while it moves and after a resize.
@@ -68,8 +74,8 @@ void XorColumn(Bitmap& target, int x, int y0, int y1, ColorRef colour)
 
 Rect ProgramInnerRect(const CLEDView& program)
 {
-    const int w = program.View ? program.View->LedParameters.LedWidth : 0;
-    const int h = program.View ? program.View->LedParameters.LedHeight : 0;
+    const int w = program.View ? program.View->ScreenParameters().LedWidth : 0;
+    const int h = program.View ? program.View->ScreenParameters().LedHeight : 0;
     const long long ox = program.Origin.x();
     const long long oy = program.Origin.y();
     const long long b = program.BorderOn ? program.BorderWidth : 0;
@@ -119,19 +125,20 @@ void DrawBackground(CLEDView& program)
 
 void TrackMove(CLEDView& program, int x, int y)
 {
-    if (!program.Dragging || !program.View)
+    CKORVAView* view = ViewOf(program);
+    if (!program.Dragging || !view)
         return;
     const QPoint before = program.Origin;
     const long long nx = static_cast<long long>(program.Origin.x()) + x - program.DragAnchor.x();
     const long long ny = static_cast<long long>(program.Origin.y()) + y - program.DragAnchor.y();
     program.DragAnchor = QPoint(x, y);
-    const QSize window = program.View->CanvasWindowSize();
-    const long long w = program.View->LedParameters.LedWidth;
-    const long long h = program.View->LedParameters.LedHeight;
+    const QSize window = view->CanvasWindowSize();
+    const long long w = view->LedParameters.LedWidth;
+    const long long h = view->LedParameters.LedHeight;
     program.Origin.setX(int(std::clamp<long long>(nx, 0, std::max<long long>(0, window.width() - w))));
     program.Origin.setY(int(std::clamp<long long>(ny, 0, std::max<long long>(0, window.height() - h))));
     if (program.Origin != before)
-        program.View->Modified = true;
+        view->Modified = true;
     Draw(program);
 }
 
@@ -343,6 +350,16 @@ void Select(CControlWindow& area)
 void Redraw(CControlWindow& area)
 {
     DrawArea(area, false);
+}
+
+} // namespace korva
+
+namespace korva {
+
+void CKORVAView::DrawResizeBand(CControlWindow& area)
+{
+    DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                   SaturatedSum(area.ScreenPos.y(), area.Height));
 }
 
 } // namespace korva

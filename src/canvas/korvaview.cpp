@@ -1,8 +1,11 @@
 #include "canvas/korvaview.h"
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
+#include <algorithm>
+
 #include "platform/dialogs.h"
 #include "shell/records.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -13,11 +16,7 @@ constexpr UINT kWindowSized = 0x0005;
 
 } // namespace
 
-CKORVAView::CKORVAView(Dialogs* dialogs, MessageTarget* mainFrame)
-    : MainFrame(mainFrame), dialogs_(dialogs)
-{
-    InitDefaults();
-}
+CKORVAView::CKORVAView(Dialogs* dialogs, MessageTarget* mainFrame) : ProjectModel(dialogs, mainFrame) {}
 
 CKORVAView::~CKORVAView() = default;
 
@@ -77,123 +76,51 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto* copy = fromLParam<CLEDView>(lParam))
             OnProgramPaneChange(int(wParam), *copy);
         break;
-    case UM_STATICTEXTPRO:
-    case UM_MOVINGPRO:
-    case UM_CAPTIONPRO:
-    case UM_PHOTOPRO:
-    case UM_FLASHPRO:
-    case UM_DATEPRO:
-    case UM_DIALPRO:
-    case UM_CIPHERTIMEPRO:
-    case UM_TEMPERATUREPRO:
-        if (const auto* copy = fromLParam<CControlWindow>(lParam))
-            OnAreaPaneChange(message, int(wParam), *copy);
-        break;
     default:
+        // The area panes' messages, by their kinds.
+        if (AreaKindOfPaneMessage(message))
+            if (const auto* copy = fromLParam<CControlWindow>(lParam))
+                OnAreaPaneChange(message, int(wParam), *copy);
         break;
     }
     return 0;
-}
-
-void CKORVAView::InitDefaults()
-{
-    ProjectPath.clear();
-    AnswerCounter = 0;
-    ProjectSchedule.ClearSchedule();
-    TrackLeave = true;
-    Modified = true;
-    LinkState = QStringLiteral("NULL");
-    CaretX = 0;
-    PreviewCountdown = -1;
-    LastPreviewProgram = -1;
-    CaretY = 0;
-    GridOn = true;
-    PreviewProgram = 0;
-    PreviewRunning = false;
-    PreviewStartFlags = {true, true, true};
-    NewProgramPlayMode = PlaySequential;
-    TotalDataSize = 1280;
-    PreviewStartTime = QDateTime::currentDateTime();
-    ScrollX = 0;
-    ScrollY = 0;
 }
 
 void CKORVAView::ResetProject()
 {
     // No player may still read what the reset frees.
     StopPreviewAndWait();
-    // Page bitmaps are shared pointers owned by their objects: freeing the objects
-    // releases each exactly once.
-    ProgramArray.Clear();
-    for (auto& slot : areas_)
-        slot.Clear();
-    SelectedAreaKey = QStringLiteral("NULL");
-    SpareText.clear();
-    MouseMode.clear();
-    ResizeEdge.clear();
-    CaretX = 0;
-    CaretY = 0;
-    InitDefaults();
-    sendMessage(MainFrame, UM_CLEARTREE, 0, 0);
+    ProjectModel::ResetProject();
 }
 
-std::int32_t& CKORVAView::HighestIndex(int kind)
+void CKORVAView::AreaSizeChanged(CControlWindow& area)
 {
-    return kind == KindProgram ? ProgramArray.HighestIndex : AreaSlot(kind).HighestIndex;
-}
+    if (area.DataSize == area.ReportedSize || !area.Program)
+        return;
+    const std::int64_t change = std::int64_t(area.DataSize) - area.ReportedSize;
+    auto saturated = [](std::int64_t value) {
+        return std::int32_t(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+    };
 
-std::int32_t& CKORVAView::RunningNumber(int kind)
-{
-    return kind == KindProgram ? ProgramArray.RunningNumber : AreaSlot(kind).RunningNumber;
-}
+    TREEITEM project;
+    TotalDataSize = saturated(TotalDataSize + change);
+    project.Level = QStringLiteral("one");
+    project.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&project));
 
-std::int32_t& CKORVAView::SelectedIndex(int kind)
-{
-    return kind == KindProgram ? ProgramArray.SelectedIndex : AreaSlot(kind).SelectedIndex;
-}
+    TREEITEM program;
+    area.Program->DataSize = saturated(area.Program->DataSize + change);
+    program.Level = QStringLiteral("two");
+    program.Text = SizeLabel(area.Program->Name, area.Program->DataSize);
+    program.Key = area.Program->Key;
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&program));
 
-int CKORVAView::KindOfKey(const QString& key)
-{
-    const qsizetype comma = key.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return -1;
-    const QStringView word = QStringView(key).left(comma + 1);
-    for (int k = 0; k < KindCount; ++k)
-        if (word == QLatin1String(KindWord(k)))
-            return k;
-    return -1;
-}
-
-CLEDView* CKORVAView::FindProgram(const QString& key) const
-{
-    for (const auto& p : ProgramArray.Array)
-        if (p->Key == key)
-            return p.get();
-    return nullptr;
-}
-
-CControlWindow* CKORVAView::FindArea(const QString& key) const
-{
-    const int kind = KindOfKey(key);
-    if (kind <= KindProgram)
-        return nullptr;
-    for (const auto& a : AreaSlot(kind).Array)
-        if (a->Key == key)
-            return a.get();
-    return nullptr;
-}
-
-bool CKORVAView::HasContent() const
-{
-    if (ProgramArray.Size() > 1)
-        return true;
-    return ProgramArray.Size() == 1 && !ProgramArray.Array.front()->WindowKeys.isEmpty();
-}
-
-void CKORVAView::ShowError(const QString& text)
-{
-    if (dialogs_)
-        dialogs_->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+    TREEITEM item;
+    area.ReportedSize = area.DataSize;
+    item.Level = QStringLiteral("three");
+    item.Text = SizeLabel(area.Name, area.DataSize);
+    item.Key = area.Key;
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
 }
 
 } // namespace korva

@@ -1,25 +1,21 @@
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include <QDateTime>
 #include <QSize>
 #include <QString>
 
 #include "effects/previewengine.h"
-#include "link/ledparameterset.h"
-#include "link/netconfig.h"
-#include "link/progressinfo.h"
-#include "link/projectset.h"
+#include "platform/commandids.h"
 #include "platform/messages.h"
+#include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
+#include "shell/projectmodel.h"
 
 class QTemporaryDir;
 
@@ -28,58 +24,15 @@ namespace korva {
 class Archive;
 class Dialogs;
 struct FRAMENOTICE;
-struct KindOps;
+struct AreaKind;
 struct TREEITEM;
 
-// The thirteen kind slots, in memory order (also the canvas's drawing order).
-enum Kind : int {
-    KindProgram = 0,
-    KindStaticText,
-    KindMoving,
-    KindCaption,
-    KindPhoto,
-    KindFlash,
-    KindDate,
-    KindDial,
-    KindCipherTime,
-    KindTemperature,
-    KindHumidity,
-    KindNoise,
-    KindFrameManage,
-    KindCount
-};
-
-constexpr int MaxPrograms = 8;
-
-// A kind's objects in creation order, with its three counters.
-template <typename T>
-struct KindSlot {
-    std::vector<std::unique_ptr<T>> Array;
-    std::int32_t HighestIndex = -1;  // last index; -1 when empty
-    std::int32_t RunningNumber = -1; // number of the most recent object's key
-    std::int32_t SelectedIndex = 0;
-
-    int Size() const { return int(Array.size()); }
-    T* At(int i) const { return i >= 0 && i < Size() ? Array[std::size_t(i)].get() : nullptr; }
-    void Clear()
-    {
-        Array.clear();
-        HighestIndex = -1;
-        RunningNumber = -1;
-        SelectedIndex = 0;
-    }
-};
-
-struct RectL {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The owner of the whole project: every program and every area in one slot per
-// kind, the screen parameters and schedule, and the editing, preview, link and
-// scan state. A core object: the canvas widget forwards to it and shows its
-// drawing; everything it asks of the user goes through Dialogs, everything it
-// tells the frame goes by message to MainFrame.
-class CKORVAView : public MessageTarget {
+// The view of the project: the project's owner (the model it derives from keeps
+// the programs, areas, settings and file), its canvas, commands, mouse editing,
+// pane changes and preview. A core object: the canvas widget forwards to it and
+// shows its drawing; everything it asks of the user goes through Dialogs,
+// everything it tells the frame goes by message to MainFrame.
+class CKORVAView : public ProjectModel, public MessageTarget, public AreaHost {
 public:
     explicit CKORVAView(Dialogs* dialogs = nullptr, MessageTarget* mainFrame = nullptr);
     ~CKORVAView() override;
@@ -88,42 +41,18 @@ public:
 
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The folder the program's config/ and language/ lie in.
-    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
-    const QString& ProgramFolder() const { return programFolder_; }
+    // What areas ask of the view.
+    const CLedParameterSet& ScreenParameters() const override { return LedParameters; }
+    const QString& ProgramFolder() const override { return ProjectModel::ProgramFolder(); }
+    Dialogs* dialogs() const override { return ProjectModel::dialogs(); }
+    void AreaSizeChanged(CControlWindow& area) override;
+    void DrawResizeBand(CControlWindow& area) override;
+
     // The folder project files go to by default (documents folder + "/KORVA").
     void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }
-    void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
-    void SetMainFrame(MessageTarget* frame) { MainFrame = frame; }
-    Dialogs* dialogs() const { return dialogs_; }
 
-    // State reset shared by construction and the project reset.
-    void InitDefaults();
-    // Throws the project away: every object freed, every slot empty.
-    void ResetProject();
-
-    // Project file.
-    static const QString& CurrentVersionText();
-    int GetVersionNumber() const;
-    static int VersionNumber(const QString& versionText);
-    // Writes the project to the device; throws ArchiveException on a write error. The
-    // header names the file written (by default ProjectPath).
-    void StoreProject(Archive& ar);
-    void StoreProject(Archive& ar, const QString& writtenPath);
-    // Reads a project; the open project is replaced only when the whole file reads.
-    // Returns false (after telling the user) when the file is refused or damaged.
-    bool LoadProject(Archive& ar);
-
-    // Settings files beside the program; mode "r" or "w".
-    void ReadWriteLedConfig(const char* mode);
-    // Takes a screen-parameter record as the screen of the project: a width or height
-    // that cannot be drawn is not taken; a change of what the project file holds
-    // marks the project modified.
-    void SetLedParameters(const CLedParameterSet& record);
-    // The largest screen side the canvas draws; sides of 1 up to it can be drawn.
-    static constexpr int MaxScreenSide = 4096;
-    static bool IsDrawableScreenSide(std::int64_t side) { return side >= 1 && side <= MaxScreenSide; }
-    void ReadWriteNetConfig(const char* mode);
+    // Stops a running preview first: no player may still read what the reset frees.
+    void ResetProject() override;
 
     // Start-up of a fresh or just reset view: settings files, language, first program.
     void OnInitialUpdate();
@@ -149,78 +78,17 @@ public:
     // Writes the project to a path safely; false (after telling the user) on failure.
     bool SaveProjectTo(const QString& path);
     bool OpenProjectFrom(const QString& path);
-    bool HasContent() const;
     bool AskToSaveProject();
 
     // Card data file (compiler/): compiles the project for the screen's orientation
-    // (false at once for an orientation that is neither); the scan code from a
-    // scan-type name and the five wiring flags (unchanged when the name matches none).
+    // (false at once for an orientation that is neither).
     bool CompileCardData(const QString& path);
     bool CompilePosterLed(const QString& path);
     bool CompileBarLed(const QString& path);
-    void EncodeScanType(const QString& scanTypeName);
-
-    // Lookups.
-    CLEDView* FindProgram(const QString& key) const;
-    CControlWindow* FindArea(const QString& key) const;
-    static int KindOfKey(const QString& key); // -1 for an unknown kind word
-    KindSlot<CControlWindow>& AreaSlot(int kind) { return areas_[std::size_t(kind - 1)]; }
-    const KindSlot<CControlWindow>& AreaSlot(int kind) const { return areas_[std::size_t(kind - 1)]; }
-    KindSlot<CLEDView> ProgramArray;
-    // Counters of slot k (0 programs, 1..12 areas) by slot number.
-    std::int32_t& HighestIndex(int kind);
-    std::int32_t& RunningNumber(int kind);
-    std::int32_t& SelectedIndex(int kind);
 
     // Recent files: at most 4, newest first.
     QStringList RecentFiles() const;
     void AddRecentFile(const QString& path);
-
-    MessageTarget* MainFrame = nullptr;
-
-    QString ProjectVersion = CurrentVersionText();
-    bool Modified = true;
-    bool GridOn = true;
-    QString SelectedProgramKey;
-    QString CurrentProgramKey;
-    QString SelectedAreaKey = QStringLiteral("NULL");
-    QString PreviousAreaKey;
-    PROGRESSINFO ProgressInfo;
-    RectL ProgramRect;
-    QString MouseMode;
-    QString ResizeEdge;
-    QString SpareText;
-    CLedParameterSet LedParameters;
-    CNetConfig NetConfig;
-    std::int32_t CaretX = 0;
-    std::int32_t CaretY = 0;
-    QString ProjectPath;
-    CProjectSet ProjectSchedule;
-    bool TrackLeave = true;
-    std::int32_t AnswerCounter = 0;
-    QString LinkState = QStringLiteral("NULL");
-    std::int32_t PreviewCountdown = -1;
-    std::int32_t PreviewProgram = 0;
-    std::int32_t LastPreviewProgram = -1;
-    // Written on the UI thread, read by the preview players.
-    std::atomic<bool> PreviewRunning = false;
-    std::array<bool, 3> PreviewStartFlags{true, true, true};
-    QDateTime PreviewStartTime = QDateTime::currentDateTime();
-    std::array<std::uint8_t, 4> ScanCode{};
-    QString ScanTypeName;
-    bool RowReverse = false;
-    bool DataReverse = true;
-    bool LatchReverse = false;
-    bool BlankDouble = false;
-    bool RedGreenSwap = false;
-    std::int32_t NewProgramPlayMode = PlaySequential;
-    std::int32_t TotalDataSize = 1280;
-    std::int32_t ScrollX = 0;
-    std::int32_t ScrollY = 0;
-    std::int32_t ChosenLanguage = 0;
-    QString LanguagePath;
-    // The file name the project information pane shows; not in the project file.
-    QString PlayFileText;
 
     // ---- The view's window: canvas widget, caret, commands and language menu ----
     // (canvas/canvaswidget.cpp drives these; canvas/viewlanguage.cpp holds the bodies.)
@@ -281,18 +149,13 @@ public:
 
     // Command routing: language picks (ids from LanguageCommandBase up) first, then
     // the view's own commands. True when the command was handled.
-    static constexpr int LanguageCommandBase = 1991;
+    static constexpr int LanguageCommandBase = ID_LANGUAGE_FIRST;
     bool OnCmdMsg(int commandId);
     // Whether the view has a handler for the command (menus grey the others).
     bool HandlesCommand(int commandId) const;
     // Command 32889: the popup of the language files in config/language.
     void OnLanguage();
     void RelabelMainMenu();
-    // 0 when the text names "SimplifiedChinese", else 1 for "TraditionalChinese",
-    // else 2; ".inf" and "config\language\" are taken out first.
-    static int LanguageIndexOf(QString text);
-    // A stored language path as a file inside config/language; empty otherwise.
-    QString LanguageFilePath(const QString& stored) const { return ResolveLanguagePath(stored); }
 
     // ---- Canvas editing: drawing, mouse, add and delete, selection, border notices,
     // pane changes, close sequence, tools (canvas/view*.cpp, canvas/canvasedit.cpp) ----
@@ -306,7 +169,7 @@ public:
     void UpdateCanvas();
     void RepaintCanvasNow() { InvalidateCanvas(); UpdateCanvas(); }
     // The surface for drawing, sized to the window and the programs; marks it shown.
-    Bitmap& CanvasSurface();
+    Bitmap& CanvasSurface() override;
     // Shows the surface in the canvas window when something was drawn.
     void PresentCanvas();
     // Size of the view's window (frame and scroll bars included) and of its client
@@ -335,7 +198,6 @@ public:
     void OnLButtonUp(QPoint point);
     void OnMouseLeave();
     void OnKeyDown(WPARAM key);
-    CLEDView* CurrentProgram() const; // the program at SelectedIndex of slot 0, or null
     RectL ProgramRectOf(const CLEDView& program) const; // hit-test rectangle
     static RectL AreaRect(const CControlWindow& area);
     static bool Inside(const RectL& rect, QPoint point);
@@ -347,8 +209,6 @@ public:
     void ShowCaret();
     // The inner top-left corner of a program, where a selection puts the caret.
     QPoint ProgramInnerCorner(const CLEDView& program) const;
-    // Every area of a program (slots 1-11, slot order), or with the border items.
-    std::vector<CControlWindow*> AreasOf(const QString& programKey, bool withBorderItems = false) const;
 
     // Add and delete commands.
     void OnAddStaticText();
@@ -364,7 +224,7 @@ public:
     // Adds one area of a kind with the given operations to the current program; the
     // created area, or null when refused. The commands pass the kind's table line;
     // a kind that is not built yet makes nothing.
-    CControlWindow* AddArea(int kind, const KindOps& ops);
+    CControlWindow* AddArea(int kind, const AreaKind& ops);
     CControlWindow* AddAreaOfKind(int kind);
     // The available size of a program: the screen less its border.
     QSize AvailableSize(const CLEDView& program) const;
@@ -374,12 +234,6 @@ public:
     // The key by value: it may be the key of the object being destroyed.
     void DeleteArea(QString key, TREEITEM* record = nullptr);
     void DeleteProgram(QString key);
-    // Sends the project's size label to the tree; with SendSizeLabels, those of every
-    // program and of every area of a kind that reports its size.
-    void SendProjectSizeLabel();
-    void SendSizeLabels();
-    // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
-    static bool CapAreaText(QString& text);
     // The commands of the canvas: add, delete, tools, test patterns.
     bool OnEditCommand(int commandId);
     static bool HandlesEditCommand(int commandId);
@@ -393,8 +247,6 @@ public:
 
     // Border notices.
     void OnFrameNotice(const FRAMENOTICE& notice);
-    // The border item of an owner, or null.
-    CControlWindow* BorderItemOf(const QString& ownerKey) const;
 
     // Pane changes: the program pane and the area panes.
     void OnProgramPaneChange(int code, const CLEDView& copy);
@@ -434,7 +286,7 @@ public:
     void OnTestPatterns();
     // The test command with the kind that takes the pictures (the picture-text kind's
     // table line in the program; tests may pass another).
-    bool TestPatternsWith(const KindOps& pictureKind);
+    bool TestPatternsWith(const AreaKind& pictureKind);
     // The hatch and solid patterns of a screen: 2 for one colour, 6 for two colours.
     static std::vector<Bitmap> MakeTestPatterns(int width, int height, int colourMode);
     // Writes a 24-bit bottom-up Windows bitmap file; false when it cannot be written.
@@ -451,15 +303,13 @@ private:
     std::shared_ptr<QTemporaryDir> patternFolder_;
     // ---- end of canvas editing ----
 
+protected:
+    AreaHost* Host() override { return this; }
+    MessageTarget* ViewTarget() override { return this; }
+
 private:
-    void ShowError(const QString& text);
-    QString ResolveLanguagePath(const QString& stored) const;
-    void ApplyProjectLanguage();
     void LoadSettingsLanguage();
 
-    std::array<KindSlot<CControlWindow>, KindCount - 1> areas_;
-    Dialogs* dialogs_ = nullptr;
-    QString programFolder_;
     QString documentsFolder_;
 
     // ---- Preview: start and stop commands and the players (canvas/viewpreview.cpp,
@@ -481,7 +331,7 @@ public:
     PreviewEngine& Preview() { return preview_; }
 
 private:
-    void ReselectPictureText();
+    void ReselectForPreview();
     // Declared last so it is destroyed first: the players end before the objects
     // they play.
     PreviewEngine preview_{*this};

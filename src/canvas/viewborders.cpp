@@ -1,21 +1,13 @@
 // Border notices: a border switched on makes a border item in its program's window
 // list, switched off removes it.
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
-
-CControlWindow* CKORVAView::BorderItemOf(const QString& ownerKey) const
-{
-    for (const auto& item : AreaSlot(KindFrameManage).Array)
-        if (item->OwnerKey == ownerKey)
-            return item.get();
-    return nullptr;
-}
 
 void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
 {
@@ -73,9 +65,7 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
     }
 
     auto& slot = AreaSlot(KindFrameManage);
-    ++slot.RunningNumber;
-    ++slot.HighestIndex;
-    const QString key = QLatin1String(KindWord(KindFrameManage)) + QString::number(slot.RunningNumber);
+    const QString key = NewKey(KindFrameManage);
     program->WindowKeys.append(key);
     program->WindowCount = std::int32_t(program->WindowKeys.size());
     auto item = std::make_unique<CFrameManageCrol>();
@@ -106,7 +96,7 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
     sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(static_cast<CControlWindow*>(made)));
     if (const CControlWindow* still = FindArea(key)) {
         record.Level = QStringLiteral("three");
-        record.Text = QString::asprintf("%s(%.2fK)", qUtf8Printable(still->Name), still->DataSize / 1024.0);
+        record.Text = SizeLabel(still->Name, still->DataSize);
         record.Key = key;
         sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&record));
     }

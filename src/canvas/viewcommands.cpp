@@ -3,21 +3,17 @@
 #include <algorithm>
 
 #include "canvas/canvasedit.h"
-#include "canvas/kinds.h"
 #include "canvas/korvaview.h"
+#include "content/areakind.h"
+#include "content/border/framemanagecrol.h"
+#include "platform/commandids.h"
 #include "platform/dialogs.h"
-#include "shell/framemanagecrol.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 
 namespace {
-
-QString SizeLabel(const QString& name, std::int32_t dataSize)
-{
-    return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), dataSize / 1024.0);
-}
 
 // After objects left a slot: the selected index keeps naming the same object where
 // it can, and never points past the array.
@@ -30,7 +26,8 @@ void KeepSelectionInRange(Slot& slot, int removedBelow)
 
 bool IsBorderItemKey(const QString& key)
 {
-    return key.startsWith(QLatin1String(KindWord(KindFrameManage)));
+    const AreaKind* kind = AreaKindOf(CKORVAView::KindOfKey(key));
+    return kind && (kind->flags & AreaKind::BorderItem);
 }
 
 // The program's main window is one of its areas that still exists.
@@ -45,20 +42,21 @@ struct EditCommand {
     void (CKORVAView::*handler)();
 };
 
+// The canvas's commands besides the add command of each area kind.
 constexpr EditCommand kEditCommands[] = {
-    {32873, &CKORVAView::OnAddStaticText}, {32874, &CKORVAView::OnAddCaption},
-    {32875, &CKORVAView::OnAddMoving},     {32876, &CKORVAView::OnAddPhoto},
-    {32877, &CKORVAView::OnAddFlash},      {32878, &CKORVAView::OnAddDate},
-    {32773, &CKORVAView::OnAddDial},       {32880, &CKORVAView::OnAddCipherTime},
-    {32879, &CKORVAView::OnAddTemperature}, {32881, &CKORVAView::OnDelete},
-    {32838, &CKORVAView::OnToolPaint},     {32839, &CKORVAView::OnToolNotepad},
-    {32841, &CKORVAView::OnToolCalculator}, {32861, &CKORVAView::OnTestPatterns},
+    {ID_DELETE, &CKORVAView::OnDelete},
+    {ID_TOOL_PAINT, &CKORVAView::OnToolPaint},
+    {ID_TOOL_NOTEPAD, &CKORVAView::OnToolNotepad},
+    {ID_TOOL_CALCULATOR, &CKORVAView::OnToolCalculator},
+    {ID_TEST_PATTERNS, &CKORVAView::OnTestPatterns},
 };
 
 } // namespace
 
 bool CKORVAView::HandlesEditCommand(int commandId)
 {
+    if (AreaKindOfCommand(commandId))
+        return true;
     for (const EditCommand& command : kEditCommands)
         if (command.id == commandId)
             return true;
@@ -67,6 +65,11 @@ bool CKORVAView::HandlesEditCommand(int commandId)
 
 bool CKORVAView::OnEditCommand(int commandId)
 {
+    if (const AreaKind* kind = AreaKindOfCommand(commandId)) {
+        PaintBatch batch(*this);
+        AddAreaOfKind(kind->slot);
+        return true;
+    }
     for (const EditCommand& command : kEditCommands) {
         if (command.id != commandId)
             continue;
@@ -77,6 +80,8 @@ bool CKORVAView::OnEditCommand(int commandId)
     return false;
 }
 
+// The add commands by name; the menu and tool bar reach them through each kind's
+// descriptor.
 void CKORVAView::OnAddStaticText() { AddAreaOfKind(KindStaticText); }
 void CKORVAView::OnAddCaption() { AddAreaOfKind(KindCaption); }
 void CKORVAView::OnAddMoving() { AddAreaOfKind(KindMoving); }
@@ -89,9 +94,9 @@ void CKORVAView::OnAddTemperature() { AddAreaOfKind(KindTemperature); }
 
 CControlWindow* CKORVAView::AddAreaOfKind(int kind)
 {
-    // A kind whose class is not built yet has no table line: the command makes nothing.
-    const KindOps* ops = KindOpsFor(kind);
-    if (!ops || !ops->create || ops->addNameSlot == 0)
+    // A kind whose class is not built yet has no operations: the command makes nothing.
+    const AreaKind* ops = AreaKindOf(kind);
+    if (!ops || !ops->Built() || ops->addNameSlot == 0)
         return nullptr;
     return AddArea(kind, *ops);
 }
@@ -105,9 +110,11 @@ QSize CKORVAView::AvailableSize(const CLEDView& program) const
     return {SaturatedSum(LedParameters.LedWidth, -16 * c), SaturatedSum(LedParameters.LedHeight, -2 * b)};
 }
 
-CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
+CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
 {
-    if (kind <= KindProgram || kind >= KindFrameManage || !ops.create)
+    // Border items come with their border, never by themselves.
+    const AreaKind* slotKind = AreaKindOf(kind);
+    if (!slotKind || (slotKind->flags & AreaKind::BorderItem) || !ops.create)
         return nullptr;
     PaintBatch batch(*this);
     CLEDView* program = CurrentProgram();
@@ -119,11 +126,9 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
         return nullptr;
     }
     auto& slot = AreaSlot(kind);
-    ++slot.HighestIndex;
-    ++slot.RunningNumber;
+    const QString key = NewKey(kind);
     const QString name = ops.addNameSlot ? UiTexts().Format(ops.addNameSlot, {slot.HighestIndex}) : QString();
-    const QString key = QLatin1String(KindWord(kind)) + QString::number(slot.RunningNumber);
-    if (!(ops.flags & KindOps::AddKeepsSelectedArea))
+    if (!(ops.flags & AreaKind::AddKeepsSelectedArea))
         SelectedAreaKey = key;
     program->WindowKeys.append(key);
     program->WindowCount = std::int32_t(program->WindowKeys.size());
@@ -146,7 +151,7 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
         ops.addContent(area);
     area.Name = name;
 
-    const bool clock = ops.flags & KindOps::AddClockFit;
+    const bool clock = ops.flags & AreaKind::AddClockFit;
     area.ScreenPos = QPoint(CaretX, CaretY);
     area.ProgramPos = QPoint(SaturatedSum(CaretX, -static_cast<long long>(program->Origin.x())),
                              SaturatedSum(CaretY, -static_cast<long long>(program->Origin.y())));
@@ -203,7 +208,7 @@ CControlWindow* CKORVAView::AddArea(int kind, const KindOps& ops)
     }
     sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
     sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(&area));
-    if (ops.flags & KindOps::AddSizeNotice) {
+    if (ops.flags & AreaKind::AddSizeNotice) {
         item.Level = QStringLiteral("three");
         item.Text = SizeLabel(area.Name, area.DataSize);
         item.Key = key;
@@ -218,14 +223,6 @@ void CKORVAView::OnDelete()
     item.Level = QStringLiteral("DEL");
     item.ProgramCount = ProgramArray.HighestIndex;
     sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
-}
-
-void CKORVAView::SendProjectSizeLabel()
-{
-    TREEITEM item;
-    item.Level = QStringLiteral("one");
-    item.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
-    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
 }
 
 void CKORVAView::OnDeleteRecord(TREEITEM& record)
@@ -269,8 +266,8 @@ void CKORVAView::DeleteProgram(QString key)
     std::erase_if(ProgramArray.Array, [&](const auto& p) { return programGoes(*p); });
     ProgramArray.HighestIndex = ProgramArray.Size() - 1;
     KeepSelectionInRange(ProgramArray, programsBelow);
-    for (int kind = KindStaticText; kind < KindCount; ++kind) {
-        auto& slot = AreaSlot(kind);
+    for (const AreaKind* kind : AreaKinds()) {
+        auto& slot = AreaSlot(kind->slot);
         const auto areaGoes = [&](const CControlWindow& a) { return a.ProgramKey == key; };
         const int below = removedBelow(slot, areaGoes);
         std::erase_if(slot.Array, [&](const auto& a) { return areaGoes(*a); });

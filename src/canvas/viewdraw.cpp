@@ -129,22 +129,4 @@ void CKORVAView::OnDraw()
     }
 }
 
-CLEDView* CKORVAView::CurrentProgram() const
-{
-    if (ProgramArray.HighestIndex < 0 || ProgramArray.SelectedIndex > ProgramArray.HighestIndex)
-        return nullptr;
-    return ProgramArray.At(ProgramArray.SelectedIndex);
-}
-
-std::vector<CControlWindow*> CKORVAView::AreasOf(const QString& programKey, bool withBorderItems) const
-{
-    std::vector<CControlWindow*> out;
-    const int last = withBorderItems ? KindFrameManage : KindNoise;
-    for (int kind = KindStaticText; kind <= last; ++kind)
-        for (const auto& area : AreaSlot(kind).Array)
-            if (area->ProgramKey == programKey)
-                out.push_back(area.get());
-    return out;
-}
-
 } // namespace korva

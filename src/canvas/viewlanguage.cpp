@@ -3,6 +3,7 @@
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
+#include "platform/commandids.h"
 #include "platform/dialogs.h"
 #include "texts/uitexttable.h"
 
@@ -19,13 +20,13 @@ struct CommandEntry {
 
 // The commands the view handles itself, by menu command id.
 constexpr CommandEntry kViewCommands[] = {
-    {57600, &CKORVAView::OnFileNew},
-    {57601, &CKORVAView::OnFileOpen},
-    {57603, &CKORVAView::OnFileSave},
-    {57604, &CKORVAView::OnFileSaveAs},
-    {57665, &CKORVAView::OnAppExit},
-    {32872, &CKORVAView::OnAddProgram},
-    {32889, &CKORVAView::OnLanguage},
+    {ID_FILE_NEW, &CKORVAView::OnFileNew},
+    {ID_FILE_OPEN, &CKORVAView::OnFileOpen},
+    {ID_FILE_SAVE, &CKORVAView::OnFileSave},
+    {ID_FILE_SAVE_AS, &CKORVAView::OnFileSaveAs},
+    {ID_APP_EXIT, &CKORVAView::OnAppExit},
+    {ID_ADD_PROGRAM, &CKORVAView::OnAddProgram},
+    {ID_LANGUAGE, &CKORVAView::OnLanguage},
 };
 
 const CommandEntry* FindCommand(int id)
@@ -59,17 +60,6 @@ void CKORVAView::OnKillFocus()
     CaretShown = false;
     if (Canvas)
         Canvas->Invalidate();
-}
-
-int CKORVAView::LanguageIndexOf(QString text)
-{
-    text.remove(QStringLiteral(".inf"));
-    text.remove(QStringLiteral("config\\language\\"));
-    if (text.contains(QStringLiteral("SimplifiedChinese")))
-        return 0;
-    if (text.contains(QStringLiteral("TraditionalChinese")))
-        return 1;
-    return 2;
 }
 
 bool CKORVAView::HandlesCommand(int commandId) const

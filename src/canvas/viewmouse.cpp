@@ -1,7 +1,7 @@
 // Canvas editing with the left mouse button: selection by a press, moving and
 // resizing the selected area, dragging the program, the caret, the Delete key.
 #include "canvas/canvasedit.h"
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "shell/records.h"
 
@@ -144,8 +144,10 @@ void CKORVAView::OnLButtonDown(QPoint p)
         return;
     }
     SelectedAreaKey.clear();
-    for (int kind = KindStaticText; kind <= KindNoise; ++kind) {
-        auto& slot = AreaSlot(kind);
+    for (const AreaKind* kind : AreaKinds()) {
+        if (kind->flags & AreaKind::BorderItem)
+            continue;
+        auto& slot = AreaSlot(kind->slot);
         for (int i = 0; i < slot.Size(); ++i) {
             CControlWindow* area = slot.At(i);
             if (area->ProgramKey != CurrentProgramKey)
@@ -180,10 +182,11 @@ void CKORVAView::OnMouseMove(WPARAM flags, QPoint p)
         MouseMode = kMove0;
 
     // Hover: the sizing zones of the selected area.
-    for (int kind = KindStaticText; kind <= KindTemperature; ++kind) {
-        if (kind == KindPhoto && PreviewRunning)
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!(kind->flags & AreaKind::ResizeZones) ||
+            ((kind->flags & AreaKind::NoResizeZonesInPreview) && PreviewRunning))
             continue;
-        for (const auto& area : AreaSlot(kind).Array) {
+        for (const auto& area : AreaSlot(kind->slot).Array) {
             if (area->Key != SelectedAreaKey || MouseMode == kMove1 || MouseMode == kVariable1 ||
                 area->ProgramKey != CurrentProgramKey)
                 continue;
@@ -255,7 +258,7 @@ void CKORVAView::OnLButtonUp(QPoint p)
             if (moved) {
                 EndMove(*area);
             } else {
-                const KindOps* ops = KindOpsFor(KindOfKey(area->Key));
+                const AreaKind* ops = AreaKindOf(KindOfKey(area->Key));
                 if (ops && ops->endResize)
                     ops->endResize(*area, ResizeEdge);
                 else

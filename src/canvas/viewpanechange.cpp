@@ -1,53 +1,15 @@
 // The view's side of the pane protocol: a pane sends its message with a change code
 // and its working copy; the view finds the real object by key and copies the change.
 // The codes every area kind shares are handled here; each kind's own codes are its
-// table line's paneChange.
+// descriptor's paneChange.
 #include <algorithm>
 
 #include "canvas/canvasedit.h"
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "shell/records.h"
 
 namespace korva {
-
-namespace {
-
-enum PaneFlags : unsigned {
-    TailRepaintNow = 1,         // the tail paints the canvas at once; no repaint before it
-    RebuildOnResize = 2,        // width and height rebuild the pages
-    RebuildOnBorderPicture = 4, // a border picture rebuilds the pages first
-};
-
-struct PaneKind {
-    UINT message;
-    int kind;
-    int nameCode;   // name, then position x, y, width, height
-    int borderCode; // on, one-colour, multi-colour, colour, speed, custom, effect
-    unsigned flags;
-};
-
-constexpr PaneKind kPaneKinds[] = {
-    {UM_STATICTEXTPRO, KindStaticText, 2825, 2839, 0},
-    {UM_MOVINGPRO, KindMoving, 3226, 3245, RebuildOnResize},
-    {UM_CAPTIONPRO, KindCaption, 2226, 2243, 0},
-    {UM_PHOTOPRO, KindPhoto, 2725, 2745, RebuildOnResize | RebuildOnBorderPicture},
-    {UM_FLASHPRO, KindFlash, 2525, 2533, 0},
-    {UM_DATEPRO, KindDate, 2425, 2458, TailRepaintNow},
-    {UM_DIALPRO, KindDial, 3325, 3351, 0},
-    {UM_CIPHERTIMEPRO, KindCipherTime, 2325, 2341, TailRepaintNow},
-    {UM_TEMPERATUREPRO, KindTemperature, 2925, 2940, TailRepaintNow},
-};
-
-const PaneKind* PaneKindOf(UINT message)
-{
-    for (const PaneKind& pane : kPaneKinds)
-        if (pane.message == message)
-            return &pane;
-    return nullptr;
-}
-
-} // namespace
 
 void CKORVAView::SendTreeLabel(const CControlWindow& area)
 {
@@ -89,12 +51,13 @@ void CKORVAView::KeepDrawableSize(CControlWindow& area)
 
 void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& copy)
 {
-    const PaneKind* pane = PaneKindOf(message);
-    if (!pane)
+    // Only the panes that send changes have codes.
+    const AreaKind* pane = AreaKindOfPaneMessage(message);
+    if (!pane || pane->paneNameCode == 0)
         return;
     // A copy whose object is gone (deleted, or the project reset) changes nothing.
     CControlWindow* area = nullptr;
-    for (const auto& candidate : AreaSlot(pane->kind).Array)
+    for (const auto& candidate : AreaSlot(pane->slot).Array)
         if (candidate->Key == copy.Key) {
             area = candidate.get();
             break;
@@ -103,17 +66,16 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         return;
     PaintBatch batch(*this);
     Modified = true;
-    const bool now = pane->flags & TailRepaintNow;
+    const bool now = pane->paneFlags & AreaKind::TailRepaintNow;
     auto repaint = [&] {
         if (!now)
             InvalidateCanvas();
     };
 
-    const KindOps* ops = KindOpsFor(pane->kind);
-    const bool own = ops && ops->paneChange && ops->paneChange(*this, *area, copy, code);
+    const bool own = pane->paneChange && pane->paneChange(*area, copy, code);
     if (!own) {
-        const int shared = code - pane->nameCode;
-        const int border = code - pane->borderCode;
+        const int shared = code - pane->paneNameCode;
+        const int border = code - pane->paneBorderCode;
         if (shared == 0) {
             area->Name = copy.Name;
             SendTreeLabel(*area);
@@ -130,7 +92,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
             else
                 area->Height = copy.Height;
             KeepDrawableSize(*area);
-            if (pane->flags & RebuildOnResize)
+            if (pane->paneFlags & AreaKind::RebuildOnResize)
                 area->RebuildPages();
             area->BuildFrameBitmaps();
             repaint();
@@ -150,7 +112,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
             area->BorderWidth = copy.BorderWidth;
             area->BorderPictureName = copy.BorderPictureName;
             area->BorderColourClass = copy.BorderColourClass;
-            if (pane->flags & RebuildOnBorderPicture)
+            if (pane->paneFlags & AreaKind::RebuildOnBorderPicture)
                 area->RebuildPages();
             area->BuildFrameBitmaps();
             repaint();
@@ -167,7 +129,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     }
 
     // The kind's tail. The object is found again: a step may have removed it.
-    for (const auto& candidate : AreaSlot(pane->kind).Array)
+    for (const auto& candidate : AreaSlot(pane->slot).Array)
         if (candidate.get() == area) {
             area->Draw();
             if (now)

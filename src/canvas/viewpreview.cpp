@@ -1,14 +1,16 @@
 // The preview commands: start and stop of the live preview of the selected program,
 // and the calls that keep the players off objects that are about to be freed.
 #include "canvas/korvaview.h"
+#include "content/areakind.h"
 #include "effects/previewframestore.h"
+#include "platform/commandids.h"
 
 namespace korva {
 
 namespace {
 
-constexpr int StartPreviewCommand = 32827;
-constexpr int StopPreviewCommand = 32828;
+constexpr int StartPreviewCommand = ID_PREVIEW_START;
+constexpr int StopPreviewCommand = ID_PREVIEW_STOP;
 
 } // namespace
 
@@ -31,7 +33,7 @@ void CKORVAView::OnStartPreview()
     LastPreviewProgram = -1;
     preview_.Frames().Clear();
     PreviewRunning = true;
-    ReselectPictureText();
+    ReselectForPreview();
     preview_.Resume();
     // The frame runs its nested loop inside this send until the preview stops.
     sendMessage(MainFrame, UM_PREVIEWSTARTED, 0, 0);
@@ -48,7 +50,7 @@ void CKORVAView::OnStopPreview()
     preview_.Frames().Clear();
     if (Canvas)
         Canvas->Invalidate();
-    ReselectPictureText();
+    ReselectForPreview();
     sendMessage(MainFrame, UM_PREVIEWSTOPPED, 0, 0);
 }
 
@@ -79,17 +81,18 @@ void CKORVAView::ReleaseFromPreview(const CControlWindow* area)
     preview_.ReleaseArea(area);
 }
 
-// The picture-text pane shows its area differently while a preview runs: the
-// selected picture-text area is sent to the frame again.
-void CKORVAView::ReselectPictureText()
+// Some panes (the picture-text pane) show their area differently while a preview
+// runs: the selected area of such a kind is sent to the frame again.
+void CKORVAView::ReselectForPreview()
 {
-    const KindSlot<CControlWindow>& photos = AreaSlot(KindPhoto);
-    if (photos.Size() == 0)
-        return;
-    CControlWindow* selected = photos.At(photos.SelectedIndex);
-    if (!selected || selected->Key != SelectedAreaKey)
-        return;
-    sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(selected));
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!(kind->flags & AreaKind::ReselectOnPreview))
+            continue;
+        const KindSlot<CControlWindow>& slot = AreaSlot(kind->slot);
+        CControlWindow* selected = slot.At(slot.SelectedIndex);
+        if (selected && selected->Key == SelectedAreaKey)
+            sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(selected));
+    }
 }
 
 } // namespace korva

@@ -1,6 +1,6 @@
 // Selections from the program tree, the main-window choice and the grid switch.
 #include "canvas/canvasedit.h"
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "shell/records.h"
 
@@ -85,7 +85,8 @@ void CKORVAView::OnSelectItem(WPARAM, TREEITEM& record)
 void CKORVAView::OnMainWindow(const TREEITEM& record)
 {
     // A border item never becomes a program's main window.
-    if (KindOfKey(record.Key) == KindFrameManage || !FindArea(record.Key))
+    const AreaKind* kind = AreaKindOf(KindOfKey(record.Key));
+    if (!kind || (kind->flags & AreaKind::BorderItem) || !FindArea(record.Key))
         return;
     CurrentProgramKey = record.ProgramText;
     for (const auto& program : ProgramArray.Array) {

@@ -22,7 +22,7 @@ void CKORVAView::OnInitialUpdate()
     }
     TREEITEM item;
     item.Level = QStringLiteral("one");
-    item.Text = QString::asprintf("%s(%.2fK)", qUtf8Printable(UiTexts().Text(406)), TotalDataSize / 1024.0);
+    item.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
     sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
 }
 
@@ -44,11 +44,10 @@ void CKORVAView::OnAddProgram()
         return;
     }
     PaintBatch batch(*this);
-    ++ProgramArray.HighestIndex;
-    ++ProgramArray.RunningNumber;
+    const QString key = NewKey(KindProgram);
     auto program = std::make_unique<CLEDView>(this);
     program->Name = UiTexts().Format(473, {ProgramArray.HighestIndex});
-    program->Key = QStringLiteral("LED,%1").arg(ProgramArray.RunningNumber);
+    program->Key = key;
     program->ViewWindow = this;
     program->ShowGrid = GridOn;
     program->PlayMode = NewProgramPlayMode;

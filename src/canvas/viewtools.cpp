@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "canvas/canvasedit.h"
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/bitmapfile.h"
 #include "platform/dialogs.h"
@@ -148,8 +148,8 @@ void CKORVAView::OnTestPatterns()
 {
     // The patterns are pictures of a picture-text area; without that kind there is
     // nothing to show them in, and the user is told so rather than left guessing.
-    const KindOps* ops = KindOpsFor(KindPhoto);
-    if (!ops || !ops->create) {
+    const AreaKind* ops = AreaKindOf(KindPhoto);
+    if (!ops->Built()) {
         if (dialogs_)
             dialogs_->MessageBox(QStringLiteral("The test patterns are shown in a picture-text area, and this "
                                                 "version cannot make picture-text areas yet."),
@@ -159,7 +159,7 @@ void CKORVAView::OnTestPatterns()
     TestPatternsWith(*ops);
 }
 
-bool CKORVAView::TestPatternsWith(const KindOps& pictureKind)
+bool CKORVAView::TestPatternsWith(const AreaKind& pictureKind)
 {
     if (!pictureKind.create)
         return false;
@@ -214,10 +214,8 @@ bool CKORVAView::TestPatternsWith(const KindOps& pictureKind)
     // 7. One picture-text area over the whole screen at the canvas origin.
     auto& slot = AreaSlot(KindPhoto);
     ++program->WindowCount;
-    ++slot.HighestIndex;
-    ++slot.RunningNumber;
+    const QString key = NewKey(KindPhoto);
     const QString name = UiTexts().Format(480, {slot.HighestIndex});
-    const QString key = QLatin1String(KindWord(KindPhoto)) + QString::number(slot.RunningNumber);
     SelectedAreaKey = key;
     program->WindowKeys.append(key);
     slot.Array.push_back(pictureKind.create());

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "content/text/effectsettings.h"
+#include "effects/effectsettings.h"
 #include "platform/oledatetime.h"
 
 namespace korva {

@@ -6,13 +6,14 @@
 #include <limits>
 #include <span>
 
-#include "canvas/kinds.h"
-#include "canvas/korvaview.h"
+#include "content/areakind.h"
 #include "compiler/cardcontent.h"
 #include "compiler/cardformat.h"
 #include "compiler/cardlayout.h"
 #include "compiler/cardsources.h"
-#include "content/clock/sensorcrol.h"
+#include "content/areakind.h"
+#include "content/sensor/sensorcrol.h"
+#include "shell/projectmodel.h"
 
 namespace korva {
 
@@ -20,15 +21,25 @@ using namespace cardfile;
 
 namespace {
 
-// The order of the area table (and of every section of a program block).
-constexpr std::array<int, 12> TableOrder = {KindStaticText, KindMoving,   KindCaption,     KindPhoto,
-                                            KindFlash,      KindFrameManage, KindHumidity, KindNoise,
-                                            KindTemperature, KindDate,     KindDial,        KindCipherTime};
+// The kinds in the order of the area table, which every section of a program block
+// follows; the main-window position counts the content areas in the same order.
+const std::vector<const AreaKind*>& TableOrder()
+{
+    static const std::vector<const AreaKind*> order = [] {
+        std::vector<const AreaKind*> kinds(AreaKinds().begin(), AreaKinds().end());
+        std::stable_sort(kinds.begin(), kinds.end(),
+                         [](const AreaKind* a, const AreaKind* b) { return a->cardOrder < b->cardOrder; });
+        return kinds;
+    }();
+    return order;
+}
 
-// The order in which the main-window position counts content areas.
-constexpr std::array<int, 11> ScanOrder = {KindStaticText, KindMoving, KindCaption, KindPhoto,
-                                           KindFlash,      KindHumidity, KindNoise, KindTemperature,
-                                           KindDate,       KindDial,   KindCipherTime};
+// The pace steps of a program block, section by section (with the one of its plan,
+// 16 a program).
+constexpr int TablePaceSteps = 8;
+constexpr int RecordPaceSteps = 2;
+constexpr int DataPaceSteps = 3;
+constexpr int ClockPaceSteps = 2;
 
 constexpr std::int32_t FixedLengthForSequential = 10;
 constexpr std::int32_t StaticTextStay = 5000;
@@ -37,30 +48,16 @@ constexpr std::int32_t StayUnitMs = 14;
 // Bytes a humidity or noise area reserves in its program block, before its number.
 constexpr std::int64_t PlaceholderBytes = 64;
 
-bool IsPagedKind(int kind)
+// Page records and paged data, or a block of the clock section.
+bool IsPaged(const AreaKind& kind)
 {
-    return kind == KindStaticText || kind == KindMoving || kind == KindCaption || kind == KindPhoto
-           || kind == KindFlash || kind == KindFrameManage;
-}
-
-bool IsPlaceholderKind(int kind)
-{
-    return kind == KindHumidity || kind == KindNoise;
-}
-
-// A main window of these kinds cannot end a sequential program by itself.
-bool StopsSequentialPlay(int kind)
-{
-    return kind == KindStaticText || kind == KindHumidity || kind == KindNoise || kind == KindTemperature
-           || kind == KindDate || kind == KindDial || kind == KindCipherTime;
+    return kind.cardSection == CardSection::Paged || kind.cardSection == CardSection::Border;
 }
 
 std::int32_t PlaceholderNumber(const CControlWindow& area)
 {
-    if (auto* humidity = dynamic_cast<const CHumidityCrol*>(&area))
-        return humidity->Number;
-    if (auto* noise = dynamic_cast<const CNoiseCrol*>(&area))
-        return noise->Number;
+    if (auto* sensor = dynamic_cast<const CSensorCrol*>(&area))
+        return sensor->Number;
     return 0;
 }
 
@@ -77,7 +74,7 @@ struct PageRecord {
 };
 
 struct CardDataCompiler::AreaPlan {
-    int kind = 0;
+    const AreaKind* kind = nullptr;
     CControlWindow* area = nullptr;
     std::uint8_t entryKind = EntryNone;
     CardRect rect;
@@ -96,9 +93,9 @@ struct CardDataCompiler::AreaPlan {
     std::vector<std::span<const std::uint8_t>> DataParts() const
     {
         std::vector<std::span<const std::uint8_t>> parts;
-        if (kind == KindFrameManage)
+        if (kind->cardSection == CardSection::Border)
             parts.emplace_back(border.Data);
-        else if (kind == KindPhoto)
+        else if (kind->cardPaging == CardPaging::Items)
             for (const auto& item : content.Items)
                 parts.emplace_back(item.Data);
         else
@@ -132,7 +129,7 @@ void AddPageRecords(std::vector<PageRecord>& records, const EffectSettings& e, s
 }
 
 // The area's rectangle on the screen: its program's origin plus its place in the program.
-CardRect OwnRect(const CKORVAView& view, const CControlWindow& area)
+CardRect OwnRect(const ProjectModel& view, const CControlWindow& area)
 {
     const CLEDView* program = view.FindProgram(area.ProgramKey);
     const QPoint origin = program ? program->Origin : QPoint();
@@ -140,7 +137,7 @@ CardRect OwnRect(const CKORVAView& view, const CControlWindow& area)
             area.Width, area.Height};
 }
 
-CardRect InnerRect(const CKORVAView& view, const CControlWindow& area)
+CardRect InnerRect(const ProjectModel& view, const CControlWindow& area)
 {
     CardRect r = OwnRect(view, area);
     if (area.BorderOn) {
@@ -166,7 +163,7 @@ void SetError(QString* error, const QString& text)
 
 } // namespace
 
-CardDataCompiler::CardDataCompiler(CKORVAView& view, const CardLayout& layout, CardSources& sources)
+CardDataCompiler::CardDataCompiler(ProjectModel& view, const CardLayout& layout, CardSources& sources)
     : view_(view), layout_(layout), sources_(sources)
 {
 }
@@ -177,16 +174,16 @@ void CardDataCompiler::Pace()
         pace_();
 }
 
-bool CardDataCompiler::PlanArea(int kind, CControlWindow& area, AreaPlan& plan, QString* error)
+bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, AreaPlan& plan, QString* error)
 {
     const CLedParameterSet& screen = view_.LedParameters;
     const std::int64_t planes = screen.Color == TwoColor ? 2 : 1;
-    plan.kind = kind;
+    plan.kind = &kind;
     plan.area = &area;
     const CardRect inner = InnerRect(view_, area);
     plan.rect = layout_.ContentRect(inner, screen.LedWidth);
 
-    if (kind == KindFrameManage) {
+    if (kind.cardSection == CardSection::Border) {
         plan.entryKind = EntryBorder;
         std::int64_t frameWidth = screen.LedWidth;
         std::int64_t frameHeight = screen.LedHeight;
@@ -226,7 +223,7 @@ bool CardDataCompiler::PlanArea(int kind, CControlWindow& area, AreaPlan& plan, 
         return true;
     }
 
-    if (IsPlaceholderKind(kind)) {
+    if (kind.cardSection == CardSection::Placeholder) {
         // Humidity and noise have no content: a clock block without pieces.
         plan.entryKind = EntryClock;
         plan.endRecord = true;
@@ -234,34 +231,47 @@ bool CardDataCompiler::PlanArea(int kind, CControlWindow& area, AreaPlan& plan, 
         return true;
     }
 
-    sources_.CompileArea(kind, area, plan.content);
+    sources_.CompileArea(kind.slot, area, plan.content);
     const CardContent& c = plan.content;
     const std::int64_t pageBytes = layout_.PlaneBytes(inner.width, inner.height) * planes;
 
-    switch (kind) {
-    case KindStaticText:
+    if (kind.cardSection == CardSection::Clock || kind.cardSection == CardSection::Dial) {
+        const bool dial = kind.cardSection == CardSection::Dial;
+        plan.entryKind = dial ? EntryDial : EntryClock;
+        const auto pieces = std::int64_t(c.Pieces.size());
+        plan.endRecord = layout_.ClockEndRecord(dial, pieces);
+        std::int64_t size = PieceRecordSize * pieces + (plan.endRecord ? PieceRecordSize : 0);
+        for (const CardPiece& piece : c.Pieces)
+            if (!(kind.cardTargetPiece != 0 && piece.Code == kind.cardTargetPiece))
+                size += std::int64_t(piece.Data.size());
+        plan.clockBlockSize = size;
+        return true;
+    }
+
+    switch (kind.cardPaging) {
+    case CardPaging::Still:
         plan.entryKind = c.TextEmpty ? EntryNone : EntryPaged;
         plan.records.push_back({1, 0, std::uint32_t(StaticTextStay), true, 0});
         plan.dataSize = std::int64_t(c.Data.size());
         break;
-    case KindMoving:
-    case KindCaption:
-    case KindFlash: {
-        plan.entryKind = kind == KindFlash || !c.TextEmpty ? EntryPaged : EntryNone;
+    case CardPaging::Effects:
+    case CardPaging::Frames: {
+        const bool frames = kind.cardPaging == CardPaging::Frames;
+        plan.entryKind = frames || !c.TextEmpty ? EntryPaged : EntryNone;
         const std::int64_t size = std::int64_t(c.Data.size());
         // Both orientations count the pages the buffer holds, so each record points at
         // one whole page (or frame) of what was packed.
         const std::int64_t pages = pageBytes > 0 ? size / pageBytes : 0;
         const std::int64_t step = pages > 0 ? size / pages : 0;
         EffectSettings effects = c.Effects;
-        if (kind == KindFlash)
+        if (frames)
             effects = {1, 1, 0, c.FrameTime, 0, 0, 0};
         for (std::int64_t k = 0; k < pages; ++k)
             AddPageRecords(plan.records, effects, k * step);
         plan.dataSize = size;
         break;
     }
-    case KindPhoto: {
+    case CardPaging::Items: {
         plan.entryKind = EntryPaged;
         std::int64_t itemStart = 0;
         for (const CardItemPages& item : c.Items) {
@@ -275,22 +285,7 @@ bool CardDataCompiler::PlanArea(int kind, CControlWindow& area, AreaPlan& plan, 
         plan.dataSize = itemStart;
         break;
     }
-    case KindTemperature:
-    case KindDate:
-    case KindDial:
-    case KindCipherTime: {
-        const bool dial = kind == KindDial;
-        plan.entryKind = dial ? EntryDial : EntryClock;
-        const auto pieces = std::int64_t(c.Pieces.size());
-        plan.endRecord = layout_.ClockEndRecord(dial, pieces);
-        std::int64_t size = PieceRecordSize * pieces + (plan.endRecord ? PieceRecordSize : 0);
-        for (const CardPiece& piece : c.Pieces)
-            if (!(kind == KindCipherTime && piece.Code == 2))
-                size += std::int64_t(piece.Data.size());
-        plan.clockBlockSize = size;
-        break;
-    }
-    default:
+    case CardPaging::None:
         break;
     }
     return true;
@@ -301,8 +296,8 @@ bool CardDataCompiler::PlanProgram(int index, ProgramPlan& plan, QString* error)
     CLEDView& program = *view_.ProgramArray.At(index);
     plan.program = &program;
 
-    for (int kind : TableOrder) {
-        for (const auto& area : view_.AreaSlot(kind).Array) {
+    for (const AreaKind* kind : TableOrder()) {
+        for (const auto& area : view_.AreaSlot(kind->slot).Array) {
             if (area->ProgramKey != program.Key)
                 continue;
             if (int(plan.areas.size()) >= MaxAreas) {
@@ -312,12 +307,12 @@ bool CardDataCompiler::PlanProgram(int index, ProgramPlan& plan, QString* error)
                 return false;
             }
             plan.areas.emplace_back();
-            if (!PlanArea(kind, *area, plan.areas.back(), error))
+            if (!PlanArea(*kind, *area, plan.areas.back(), error))
                 return false;
         }
     }
     for (const AreaPlan& a : plan.areas) {
-        if (IsPagedKind(a.kind)) {
+        if (IsPaged(*a.kind)) {
             plan.pageSection += a.PageBlockSize();
             plan.dataSection += a.dataSize;
         } else {
@@ -329,9 +324,11 @@ bool CardDataCompiler::PlanProgram(int index, ProgramPlan& plan, QString* error)
     // whose main window cannot end it plays a fixed 10 seconds. The program record
     // keeps its own settings.
     int position = 0;
-    int mainKind = -1;
-    for (int kind : ScanOrder) {
-        for (const auto& area : view_.AreaSlot(kind).Array) {
+    const AreaKind* mainKind = nullptr;
+    for (const AreaKind* kind : TableOrder()) {
+        if (kind->cardSection == CardSection::Border)
+            continue;
+        for (const auto& area : view_.AreaSlot(kind->slot).Array) {
             if (area->ProgramKey != program.Key)
                 continue;
             if (area->Key == program.MainWindowKey) {
@@ -340,13 +337,13 @@ bool CardDataCompiler::PlanProgram(int index, ProgramPlan& plan, QString* error)
             }
             ++position;
         }
-        if (mainKind >= 0)
+        if (mainKind)
             break;
     }
     plan.entry.mainWindowPosition = position;
     plan.entry.playMode = program.PlayMode;
     plan.entry.fixedLength = program.FixedLength;
-    if (mainKind >= 0 && StopsSequentialPlay(mainKind) && program.PlayMode == PlaySequential) {
+    if (mainKind && mainKind->stopsSequentialPlay && program.PlayMode == PlaySequential) {
         plan.entry.playMode = PlayFixedLength;
         plan.entry.fixedLength = FixedLengthForSequential;
     }
@@ -408,12 +405,9 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
     const std::int64_t dataStart = pageStart + plan.pageSection;
     const std::int64_t clockStart = dataStart + plan.dataSection;
 
-    // The areas of some kinds, in table order, and a pace step after them.
-    auto eachOf = [&](std::initializer_list<int> kinds, auto&& write) {
-        for (const AreaPlan& a : plan.areas)
-            if (std::find(kinds.begin(), kinds.end(), a.kind) != kinds.end())
-                write(a);
-        Pace();
+    auto pace = [this](int steps) {
+        for (int k = 0; k < steps; ++k)
+            Pace();
     };
 
     // Area table.
@@ -421,7 +415,7 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
     std::int64_t clockCursor = clockStart;
     auto entry = [&](const AreaPlan& a) {
         std::int64_t offset = 0;
-        if (IsPagedKind(a.kind)) {
+        if (IsPaged(*a.kind)) {
             offset = pageCursor;
             pageCursor += a.PageBlockSize();
         } else {
@@ -438,18 +432,10 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
         w.Int32(a.rect.height);
         w.Zeros(4);
     };
-    eachOf({KindStaticText}, entry);
-    eachOf({KindMoving}, entry);
-    eachOf({KindCaption}, entry);
-    eachOf({KindPhoto, KindFlash, KindFrameManage}, entry);
-    eachOf({KindHumidity, KindNoise}, entry);
-    eachOf({KindTemperature, KindDate, KindDial}, entry);
     for (const AreaPlan& a : plan.areas)
-        if (a.kind == KindCipherTime)
-            entry(a);
+        entry(a);
     w.Zeros(std::size_t(AreaEntrySize) * std::size_t(MaxAreas - int(plan.areas.size())));
-    Pace();
-    Pace(); // the clock section's totals start again
+    pace(TablePaceSteps);
 
     // Page-record blocks; every data offset is placed by the running data cursor.
     std::int64_t dataCursor = dataStart;
@@ -464,24 +450,27 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
         w.Zeros(12);
         dataCursor += a.dataSize;
     };
-    eachOf({KindStaticText, KindMoving}, records);
-    eachOf({KindCaption, KindPhoto, KindFlash, KindFrameManage}, records);
+    for (const AreaPlan& a : plan.areas)
+        if (IsPaged(*a.kind))
+            records(a);
+    pace(RecordPaceSteps);
 
     // Paged data.
     auto data = [&](const AreaPlan& a) {
         for (const auto& part : a.DataParts())
             w.Bytes(part.data(), part.size());
     };
-    eachOf({KindStaticText, KindMoving, KindCaption}, data);
-    eachOf({KindPhoto}, data);
-    eachOf({KindFlash, KindFrameManage}, data);
+    for (const AreaPlan& a : plan.areas)
+        if (IsPaged(*a.kind))
+            data(a);
+    pace(DataPaceSteps);
 
     // Clock blocks: piece records, the end record, then the pieces' data.
     std::int64_t blockCursor = clockStart;
     auto clock = [&](const AreaPlan& a) {
         const std::int64_t start = blockCursor;
         blockCursor += a.clockBlockSize;
-        if (IsPlaceholderKind(a.kind)) {
+        if (a.kind->cardSection == CardSection::Placeholder) {
             w.Int32(-1);
             w.Zeros(std::size_t(a.clockBlockSize - 4));
             return;
@@ -489,7 +478,7 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
         const auto& pieces = a.content.Pieces;
         std::int64_t pieceData = start + PieceRecordSize * std::int64_t(pieces.size()) + (a.endRecord ? PieceRecordSize : 0);
         for (const CardPiece& p : pieces) {
-            if (a.kind == KindCipherTime && p.Code == 2) {
+            if (a.kind->cardTargetPiece != 0 && p.Code == a.kind->cardTargetPiece) {
                 // The countdown's target time; the card counts toward it.
                 const auto target = ClockBytes(a.content.CountdownTarget, a.content.CountdownTarget);
                 w.Int32(2);
@@ -514,14 +503,13 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
             w.Zeros(28);
         }
         for (const CardPiece& p : pieces)
-            if (!(a.kind == KindCipherTime && p.Code == 2))
+            if (!(a.kind->cardTargetPiece != 0 && p.Code == a.kind->cardTargetPiece))
                 w.Bytes(p.Data);
     };
-    eachOf({KindHumidity, KindNoise, KindTemperature}, clock);
-    eachOf({KindDate, KindDial}, clock);
     for (const AreaPlan& a : plan.areas)
-        if (a.kind == KindCipherTime)
+        if (!IsPaged(*a.kind))
             clock(a);
+    pace(ClockPaceSteps);
 }
 
 } // namespace korva

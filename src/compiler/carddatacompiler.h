@@ -8,10 +8,11 @@
 
 namespace korva {
 
+struct AreaKind;
 class CardLayout;
 class CardSources;
 class CControlWindow;
-class CKORVAView;
+class ProjectModel;
 
 // Lays the open project out as a card data file in memory: header, program table,
 // then per program its area table, page records, paged data and clock blocks.
@@ -23,7 +24,7 @@ class CKORVAView;
 // applied to the written entry only.
 class CardDataCompiler {
 public:
-    CardDataCompiler(CKORVAView& view, const CardLayout& layout, CardSources& sources);
+    CardDataCompiler(ProjectModel& view, const CardLayout& layout, CardSources& sources);
 
     // Called at each pace step of the build: 16 per program and 3 more.
     void SetPaceStep(std::function<void()> step) { pace_ = std::move(step); }
@@ -41,11 +42,11 @@ private:
     struct AreaPlan;
 
     bool PlanProgram(int index, ProgramPlan& plan, QString* error);
-    bool PlanArea(int kind, CControlWindow& area, AreaPlan& plan, QString* error);
+    bool PlanArea(const AreaKind& kind, CControlWindow& area, AreaPlan& plan, QString* error);
     void WriteBlock(const ProgramPlan& plan, std::int64_t blockStart, std::vector<std::uint8_t>& out);
     void Pace();
 
-    CKORVAView& view_;
+    ProjectModel& view_;
     const CardLayout& layout_;
     CardSources& sources_;
     std::function<void()> pace_;

@@ -2,8 +2,8 @@
 
 #include <QDate>
 
-#include "link/ledparameterset.h"
-#include "link/projectset.h"
+#include "shell/ledparameterset.h"
+#include "shell/projectset.h"
 #include "shell/ledview.h"
 
 namespace korva::cardfile {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "compiler/cardcontent.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
@@ -26,7 +26,7 @@ bool PackBorder(Owner& owner, CardBorder& out)
 
 bool CardSources::CompileArea(int kind, CControlWindow& area, CardContent& out)
 {
-    const KindOps* ops = KindOpsFor(kind);
+    const AreaKind* ops = AreaKindOf(kind);
     if (!ops || !ops->compileCard)
         return false;
     ops->compileCard(area, out);

@@ -16,7 +16,7 @@ struct CardBorder {
 };
 
 // Where the compiler gets each area's card data and each border's packed steps: by
-// default each kind's Compile (the compileCard hook of its KindOps line) and the
+// default each kind's Compile (the compileCard hook of its AreaKind line) and the
 // owners' CompileFrame.
 class CardSources {
 public:

@@ -9,7 +9,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "canvas/korvaview.h"
 #include "compiler/barledlayout.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
@@ -18,6 +17,7 @@
 #include "compiler/posterledlayout.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "shell/projectmodel.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -66,7 +66,7 @@ QString CardDataFilePath()
     return QDir(folder).filePath(QStringLiteral("KORVAD.BIN"));
 }
 
-bool CompileCardFile(CKORVAView& view, const CardLayout& layout, const QString& path, const CompileServices& services)
+bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString& path, const CompileServices& services)
 {
     CompileProgress* progress = services.progress;
     auto fail = [&](const QString& text) {
@@ -130,9 +130,7 @@ bool CompileCardFile(CKORVAView& view, const CardLayout& layout, const QString& 
     return true;
 }
 
-namespace {
-
-const CardLayout* LayoutFor(std::int32_t ledType)
+const CardLayout* CardLayoutFor(std::int32_t ledType)
 {
     static const PosterLedLayout poster;
     static const BarLedLayout bar;
@@ -146,27 +144,10 @@ const CardLayout* LayoutFor(std::int32_t ledType)
     }
 }
 
-} // namespace
-
-bool CompileCardData(CKORVAView& view, const QString& path, const CompileServices& services)
+bool CompileCardData(ProjectModel& view, const QString& path, const CompileServices& services)
 {
-    const CardLayout* layout = LayoutFor(view.LedParameters.LedType);
+    const CardLayout* layout = CardLayoutFor(view.LedParameters.LedType);
     return layout && CompileCardFile(view, *layout, path, services);
-}
-
-bool CKORVAView::CompileCardData(const QString& path)
-{
-    return korva::CompileCardData(*this, path, DefaultCompileServices());
-}
-
-bool CKORVAView::CompilePosterLed(const QString& path)
-{
-    return CompileCardFile(*this, *LayoutFor(PosterLed), path, DefaultCompileServices());
-}
-
-bool CKORVAView::CompileBarLed(const QString& path)
-{
-    return CompileCardFile(*this, *LayoutFor(BarLed), path, DefaultCompileServices());
 }
 
 } // namespace korva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <QString>
@@ -8,7 +9,7 @@ namespace korva {
 
 class CardLayout;
 class CardSources;
-class CKORVAView;
+class ProjectModel;
 class CompileProgress;
 class CProjectSet;
 class Pacer;
@@ -39,16 +40,19 @@ constexpr int PackingTextSlot = 512;
 // application-data folder (made, readable by the user only, when missing).
 QString CardDataFilePath();
 
-// Compiles the view's project into the card data file at path: sets the schedule's
+// Compiles the project into the card data file at path: sets the schedule's
 // clock to now, runs the schedule dialog (Cancel: false, nothing written), then
 // builds the file behind the progress window and puts it in place of an old one
 // only when it is whole. Any failure is told to the user and gives false; the
 // progress window is closed then. On success it stays open for the transfer.
-bool CompileCardFile(CKORVAView& view, const CardLayout& layout, const QString& path, const CompileServices& services);
+bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString& path, const CompileServices& services);
+
+// The layout of a screen orientation (PosterLed or BarLed); null for any other.
+const CardLayout* CardLayoutFor(std::int32_t ledType);
 
 // The same for the screen's orientation (PosterLed or BarLed); any other value gives
 // false at once, without the dialog or a file. CKORVAView::CompileCardData is this
 // with DefaultCompileServices().
-bool CompileCardData(CKORVAView& view, const QString& path, const CompileServices& services);
+bool CompileCardData(ProjectModel& view, const QString& path, const CompileServices& services);
 
 } // namespace korva

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "canvas/korvaview.h"
+#include "shell/projectmodel.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -89,7 +89,7 @@ bool EncodeScanType(const QString& name, std::uint8_t flagByte, std::array<std::
     return true;
 }
 
-void CKORVAView::EncodeScanType(const QString& scanTypeName)
+void ProjectModel::EncodeScanType(const QString& scanTypeName)
 {
     korva::EncodeScanType(scanTypeName, ScanFlagByte(RowReverse, DataReverse, LatchReverse, BlankDouble, RedGreenSwap),
                           ScanCode);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "content/text/effectsettings.h"
+#include "effects/effectsettings.h"
 #include "effects/effectcodes.h"
 
 namespace korva {

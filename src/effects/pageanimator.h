@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "content/text/effectsettings.h"
+#include "effects/effectsettings.h"
 #include "effects/effectclock.h"
 #include "effects/effectrandom.h"
 #include "effects/framesink.h"

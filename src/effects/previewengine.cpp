@@ -12,15 +12,15 @@
 #include <QObject>
 #include <QTimer>
 
-#include "canvas/kinds.h"
-#include "canvas/korvaview.h"
-#include "content/text/previewplayer.h"
+#include "content/areakind.h"
+#include "shell/projectmodel.h"
+#include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/effectrandom.h"
 #include "effects/pageanimator.h"
 #include "effects/previewframestore.h"
 #include "platform/painter.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 #include "shell/framepicture.h"
 
 namespace korva {
@@ -139,7 +139,7 @@ struct PreviewEngine::Impl {
         std::thread Thread;
     };
 
-    explicit Impl(CKORVAView& v) : view(v), running(v.PreviewRunning) {}
+    explicit Impl(ProjectModel& v) : view(v), running(v.PreviewRunning) {}
 
     void Run(Slot& slot);
     void Play(const PreviewSlotItem& item, Slot& slot, const PreviewPlayer& player);
@@ -151,7 +151,7 @@ struct PreviewEngine::Impl {
         slot.Wake.notify_all();
     }
 
-    CKORVAView& view;
+    ProjectModel& view;
     const std::atomic<bool>& running;
     PreviewFrameStore frames;
     std::unique_ptr<PreviewTicker> ticker;
@@ -262,7 +262,7 @@ void PreviewEngine::Impl::PlayBorder(const PreviewPlay& border, Slot& slot)
     }
 }
 
-PreviewEngine::PreviewEngine(CKORVAView& view) : impl_(std::make_unique<Impl>(view)) {}
+PreviewEngine::PreviewEngine(ProjectModel& view) : impl_(std::make_unique<Impl>(view)) {}
 
 PreviewEngine::~PreviewEngine()
 {
@@ -355,7 +355,7 @@ void PreviewEngine::Suspend()
 
 void PreviewEngine::Tick()
 {
-    CKORVAView& view = impl_->view;
+    ProjectModel& view = impl_->view;
     view.PreviewProgram = view.ProgramArray.SelectedIndex;
     if (!view.PreviewRunning.load())
         return;
@@ -464,20 +464,20 @@ void PreviewEngine::DisconnectCanvas()
 
 PreviewSlotItem PreviewEngine::Resolve(int program, int slot) const
 {
-    const CKORVAView& view = impl_->view;
+    const ProjectModel& view = impl_->view;
     const CLEDView* p = view.ProgramArray.At(program);
     if (!p || slot < 0 || slot >= p->WindowKeys.size())
         return {};
     const QString& name = p->WindowKeys[slot];
 
     PreviewSlotItem item;
-    for (int kind = KindStaticText; kind <= KindFrameManage; ++kind) {
-        if (!name.contains(QLatin1String(KindWord(kind))))
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!name.contains(QLatin1String(kind->word)))
             continue;
-        for (const auto& object : view.AreaSlot(kind).Array) {
+        for (const auto& object : view.AreaSlot(kind->slot).Array) {
             if (object->Key != name)
                 continue;
-            if (kind != KindFrameManage) {
+            if (!(kind->flags & AreaKind::BorderItem)) {
                 item.push_back({object.get(), nullptr, QPoint(), 0});
                 continue;
             }

@@ -14,7 +14,7 @@ class QObject;
 namespace korva {
 
 class CControlWindow;
-class CKORVAView;
+class ProjectModel;
 class FrameSteps;
 class PreviewFrameStore;
 
@@ -48,7 +48,7 @@ struct PreviewPlay {
 };
 using PreviewSlotItem = std::vector<PreviewPlay>;
 
-// The live preview of the view's selected program: one player thread per window
+// The live preview of the project's selected program: one player thread per window
 // slot (0 to 7) and a control turn every 100 ms on the UI thread.
 //
 // The control turn is the only code that reads the project for the players: it
@@ -70,7 +70,7 @@ public:
     // slot rests for the rest of a control turn instead of spinning.
     static constexpr int QuickPassMs = 10;
 
-    explicit PreviewEngine(CKORVAView& view);
+    explicit PreviewEngine(ProjectModel& view);
     ~PreviewEngine();
     PreviewEngine(const PreviewEngine&) = delete;
     PreviewEngine& operator=(const PreviewEngine&) = delete;

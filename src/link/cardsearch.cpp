@@ -95,7 +95,7 @@ struct AskedHost {
     SearchClock::time_point deadline;
     QList<QByteArray> answers;
     bool settled = false;
-    std::optional<_NETPRO> card;
+    std::optional<NETPRO> card;
 };
 
 // Longest single wait, so that a stop is noticed while late answers are awaited.
@@ -109,7 +109,7 @@ void CardSearch::Run(Job job, std::unique_ptr<UdpSocket> socket)
     const Range& range = job.range;
     static const QString searchingText = QStringLiteral("正在搜索控制卡...");
     SearchProgress progress(range.first, range.last);
-    QList<_NETPRO> found;
+    QList<NETPRO> found;
     const QByteArray query = AddressQueryFrame();
 
     // Cards are reported once every host before them is settled: the rows keep the
@@ -119,7 +119,7 @@ void CardSearch::Run(Job job, std::unique_ptr<UdpSocket> socket)
     std::size_t reported = 0;
     auto report = [&] {
         for (; reported < asked.size() && asked[reported].settled; ++reported) {
-            if (const std::optional<_NETPRO>& card = asked[reported].card) {
+            if (const std::optional<NETPRO>& card = asked[reported].card) {
                 found.append(*card);
                 Post(run, [this, c = *card] {
                     if (OnFound)

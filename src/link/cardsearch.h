@@ -62,9 +62,9 @@ public:
 
     // Reports, on the thread that made the search.
     std::function<void(int position, const QString& text)> OnStatus;
-    std::function<void(const _NETPRO& card)> OnFound;
+    std::function<void(const NETPRO& card)> OnFound;
     // After the last host, before the closing pause: the cards found, in order.
-    std::function<void(const QList<_NETPRO>& found)> OnSearched;
+    std::function<void(const QList<NETPRO>& found)> OnSearched;
     // The search has ended and the next one may start.
     std::function<void()> OnEnded;
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "canvas/korvaview.h"
+#include "shell/projectmodel.h"
 #include "link/datasend.h"
 #include "link/linkchoosers.h"
 #include "link/linkstate.h"
@@ -40,7 +40,7 @@ QString Text(int slot)
 
 } // namespace
 
-CardTransfer::CardTransfer(CKORVAView& view)
+CardTransfer::CardTransfer(ProjectModel& view)
     : view_(view), progress_(view), candidatePorts_(&SystemSerialPorts)
 {
 }

@@ -14,7 +14,7 @@
 
 namespace korva {
 
-class CKORVAView;
+class ProjectModel;
 class LinkChoosers;
 class RemovableDrives;
 
@@ -25,7 +25,7 @@ class RemovableDrives;
 // link state "Data" from its start to its end.
 class CardTransfer {
 public:
-    explicit CardTransfer(CKORVAView& view);
+    explicit CardTransfer(ProjectModel& view);
     ~CardTransfer();
     CardTransfer(const CardTransfer&) = delete;
     CardTransfer& operator=(const CardTransfer&) = delete;
@@ -65,7 +65,7 @@ private:
     void Message(const QString& text, const QString& caption = QStringLiteral("KORVA"));
     void EndSerial();
 
-    CKORVAView& view_;
+    ProjectModel& view_;
     LinkProgress progress_;
     LinkChoosers* choosers_ = nullptr;
     RemovableDrives* drives_ = nullptr;

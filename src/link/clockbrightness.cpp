@@ -1,6 +1,6 @@
 #include "link/clockbrightness.h"
 
-#include "canvas/korvaview.h"
+#include "shell/projectmodel.h"
 #include "link/cardtransfer.h"
 #include "link/linkstate.h"
 #include "link/linkworker.h"
@@ -24,7 +24,7 @@ const QString kLightCaption = QStringLiteral("Light Settings");
 
 } // namespace
 
-ClockBrightness::ClockBrightness(CKORVAView& view, CardTransfer& link) : view_(view), link_(link) {}
+ClockBrightness::ClockBrightness(ProjectModel& view, CardTransfer& link) : view_(view), link_(link) {}
 
 void ClockBrightness::Message(const QString& text, const QString& caption)
 {

@@ -12,7 +12,7 @@
 namespace korva {
 
 class CardTransfer;
-class CKORVAView;
+class ProjectModel;
 
 // The view's brightness slider as the commands use it: shown at the cursor with the
 // range 0-9 and the position 0, hidden on confirmation, and read for the level.
@@ -30,7 +30,7 @@ public:
 // reports its confirmation with UM_BRIGHTNESS to windowProc.
 class ClockBrightness : public MessageTarget {
 public:
-    ClockBrightness(CKORVAView& view, CardTransfer& link);
+    ClockBrightness(ProjectModel& view, CardTransfer& link);
 
     // The PC's local time; the clock set sends what this gives.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -59,7 +59,7 @@ private:
     void NetCommand(const std::function<QByteArray()>& frame, int successSlot, int failureSlot, const QString& caption);
     void Message(const QString& text, const QString& caption = QStringLiteral("KORVA"));
 
-    CKORVAView& view_;
+    ProjectModel& view_;
     CardTransfer& link_;
     BrightnessSlider* slider_ = nullptr;
     std::uint16_t cardPort_ = CardUdpPort;

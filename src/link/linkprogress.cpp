@@ -1,6 +1,6 @@
 #include "link/linkprogress.h"
 
-#include "canvas/korvaview.h"
+#include "shell/projectmodel.h"
 
 namespace korva {
 

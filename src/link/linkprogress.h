@@ -6,7 +6,7 @@
 
 namespace korva {
 
-class CKORVAView;
+class ProjectModel;
 
 // The progress window as the card link drives it: UM_PROGRESS (lParam the view's
 // PROGRESSINFO) and UM_PROGRESSCLOSE through windowProc, and a way to open it.
@@ -21,7 +21,7 @@ public:
 // UI thread only; work on other threads reaches it through RunOffUiThread.
 class LinkProgress {
 public:
-    explicit LinkProgress(CKORVAView& view, ProgressWindow* window = nullptr) : view_(view), window_(window) {}
+    explicit LinkProgress(ProjectModel& view, ProgressWindow* window = nullptr) : view_(view), window_(window) {}
 
     void SetWindow(ProgressWindow* window) { window_ = window; }
     ProgressWindow* Window() const { return window_; }
@@ -38,7 +38,7 @@ public:
 private:
     void Send(UINT message, LPARAM lParam);
 
-    CKORVAView& view_;
+    ProjectModel& view_;
     ProgressWindow* window_;
 };
 

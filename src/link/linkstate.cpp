@@ -1,12 +1,12 @@
 #include "link/linkstate.h"
 
-#include "canvas/korvaview.h"
+#include "shell/projectmodel.h"
 #include "platform/dialogs.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 
-bool TakeLinkState(CKORVAView& view, const QString& value, BusyTextSlots busySlots)
+bool TakeLinkState(ProjectModel& view, const QString& value, BusyTextSlots busySlots)
 {
     if (view.LinkState == LinkStates::Idle) {
         view.LinkState = value;
@@ -22,7 +22,7 @@ bool TakeLinkState(CKORVAView& view, const QString& value, BusyTextSlots busySlo
     return false;
 }
 
-void ReleaseLinkState(CKORVAView& view)
+void ReleaseLinkState(ProjectModel& view)
 {
     view.LinkState = LinkStates::Idle;
 }

@@ -4,7 +4,7 @@
 
 namespace korva {
 
-class CKORVAView;
+class ProjectModel;
 
 // The view's link state: which serial or wireless card command holds the view's
 // serial port. It is the only guard of the card link.
@@ -26,7 +26,7 @@ constexpr BusyTextSlots ClockCommandBusySlots{537, 538}; // clock and brightness
 // The link state rule: when idle, takes the state for `value` and answers true;
 // otherwise refuses (a message for "DateTime" and "Data", none for "Light") and
 // changes nothing.
-bool TakeLinkState(CKORVAView& view, const QString& value, BusyTextSlots busySlots);
-void ReleaseLinkState(CKORVAView& view);
+bool TakeLinkState(ProjectModel& view, const QString& value, BusyTextSlots busySlots);
+void ReleaseLinkState(ProjectModel& view);
 
 } // namespace korva

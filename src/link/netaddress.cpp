@@ -37,17 +37,17 @@ bool WriteFrame(SerialPort& port, const QByteArray& frame)
 
 } // namespace
 
-std::optional<_NETPRO> ParseAddressAnswers(QByteArrayView ipAnswer, QByteArrayView gwAnswer, QByteArrayView dnsAnswer)
+std::optional<NETPRO> ParseAddressAnswers(QByteArrayView ipAnswer, QByteArrayView gwAnswer, QByteArrayView dnsAnswer)
 {
     const auto ip = Address(UdpAddressItemValue(AddressItem::IP, ipAnswer));
     const auto gw = Address(UdpAddressItemValue(AddressItem::GW, gwAnswer));
     const auto dns = Address(UdpAddressItemValue(AddressItem::DNS, dnsAnswer));
     if (!ip || !gw || !dns)
         return std::nullopt;
-    return _NETPRO{*ip, *gw, *dns};
+    return NETPRO{*ip, *gw, *dns};
 }
 
-AddressReadOutcome ParseSerialAddresses(QByteArrayView answer, _NETPRO* card)
+AddressReadOutcome ParseSerialAddresses(QByteArrayView answer, NETPRO* card)
 {
     if (answer.isEmpty())
         return AddressReadOutcome::NothingRead;
@@ -143,7 +143,7 @@ AddressSetOutcome SetAddressesSerial(SerialPort& port, const AddressSetRequest& 
     return AddressSetOutcome::Done;
 }
 
-AddressReadOutcome ReadAddressesSerial(SerialPort& port, const LinkTimings& timings, _NETPRO* card)
+AddressReadOutcome ReadAddressesSerial(SerialPort& port, const LinkTimings& timings, NETPRO* card)
 {
     port.SetWriteTimeout(timings.SerialWriteTimeout);
     if (!WriteFrame(port, AddressQueryFrame()))

@@ -15,11 +15,11 @@ class SerialPort;
 class UdpLink;
 
 // A card found by the search: its address, gateway and DNS server.
-struct _NETPRO {
+struct NETPRO {
     QString IP;
     QString GW;
     QString DNS;
-    friend bool operator==(const _NETPRO&, const _NETPRO&) = default;
+    friend bool operator==(const NETPRO&, const NETPRO&) = default;
 };
 
 // The network dialog's own waits, beside the link's.
@@ -31,14 +31,14 @@ struct NetDialogTimings {
 // The card's three UDP answers to the address query, each value checked as a
 // dotted IPv4 address (surrounding blanks dropped); nothing when an item is
 // missing or its value is no address.
-std::optional<_NETPRO> ParseAddressAnswers(QByteArrayView ipAnswer, QByteArrayView gwAnswer, QByteArrayView dnsAnswer);
+std::optional<NETPRO> ParseAddressAnswers(QByteArrayView ipAnswer, QByteArrayView gwAnswer, QByteArrayView dnsAnswer);
 
 // How a serial read of the addresses ended.
 enum class AddressReadOutcome { Done, NotOpened, NothingRead, NoIP, NoGW, NoDNS };
 // The serial answer to the address query: the three items must be named (tested in
 // the order IP, GW, DNS) and each value must be a dotted IPv4 address; an item that
 // cannot be read counts as missing.
-AddressReadOutcome ParseSerialAddresses(QByteArrayView answer, _NETPRO* card);
+AddressReadOutcome ParseSerialAddresses(QByteArrayView answer, NETPRO* card);
 
 // Status line of a sequence: position 0-100 and text. Called on the worker.
 using StatusReport = std::function<void(int position, const QString& text)>;
@@ -68,6 +68,6 @@ AddressSetOutcome SetAddressesUdp(UdpLink& link, const AddressSetRequest& reques
 AddressSetOutcome SetAddressesSerial(SerialPort& port, const AddressSetRequest& request, const LinkTimings& timings,
                                      const StatusReport& status);
 // The address query on an open serial port.
-AddressReadOutcome ReadAddressesSerial(SerialPort& port, const LinkTimings& timings, _NETPRO* card);
+AddressReadOutcome ReadAddressesSerial(SerialPort& port, const LinkTimings& timings, NETPRO* card);
 
 } // namespace korva

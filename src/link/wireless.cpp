@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "canvas/korvaview.h"
+#include "shell/projectmodel.h"
 #include "link/cardprotocol.h"
 #include "link/cardtransfer.h"
 #include "link/datasend.h"
@@ -68,7 +68,7 @@ WirelessReaction ReactionTo(QByteArrayView status)
     return WirelessReaction::None;
 }
 
-WirelessTransfer::WirelessTransfer(CKORVAView& view, CardTransfer& link) : view_(view), link_(link) {}
+WirelessTransfer::WirelessTransfer(ProjectModel& view, CardTransfer& link) : view_(view), link_(link) {}
 
 WirelessTransfer::~WirelessTransfer()
 {

@@ -18,7 +18,7 @@
 namespace korva {
 
 class CardTransfer;
-class CKORVAView;
+class ProjectModel;
 class SerialPort;
 
 // The waits of the wireless handshake; tests shorten them.
@@ -92,7 +92,7 @@ WirelessResult RunWirelessHandshake(WirelessLine& line, const QByteArray& file, 
 // handed to the UI thread.
 class WirelessTransfer {
 public:
-    WirelessTransfer(CKORVAView& view, CardTransfer& link);
+    WirelessTransfer(ProjectModel& view, CardTransfer& link);
     // Cancels a running transfer.
     ~WirelessTransfer();
     WirelessTransfer(const WirelessTransfer&) = delete;
@@ -134,7 +134,7 @@ private:
     void Finish(std::uint64_t run, Outcome outcome, int polls);
     void Message(const QString& text, const QString& caption = QStringLiteral("KORVA"));
 
-    CKORVAView& view_;
+    ProjectModel& view_;
     CardTransfer& link_;
     WirelessTimings timings_;
     UiMailbox mailbox_; // the poll thread's reports, delivered on the UI thread

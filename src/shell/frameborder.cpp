@@ -1,7 +1,8 @@
 // The border operations of areas and programs: build the steps from the border
 // picture, draw one step on the canvas, pack the steps for the card.
-#include "canvas/korvaview.h"
+#include "shell/ledparameterset.h"
 #include "platform/painter.h"
+#include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/framepicture.h"
 #include "shell/ledview.h"
@@ -21,7 +22,7 @@ struct BorderSource {
 // Null when the border is off, its picture cannot be read from the class folders, or
 // the frame cannot carry a border.
 std::shared_ptr<const FrameSteps> BuildSteps(const BorderSource& border, int width, int height,
-                                             const CKORVAView* view)
+                                             const AreaHost* view)
 {
     if (!border.on)
         return nullptr;
@@ -47,16 +48,16 @@ void Adopt(Owner& owner, FrameStepsSlot& slot, std::shared_ptr<const FrameSteps>
 
 // Packs the steps for the view's screen; a screen without a view packs as a
 // one-colour horizontal one.
-bool Compile(const std::shared_ptr<const FrameSteps>& steps, const CKORVAView* view,
+bool Compile(const std::shared_ptr<const FrameSteps>& steps, const AreaHost* view,
              std::vector<std::uint8_t>& data, std::int32_t& size)
 {
-    const CLedParameterSet screen = view ? view->LedParameters : CLedParameterSet();
+    const CLedParameterSet screen = view ? view->ScreenParameters() : CLedParameterSet();
     data = steps ? steps->Compile(screen.Color, screen.LedType) : std::vector<std::uint8_t>();
     size = std::int32_t(data.size());
     return !steps || !data.empty();
 }
 
-const CKORVAView* ViewOf(const CControlWindow& area)
+const AreaHost* ViewOf(const CControlWindow& area)
 {
     return area.Program ? area.Program->View : nullptr;
 }
@@ -100,7 +101,7 @@ void CLEDView::BuildFrameBitmaps()
     const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
     std::shared_ptr<const FrameSteps> steps;
     if (View)
-        steps = BuildSteps(border, View->LedParameters.LedWidth, View->LedParameters.LedHeight, View);
+        steps = BuildSteps(border, View->ScreenParameters().LedWidth, View->ScreenParameters().LedHeight, View);
     Adopt(*this, frameSteps_, std::move(steps));
 }
 

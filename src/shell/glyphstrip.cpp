@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "canvas/korvaview.h"
-#include "content/text/bitplanes.h"
+#include "compiler/bitplanes.h"
+#include "shell/ledparameterset.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
+#include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 
@@ -145,8 +146,8 @@ GlyphStripScreen GlyphStripScreenOf(const CControlWindow& area)
 {
     GlyphStripScreen screen;
     if (area.Program && area.Program->View) {
-        screen.colorMode = area.Program->View->LedParameters.Color;
-        screen.ledType = area.Program->View->LedParameters.LedType;
+        screen.colorMode = area.Program->View->ScreenParameters().Color;
+        screen.ledType = area.Program->View->ScreenParameters().LedType;
     }
     return screen;
 }

@@ -16,7 +16,7 @@
 namespace korva {
 
 class Archive;
-class CKORVAView;
+class AreaHost;
 class Painter;
 
 // Play-mode bits of a program.
@@ -33,7 +33,7 @@ constexpr int MaxWindowsPerProgram = 8;
 class CLEDView {
 public:
     CLEDView() = default;
-    explicit CLEDView(CKORVAView* view) : View(view) {}
+    explicit CLEDView(AreaHost* view) : View(view) {}
     virtual ~CLEDView() = default;
     CLEDView(const CLEDView&) = default;
     CLEDView& operator=(const CLEDView&) = default;
@@ -52,7 +52,8 @@ public:
     int FrameStepCount() const;
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
 
-    CKORVAView* View = nullptr;
+    // The view that shows the program, through what areas ask of it.
+    AreaHost* View = nullptr;
     QPoint Origin;
     std::int32_t Width = 0;
     std::int32_t Height = 0;

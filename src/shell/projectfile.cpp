@@ -1,5 +1,5 @@
-// The project file (*.ZQ): the view's header, then each program with its areas
-// kind by kind. Loading reads the whole file into a staging view first, so a
+// The project file (*.ZQ): the project's header, then each program with its areas
+// kind by kind. Loading reads the whole file into a staging project first, so a
 // refused, short or damaged file leaves the open project as it was.
 #include <limits>
 
@@ -7,14 +7,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "canvas/kinds.h"
-#include "canvas/korvaview.h"
+#include "content/areakind.h"
 #include "content/text/textlook.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
+#include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
@@ -36,7 +36,7 @@ constexpr int kNewestVersion = 3040;
 
 // Header items 8 to 29, in file order, for both directions.
 template <typename F>
-void HeaderTail(F& f, CKORVAView& v, QString& storedPath)
+void HeaderTail(F& f, ProjectModel& v, QString& storedPath)
 {
     f(v.CurrentProgramKey);
     f(v.SelectedProgramKey);
@@ -84,7 +84,7 @@ QString LanguagePathForIndex(int index)
 // Links a border item to what it decorates as the reader finds it: by the kind word
 // of OwnerKey up to its first comma, among the programs and areas read before the
 // item, the last with an equal key. Any other kind word links nothing.
-void LinkBorderItem(const CKORVAView& view, CFrameManageCrol& item, int programIndex)
+void LinkBorderItem(const ProjectModel& view, CFrameManageCrol& item, int programIndex)
 {
     item.OwnerProgram = nullptr;
     item.OwnerArea = nullptr;
@@ -103,10 +103,10 @@ void LinkBorderItem(const CKORVAView& view, CFrameManageCrol& item, int programI
                 return true;
         return false;
     };
-    for (int kind = KindStaticText; kind < KindFrameManage; ++kind) {
-        if (prefix != QLatin1String(KindWord(kind)))
+    for (const AreaKind* kind : AreaKinds()) {
+        if ((kind->flags & AreaKind::BorderItem) || prefix != QLatin1String(kind->word))
             continue;
-        for (const auto& area : view.AreaSlot(kind).Array)
+        for (const auto& area : view.AreaSlot(kind->slot).Array)
             if (area->Key == item.OwnerKey && readBefore(area->Program))
                 item.OwnerArea = area.get();
     }
@@ -114,13 +114,13 @@ void LinkBorderItem(const CKORVAView& view, CFrameManageCrol& item, int programI
 
 } // namespace
 
-const QString& CKORVAView::CurrentVersionText()
+const QString& ProjectModel::CurrentVersionText()
 {
     static const QString text = QStringLiteral("Version:3.0.4.0");
     return text;
 }
 
-int CKORVAView::VersionNumber(const QString& versionText)
+int ProjectModel::VersionNumber(const QString& versionText)
 {
     QString digits = versionText;
     digits.remove(QStringLiteral("Version:"));
@@ -128,18 +128,27 @@ int CKORVAView::VersionNumber(const QString& versionText)
     return AsciiToInt(digits);
 }
 
-int CKORVAView::GetVersionNumber() const
+int ProjectModel::GetVersionNumber() const
 {
     return VersionNumber(ProjectVersion);
 }
 
-void CKORVAView::StoreProject(Archive& ar)
+void ProjectModel::StoreProject(Archive& ar)
 {
     StoreProject(ar, ProjectPath);
 }
 
-void CKORVAView::StoreProject(Archive& ar, const QString& writtenPath)
+void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
 {
+    // An area of a kind this version cannot write would leave a file that cannot be
+    // read back: nothing is written.
+    for (const AreaKind* kind : AreaKinds())
+        if (!kind->serialize && AreaSlot(kind->slot).Size() > 0)
+            throw ArchiveException(ArchiveException::Cause::WriteFailed,
+                                   QStringLiteral("%1 was not saved: the project holds an area (%2) that this "
+                                                  "version cannot write.")
+                                       .arg(ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName(),
+                                            AreaSlot(kind->slot).At(0)->Key));
     ArchiveFields f(ar);
     ar << CurrentVersionText();
     if (LanguagePath.isEmpty())
@@ -160,14 +169,14 @@ void CKORVAView::StoreProject(Archive& ar, const QString& writtenPath)
         CLEDView& program = *ProgramArray.At(i);
         program.Serialize(ar);
         for (int kind : kBlockOrder) {
-            const KindOps* ops = KindOpsFor(kind);
+            const AreaKind* ops = AreaKindOf(kind);
             std::vector<CControlWindow*> owned;
             for (const auto& area : AreaSlot(kind).Array)
                 if (area->ProgramKey == program.Key)
                     owned.push_back(area.get());
             ar << std::int32_t(owned.size()) - 1;
             for (CControlWindow* area : owned) {
-                if (ops->flags & KindOps::LeadingTextColour)
+                if (ops->flags & AreaKind::LeadingTextColour)
                     ar << *ops->textColour(*area);
                 ops->serialize(*area, ar, kNewestVersion);
             }
@@ -175,7 +184,7 @@ void CKORVAView::StoreProject(Archive& ar, const QString& writtenPath)
     }
 }
 
-bool CKORVAView::LoadProject(Archive& ar)
+bool ProjectModel::LoadProject(Archive& ar)
 {
     QString version;
     try {
@@ -196,9 +205,9 @@ bool CKORVAView::LoadProject(Archive& ar)
         return false;
     }
 
-    // Everything else goes into a staging view; the open project changes only when
-    // the whole file has been read.
-    CKORVAView staged;
+    // Everything else goes into a staging project; the open project changes only
+    // when the whole file has been read.
+    ProjectModel staged;
     staged.ProjectVersion = version;
     staged.LanguagePath = LanguagePath;
     int textsCut = 0;
@@ -221,7 +230,7 @@ bool CKORVAView::LoadProject(Archive& ar)
             ar.ThrowBadFormat();
         const int programs = staged.ProgramArray.HighestIndex + 1;
         for (int i = 0; i < programs; ++i) {
-            auto program = std::make_unique<CLEDView>(this);
+            auto program = std::make_unique<CLEDView>(Host());
             program->Serialize(ar, fileVersion);
             // Areas go with the program their key names: two programs of one key
             // would both take every such area on the next save.
@@ -239,14 +248,14 @@ bool CKORVAView::LoadProject(Archive& ar)
                     ar.ThrowBadFormat();
                 const int count = std::max(last, -1) + 1;
                 windows += count;
-                const KindOps* ops = KindOpsFor(kind);
-                if (count > 0 && !ops)
+                const AreaKind* ops = AreaKindOf(kind);
+                if (count > 0 && !ops->Built())
                     ar.ThrowBadFormat();
                 for (int n = 0; n < count; ++n) {
                     std::unique_ptr<CControlWindow> area = ops->create();
-                    if ((ops->flags & KindOps::LeadingTextColour) && fileVersion >= 270)
+                    if ((ops->flags & AreaKind::LeadingTextColour) && fileVersion >= 270)
                         ar >> *ops->textColour(*area);
-                    if (ops->flags & KindOps::ReadAfterSetProgram) {
+                    if (ops->flags & AreaKind::ReadAfterSetProgram) {
                         area->SetProgram(owner);
                         ops->serialize(*area, ar, fileVersion);
                     } else {
@@ -294,16 +303,7 @@ bool CKORVAView::LoadProject(Archive& ar)
     ResetProject();
     ProjectPath = openedPath;
 
-    LedParameters.LedType = staged.LedParameters.LedType;
-    // A screen the canvas cannot draw is not taken: the one in memory stays.
-    if (IsDrawableScreenSide(staged.LedParameters.LedHeight))
-        LedParameters.LedHeight = staged.LedParameters.LedHeight;
-    if (IsDrawableScreenSide(staged.LedParameters.LedWidth))
-        LedParameters.LedWidth = staged.LedParameters.LedWidth;
-    LedParameters.Color = staged.LedParameters.Color;
-    LedParameters.Reserved1 = staged.LedParameters.Reserved1;
-    LedParameters.Reserved2 = staged.LedParameters.Reserved2;
-    LedParameters.ScanFrequency = staged.LedParameters.ScanFrequency;
+    TakeStoredScreen(staged.LedParameters);
     ProjectSchedule = staged.ProjectSchedule;
     for (int kind = 0; kind < KindCount; ++kind) {
         HighestIndex(kind) = staged.HighestIndex(kind);
@@ -352,24 +352,24 @@ bool CKORVAView::LoadProject(Archive& ar)
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
         ++programIndex;
-        program->View = this;
-        program->ViewWindow = this;
+        program->View = Host();
+        program->ViewWindow = ViewTarget();
         program->BuildFrameBitmaps();
         NewProgramPlayMode = program->PlayMode;
         for (int kind : kBlockOrder) {
-            const KindOps* ops = KindOpsFor(kind);
+            const AreaKind* ops = AreaKindOf(kind);
             for (const auto& area : AreaSlot(kind).Array) {
                 if (area->Program != program.get())
                     continue;
-                area->ViewWindow = this;
-                if (ops->flags & KindOps::RebuildBeforeBorders)
+                area->ViewWindow = ViewTarget();
+                if (ops->flags & AreaKind::RebuildBeforeBorders)
                     area->RebuildPages();
                 // Border items build no border of their own: they find their owner.
-                if (kind == KindFrameManage)
+                if (ops->flags & AreaKind::BorderItem)
                     LinkBorderItem(*this, static_cast<CFrameManageCrol&>(*area), programIndex);
                 else
                     area->BuildFrameBitmaps();
-                if (ops->flags & KindOps::RebuildAfterBorders)
+                if (ops->flags & AreaKind::RebuildAfterBorders)
                     area->RebuildPages();
             }
         }
@@ -383,13 +383,12 @@ bool CKORVAView::LoadProject(Archive& ar)
         item.Program = program.get();
         sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
         for (int kind : kBlockOrder) {
+            const bool borderItems = AreaKindOf(kind)->flags & AreaKind::BorderItem;
             for (const auto& area : AreaSlot(kind).Array) {
                 if (area->Program != program.get())
                     continue;
                 TREEITEM areaItem;
-                areaItem.Image = area->Key == program->MainWindowKey ? 3 : 2;
-                if (kind == KindFrameManage)
-                    areaItem.Image = 2;
+                areaItem.Image = area->Key == program->MainWindowKey && !borderItems ? 3 : 2;
                 areaItem.Level = QStringLiteral("three");
                 areaItem.Area = area.get();
                 sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&areaItem));
@@ -402,29 +401,23 @@ bool CKORVAView::LoadProject(Archive& ar)
 
 // The labels the tree shows with sizes: the project, every program, every area of a
 // kind that reports its size, and every border item.
-void CKORVAView::SendSizeLabels()
+void ProjectModel::SendSizeLabels()
 {
-    auto label = [](const QString& name, std::int32_t size) {
-        return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), size / 1024.0);
-    };
     SendProjectSizeLabel();
     for (const auto& program : ProgramArray.Array) {
         TREEITEM item;
         item.Level = QStringLiteral("two");
-        item.Text = label(program->Name, program->DataSize);
+        item.Text = SizeLabel(program->Name, program->DataSize);
         item.Key = program->Key;
         sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
     }
-    for (int kind = KindStaticText; kind < KindCount; ++kind) {
-        const KindOps* ops = KindOpsFor(kind);
-        const bool sized = kind == KindFrameManage ||
-                           (ops && (ops->flags & (KindOps::AddSizeNotice | KindOps::AddClockFit)));
-        if (!sized)
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!(kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit)))
             continue;
-        for (const auto& area : AreaSlot(kind).Array) {
+        for (const auto& area : AreaSlot(kind->slot).Array) {
             TREEITEM item;
             item.Level = QStringLiteral("three");
-            item.Text = label(area->Name, area->DataSize);
+            item.Text = SizeLabel(area->Name, area->DataSize);
             item.Key = area->Key;
             sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
         }
@@ -433,7 +426,7 @@ void CKORVAView::SendSizeLabels()
 
 // An area text is held to what a text file opened into a pane may hold, cut at a
 // whole character; true when it was cut.
-bool CKORVAView::CapAreaText(QString& text)
+bool ProjectModel::CapAreaText(QString& text)
 {
     if (GbkLength(text) <= MaxAreaTextBytes)
         return false;
@@ -451,7 +444,7 @@ bool CKORVAView::CapAreaText(QString& text)
 
 // Loads the project's language file (only from inside the program folder) and
 // tells the frame which language the interface now speaks.
-void CKORVAView::ApplyProjectLanguage()
+void ProjectModel::ApplyProjectLanguage()
 {
     const QString path = ResolveLanguagePath(LanguagePath);
     if (path.isEmpty() || !UiTexts().LoadLanguageFile(path))
@@ -461,7 +454,7 @@ void CKORVAView::ApplyProjectLanguage()
 
 // A stored path is relative to the program folder with backslashes. Anything that
 // would leave the program's config/language folder resolves to nothing.
-QString CKORVAView::ResolveLanguagePath(const QString& stored) const
+QString ProjectModel::ResolveLanguagePath(const QString& stored) const
 {
     QString relative = stored;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));

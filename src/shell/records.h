@@ -34,6 +34,12 @@ struct TREEITEM {
     std::int32_t SpareValue3 = 0;
 };
 
+// A size label of the tree: the name and the size in kilobytes, "name(1.25K)".
+inline QString SizeLabel(const QString& name, std::int32_t size)
+{
+    return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), size / 1024.0);
+}
+
 // The picture name that switches a border off.
 inline const QString& NoBorderPicture()
 {

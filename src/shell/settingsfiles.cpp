@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "canvas/korvaview.h"
 #include "platform/atoi.h"
 #include "platform/textcodec.h"
+#include "shell/projectmodel.h"
 
 namespace korva {
 
@@ -65,7 +65,7 @@ QString YesNo(bool flag) { return flag ? QStringLiteral("yes") : QStringLiteral(
 
 } // namespace
 
-void CKORVAView::ReadWriteLedConfig(const char* mode)
+void ProjectModel::ReadWriteLedConfig(const char* mode)
 {
     const QString path = ConfigPath(programFolder_, "LEDCONFIG.ini");
     auto lines = [this] {
@@ -138,20 +138,26 @@ void CKORVAView::ReadWriteLedConfig(const char* mode)
     sendMessage(MainFrame, UM_LEDTYPE, 0, toLParam(&LedParameters));
 }
 
-void CKORVAView::SetLedParameters(const CLedParameterSet& record)
+void ProjectModel::TakeStoredScreen(const CLedParameterSet& record)
 {
-    const CLedParameterSet before = LedParameters;
     LedParameters.LedType = record.LedType;
     LedParameters.Color = record.Color;
     LedParameters.Reserved1 = record.Reserved1;
     LedParameters.Reserved2 = record.Reserved2;
     LedParameters.ScanFrequency = record.ScanFrequency;
-    LedParameters.ScanText = record.ScanText;
-    LedParameters.WiringText = record.WiringText;
+    // A screen the canvas cannot draw is not taken: the one in memory stays.
     if (IsDrawableScreenSide(record.LedWidth))
         LedParameters.LedWidth = record.LedWidth;
     if (IsDrawableScreenSide(record.LedHeight))
         LedParameters.LedHeight = record.LedHeight;
+}
+
+void ProjectModel::SetLedParameters(const CLedParameterSet& record)
+{
+    const CLedParameterSet before = LedParameters;
+    TakeStoredScreen(record);
+    LedParameters.ScanText = record.ScanText;
+    LedParameters.WiringText = record.WiringText;
     // The scan texts live in the settings file only; the rest is in the project.
     CLedParameterSet stored = LedParameters;
     stored.ScanText = before.ScanText;
@@ -160,7 +166,7 @@ void CKORVAView::SetLedParameters(const CLedParameterSet& record)
         Modified = true;
 }
 
-void CKORVAView::ReadWriteNetConfig(const char* mode)
+void ProjectModel::ReadWriteNetConfig(const char* mode)
 {
     const QString path = ConfigPath(programFolder_, "NETCONFIG.ini");
     const std::pair<const char*, QString*> fields[] = {

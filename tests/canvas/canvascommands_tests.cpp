@@ -4,7 +4,7 @@
 
 #include "canvas/canvasedit.h"
 #include "canvastestkit.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 
@@ -90,7 +90,7 @@ TEST(CanvasCommands, ClockKindsAreDrawnFirstAndKeptInsideTheBorder)
     p.BorderWidth = 8; // available 112 x 48
     rig.view->CaretX = 8;
     rig.view->CaretY = 8;
-    TestArea* clock = rig.Add(KindDate, TestKind(KindOps::AddClockFit, 120, 16));
+    TestArea* clock = rig.Add(KindDate, TestKind(AreaKind::AddClockFit, 120, 16));
     ASSERT_TRUE(clock);
     EXPECT_GE(clock->draws, 2); // before the fit, and drawn selected
     EXPECT_EQ(clock->ProgramPos, QPoint(0, 8));
@@ -138,7 +138,7 @@ TEST(CanvasCommands, SelectedAreaKeyFollowsTheKindsFlag)
     ViewRig rig;
     TestArea* a = rig.Add(KindCaption);
     EXPECT_EQ(rig.view->SelectedAreaKey, a->Key);
-    rig.Add(KindStaticText, TestKind(KindOps::AddKeepsSelectedArea));
+    rig.Add(KindStaticText, TestKind(AreaKind::AddKeepsSelectedArea));
     EXPECT_EQ(rig.view->SelectedAreaKey, a->Key);
 }
 
@@ -146,12 +146,12 @@ TEST(CanvasCommands, SizeNoticeOnlyWhenTheKindAsksForIt)
 {
     ViewRig rig;
     rig.frame.Clear();
-    TestArea* a = rig.Add(KindCaption, TestKind(KindOps::AddSizeNotice));
+    TestArea* a = rig.Add(KindCaption, TestKind(AreaKind::AddSizeNotice));
     a->DataSize = 0;
     ASSERT_EQ(rig.frame.Count(UM_SIZELABEL), 1);
     EXPECT_EQ(rig.frame.Of(UM_SIZELABEL)[0].item.Text, a->Name + QStringLiteral("(0.00K)"));
     rig.frame.Clear();
-    rig.Add(KindDate, TestKind(KindOps::AddClockFit));
+    rig.Add(KindDate, TestKind(AreaKind::AddClockFit));
     EXPECT_EQ(rig.frame.Count(UM_SIZELABEL), 0);
 }
 
@@ -186,7 +186,7 @@ TEST_P(CanvasAddCommand, MakesItsKindOnceBuilt)
     ViewRig rig(256, 128);
     EXPECT_TRUE(CKORVAView::HandlesEditCommand(c.commandId));
     ASSERT_TRUE(rig.view->OnEditCommand(c.commandId));
-    const KindOps* ops = KindOpsFor(c.kind);
+    const AreaKind* ops = AreaKindOf(c.kind);
     if (!ops || ops->addNameSlot == 0) {
         EXPECT_EQ(rig.view->AreaSlot(c.kind).Size(), 0);
         EXPECT_EQ(rig.Program().WindowCount, 0);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "canvastestkit.h"
 #include "shell/ledview.h"
 
@@ -123,7 +123,7 @@ TEST_F(CanvasDrive, AddDragResizeDelete)
 
 TEST_F(CanvasDrive, StaticTextThroughItsMenuCommand)
 {
-    const KindOps* ops = KindOpsFor(KindStaticText);
+    const AreaKind* ops = AreaKindOf(KindStaticText);
     if (!ops || !ops->addNameSlot)
         GTEST_SKIP() << "the static text kind is not built";
     rig.view->CaretX = 8;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "canvastestkit.h"
-#include "shell/framemanagecrol.h"
+#include "content/border/framemanagecrol.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 

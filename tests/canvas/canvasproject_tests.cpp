@@ -13,7 +13,7 @@
 #include "canvastestkit.h"
 #include "compiler/compilecarddata.h"
 #include "content/text/statictextcrol.h"
-#include "link/projectset.h"
+#include "shell/projectset.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 

@@ -72,9 +72,9 @@ void TestArea::Draw()
     Program->View->CanvasSurface().SetPixel(ScreenPos.x() + 1, ScreenPos.y() + 1, ink);
 }
 
-KindOps TestKind(unsigned flags, int width, int height)
+AreaKind TestKind(unsigned flags, int width, int height)
 {
-    KindOps ops{};
+    AreaKind ops{};
     ops.word = "StaticText,";
     ops.create = [] { return std::unique_ptr<CControlWindow>(new TestArea()); };
     ops.flags = flags;
@@ -265,7 +265,7 @@ CLEDView& ViewRig::Program(int i) const
     return *view->ProgramArray.At(i < 0 ? view->ProgramArray.SelectedIndex : i);
 }
 
-TestArea* ViewRig::Add(int kind, KindOps ops)
+TestArea* ViewRig::Add(int kind, AreaKind ops)
 {
     return static_cast<TestArea*>(view->AddArea(kind, ops));
 }

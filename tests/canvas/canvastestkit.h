@@ -9,9 +9,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/messages.h"
 #include "shell/controlwindow.h"
 #include "shell/records.h"
@@ -32,7 +33,7 @@ struct TestArea : korva::CControlWindow {
 };
 
 // The add-command line of a test kind: 64 x 32, named like a static text.
-korva::KindOps TestKind(unsigned flags = korva::KindOps::AddSizeNotice, int width = 64, int height = 32);
+korva::AreaKind TestKind(unsigned flags = korva::AreaKind::AddSizeNotice, int width = 64, int height = 32);
 
 // Stands in for the main frame and its program tree: keeps every message, and keeps
 // the tree's nodes the way the tree pane does, answering deletes with the delete
@@ -84,7 +85,7 @@ struct ViewRig {
     explicit ViewRig(int width = 128, int height = 64, bool addProgram = true);
     korva::CLEDView& Program(int i = -1) const;
     // An area of the test kind in a slot (static text by default) of the current program.
-    TestArea* Add(int kind = korva::KindStaticText, korva::KindOps ops = TestKind());
+    TestArea* Add(int kind = korva::KindStaticText, korva::AreaKind ops = TestKind());
     // Mouse messages as the canvas window sends them (client points).
     void Press(int x, int y);
     void Move(int x, int y, korva::WPARAM flags = korva::CKORVAView::MK_LBUTTON);

@@ -126,7 +126,7 @@ TEST(CanvasPatterns, CancelledSaveKeepsTheProject)
 
 TEST(CanvasPatterns, WithoutPictureTextAreasTheCommandSaysSoAndKeepsTheProject)
 {
-    const KindOps* photo = KindOpsFor(KindPhoto);
+    const AreaKind* photo = AreaKindOf(KindPhoto);
     if (photo && photo->create)
         GTEST_SKIP() << "picture-text areas are built";
     ViewRig rig(64, 32);

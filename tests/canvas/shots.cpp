@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "canvas/canvasedit.h"
-#include "canvas/canvaswidget.h"
-#include "canvas/kinds.h"
+#include "canvas/ui/canvaswidget.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "content/text/movingcrol.h"
 #include "platform/painter.h"
@@ -42,9 +42,9 @@ struct NamedArea : CControlWindow {
     }
 };
 
-KindOps Named(int nameSlot, int w, int h)
+AreaKind Named(int nameSlot, int w, int h)
 {
-    KindOps ops{};
+    AreaKind ops{};
     ops.create = [] { return std::unique_ptr<CControlWindow>(new NamedArea()); };
     ops.addNameSlot = nameSlot;
     ops.addWidth = w;
@@ -106,7 +106,7 @@ int main(int argc, char* argv[])
         // The text kinds through their menu commands; a stand-in where one is not built.
         const std::pair<int, int> texts[] = {{32873, KindStaticText}, {32874, KindCaption}, {32875, KindMoving}};
         for (const auto& [command, kind] : texts) {
-            const KindOps* ops = KindOpsFor(kind);
+            const AreaKind* ops = AreaKindOf(kind);
             if (ops && ops->addNameSlot)
                 view->OnEditCommand(command);
             else
@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
         // Stand-ins have no record in a project file: they stay out of it.
         QStringList standIns;
         for (int kind = KindStaticText; kind < KindFrameManage; ++kind)
-            if (!KindOpsFor(kind))
+            if (!AreaKindOf(kind))
                 for (const auto& area : view->AreaSlot(kind).Array)
                     standIns.append(area->Key);
         for (const QString& key : standIns)

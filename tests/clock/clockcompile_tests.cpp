@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "clocktestkit.h"
 #include "compiler/barledlayout.h"
 #include "compiler/cardcontent.h"

@@ -17,9 +17,10 @@
 #include "content/clock/ui/dialpro.h"
 #include "content/clock/ui/temperaturecpro.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/textcodec.h"
 #include "shell/records.h"
-#include "shell/ui/sensorpane.h"
+#include "content/sensor/ui/sensorpane.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "clocktestkit.h"
 #include "content/clock/ciphertimecrol.h"
 #include "content/clock/dialcrol.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "content/clock/zqcrol.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/previewframestore.h"
 #include "previewkit.h"
 

@@ -15,7 +15,7 @@
 #include "content/clock/ui/dialpro.h"
 #include "content/clock/ui/temperaturecpro.h"
 #include "content/clock/zqcrol.h"
-#include "shell/ui/humiditypro.h"
+#include "content/sensor/ui/humiditypro.h"
 #include "platform/painter.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"

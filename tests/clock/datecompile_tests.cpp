@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/kinds.h"
 #include "clocktestkit.h"
 #include "compiler/barledlayout.h"
 #include "compiler/cardcontent.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/posterledlayout.h"
+#include "content/areakind.h"
 #include "content/clock/datecrol.h"
 
 namespace korva {

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/kinds.h"
 #include "clocktestkit.h"
-#include "previewkit.h"
+#include "content/areakind.h"
 #include "content/clock/datecrol.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
 #include "effects/previewengine.h"
 #include "effects/previewframestore.h"
+#include "previewkit.h"
 
 namespace korva {
 namespace {

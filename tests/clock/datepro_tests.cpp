@@ -14,6 +14,7 @@
 
 #include "content/clock/ui/datepro.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/textcodec.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clocktestkit.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "content/clock/zqcrol.h"
 
 namespace korva {

@@ -13,6 +13,7 @@
 #include "texts/uitexttable.h"
 
 #include "cardtestkit.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 using namespace cardtest;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "compiler/cardformat.h"
-#include "link/ledparameterset.h"
-#include "link/projectset.h"
+#include "shell/ledparameterset.h"
+#include "shell/projectset.h"
 
 #include "cardtestkit.h"
 

@@ -12,14 +12,14 @@
 
 #include <QString>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "compiler/cardcontent.h"
 #include "compiler/cardsources.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/compileprogress.h"
 #include "compiler/pacer.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "platform/dialogs.h"
 
 namespace cardtest {

@@ -15,8 +15,8 @@
 
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
-#include "link/projectset.h"
-#include "link/projectsetdialog.h"
+#include "shell/projectset.h"
+#include "link/ui/projectsetdialog.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -214,10 +214,3 @@ TEST_F(ScheduleDialog, Screenshot)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "content/text/bitplanes.h"
-#include "link/ledparameterset.h"
+#include "compiler/bitplanes.h"
+#include "shell/ledparameterset.h"
 
 using namespace korva;
 

@@ -5,8 +5,9 @@
 
 #include "../effects/effecttestkit.h"
 #include "compiler/cardcontent.h"
+#include "content/text/textkinds.h"
 #include "content/text/captioncrol.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/textcodec.h"
 #include "textkindtestkit.h"
@@ -350,7 +351,7 @@ TEST(CaptionCard, HookHandsOverDataAndEffects)
     caption.EntryEffect = 5;
     caption.StayTime = 3000;
     CardContent out;
-    CCaptionCrol::CompileCard(caption, out);
+    CompileTextCard<CCaptionCrol>(caption, out);
     EXPECT_EQ(out.Data.size(), std::size_t(caption.CardDataSize));
     EXPECT_FALSE(out.TextEmpty);
     EXPECT_EQ(out.Effects.EntryEffect, 5);

@@ -5,8 +5,9 @@
 
 #include "../effects/effecttestkit.h"
 #include "compiler/cardcontent.h"
+#include "content/text/textkinds.h"
 #include "content/text/movingcrol.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "textkindtestkit.h"
 
@@ -323,7 +324,7 @@ TEST(MovingCard, HookHandsOverDataAndEffects)
     m.RebuildPages();
     m.StayTime = 4000;
     CardContent out;
-    CMovingCrol::CompileCard(m, out);
+    CompileTextCard<CMovingCrol>(m, out);
     EXPECT_EQ(out.Data.size(), 16u * 4);
     EXPECT_FALSE(out.TextEmpty);
     EXPECT_EQ(out.Effects.StayTime, 4000);

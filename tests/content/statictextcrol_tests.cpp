@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../effects/effecttestkit.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 
 #include "content/text/statictextcrol.h"
 #include "compiler/cardcontent.h"
+#include "content/text/textkinds.h"
 #include "platform/painter.h"
 #include "textkindtestkit.h"
 
@@ -318,11 +319,11 @@ TEST(StaticTextCompile, CardHookHandsOverTheDataAndWhetherTheTextIsEmpty)
     CStaticTextCrol text;
     testkit::Place(text, 32, 8);
     CardContent out;
-    CStaticTextCrol::CompileCard(text, out);
+    CompileTextCard<CStaticTextCrol>(text, out);
     EXPECT_EQ(out.Data.size(), 32u);
     EXPECT_TRUE(out.TextEmpty);
     text.Text = QStringLiteral("x");
-    CStaticTextCrol::CompileCard(text, out);
+    CompileTextCard<CStaticTextCrol>(text, out);
     EXPECT_FALSE(out.TextEmpty);
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
@@ -210,17 +210,17 @@ TEST(MovingPaneChanges, UnsentCodeAndUnknownKeyChangeNothing)
 
 TEST(TextKindTable, LinesForTheThreeKinds)
 {
-    const KindOps* statics = KindOpsFor(KindStaticText);
-    const KindOps* moving = KindOpsFor(KindMoving);
-    const KindOps* caption = KindOpsFor(KindCaption);
+    const AreaKind* statics = AreaKindOf(KindStaticText);
+    const AreaKind* moving = AreaKindOf(KindMoving);
+    const AreaKind* caption = AreaKindOf(KindCaption);
     ASSERT_TRUE(statics && moving && caption);
     EXPECT_STREQ(statics->word, "StaticText,");
     EXPECT_EQ(statics->addNameSlot, 474);
     EXPECT_EQ(moving->addNameSlot, 476);
     EXPECT_EQ(caption->addNameSlot, 478);
-    EXPECT_TRUE(moving->flags & KindOps::LeadingTextColour);
-    EXPECT_TRUE(moving->flags & KindOps::RebuildBeforeBorders);
-    EXPECT_TRUE(statics->flags & KindOps::AddKeepsSelectedArea);
+    EXPECT_TRUE(moving->flags & AreaKind::LeadingTextColour);
+    EXPECT_TRUE(moving->flags & AreaKind::RebuildBeforeBorders);
+    EXPECT_TRUE(statics->flags & AreaKind::AddKeepsSelectedArea);
     auto object = moving->create();
     *moving->textColour(*object) = 65535;
     EXPECT_EQ(static_cast<CMovingCrol&>(*object).TextColor, 65535);

@@ -15,15 +15,16 @@
 
 #include <gtest/gtest.h>
 
-#include "content/text/captionpro.h"
-#include "content/text/movingpro.h"
-#include "content/text/paneeffectblock.h"
-#include "content/text/statictextpro.h"
-#include "effects/treecombobox.h"
+#include "content/text/ui/captionpro.h"
+#include "content/text/ui/movingpro.h"
+#include "content/text/ui/paneeffectblock.h"
+#include "content/text/ui/statictextpro.h"
+#include "effects/ui/treecombobox.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/textcodec.h"
 #include "shell/records.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

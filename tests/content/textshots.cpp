@@ -8,11 +8,11 @@
 
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
-#include "content/text/captionpro.h"
+#include "content/text/ui/captionpro.h"
 #include "content/text/movingcrol.h"
-#include "content/text/movingpro.h"
+#include "content/text/ui/movingpro.h"
 #include "content/text/statictextcrol.h"
-#include "content/text/statictextpro.h"
+#include "content/text/ui/statictextpro.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;

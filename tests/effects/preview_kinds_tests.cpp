@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/kinds.h"
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/combotreectrl.h"
+#include "effects/ui/combotreectrl.h"
 #include "effects/effectcodes.h"
-#include "effects/treecombobox.h"
+#include "effects/ui/treecombobox.h"
 
 namespace korva {
 namespace {
@@ -146,7 +146,7 @@ TEST(PickerTest, RefillRebuildsTheListOnTheNewTree)
     for (QTreeWidgetItemIterator it(picker.DropTree); *it; ++it)
         items.insert(*it);
     EXPECT_EQ(items.size(), 63u + 15u);
-    for (const _FUCDATA& entry : picker.EffectList)
+    for (const FUCDATA& entry : picker.EffectList)
         EXPECT_TRUE(items.count(entry.ItemHandle)) << entry.EffectName.toStdString();
     EXPECT_EQ(picker.currentText(), QStringLiteral("向上连移"));
 }
@@ -331,12 +331,3 @@ TEST(PickerTest, StraightLineExitNamesAppearOnceAndPickTheirOwnCodes)
 
 } // namespace
 } // namespace korva
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,6 +9,7 @@
 #include "launcher/retitle.h"
 #include "launcher_test_util.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/processlist.h"
 
 using namespace korva;

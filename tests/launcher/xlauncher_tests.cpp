@@ -14,6 +14,7 @@
 #include "launcher/retitle.h"
 #include "launcher_test_util.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/processlist.h"
 #include "platform/xcbwindowlist.h"
 #include "xclient.h"

@@ -13,6 +13,7 @@
 #include "platform/serialport.h"
 #include "simcard.h"
 #include "texts/uitexttable.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 using namespace korva::test;
@@ -78,7 +79,7 @@ TEST(AddressAnswers, UdpItemsAreCheckedAsAddresses)
     }
     const auto card = ParseAddressAnswers("IP: 10.0.0.2\r\n", "GW: 10.0.0.1", "DNS: 8.8.8.8");
     ASSERT_TRUE(card);
-    EXPECT_EQ(*card, (_NETPRO{"10.0.0.2", "10.0.0.1", "8.8.8.8"}));
+    EXPECT_EQ(*card, (NETPRO{"10.0.0.2", "10.0.0.1", "8.8.8.8"}));
 }
 
 TEST(AddressAnswers, SerialAnswerNamesTheFirstMissingItem)
@@ -99,16 +100,16 @@ TEST(AddressAnswers, SerialAnswerNamesTheFirstMissingItem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        _NETPRO card{"keep", "keep", "keep"};
+        NETPRO card{"keep", "keep", "keep"};
         EXPECT_EQ(ParseSerialAddresses(c.answer, &card), c.outcome);
         if (c.outcome != AddressReadOutcome::Done) {
             EXPECT_EQ(card.IP, QStringLiteral("keep"));
         }
     }
-    _NETPRO card;
+    NETPRO card;
     ASSERT_EQ(ParseSerialAddresses("IP: 192.168.1.100;GW: 192.168.1.1;DNS: 202.96.134.133;", &card),
               AddressReadOutcome::Done);
-    EXPECT_EQ(card, (_NETPRO{"192.168.1.100", "192.168.1.1", "202.96.134.133"}));
+    EXPECT_EQ(card, (NETPRO{"192.168.1.100", "192.168.1.1", "202.96.134.133"}));
 }
 
 TEST(AddressAnswers, DottedAddressesOnly)
@@ -133,8 +134,8 @@ protected:
         pauses.SearchEndPause = LinkTimings::ms(20);
         search.SetTimings(t, pauses);
         search.OnStatus = [this](int position, const QString& text) { statuses.append({position, text}); };
-        search.OnFound = [this](const _NETPRO& card) { found.append(card); };
-        search.OnSearched = [this](const QList<_NETPRO>& all) { searched = all; ++searchedCalls; };
+        search.OnFound = [this](const NETPRO& card) { found.append(card); };
+        search.OnSearched = [this](const QList<NETPRO>& all) { searched = all; ++searchedCalls; };
         search.OnEnded = [this] { ++ended; };
     }
     bool RunToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10))
@@ -159,8 +160,8 @@ protected:
 
     CardSearch search;
     QList<std::pair<int, QString>> statuses;
-    QList<_NETPRO> found;
-    QList<_NETPRO> searched;
+    QList<NETPRO> found;
+    QList<NETPRO> searched;
     int searchedCalls = 0;
     int ended = 0;
 };
@@ -173,9 +174,9 @@ TEST_F(Search, FindsTheCardInALoopbackRange)
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 104, 111}), CardSearch::Start::Started);
     EXPECT_EQ(search.Begin({QStringLiteral("127.0.0."), 104, 111}), CardSearch::Start::AlreadyRunning);
     ASSERT_TRUE(RunToEnd());
-    const _NETPRO expected{"192.168.1.108", "192.168.1.1", "202.96.134.133"};
-    EXPECT_EQ(found, QList<_NETPRO>{expected});
-    EXPECT_EQ(searched, QList<_NETPRO>{expected});
+    const NETPRO expected{"192.168.1.108", "192.168.1.1", "202.96.134.133"};
+    EXPECT_EQ(found, QList<NETPRO>{expected});
+    EXPECT_EQ(searched, QList<NETPRO>{expected});
     EXPECT_EQ(card.Commands(), QList<QByteArray>{"GETIP"});
     EXPECT_EQ(ended, 1);
     ASSERT_GE(statuses.size(), 3);
@@ -201,7 +202,7 @@ TEST_F(Search, TwoCardsAreListedInHostOrderAndASecondSearchStartsAfresh)
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 121, 121}), CardSearch::Start::Started);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(searchedCalls, 2);
-    EXPECT_EQ(searched, (QList<_NETPRO>{{"10.0.0.21", "10.0.0.1", "8.8.8.8"}}));
+    EXPECT_EQ(searched, (QList<NETPRO>{{"10.0.0.21", "10.0.0.1", "8.8.8.8"}}));
 }
 
 // The card's own 2 ms window: on a busy machine the answers are read late. A card
@@ -218,7 +219,7 @@ TEST_F(Search, CardsAnsweringLateAreFoundInHostOrder)
     quick.SetAddresses({"192.168.1.110", "192.168.1.1", "8.8.8.8"});
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 104, 111}), CardSearch::Start::Started);
     ASSERT_TRUE(RunToEnd());
-    const QList<_NETPRO> expected{{"192.168.1.108", "192.168.1.1", "202.96.134.133"},
+    const QList<NETPRO> expected{{"192.168.1.108", "192.168.1.1", "202.96.134.133"},
                                   {"192.168.1.110", "192.168.1.1", "8.8.8.8"}};
     EXPECT_EQ(found, expected);
     EXPECT_EQ(searched, expected);
@@ -240,7 +241,7 @@ TEST_F(Search, AnswerPastTheBoundIsDropped)
     quick.SetAddresses({"192.168.1.109", "192.168.1.1", "8.8.8.8"});
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 107, 110}), CardSearch::Start::Started);
     ASSERT_TRUE(RunToEnd(std::chrono::seconds(30)));
-    EXPECT_EQ(searched, (QList<_NETPRO>{{"192.168.1.109", "192.168.1.1", "8.8.8.8"}}));
+    EXPECT_EQ(searched, (QList<NETPRO>{{"192.168.1.109", "192.168.1.1", "8.8.8.8"}}));
     EXPECT_EQ(late.CountOf("GETIP"), 1);
 }
 
@@ -430,9 +431,9 @@ TEST_F(AddressSet, SerialSequenceAndReadBack)
                                                    Padded("SETIP 192.168.2.50", 21), "SYSRESET"}));
     EXPECT_EQ(statuses.back(), std::make_pair(100, QStringLiteral("设置完成！正在重启。。。")));
 
-    _NETPRO read;
+    NETPRO read;
     EXPECT_EQ(ReadAddressesSerial(port, FastTimings(), &read), AddressReadOutcome::Done);
-    EXPECT_EQ(read, (_NETPRO{"192.168.2.50", "192.168.2.1", "114.114.114.114"}));
+    EXPECT_EQ(read, (NETPRO{"192.168.2.50", "192.168.2.1", "114.114.114.114"}));
 
     card.SetAddressAnswers({"IP: 192.168.2.50;", "GW: 192.168.2.1;"});
     EXPECT_EQ(ReadAddressesSerial(port, FastTimings(), &read), AddressReadOutcome::NoDNS);

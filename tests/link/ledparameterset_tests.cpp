@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "platform/archive.h"
 
 using namespace korva;

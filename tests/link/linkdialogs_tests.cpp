@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "link/linkchooserdialogs.h"
+#include "link/ui/linkchooserdialogs.h"
 #include "link/linkprogress.h"
 #include "link/linkworker.h"
-#include "link/progressdialog.h"
+#include "link/ui/progressdialog.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -160,10 +160,3 @@ TEST(Choosers, DriveChooserWithoutSelectionGivesNull)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -13,6 +13,7 @@
 #include "link/linkworker.h"
 #include "linktestsupport.h"
 #include "texts/uitexttable.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 using namespace korva::test;

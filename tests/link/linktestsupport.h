@@ -13,8 +13,9 @@
 #include "link/linkchoosers.h"
 #include "link/linkprogress.h"
 #include "link/linktimings.h"
-#include "link/progressinfo.h"
+#include "shell/progressinfo.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 // Readable failures: texts as text, not as their code units.
 inline void PrintTo(const QString& text, std::ostream* os)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/projectset.h"
+#include "shell/projectset.h"
 #include "platform/archive.h"
 
 using namespace korva;

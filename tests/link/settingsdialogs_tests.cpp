@@ -20,18 +20,19 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "link/brightnessslider.h"
+#include "link/ui/brightnessslider.h"
 #include "link/cardtransfer.h"
 #include "link/clockbrightness.h"
-#include "link/ledparametersetdialog.h"
-#include "link/netconfigdialog.h"
+#include "link/ui/ledparametersetdialog.h"
+#include "link/ui/netconfigdialog.h"
 #include "link/password.h"
-#include "link/passworddialog.h"
-#include "link/settingscommands.h"
+#include "link/ui/passworddialog.h"
+#include "link/ui/settingscommands.h"
 #include "linktestsupport.h"
-#include "shell/ui/mysliderctrl.h"
+#include "shell/ui/widgets/mysliderctrl.h"
 #include "simcard.h"
 #include "texts/uitexttable.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 using namespace korva::test;

@@ -14,9 +14,10 @@
 
 #include "canvas/korvaview.h"
 #include "content/picture/rtfdoc.h"
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/textcodec.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"

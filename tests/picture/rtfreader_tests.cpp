@@ -7,6 +7,7 @@
 
 #include "content/picture/rtfreader.h"
 #include "picturetestkit.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 using namespace korva::picturekit;

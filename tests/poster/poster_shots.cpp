@@ -10,6 +10,7 @@
 
 #include "poster/gif/gifpicture.h"
 #include "poster/ui/tmain.h"
+#include "support/scripteddialogs.h"
 
 int main(int argc, char* argv[])
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "poster/postereditor.h"
 #include "poster/posterfonts.h"
 

@@ -21,6 +21,7 @@
 #include "poster/ui/imagecontrol.h"
 #include "poster/ui/selectionshape.h"
 #include "poster/ui/tmain.h"
+#include "support/scripteddialogs.h"
 
 namespace korva {
 namespace {

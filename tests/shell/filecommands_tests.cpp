@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
 #include "recordingframe.h"

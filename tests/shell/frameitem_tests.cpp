@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
-#include "shell/framemanagecrol.h"
+#include "support/scripteddialogs.h"
+#include "content/border/framemanagecrol.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
 #include "projectio.h"

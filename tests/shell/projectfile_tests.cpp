@@ -1,15 +1,17 @@
 #include <climits>
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "content/clock/sensorcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "content/text/statictextcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
 #include "projectio.h"
@@ -483,6 +485,51 @@ TEST_F(ProjectFile, AreaTextsAreCutToWhatAPaneTakes)
     EXPECT_EQ(std::count_if(dialogs.shown.begin(), dialogs.shown.end(),
                             [](const auto& shown) { return shown.text != UiTexts().Text(579); }),
               1);
+}
+
+} // namespace
+
+namespace {
+
+// An area of a kind this version cannot write (here a bare area in the picture-text
+// slot, as a test command may leave one) is refused before a byte is written, and
+// the file on disk stays as it was.
+TEST_F(ProjectFile, AreaOfAKindThatCannotBeWrittenIsRefusedWhole)
+{
+    CLEDView& program = AddProgram();
+    const QString path = dir.path() + QStringLiteral("/kept.ZQ");
+    ASSERT_TRUE(view.SaveProjectTo(path));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    auto area = std::make_unique<CControlWindow>();
+    area->Key = QStringLiteral("Photo,0");
+    area->ProgramKey = program.Key;
+    area->SetProgram(&program);
+    program.WindowKeys.append(area->Key);
+    program.WindowCount = int(program.WindowKeys.size());
+    view.AreaSlot(KindPhoto).Array.push_back(std::move(area));
+    view.AreaSlot(KindPhoto).HighestIndex = 0;
+    view.AreaSlot(KindPhoto).RunningNumber = 0;
+
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    Archive ar(&buf, Archive::Mode::Store, QStringLiteral("test.ZQ"));
+    EXPECT_THROW(view.StoreProject(ar), ArchiveException);
+    EXPECT_TRUE(bytes.isEmpty());
+
+    dialogs.shown.clear();
+    view.Modified = true;
+    EXPECT_FALSE(view.SaveProjectTo(path));
+    EXPECT_TRUE(view.Modified);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("Photo,0")));
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
 }
 
 } // namespace

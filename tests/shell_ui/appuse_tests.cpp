@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "canvas/korvaview.h"
-#include "effects/combotreectrl.h"
-#include "effects/treecombobox.h"
+#include "effects/ui/combotreectrl.h"
+#include "effects/ui/treecombobox.h"
 #include "shell/controlwindow.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"

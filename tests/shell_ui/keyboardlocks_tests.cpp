@@ -12,7 +12,7 @@
 #undef explicit
 
 #include "../support/xvfbserver.h"
-#include "platform/keyboardlocks.h"
+#include "platform/qt/keyboardlocks.h"
 #include "shell/ui/mainframe.h"
 #include "uitestsupport.h"
 

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "shell/ui/cooltabctrl.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"

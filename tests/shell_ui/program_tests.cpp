@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 #include "shell/ui/program.h"

@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "shell/controlwindow.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "shell/ui/coolbar.h"
 #include "shell/ui/cooltabctrl.h"
-#include "shell/ui/humiditypro.h"
-#include "shell/ui/mysliderctrl.h"
-#include "shell/ui/noisepro.h"
+#include "content/sensor/ui/humiditypro.h"
+#include "shell/ui/widgets/mysliderctrl.h"
+#include "content/sensor/ui/noisepro.h"
 #include "shell/ui/project.h"
 #include "uitestsupport.h"
 

@@ -13,6 +13,7 @@
 #include "content/table/ui/titletip.h"
 #include "gridtestkit.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 namespace korva {
 namespace {

@@ -3,6 +3,7 @@
 #include "content/table/griddata.h"
 #include "gridtestkit.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 namespace korva {
 namespace {

@@ -15,7 +15,8 @@
 #include "content/table/ui/phototable.h"
 #include "content/table/ui/phototableset.h"
 #include "platform/dialogs.h"
-#include "shell/ui/controlbutton.h"
+#include "support/scripteddialogs.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

@@ -8,6 +8,7 @@
 #include "content/table/tablebody.h"
 #include "gridtestkit.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 namespace korva {
 namespace {

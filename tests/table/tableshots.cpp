@@ -16,6 +16,7 @@
 #include "content/table/ui/phototable.h"
 #include "content/table/ui/phototableset.h"
 #include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 

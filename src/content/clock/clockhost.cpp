@@ -1,9 +1,9 @@
 #include "content/clock/clockhost.h"
 
-#include "canvas/canvasedit.h"
-#include "canvas/korvaview.h"
 #include "content/text/textareasupport.h"
 #include "platform/painter.h"
+#include "shell/areahost.h"
+#include "shell/ledparameterset.h"
 
 namespace korva::clockhost {
 
@@ -15,27 +15,26 @@ Screen ScreenOf(const CControlWindow& area)
 
 void ShowOnCanvas(const CControlWindow& area, const Bitmap& drawing, QPoint at)
 {
-    CKORVAView* view = OwningView(area);
-    if (!view || drawing.IsNull())
+    AreaHost* host = HostOf(area);
+    if (!host || drawing.IsNull())
         return;
-    Painter canvas(view->CanvasSurface());
+    Painter canvas(host->CanvasSurface());
     canvas.BitBlt(at.x(), at.y(), drawing.Width(), drawing.Height(), drawing, 0, 0);
 }
 
 std::optional<QSize> ScreenSize(const CControlWindow& area)
 {
-    const CKORVAView* view = OwningView(area);
-    if (!view)
+    const AreaHost* host = HostOf(area);
+    if (!host)
         return std::nullopt;
-    return QSize(view->LedParameters.LedWidth, view->LedParameters.LedHeight);
+    const CLedParameterSet& screen = host->ScreenParameters();
+    return QSize(screen.LedWidth, screen.LedHeight);
 }
 
 void DrawResizeBand(CControlWindow& area)
 {
-    if (!OwningView(area))
-        return;
-    DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
-                   SaturatedSum(area.ScreenPos.y(), area.Height));
+    if (AreaHost* host = HostOf(area))
+        host->DrawResizeBand(area);
 }
 
 } // namespace korva::clockhost

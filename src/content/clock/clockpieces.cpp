@@ -1,8 +1,8 @@
 #include "content/clock/clockpieces.h"
 
 #include "compiler/cardcontent.h"
-#include "content/text/bitplanes.h"
-#include "link/ledparameterset.h"
+#include "compiler/bitplanes.h"
+#include "shell/ledparameterset.h"
 #include "platform/painter.h"
 #include "shell/glyphstrip.h"
 

@@ -3,10 +3,10 @@
 #include <QRect>
 
 #include "compiler/cardcontent.h"
-#include "content/text/previewplayer.h"
+#include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
 #include "texts/uitexttable.h"

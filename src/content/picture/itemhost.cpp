@@ -1,8 +1,8 @@
 #include "content/picture/itemhost.h"
 
-#include "canvas/korvaview.h"
 #include "content/text/textareasupport.h"
 #include "platform/dialogs.h"
+#include "shell/areahost.h"
 
 namespace korva {
 
@@ -12,8 +12,8 @@ ItemScreen ScreenOf(const CControlWindow& item)
     const ScreenMode mode = ScreenModeOf(item);
     screen.LedType = mode.LedType;
     screen.Color = mode.Color;
-    if (const CKORVAView* view = OwningView(item))
-        screen.dialogs = view->dialogs();
+    if (const AreaHost* host = HostOf(item))
+        screen.dialogs = host->dialogs();
     return screen;
 }
 

@@ -8,7 +8,7 @@ class CControlWindow;
 class Dialogs;
 
 // What a picture-text item needs of the screen it is made for. Items reach the view
-// only here, so this is the one place that changes when the view does.
+// only here, through its host interface.
 struct ItemScreen {
     int LedType = 1; // 1 horizontal, 2 vertical
     int Color = 1;   // 1 one colour, 2 two colours

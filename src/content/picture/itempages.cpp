@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "content/text/bitplanes.h"
+#include "compiler/bitplanes.h"
 #include "content/text/textareasupport.h"
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"

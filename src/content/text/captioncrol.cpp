@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "compiler/cardcontent.h"
-#include "content/text/bitplanes.h"
-#include "content/text/previewplayer.h"
+#include "compiler/bitplanes.h"
+#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
@@ -268,13 +267,13 @@ void CCaptionCrol::Draw()
     int m = step > 0 ? int(std::clamp<std::int64_t>(Width / step, 1, INT_MAX)) : int(std::max<qsizetype>(gbk.size(), 1));
 
     const ScreenMode mode = ScreenModeOf(*this);
-    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+    if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         DataSize = SaturateToInt32(
             EstimateSize(gbk, inner.Width, inner.Height, m, mode.Color, EntryEffect, CharWidth, CharSpacing));
         ReportSizeChange(*this);
     }
 
-    if (inner.Drawable() && OwningView(*this)) {
+    if (inner.Drawable() && HostOf(*this)) {
         // The first m bytes, never half a character.
         const std::vector<GbkChar> chars = SplitGbk(gbk);
         std::size_t shown = 0;
@@ -431,15 +430,6 @@ void CCaptionCrol::CompileScroll(int colorMode, int ledType)
         }
     }
     CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
-}
-
-void CCaptionCrol::CompileCard(CControlWindow& area, CardContent& out)
-{
-    auto& caption = static_cast<CCaptionCrol&>(area);
-    caption.Compile();
-    out.Data = caption.CardData;
-    out.TextEmpty = caption.Text.isEmpty();
-    out.Effects = caption;
 }
 
 void CCaptionCrol::Serialize(Archive& ar)

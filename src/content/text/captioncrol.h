@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "content/text/effectsettings.h"
-#include "content/text/previewstate.h"
+#include "effects/effectsettings.h"
+#include "effects/previewstate.h"
 #include "content/text/textareasupport.h"
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"
@@ -18,7 +18,6 @@ namespace korva {
 
 class Archive;
 class Painter;
-struct CardContent;
 
 // A single-line caption: one line of text in one font and colour that the card shows
 // page by page, or as one continuous strip cut into windows of the inner width that
@@ -53,7 +52,6 @@ public:
 
     void Serialize(Archive& ar);
     void SetDefaultText();
-    static void CompileCard(CControlWindow& area, CardContent& out);
 
     // The pages of the last Draw (or build), in play order.
     std::shared_ptr<const PreviewState::PageList> Pages() const { return preview_.Pages(); }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "compiler/cardcontent.h"
-#include "content/text/bitplanes.h"
-#include "content/text/previewplayer.h"
+#include "compiler/bitplanes.h"
+#include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
@@ -252,7 +251,7 @@ void CMovingCrol::Draw()
     const InnerBox inner = InnerBoxOf(*this);
     const std::shared_ptr<const PreviewState::PageList> pages = preview_.Pages();
 
-    if (inner.Drawable() && OwningView(*this)) {
+    if (inner.Drawable() && HostOf(*this)) {
         Bitmap shown(inner.Width, inner.Height, 0);
         if (!pages->empty() && pages->front().PageBitmap)
             Painter(shown).BitBlt(0, 0, inner.Width, inner.Height, *pages->front().PageBitmap, 0, 0);
@@ -260,7 +259,7 @@ void CMovingCrol::Draw()
     }
 
     const ScreenMode mode = ScreenModeOf(*this);
-    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+    if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         const std::int64_t rows = std::max(inner.Height, 0);
         const std::int64_t perPage = PlaneCount(mode.Color) * EstimateRowBytes(inner.Width) * rows + 16;
         DataSize = SaturateToInt32(std::int64_t(pages->size()) * perPage + 16);
@@ -316,15 +315,6 @@ void CMovingCrol::Compile(int colorMode, int ledType)
         }
     }
     CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
-}
-
-void CMovingCrol::CompileCard(CControlWindow& area, CardContent& out)
-{
-    auto& text = static_cast<CMovingCrol&>(area);
-    text.Compile();
-    out.Data = text.CardData;
-    out.TextEmpty = text.Text.isEmpty();
-    out.Effects = text;
 }
 
 void CMovingCrol::Serialize(Archive& ar)

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "content/text/effectsettings.h"
-#include "content/text/previewstate.h"
+#include "effects/effectsettings.h"
+#include "effects/previewstate.h"
 #include "content/text/textlook.h"
 #include "platform/font.h"
 #include "shell/controlwindow.h"
@@ -15,7 +15,6 @@
 namespace korva {
 
 class Archive;
-struct CardContent;
 
 // A multi-line text: wrapped into lines inside the area, aligned per line, and cut
 // into pages when it is longer than the area; the pages play with the area's effect
@@ -40,7 +39,6 @@ public:
     void Serialize(Archive& ar);
     // The add command's content default; the pages follow it.
     void SetDefaultText();
-    static void CompileCard(CControlWindow& area, CardContent& out);
 
     // Width in pixels of the text drawn in the font.
     static int MeasureTextWidth(const QString& text, const Font& font);

@@ -7,9 +7,8 @@
 
 #include <QFile>
 
-#include "compiler/cardcontent.h"
-#include "content/text/bitplanes.h"
-#include "content/text/previewplayer.h"
+#include "compiler/bitplanes.h"
+#include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
@@ -177,7 +176,7 @@ void CStaticTextCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     const ScreenMode mode = ScreenModeOf(*this);
-    if (OwningView(*this) && EstimatedColorMode(mode.Color)) {
+    if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         // One plane is counted in both colour modes.
         const std::int64_t rows = std::max(inner.Height, 0);
         DataSize = SaturateToInt32(EstimateRowBytes(inner.Width) * rows + 32);
@@ -228,14 +227,6 @@ void CStaticTextCrol::Compile(int colorMode, int ledType)
     else
         CardData = PackBitPlanes(render, render.Width(), render.Height(), colorMode, ledType, LitThreshold);
     CardDataSize = SaturateToInt32(std::int64_t(CardData.size()));
-}
-
-void CStaticTextCrol::CompileCard(CControlWindow& area, CardContent& out)
-{
-    auto& text = static_cast<CStaticTextCrol&>(area);
-    text.Compile();
-    out.Data = text.CardData;
-    out.TextEmpty = text.Text.isEmpty();
 }
 
 void CStaticTextCrol::Serialize(Archive& ar)

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "content/text/previewstate.h"
+#include "effects/previewstate.h"
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"
 #include "platform/painter.h"
@@ -14,7 +14,6 @@
 namespace korva {
 
 class Archive;
-struct CardContent;
 
 // A static text area: one block of text, word-wrapped inside the area and aligned
 // horizontally and vertically, without pages or effects. Its Compile is the
@@ -47,8 +46,6 @@ public:
     // The add command's content default.
     void SetDefaultText();
 
-    // The card data compiler's hook: Compile, then what it left.
-    static void CompileCard(CControlWindow& area, CardContent& out);
 
     // How the text sits in an inner area of width x height.
     struct Layout {

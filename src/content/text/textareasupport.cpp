@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <climits>
 
-#include "canvas/korvaview.h"
 #include "content/text/textlook.h"
+#include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
+#include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
-#include "shell/records.h"
-#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -32,7 +31,7 @@ InnerBox InnerBoxOf(const CControlWindow& area)
     return inner;
 }
 
-CKORVAView* OwningView(const CControlWindow& area)
+AreaHost* HostOf(const CControlWindow& area)
 {
     return area.Program ? area.Program->View : nullptr;
 }
@@ -40,9 +39,9 @@ CKORVAView* OwningView(const CControlWindow& area)
 ScreenMode ScreenModeOf(const CControlWindow& area)
 {
     ScreenMode mode;
-    if (const CKORVAView* view = OwningView(area)) {
-        mode.Color = view->LedParameters.Color;
-        mode.LedType = view->LedParameters.LedType;
+    if (const AreaHost* host = HostOf(area)) {
+        mode.Color = host->ScreenParameters().Color;
+        mode.LedType = host->ScreenParameters().LedType;
     }
     return mode;
 }
@@ -70,51 +69,20 @@ std::int32_t SaturateToInt32(std::int64_t value)
     return std::int32_t(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
-namespace {
-
-QString SizeLabel(const QString& name, std::int32_t size)
-{
-    return QString::asprintf("%s(%.2fK)", qUtf8Printable(name), size / 1024.0);
-}
-
-} // namespace
-
 void ReportSizeChange(CControlWindow& area)
 {
     if (area.DataSize == area.ReportedSize)
         return;
-    CKORVAView* view = OwningView(area);
-    if (!view)
-        return;
-    const std::int64_t change = std::int64_t(area.DataSize) - area.ReportedSize;
-
-    TREEITEM project;
-    view->TotalDataSize = SaturateToInt32(view->TotalDataSize + change);
-    project.Level = QStringLiteral("one");
-    project.Text = SizeLabel(UiTexts().Text(406), view->TotalDataSize);
-    sendMessage(view->MainFrame, UM_SIZELABEL, 0, toLParam(&project));
-
-    TREEITEM program;
-    area.Program->DataSize = SaturateToInt32(area.Program->DataSize + change);
-    program.Level = QStringLiteral("two");
-    program.Text = SizeLabel(area.Program->Name, area.Program->DataSize);
-    program.Key = area.Program->Key;
-    sendMessage(view->MainFrame, UM_SIZELABEL, 0, toLParam(&program));
-
-    TREEITEM item;
-    area.ReportedSize = area.DataSize;
-    item.Level = QStringLiteral("three");
-    item.Text = SizeLabel(area.Name, area.DataSize);
-    item.Key = area.Key;
-    sendMessage(view->MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+    if (AreaHost* host = HostOf(area))
+        host->AreaSizeChanged(area);
 }
 
 void ShowOnCanvas(CControlWindow& area, const Bitmap& render, const InnerBox& inner)
 {
-    CKORVAView* view = OwningView(area);
-    if (!view || !inner.Drawable())
+    AreaHost* host = HostOf(area);
+    if (!host || !inner.Drawable())
         return;
-    Painter canvas(view->CanvasSurface());
+    Painter canvas(host->CanvasSurface());
     canvas.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, render, 0, 0);
 }
 

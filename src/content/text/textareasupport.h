@@ -13,7 +13,7 @@ namespace korva {
 
 class ArchiveFields;
 class CControlWindow;
-class CKORVAView;
+class AreaHost;
 struct TextLook;
 
 // The part of an area inside its border, in canvas coordinates. A border as wide as
@@ -32,8 +32,8 @@ struct InnerBox {
 constexpr std::int64_t MaxRenderPixels = std::int64_t(1) << 25;
 InnerBox InnerBoxOf(const CControlWindow& area);
 
-// The view that owns an area (through its program); null for a pane's working copy.
-CKORVAView* OwningView(const CControlWindow& area);
+// The view that shows an area (through its program); null for a pane's working copy.
+AreaHost* HostOf(const CControlWindow& area);
 
 // The screen parameters the packing follows: the view's at the time of the call, or
 // a one-colour horizontal screen for an area outside a view.

@@ -3,22 +3,23 @@
 #include <QCoreApplication>
 #include <QScreen>
 
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/compileprogress.h"
-#include "link/brightnessslider.h"
+#include "link/ui/brightnessslider.h"
 #include "link/cardtransfer.h"
 #include "link/clockbrightness.h"
-#include "link/settingscommands.h"
+#include "link/ui/settingscommands.h"
 #include "link/wireless.h"
-#include "link/linkchooserdialogs.h"
-#include "link/progressdialog.h"
-#include "link/projectsetdialog.h"
-#include "platform/qtdialogs.h"
+#include "link/ui/linkchooserdialogs.h"
+#include "link/ui/progressdialog.h"
+#include "link/ui/projectsetdialog.h"
+#include "platform/commandids.h"
+#include "platform/qt/qtdialogs.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mysliderctrl.h"
+#include "shell/ui/widgets/mysliderctrl.h"
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
 #include "shell/ui/project.h"
@@ -52,17 +53,17 @@ namespace {
 
 // Send by serial port (menu and button), send over the network, write to a U-disk
 // (menu and button).
-constexpr int kSendSerial[] = {32849, 32826};
-constexpr int kSendNet = 32906;
-constexpr int kMakeUDisk[] = {32850, 32837};
-constexpr int kAbout = 57664;
-constexpr int kSendWireless = 32892;
-constexpr int kSetTimeSerial = 32857;
-constexpr int kSetTimeNet = 32907;
-constexpr int kBrightnessSerial = 32896;
-constexpr int kBrightnessNet = 32908;
-constexpr int kScreenParameters = 32847;
-constexpr int kNetworkSettings = 32913;
+constexpr int kSendSerial[] = {ID_SEND_SERIAL, ID_SEND_SERIAL_BUTTON};
+constexpr int kSendNet = ID_SEND_NET;
+constexpr int kMakeUDisk[] = {ID_MAKE_UDISK, ID_MAKE_UDISK_BUTTON};
+constexpr int kAbout = ID_APP_ABOUT;
+constexpr int kSendWireless = ID_SEND_WIRELESS;
+constexpr int kSetTimeSerial = ID_SET_TIME_SERIAL;
+constexpr int kSetTimeNet = ID_SET_TIME_NET;
+constexpr int kBrightnessSerial = ID_BRIGHTNESS_SERIAL;
+constexpr int kBrightnessNet = ID_BRIGHTNESS_NET;
+constexpr int kScreenParameters = ID_SCREEN_PARAMETERS;
+constexpr int kNetworkSettings = ID_NETWORK_SETTINGS;
 
 bool IsOneOf(int id, std::initializer_list<int> ids)
 {

@@ -17,18 +17,17 @@
 #include <QUrl>
 
 #include "canvas/korvaview.h"
-#include "content/text/captionpro.h"
-#include "content/text/movingpro.h"
-#include "content/text/statictextpro.h"
-#include "link/ledparameterset.h"
+#include "content/areakind.h"
+#include "shell/ledparameterset.h"
+#include "platform/commandids.h"
 #include "platform/dialogs.h"
-#include "platform/keyboardlocks.h"
+#include "platform/qt/keyboardlocks.h"
 #include "shell/controlwindow.h"
 #include "shell/ui/coolbar.h"
 #include "shell/ui/cooltabctrl.h"
-#include "shell/ui/humiditypro.h"
+#include "shell/ui/kindpanes.h"
 #include "shell/ui/mainmenu.h"
-#include "shell/ui/noisepro.h"
+#include "shell/ui/panewindow.h"
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
 #include "shell/ui/project.h"
@@ -40,13 +39,13 @@ namespace korva {
 
 namespace {
 
-constexpr int kProgramBarCommand = 32775;
-constexpr int kPropertyBarCommand = 32777;
-constexpr int kGridCommand = 32860;
-constexpr int kHelpCommand = 57670;
-constexpr int kStatusBarCommand = 59393;
-constexpr int kDeleteCommand = 32881;
-constexpr int kExitCommand = 57665;
+constexpr int kProgramBarCommand = ID_VIEW_PROGRAM_BAR;
+constexpr int kPropertyBarCommand = ID_VIEW_PROPERTY_BAR;
+constexpr int kGridCommand = ID_SHOW_GRID;
+constexpr int kHelpCommand = ID_HELP;
+constexpr int kStatusBarCommand = ID_VIEW_STATUS_BAR;
+constexpr int kDeleteCommand = ID_DELETE;
+constexpr int kExitCommand = ID_APP_EXIT;
 
 } // namespace
 
@@ -190,24 +189,15 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
     PropertyTabs->Create(QRect(0, 0, 1200, 400), PropertyBar, 522);
     ProjectPane = new CProject(PropertyTabs);
     ProgramPane = new CProgrampro(QString(), PropertyTabs);
-    StaticTextPane = new CStaticTextpro(QString(), PropertyTabs);
-    MovingPane = new CMovingPro(QString(), PropertyTabs);
-    CaptionPane = new CCaptionPro(QString(), PropertyTabs);
-    PhotoPane = new EmptyPane(PropertyTabs);
-    FlashPane = new EmptyPane(PropertyTabs);
-    DatePane = new EmptyPane(PropertyTabs);
-    DialPane = new EmptyPane(PropertyTabs);
-    CipherTimePane = new EmptyPane(PropertyTabs);
-    TemperaturePane = new EmptyPane(PropertyTabs);
-    HumidityPane = new CHumiditypro(PropertyTabs);
-    NoisePane = new CNoisepro(PropertyTabs);
-    const std::pair<QWidget*, const char*> pages[] = {
-        {StaticTextPane, "StaticText,"}, {MovingPane, "Moving,"},       {CaptionPane, "Caption,"},
-        {PhotoPane, "Photo,"},           {FlashPane, "Flash,"},         {DatePane, "Date,"},
-        {DialPane, "Dial,"},             {CipherTimePane, "CipherTime,"}, {TemperaturePane, "Temperature,"},
-        {HumidityPane, "Humidity,"},     {NoisePane, "Noise,"},         {ProgramPane, "LED,"},
-        {ProjectPane, "Project,"},
-    };
+    for (const KindPane& pane : KindPanes())
+        this->*pane.member = pane.make(PropertyTabs);
+    // The kinds' pages in slot order, then the program's and the project's.
+    std::vector<std::pair<QWidget*, const char*>> pages;
+    for (const AreaKind* kind : AreaKinds())
+        if (PaneWindow* pane = PaneOf(kind->slot))
+            pages.emplace_back(pane, kind->word);
+    pages.emplace_back(ProgramPane, KindWord(KindProgram));
+    pages.emplace_back(ProjectPane, "Project,");
     for (const auto& [pane, name] : pages) {
         pane->setObjectName(QString::fromLatin1(name));
         PropertyTabs->AddPage(pane, QString::fromLatin1(name));
@@ -502,27 +492,20 @@ void CMainFrame::RouteSelection(WPARAM wParam, LPARAM lParam)
     const CControlWindow* area = fromLParam<CControlWindow>(lParam);
     if (!area)
         return;
-    const qsizetype comma = area->Key.indexOf(QLatin1Char(','));
-    const QString word = comma < 0 ? QString() : area->Key.left(comma + 1);
-    const struct {
-        const char* word;
-        PaneWindow* pane;
-        UINT message;
-    } kinds[] = {
-        {"StaticText,", StaticTextPane, UM_STATICTEXTPRO}, {"Moving,", MovingPane, UM_MOVINGPRO},
-        {"Caption,", CaptionPane, UM_CAPTIONPRO},          {"Photo,", PhotoPane, UM_PHOTOPRO},
-        {"Flash,", FlashPane, UM_FLASHPRO},                {"Date,", DatePane, UM_DATEPRO},
-        {"Dial,", DialPane, UM_DIALPRO},                   {"CipherTime,", CipherTimePane, UM_CIPHERTIMEPRO},
-        {"Temperature,", TemperaturePane, UM_TEMPERATUREPRO}, {"Humidity,", HumidityPane, UM_HUMIDITYPRO},
-        {"Noise,", NoisePane, UM_NOISEPRO},
-    };
-    for (const auto& kind : kinds) {
-        if (word != QLatin1String(kind.word))
-            continue;
-        PropertyTabs->SetActivePage(word);
-        Forward(kind.pane, kind.message, wParam, lParam);
+    // The pane of the key's kind word, with its kind's pane message.
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area->Key));
+    if (!kind || kind->paneMessage == 0)
         return;
-    }
+    PropertyTabs->SetActivePage(QLatin1String(kind->word));
+    Forward(PaneOf(kind->slot), kind->paneMessage, wParam, lParam);
+}
+
+PaneWindow* CMainFrame::PaneOf(int kind) const
+{
+    for (const KindPane& pane : KindPanes())
+        if (pane.kind == kind)
+            return this->*pane.member;
+    return nullptr;
 }
 
 void CMainFrame::RunPreviewLoop()
@@ -568,11 +551,10 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case UM_LANGUAGE: {
         ReloadToolBars(int(lParam));
         ApplyQtTranslations(int(lParam));
-        MessageTarget* receivers[] = {ProgramTree, ProjectPane,  ProgramPane,    MovingPane, CaptionPane,
-                                      CipherTimePane, DatePane,  DialPane,       FlashPane,  HumidityPane,
-                                      PhotoPane,   StaticTextPane, TemperaturePane, NoisePane};
-        for (MessageTarget* receiver : receivers)
+        for (MessageTarget* receiver : std::initializer_list<MessageTarget*>{ProgramTree, ProjectPane, ProgramPane})
             Forward(receiver, UM_LANGUAGE, wParam, lParam);
+        for (const KindPane& pane : KindPanes())
+            Forward(this->*pane.member, UM_LANGUAGE, wParam, lParam);
         // Every path that switches the language relabels the menu bar here as well.
         RelabelMainMenu();
         break;

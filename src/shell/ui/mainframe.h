@@ -21,9 +21,7 @@ namespace korva {
 
 class CCoolBar;
 class CCoolTabCtrl;
-class CHumiditypro;
 class CKORVAView;
-class CNoisepro;
 class CProgram;
 class CProgrampro;
 class CProject;
@@ -114,17 +112,20 @@ public:
     CCoolTabCtrl* PropertyTabs = nullptr;
     CProject* ProjectPane = nullptr;
     CProgrampro* ProgramPane = nullptr;
+    // The area kinds' panes (made from the list of shell/ui/kindpanes.cpp).
     PaneWindow* MovingPane = nullptr;
     PaneWindow* CaptionPane = nullptr;
     PaneWindow* CipherTimePane = nullptr;
     PaneWindow* DatePane = nullptr;
     PaneWindow* DialPane = nullptr;
     PaneWindow* FlashPane = nullptr;
-    CHumiditypro* HumidityPane = nullptr;
+    PaneWindow* HumidityPane = nullptr;
     PaneWindow* PhotoPane = nullptr;
     PaneWindow* StaticTextPane = nullptr;
     PaneWindow* TemperaturePane = nullptr;
-    CNoisepro* NoisePane = nullptr;
+    PaneWindow* NoisePane = nullptr;
+    // The pane of an area kind, or null.
+    PaneWindow* PaneOf(int kind) const;
     bool PreviewLoopActive = false;
     bool GridShown = true;
     // Menus grey the commands that have no handler until the first preview

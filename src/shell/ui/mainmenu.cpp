@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "content/areakind.h"
+#include "platform/commandids.h"
 #include "texts/builtintexts.h"
 #include "texts/uitexttable.h"
 
@@ -30,6 +32,18 @@ struct Popup {
     std::vector<Item> items;
 };
 
+// The content menu: the program, the add command of every area kind that has one
+// (in the order of their menu texts), delete.
+std::vector<Item> ContentItems()
+{
+    std::vector<Item> items = {{ID_ADD_PROGRAM, 983, nullptr, 983}, {0, 0, nullptr, 0}};
+    for (const AreaKind* kind : AddCommandKinds())
+        items.push_back({kind->addCommand, kind->addMenuText, nullptr, kind->addMenuText});
+    items.push_back({0, 0, nullptr, 0});
+    items.push_back({ID_DELETE, 993, nullptr, 993});
+    return items;
+}
+
 const std::vector<Popup>& Resource()
 {
     static const std::vector<Popup> popups = {
@@ -41,20 +55,7 @@ const std::vector<Popup>& Resource()
           {57637, 974, nullptr, 974}}},
         {975, nullptr, 975, 0, {{59393, 976, nullptr, 976}, {32775, 977, nullptr, 977}, {32777, 978, nullptr, 978}}},
         {979, nullptr, 979, 0, {{32847, 980, nullptr, 980}, {32913, 981, nullptr, 0}}},
-        {982, nullptr, 982, 0,
-         {{32872, 983, nullptr, 983},
-          {0, 0, nullptr, 0},
-          {32873, 984, nullptr, 984},
-          {32874, 985, nullptr, 985},
-          {32875, 986, nullptr, 986},
-          {32876, 987, nullptr, 987},
-          {32877, 988, nullptr, 988},
-          {32878, 989, nullptr, 989},
-          {32773, 990, nullptr, 990},
-          {32880, 991, nullptr, 991},
-          {32879, 992, nullptr, 992},
-          {0, 0, nullptr, 0},
-          {32881, 993, nullptr, 993}}},
+        {982, nullptr, 982, 0, ContentItems()},
         {994, nullptr, 994, 0,
          {{32827, 995, nullptr, 995},
           {32828, 996, nullptr, 996},
@@ -84,10 +85,11 @@ struct Prompt {
     int slot;
 };
 
+// The prompts of the commands besides the area kinds' add commands.
 constexpr Prompt kPrompts[] = {
-    {32826, 1018}, {32837, 1019}, {57670, 1020}, {32872, 1021}, {32873, 1022}, {32874, 1023}, {32875, 1024},
-    {32876, 1025}, {32877, 1026}, {32878, 1027}, {32773, 1028}, {32880, 1029}, {32879, 1030}, {32881, 1031},
-    {57600, 1032}, {57601, 1033}, {57603, 1034}, {32827, 1035}, {32828, 1036},
+    {ID_SEND_SERIAL_BUTTON, 1018}, {ID_MAKE_UDISK_BUTTON, 1019}, {ID_HELP, 1020}, {ID_ADD_PROGRAM, 1021},
+    {ID_DELETE, 1031}, {ID_FILE_NEW, 1032}, {ID_FILE_OPEN, 1033}, {ID_FILE_SAVE, 1034},
+    {ID_PREVIEW_START, 1035}, {ID_PREVIEW_STOP, 1036},
 };
 
 QKeySequence ShortcutOf(int id)
@@ -111,6 +113,8 @@ QString MainMenu::PromptOf(int commandId)
     for (const Prompt& p : kPrompts)
         if (p.command == commandId)
             return UiTexts().Text(p.slot);
+    if (const AreaKind* kind = AreaKindOfCommand(commandId))
+        return UiTexts().Text(kind->addPrompt);
     return QString();
 }
 

@@ -13,8 +13,9 @@
 
 #include "platform/atoi.h"
 #include "shell/records.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/framepicturelist.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/framepicturelist.h"
+#include "shell/ui/widgets/placecontrol.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -44,9 +45,7 @@ const QStringList& CProgrampro::EffectNames()
 template <typename T>
 T* CProgrampro::Make(int id)
 {
-    T* w = new T(this);
-    w->setObjectName(QStringLiteral("c%1").arg(id));
-    return w;
+    return NameControl<T>(this, id);
 }
 
 QWidget* CProgrampro::Control(int id) const

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "link/ledparameterset.h"
+#include "shell/ledparameterset.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "content/areakind.h"
+#include "platform/commandids.h"
 #include "platform/font.h"
 
 namespace korva {
@@ -20,7 +22,7 @@ struct Caption {
 };
 
 constexpr Caption kCaptions[] = {
-    {57600, u"新建", u"新建", u"New"},
+    {ID_FILE_NEW, u"新建", u"新建", u"New"},
     {57601, u"打开", u"開啟", u"Open"},
     {57603, u"保存", u"儲存", u"Save"},
     {32872, u"节目", u"節目", u"Program"},
@@ -62,8 +64,14 @@ std::vector<int> ButtonsOf(ToolBarKind kind, int languageIndex)
     switch (kind) {
     case ToolBarKind::File:
         return {57600, 57601, 57603};
-    case ToolBarKind::Content:
-        return {32872, 0, 32873, 32874, 32875, 32876, 32877, 32878, 32773, 32880, 32879, 32881};
+    case ToolBarKind::Content: {
+        // The program, the area kinds' add commands in menu order, delete.
+        std::vector<int> buttons = {ID_ADD_PROGRAM, 0};
+        for (const AreaKind* kind : AddCommandKinds())
+            buttons.push_back(kind->addCommand);
+        buttons.push_back(ID_DELETE);
+        return buttons;
+    }
     case ToolBarKind::Preview:
         return {32827, 32828};
     case ToolBarKind::Link:

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 
 #include "platform/atoi.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

@@ -6,22 +6,20 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
 
-#include "content/text/panecommon.h"
-#include "content/text/paneborderblock.h"
-#include "platform/archive.h"
+#include "content/text/ui/panecommon.h"
+#include "content/text/ui/paneborderblock.h"
 #include "platform/atoi.h"
-#include "platform/qtdialogs.h"
+#include "platform/qt/qtdialogs.h"
 #include "shell/controlwindow.h"
 #include "shell/records.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -391,26 +389,7 @@ std::optional<QString> CClockPane::AskTextFile()
 
 std::optional<QString> CClockPane::ReadTextFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        dialogs_->MessageBox(ArchiveException::OpenFailedMessage(path), QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
-        return std::nullopt;
-    }
-    // A pane takes a text, not a whole file of anything.
-    const QByteArray bytes = file.read(pane::MaxTextFileBytes + 1);
-    if (bytes.size() > pane::MaxTextFileBytes || file.size() > pane::MaxTextFileBytes) {
-        dialogs_->MessageBox(QStringLiteral("%1 is too large to load as text (more than %2 KB).")
-                                 .arg(QDir::toNativeSeparators(path))
-                                 .arg(pane::MaxTextFileBytes / 1024),
-                             QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
-        return std::nullopt;
-    }
-    if (file.error() != QFile::NoError) {
-        dialogs_->MessageBox(ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, path),
-                             QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
-        return std::nullopt;
-    }
-    return pane::DecodeTextFile(bytes);
+    return pane::ReadTextFile(path, *dialogs_);
 }
 
 } // namespace korva

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "shell/ui/panewindow.h"
+#include "shell/ui/widgets/placecontrol.h"
 
 class QComboBox;
 class QLineEdit;
@@ -193,17 +194,7 @@ private:
 template <typename T>
 T* CClockPane::Make(int id, const QRect& geometry, const QString& text)
 {
-    T* w = new T(this);
-    w->setObjectName(QStringLiteral("c%1").arg(id));
-    w->setGeometry(geometry);
-    if constexpr (requires { w->setText(text); }) {
-        if (!text.isEmpty())
-            w->setText(text);
-    } else if constexpr (requires { w->setTitle(text); }) {
-        if (!text.isEmpty())
-            w->setTitle(text);
-    }
-    return w;
+    return PlaceControl<T>(this, id, geometry, text);
 }
 
 } // namespace korva

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "platform/atoi.h"
-#include "shell/ui/colorselectcombobox.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

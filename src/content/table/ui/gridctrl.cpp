@@ -10,7 +10,7 @@
 
 #include "content/table/ui/inplaceedit.h"
 #include "content/table/ui/titletip.h"
-#include "platform/qtdialogs.h"
+#include "platform/qt/qtdialogs.h"
 
 namespace korva {
 

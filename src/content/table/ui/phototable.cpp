@@ -19,8 +19,8 @@
 #include "content/table/ui/phototableset.h"
 #include "content/table/ui/tablebuttonart.h"
 #include "platform/dialogs.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/builtintexts.h"
 #include "texts/uitexttable.h"
 

@@ -13,8 +13,8 @@
 #include "content/table/tablefile.h"
 #include "content/table/ui/tablebuttonart.h"
 #include "platform/dialogs.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

@@ -1,0 +1,172 @@
+#include "compiler/bitplanes.h"
+
+#include "shell/ledparameterset.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace korva {
+namespace {
+
+int PlaneCount(int colorMode) { return colorMode == TwoColor ? 2 : 1; }
+int RoundUp32(int n) { return (n + 31) & ~31; }
+
+void StoreWord(std::uint8_t* out, std::uint32_t w)
+{
+    out[0] = std::uint8_t(w);
+    out[1] = std::uint8_t(w >> 8);
+    out[2] = std::uint8_t(w >> 16);
+    out[3] = std::uint8_t(w >> 24);
+}
+
+std::uint32_t ReverseBits(std::uint32_t v)
+{
+    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+    v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+    return (v >> 16) | (v << 16);
+}
+
+// Pixels in memory are 0xffRRGGBB: red at bit 16, green at bit 8.
+int ChannelShift(int plane) { return plane == 0 ? 16 : 8; }
+
+// Bit i of the result is set when pixel i of the 32 (or fewer) is lit.
+std::uint32_t LitMask(const std::uint32_t* px, int count, int shift, int threshold)
+{
+    std::uint32_t mask = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i thr = _mm_set1_epi32(threshold);
+    const __m128i ff = _mm_set1_epi32(0xFF);
+    for (; i + 16 <= count; i += 16) {
+        __m128i a = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i)), _mm_cvtsi32_si128(shift)), ff);
+        __m128i b = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i + 4)), _mm_cvtsi32_si128(shift)), ff);
+        __m128i c = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i + 8)), _mm_cvtsi32_si128(shift)), ff);
+        __m128i d = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i + 12)), _mm_cvtsi32_si128(shift)), ff);
+        __m128i ab = _mm_packs_epi32(_mm_cmpgt_epi32(a, thr), _mm_cmpgt_epi32(b, thr));
+        __m128i cd = _mm_packs_epi32(_mm_cmpgt_epi32(c, thr), _mm_cmpgt_epi32(d, thr));
+        mask |= std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(ab, cd))) << i;
+    }
+#endif
+    for (; i < count; ++i)
+        mask |= std::uint32_t(((px[i] >> shift) & 0xFF) > std::uint32_t(threshold)) << i;
+    return mask;
+}
+
+void PackRows(const Bitmap& src, int width, int height, int shift, int threshold, std::uint8_t* out)
+{
+    const int groups = RoundUp32(width) / 32;
+    const int inW = std::min(width, src.Width());
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* line = y < src.Height() ? src.ScanLine(y) : nullptr;
+        for (int g = 0; g < groups; ++g) {
+            const int x0 = g * 32;
+            const int inside = line ? std::clamp(inW - x0, 0, 32) : 0;
+            std::uint32_t mask = inside ? LitMask(line + x0, inside, shift, threshold) : 0;
+            if (inside < 32)
+                mask |= ~0u << inside; // padding and pixels outside read as lit
+            StoreWord(out, ReverseBits(mask));
+            out += 4;
+        }
+    }
+}
+
+void PackColumns(const Bitmap& src, int width, int height, int shift, int threshold, std::uint8_t* out)
+{
+    const int groups = RoundUp32(height) / 32;
+    const std::size_t columnBytes = std::size_t(groups) * 4;
+    const int inW = std::min(width, src.Width());
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(width));
+    // One band of 32 rows at a time, read row by row, gathered into one word per column.
+    for (int g = 0; g < groups; ++g) {
+        std::fill(words.begin(), words.end(), 0u);
+        for (int r = 0; r < 32; ++r) {
+            const int y = g * 32 + r;
+            const std::uint32_t bit = 1u << (31 - r);
+            if (y >= height || y >= src.Height()) {
+                for (auto& w : words)
+                    w |= bit;
+                continue;
+            }
+            const std::uint32_t* line = src.ScanLine(y);
+            const std::uint32_t thr = std::uint32_t(threshold);
+            for (int x = 0; x < inW; ++x)
+                words[std::size_t(x)] |= ((line[x] >> shift) & 0xFF) > thr ? bit : 0u;
+            for (int x = inW; x < width; ++x)
+                words[std::size_t(x)] |= bit;
+        }
+        for (int x = 0; x < width; ++x)
+            StoreWord(out + std::size_t(width - 1 - x) * columnBytes + std::size_t(g) * 4, words[std::size_t(x)]);
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PackBitPlanes(const Bitmap& source, int width, int height,
+                                        int colorMode, int ledType, int threshold)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const bool columns = ledType == BarLed;
+    const std::size_t planeSize = columns ? std::size_t(width) * std::size_t(RoundUp32(height)) / 8
+                                          : std::size_t(height) * std::size_t(RoundUp32(width)) / 8;
+    const int planes = PlaneCount(colorMode);
+    std::vector<std::uint8_t> out(planeSize * std::size_t(planes));
+    for (int p = 0; p < planes; ++p) {
+        std::uint8_t* dst = out.data() + planeSize * std::size_t(p);
+        if (columns)
+            PackColumns(source, width, height, ChannelShift(p), threshold, dst);
+        else
+            PackRows(source, width, height, ChannelShift(p), threshold, dst);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> PackBitPlanesPerPixel(const Bitmap& source, int width, int height,
+                                                int colorMode, int ledType, int threshold)
+{
+    std::vector<std::uint8_t> out;
+    if (width <= 0 || height <= 0)
+        return out;
+    const int planes = PlaneCount(colorMode);
+    auto lit = [&](int x, int y, int plane) {
+        ColorRef c = source.GetPixel(x, y);
+        int value = plane == 0 ? RedOf(c) : GreenOf(c);
+        return value > threshold;
+    };
+    for (int p = 0; p < planes; ++p) {
+        if (ledType == BarLed) {
+            const int hp = RoundUp32(height);
+            for (int x = width - 1; x >= 0; --x)
+                for (int g = 0; g < hp / 32; ++g)
+                    for (int b = 3; b >= 0; --b) {
+                        std::uint8_t byte = 0;
+                        for (int k = 0; k < 8; ++k) {
+                            const int y = g * 32 + b * 8 + k;
+                            byte = std::uint8_t((byte << 1) | (y >= height || lit(x, y, p) ? 1 : 0));
+                        }
+                        out.push_back(byte);
+                    }
+        } else {
+            const int wp = RoundUp32(width);
+            for (int y = 0; y < height; ++y)
+                for (int g = 0; g < wp / 32; ++g)
+                    for (int b = 3; b >= 0; --b) {
+                        std::uint8_t byte = 0;
+                        for (int k = 0; k < 8; ++k) {
+                            const int x = g * 32 + b * 8 + k;
+                            byte = std::uint8_t((byte << 1) | (x >= width || lit(x, y, p) ? 1 : 0));
+                        }
+                        out.push_back(byte);
+                    }
+        }
+    }
+    return out;
+}
+
+} // namespace korva

@@ -1,0 +1,584 @@
+#include "content/text/ui/panecommon.h"
+
+#include <algorithm>
+#include <climits>
+#include <typeinfo>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include "content/text/ui/paneborderblock.h"
+#include "content/text/textlook.h"
+#include "platform/archive.h"
+#include "platform/atoi.h"
+#include "platform/qt/qtdialogs.h"
+#include "platform/textcodec.h"
+#include "shell/controlwindow.h"
+#include "shell/projectmodel.h"
+#include "shell/records.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace pane {
+
+bool ShowInList(QComboBox& list, const QString& text)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (list.itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+            list.setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+std::int32_t DigitRule(const QString& text)
+{
+    QString digits = text;
+    for (QChar& c : digits)
+        if (c < u'0' || c > u'9')
+            c = u'0';
+    return AsciiToInt(digits);
+}
+
+std::int32_t RaiseToMultipleOf8(std::int32_t value)
+{
+    const std::int64_t v = value;
+    const std::int64_t rest = ((v % 8) + 8) % 8;
+    const std::int64_t raised = rest == 0 ? v : v + 8 - rest;
+    return raised > INT_MAX ? INT_MAX - INT_MAX % 8 : std::int32_t(raised);
+}
+
+std::int32_t LowerToMultipleOf8(std::int32_t value)
+{
+    const std::int64_t v = value;
+    const std::int64_t rest = ((v % 8) + 8) % 8;
+    const std::int64_t lowered = v - rest;
+    return lowered < INT_MIN ? INT_MIN : std::int32_t(lowered);
+}
+
+std::int32_t SecondsToMilliseconds(std::int32_t seconds)
+{
+    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(seconds) * 1000, INT_MIN, INT_MAX));
+}
+
+QPixmap ButtonBitmap(int resource)
+{
+    // 178-186: the style buttons in three looks (normal, hover, on); 187-189: open.
+    struct Art {
+        int resource;
+        const char* text;
+        int look; // 0 normal, 1 hover, 2 on/pressed
+        char style;
+    };
+    static constexpr Art arts[] = {{178, "I", 0, 'I'}, {179, "B", 0, 'B'}, {180, "U", 0, 'U'}, {181, "B", 1, 'B'},
+                                   {182, "B", 2, 'B'}, {183, "U", 2, 'U'}, {184, "U", 1, 'U'}, {185, "I", 2, 'I'},
+                                   {186, "I", 1, 'I'}, {187, "打开", 0, 0},  {188, "打开", 1, 0},  {189, "打开", 2, 0}};
+    const Art* art = nullptr;
+    for (const Art& a : arts)
+        if (a.resource == resource)
+            art = &a;
+    const bool open = art && art->style == 0;
+    QPixmap pixmap(open ? 56 : 26, 24);
+    pixmap.fill(Qt::transparent);
+    if (!art)
+        return pixmap;
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor face = art->look == 2 ? QColor(70, 110, 170) : art->look == 1 ? QColor(232, 240, 252) : QColor(240, 240, 240);
+    const QColor edge = art->look == 0 ? QColor(160, 160, 160) : QColor(70, 110, 170);
+    p.setPen(edge);
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(0.5, 0.5, pixmap.width() - 1.0, pixmap.height() - 1.0), 3, 3);
+    QFont font = p.font();
+    font.setPixelSize(open ? 13 : 15);
+    font.setBold(art->style == 'B');
+    font.setItalic(art->style == 'I');
+    font.setUnderline(art->style == 'U');
+    p.setFont(font);
+    p.setPen(art->look == 2 ? Qt::white : QColor(30, 30, 30));
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(art->text));
+    return pixmap;
+}
+
+QString DecodeTextFile(const QByteArray& bytes)
+{
+    QString text;
+    auto decode = [&](QStringConverter::Encoding encoding, qsizetype skip) {
+        QStringDecoder decoder(encoding);
+        text = decoder(bytes.mid(skip));
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        decode(QStringConverter::Utf8, 3);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        decode(QStringConverter::Utf16LE, 2);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        decode(QStringConverter::Utf16BE, 2);
+    } else {
+        const qsizetype nul = bytes.indexOf('\0');
+        const QByteArray cut = nul >= 0 ? bytes.left(nul) : bytes;
+        const bool ascii = std::all_of(cut.begin(), cut.end(), [](char c) { return (unsigned char)c < 0x80; });
+        bool utf8 = false;
+        if (!ascii) {
+            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString decoded = decoder(cut);
+            utf8 = !decoder.hasError();
+            if (utf8)
+                text = decoded;
+        }
+        if (!utf8)
+            text = FromGbk(cut);
+    }
+    return ToStoredLineEnds(text);
+}
+
+QString ToStoredLineEnds(const QString& edited)
+{
+    QString text = edited;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(0x2029), QChar(u'\n'));
+    text.replace(QChar(u'\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+QString ToEditorLineEnds(const QString& stored)
+{
+    QString text = stored;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        dialogs.MessageBox(ArchiveException::OpenFailedMessage(path), QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        return std::nullopt;
+    }
+    // A pane takes a text, not a whole file of anything.
+    const QByteArray bytes = file.read(MaxTextFileBytes + 1);
+    if (bytes.size() > MaxTextFileBytes || file.size() > MaxTextFileBytes) {
+        dialogs.MessageBox(QStringLiteral("%1 is too large to load as text (more than %2 KB).")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(MaxTextFileBytes / 1024),
+                           QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        return std::nullopt;
+    }
+    if (file.error() != QFile::NoError) {
+        dialogs.MessageBox(ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, path),
+                           QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        return std::nullopt;
+    }
+    return DecodeTextFile(bytes);
+}
+
+} // namespace pane
+
+namespace {
+
+// The faces the font layer maps to installed fonts, offered with those installed.
+const QStringList& SystemFaceNames()
+{
+    static const QStringList names = {
+        QStringLiteral("宋体"),   QStringLiteral("新宋体"), QStringLiteral("黑体"),        QStringLiteral("楷体"),
+        QStringLiteral("仿宋"),   QStringLiteral("隶书"),   QStringLiteral("幼圆"),        QStringLiteral("微软雅黑"),
+        QStringLiteral("Arial"),  QStringLiteral("Times New Roman"), QStringLiteral("Courier New"),
+        QStringLiteral("Tahoma"), QStringLiteral("Verdana")};
+    return names;
+}
+
+} // namespace
+
+CTextPane::CTextPane(TextPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
+                     QWidget* parent)
+    : PaneWindow(parent),
+      spec_(std::move(spec)),
+      copy_(std::move(copy)),
+      look_(dynamic_cast<TextLook&>(*copy_)),
+      programFolder_(programFolder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                                              : programFolder)
+{
+    ownDialogs_ = std::make_unique<QtDialogs>(this);
+    dialogs_ = ownDialogs_.get();
+}
+
+CTextPane::~CTextPane() = default;
+
+QWidget* CTextPane::Control(int id) const
+{
+    return findChild<QWidget*>(QStringLiteral("c%1").arg(id));
+}
+
+void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
+{
+    Make<QGroupBox>(1182, {4, 2, 196, 202});
+    Make<QGroupBox>(1188, e);
+    Make<QLabel>(1183, {12, 22, 44, 20});
+    name_ = Make<QLineEdit>(1034, {58, 20, 134, 22});
+    Make<QLabel>(1184, {12, 52, 44, 20});
+    x_ = Make<QLineEdit>(1035, {58, 50, 40, 22});
+    Make<QLabel>(1204, {104, 52, 44, 20});
+    y_ = Make<QLineEdit>(1036, {150, 50, 42, 22});
+    Make<QLabel>(1186, {12, 80, 44, 20});
+    width_ = Make<QLineEdit>(1037, {58, 78, 40, 22});
+    Make<QLabel>(1187, {104, 80, 44, 20});
+    height_ = Make<QLineEdit>(1048, {150, 78, 42, 22});
+    if (spec_.lengthLimits) {
+        name_->setMaxLength(50);
+        for (QLineEdit* edit : {x_, y_, width_, height_})
+            edit->setMaxLength(10);
+    }
+
+    const int ex = e.x() + 8;
+    Make<QLabel>(spec_.faceLabelId, {ex, 22, 36, 20});
+    face_ = Make<QComboBox>(1039, {ex + 38, 20, 150, 24});
+    Make<QLabel>(1191, {ex + 196, 22, 36, 20});
+    size_ = Make<QComboBox>(1040, {ex + 232, 20, 60, 24});
+    Make<QLabel>(spec_.colourLabelId, {ex + 300, 22, 36, 20});
+    colour_ = Make<CColorSelectComboBox>(spec_.colourListId, {ex + 336, 20, e.width() - 352, 24});
+    bold_ = Make<CControlButton>(1045, {ex, 50, 26, 24});
+    italic_ = Make<CControlButton>(1046, {ex + 30, 50, 26, 24});
+    underline_ = Make<CControlButton>(1047, {ex + 60, 50, 26, 24});
+    open_ = Make<CControlButton>(1032, {ex + 92, 50, 56, 24});
+    open_->setToolTip(QStringLiteral("打开"));
+    auto* heightLabel = Make<QLabel>(1193, {ex + 160, 52, 40, 20});
+    charHeight_ = Make<QLineEdit>(1028, {ex + 200, 50, 40, 22});
+    auto* heightUnit = Make<QLabel>(1195, {ex + 242, 52, 18, 20});
+    auto* widthLabel = Make<QLabel>(1194, {ex + 266, 52, 40, 20});
+    charWidth_ = Make<QLineEdit>(1170, {ex + 306, 50, 40, 22});
+    auto* widthUnit = Make<QLabel>(1196, {ex + 348, 52, 18, 20});
+    if (!spec_.characterEditsShown)
+        for (QWidget* w : std::initializer_list<QWidget*>{heightLabel, charHeight_, heightUnit, widthLabel, charWidth_,
+                                                          widthUnit})
+            w->hide();
+    text_ = Make<QPlainTextEdit>(spec_.textEditId, {ex, 110, e.width() - 16, e.height() - 116});
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->setTabChangesFocus(true);
+
+    // The size list reads 5 to 123.
+    for (int s = 5; s <= 123; ++s)
+        size_->addItem(QString::number(s));
+    pane::ShowInList(*size_, QStringLiteral("16"));
+    open_->SetBitmaps(pane::ButtonBitmap(188), pane::ButtonBitmap(187), pane::ButtonBitmap(189),
+                      pane::ButtonBitmap(189));
+    SetStyleButton(bold_, false);
+    SetStyleButton(italic_, false);
+    SetStyleButton(underline_, false);
+
+    PaneBorderBlock::Codes codes{spec_.borderCodes[0], spec_.borderCodes[1], spec_.borderCodes[2],
+                                 spec_.borderCodes[3], spec_.borderCodes[4], spec_.borderCodes[5],
+                                 spec_.borderCodes[6]};
+    PaneBorderBlock::Hooks hooks;
+    hooks.send = [this](int code) { Send(code); };
+    hooks.sendNotice = [this](FRAMENOTICE& notice) {
+        sendMessage(copy_->ViewWindow, UM_FRAMENOTICE, FRAME_CHANGE, toLParam(&notice));
+    };
+    hooks.loadedArea = [this]() -> CControlWindow* {
+        if (loadedKey_.isEmpty())
+            return nullptr;
+        if (FindArea)
+            return FindArea(loadedKey_);
+        if (auto* view = dynamic_cast<ProjectModel*>(copy_->ViewWindow))
+            return view->FindArea(loadedKey_);
+        return nullptr;
+    };
+    border_ = new PaneBorderBlock(this, borderOrigin, codes, *copy_, std::move(hooks), programFolder_);
+
+    // User actions only: a load writes the controls and sends nothing.
+    connect(name_, &QLineEdit::textEdited, this, &CTextPane::OnName);
+    connect(text_, &QPlainTextEdit::textChanged, this, &CTextPane::OnText);
+    connect(x_, &QLineEdit::editingFinished, this, &CTextPane::OnX);
+    connect(y_, &QLineEdit::editingFinished, this, &CTextPane::OnY);
+    connect(width_, &QLineEdit::editingFinished, this, &CTextPane::OnWidth);
+    connect(height_, &QLineEdit::editingFinished, this, &CTextPane::OnHeight);
+    connect(face_, &QComboBox::activated, this, &CTextPane::OnFace);
+    connect(size_, &QComboBox::activated, this, &CTextPane::OnSize);
+    connect(colour_, &QComboBox::activated, this, &CTextPane::OnColour);
+    connect(bold_, &QAbstractButton::clicked, this, &CTextPane::OnBold);
+    connect(italic_, &QAbstractButton::clicked, this, &CTextPane::OnItalic);
+    connect(underline_, &QAbstractButton::clicked, this, &CTextPane::OnUnderline);
+    connect(charHeight_, &QLineEdit::textEdited, this, &CTextPane::OnCharHeight);
+    connect(charWidth_, &QLineEdit::textEdited, this, &CTextPane::OnCharWidth);
+    connect(open_, &QAbstractButton::clicked, this, &CTextPane::OnOpen);
+}
+
+void CTextPane::StartBorderBlock()
+{
+    border_->Start();
+}
+
+void CTextPane::FillFontList()
+{
+    QStringList faces = SystemFaceNames();
+    for (const QString& family : QFontDatabase::families())
+        if (!faces.contains(family))
+            faces.append(family);
+    faces.sort(Qt::CaseInsensitive);
+    face_->clear();
+    face_->addItems(faces);
+    pane::ShowInList(*face_, UiTexts().Text(spec_.faceSlot));
+}
+
+void CTextPane::ApplyTexts()
+{
+    const LoadGuard guard(*this);
+    for (const auto& [id, slot] : spec_.labels) {
+        QWidget* w = Control(id);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->setText(UiTexts().Text(slot));
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            group->setTitle(UiTexts().Text(slot));
+    }
+    FillColorCombo(*colour_);
+    pane::ShowInList(*colour_, UiTexts().Text(spec_.redSlot));
+    FillFontList();
+    ApplyKindTexts();
+    border_->ApplyTexts();
+    FitLabelsToTexts();
+}
+
+LRESULT CTextPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == spec_.message) {
+        if (const auto* area = fromLParam<CControlWindow>(lParam))
+            Load(*area);
+    } else if (message == UM_LANGUAGE) {
+        ApplyTexts();
+    }
+    return PaneWindow::windowProc(message, wParam, lParam);
+}
+
+void CTextPane::SetStyleButton(CControlButton* button, bool on)
+{
+    // Normal, hover and on pictures of each button.
+    int normal = 179, hover = 181, pressed = 182;
+    if (button == italic_) {
+        normal = 178;
+        hover = 186;
+        pressed = 185;
+    } else if (button == underline_) {
+        normal = 180;
+        hover = 184;
+        pressed = 183;
+    }
+    if (on)
+        button->SetBitmaps(pane::ButtonBitmap(pressed), pane::ButtonBitmap(pressed), pane::ButtonBitmap(pressed),
+                           pane::ButtonBitmap(pressed));
+    else
+        button->SetBitmaps(pane::ButtonBitmap(hover), pane::ButtonBitmap(normal), pane::ButtonBitmap(pressed),
+                           pane::ButtonBitmap(normal));
+    button->setProperty("styleOn", on);
+}
+
+void CTextPane::Load(const CControlWindow& area)
+{
+    const TextLook* look = dynamic_cast<const TextLook*>(&area);
+    // Only an area of the pane's own kind is shown.
+    const CControlWindow& own = *copy_;
+    if (!look || typeid(area) != typeid(own))
+        return;
+    const LoadGuard guard(*this);
+    loadedKey_ = area.Key;
+    copy_->Name = area.Name;
+    copy_->ProgramKey = area.ProgramKey;
+    copy_->Key = area.Key;
+    copy_->ViewWindow = area.ViewWindow;
+    look_.Weight = look->Weight;
+    look_.Italic = look->Italic;
+    look_.Underline = look->Underline;
+    look_.CharHeight = look->CharHeight;
+    look_.CharWidth = look->CharWidth;
+
+    // A weight between the two looks leaves the bold button as it is.
+    if (look->Weight > 799)
+        SetStyleButton(bold_, true);
+    else if (look->Weight <= 200)
+        SetStyleButton(bold_, false);
+    SetStyleButton(italic_, look->Italic != 0);
+    SetStyleButton(underline_, look->Underline != 0);
+
+    name_->setText(area.Name);
+    x_->setText(QString::number(area.ProgramPos.x()));
+    y_->setText(QString::number(area.ProgramPos.y()));
+    width_->setText(QString::number(area.Width));
+    height_->setText(QString::number(area.Height));
+    text_->setPlainText(pane::ToEditorLineEnds(look->Text));
+    charHeight_->setText(QString::number(look->CharHeight));
+    charWidth_->setText(QString::number(2 * std::int64_t(look->CharWidth)));
+
+    pane::ShowInList(*face_, look->FaceName);
+    pane::ShowInList(*size_, QString::number(look->CharHeight));
+    const ColorRef colours[3] = {LedRed, LedGreen, LedYellow};
+    for (int i = 0; i < 3; ++i)
+        if (ColorRef(look->TextColor) == colours[i])
+            pane::ShowInList(*colour_, UiTexts().Text(spec_.redSlot + i));
+    LoadKind(area);
+    border_->Load(area);
+}
+
+void CTextPane::Send(int code)
+{
+    sendMessage(copy_->ViewWindow, spec_.message, WPARAM(code), toLParam(copy_.get()));
+}
+
+void CTextPane::OnName()
+{
+    copy_->Name = name_->text();
+    Send(spec_.codeName);
+}
+
+void CTextPane::OnText()
+{
+    if (loading_)
+        return;
+    look_.Text = pane::ToStoredLineEnds(text_->toPlainText());
+    Send(spec_.codeText);
+}
+
+void CTextPane::OnX()
+{
+    const std::int32_t typed = pane::DigitRule(x_->text());
+    const std::int32_t x = pane::RaiseToMultipleOf8(typed);
+    if (x != typed) {
+        const LoadGuard guard(*this);
+        x_->setText(QString::number(x));
+    }
+    copy_->ProgramPos.setX(x);
+    Send(spec_.codeX);
+}
+
+void CTextPane::OnY()
+{
+    copy_->ProgramPos.setY(pane::DigitRule(y_->text()));
+    Send(spec_.codeY);
+}
+
+void CTextPane::OnWidth()
+{
+    const std::int32_t typed = pane::DigitRule(width_->text());
+    const std::int32_t w = pane::LowerToMultipleOf8(typed);
+    if (w != typed) {
+        const LoadGuard guard(*this);
+        width_->setText(QString::number(w));
+    }
+    copy_->Width = w;
+    Send(spec_.codeWidth);
+}
+
+void CTextPane::OnHeight()
+{
+    copy_->Height = pane::DigitRule(height_->text());
+    Send(spec_.codeHeight);
+}
+
+void CTextPane::OnFace()
+{
+    look_.FaceName = face_->currentText();
+    Send(spec_.codeFace);
+}
+
+void CTextPane::OnSize()
+{
+    look_.CharHeight = AsciiToInt(size_->currentText());
+    if (spec_.halfWidthOnSize) {
+        look_.CharWidth = look_.CharHeight / 2;
+        const LoadGuard guard(*this);
+        charHeight_->setText(size_->currentText());
+        charWidth_->setText(size_->currentText());
+    } else {
+        look_.CharWidth = 0;
+    }
+    Send(spec_.codeSize);
+}
+
+void CTextPane::OnColour()
+{
+    const QString text = colour_->currentText();
+    const ColorRef colours[3] = {LedRed, LedGreen, LedYellow};
+    for (int i = 0; i < 3; ++i)
+        if (text == UiTexts().Text(spec_.redSlot + i))
+            look_.TextColor = std::int32_t(colours[i]);
+    Send(spec_.codeColour);
+}
+
+void CTextPane::OnBold()
+{
+    const bool on = look_.Weight < 800;
+    look_.Weight = on ? 800 : 200;
+    SetStyleButton(bold_, on);
+    Send(spec_.codeBold);
+}
+
+void CTextPane::OnItalic()
+{
+    look_.Italic = look_.Italic ? 0 : 1;
+    SetStyleButton(italic_, look_.Italic != 0);
+    Send(spec_.codeItalic);
+}
+
+void CTextPane::OnUnderline()
+{
+    look_.Underline = look_.Underline ? 0 : 1;
+    SetStyleButton(underline_, look_.Underline != 0);
+    Send(spec_.codeUnderline);
+}
+
+void CTextPane::OnCharHeight()
+{
+    look_.CharHeight = pane::DigitRule(charHeight_->text());
+    Send(spec_.codeCharHeight);
+}
+
+void CTextPane::OnCharWidth()
+{
+    look_.CharWidth = pane::DigitRule(charWidth_->text()) / 2;
+    Send(spec_.codeCharWidth);
+}
+
+void CTextPane::OnOpen()
+{
+    QString folder = documentsFolder_;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    FileRequest request;
+    request.folder = folder;
+    request.fileName = spec_.fileNameSlot ? UiTexts().Text(spec_.fileNameSlot) : QStringLiteral("Text.txt");
+    request.filters = {QStringLiteral("Data Files (*.txt)"), QStringLiteral("All Files (*.*)")};
+    const std::optional<QString> path = dialogs_->OpenFile(request);
+    if (path)
+        LoadTextFile(*path);
+}
+
+bool CTextPane::LoadTextFile(const QString& path)
+{
+    const std::optional<QString> read = pane::ReadTextFile(path, *dialogs_);
+    if (!read)
+        return false;
+    const QString& text = *read;
+    {
+        const LoadGuard guard(*this);
+        text_->setPlainText(pane::ToEditorLineEnds(text));
+    }
+    look_.Text = text;
+    Send(spec_.codeText);
+    return true;
+}
+
+} // namespace korva

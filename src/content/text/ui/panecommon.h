@@ -1,0 +1,220 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QPixmap>
+#include <QString>
+
+#include "content/text/textlook.h"
+#include "shell/ui/panewindow.h"
+#include "shell/ui/widgets/placecontrol.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace korva {
+
+class CColorSelectComboBox;
+class CControlButton;
+class CControlWindow;
+class Dialogs;
+class PaneBorderBlock;
+struct TextLook;
+
+// Helpers every property pane of a text kind shares.
+namespace pane {
+
+// Selects the first item whose text begins with the text, letters compared without
+// regard to case; with none the list keeps its selection. False when none matched.
+bool ShowInList(QComboBox& list, const QString& text);
+
+// The number a numeric edit stands for: every character that is not a decimal digit
+// counts as 0; an empty text is 0; too many digits saturate at the largest value.
+std::int32_t DigitRule(const QString& text);
+// X positions are raised and widths lowered to multiples of 8 (within 32 bits).
+std::int32_t RaiseToMultipleOf8(std::int32_t value);
+std::int32_t LowerToMultipleOf8(std::int32_t value);
+// Seconds typed into a stay edit as milliseconds, saturated.
+std::int32_t SecondsToMilliseconds(std::int32_t seconds);
+
+// The pictures of the panes' picture buttons, by resource number (178-189).
+QPixmap ButtonBitmap(int resource);
+
+// Text files for a text area. A file with a UTF-8 (or UTF-16) byte-order mark, or one
+// that is valid UTF-8 with characters beyond ASCII, is read as such; anything else as
+// code page 936. The text ends at the first NUL; lone line feeds become CR LF, the
+// line end the text kinds break lines at.
+QString DecodeTextFile(const QByteArray& bytes);
+// The largest text file a pane loads: as much as an area takes.
+constexpr qint64 MaxTextFileBytes = MaxAreaTextBytes;
+// Reads a text file for a pane (DecodeTextFile); nothing, after telling the user why,
+// when it cannot be opened or read or is larger than MaxTextFileBytes.
+std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs);
+
+// Line ends between the kinds ("\r\n") and the text edit ("\n").
+QString ToStoredLineEnds(const QString& edited);
+QString ToEditorLineEnds(const QString& stored);
+
+} // namespace pane
+
+// The control ids, change codes and texts in which the three text panes differ.
+struct TextPaneSpec {
+    UINT message = 0;
+    int codeText = 0;
+    int codeName = 0;
+    int codeX = 0;
+    int codeY = 0;
+    int codeWidth = 0;
+    int codeHeight = 0;
+    int codeFace = 0;
+    int codeSize = 0;
+    int codeColour = 0;
+    int codeBold = 0;
+    int codeItalic = 0;
+    int codeUnderline = 0;
+    int codeCharWidth = 0;
+    int codeCharHeight = 0;
+    // Border block: on, one-colour, multi-colour, colour, speed, custom, effect.
+    int borderCodes[7] = {};
+    int textEditId = 1033;
+    int colourListId = 1041;
+    int faceLabelId = 1205;
+    int colourLabelId = 1190;
+    int redSlot = 28;     // the pane's colour names: red, then green and yellow
+    int faceSlot = 31;    // the default face
+    int fileNameSlot = 0; // the open dialog's file name; 0 for "Text.txt"
+    // Label and group-box texts: {control id, text slot}.
+    std::vector<std::pair<int, int>> labels;
+    bool lengthLimits = true;    // name 50 characters, position and size 10
+    bool halfWidthOnSize = true; // a size sets the width to half of it and shows both
+    bool characterEditsShown = true;
+};
+
+// The common behaviour of the three text panes: a working copy of the kind, the
+// property column (name, position, size), the edit area (face, size, colour, style
+// buttons, text, text file) and the border block. A load copies an area into the
+// controls and the working copy and sends nothing; every edit writes its value into
+// the working copy and sends the pane message with its change code and the copy.
+class CTextPane : public PaneWindow {
+    Q_OBJECT
+public:
+    ~CTextPane() override;
+
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The control of a dialog id, or null.
+    QWidget* Control(int id) const;
+    template <typename T>
+    T* ControlAs(int id) const
+    {
+        return qobject_cast<T*>(Control(id));
+    }
+
+    CControlWindow& Copy() { return *copy_; }
+    const TextPaneSpec& Spec() const { return spec_; }
+
+    // What the pane asks of the user; the pane's own Qt dialogs by default.
+    void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+    // The folder the open dialog starts in (the documents folder by default).
+    void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }
+    // Finds the area the pane shows by key, for the border notice. Without it the
+    // pane asks the view in the working copy.
+    std::function<CControlWindow*(const QString& key)> FindArea;
+
+    // Loads a text file into the text as the open button does, without the dialog.
+    bool LoadTextFile(const QString& path);
+
+protected:
+    // The copy is a content object of the pane's kind (a TextLook too).
+    CTextPane(TextPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder, QWidget* parent);
+
+    template <typename T>
+    T* Make(int id, const QRect& geometry, const QString& text = QString());
+
+    // Builds the property column and the edit area's common controls, and the border
+    // block at its place; the panes add their own controls after.
+    void BuildCommon(const QRect& editArea, const QPoint& borderOrigin);
+    // ApplyTexts: the common part, then the kind's own lists, then the border lists.
+    void ApplyTexts();
+    virtual void ApplyKindTexts() {}
+    // The kind's own part of a load (further fields, effect block).
+    virtual void LoadKind(const CControlWindow& area) { (void)area; }
+    // Start state of the border block; the panes call it from their start-up.
+    void StartBorderBlock();
+
+    void Send(int code);
+    bool Loading() const { return loading_; }
+    class LoadGuard {
+    public:
+        explicit LoadGuard(CTextPane& pane) : pane_(pane), was_(pane.loading_) { pane.loading_ = true; }
+        ~LoadGuard() { pane_.loading_ = was_; }
+
+    private:
+        CTextPane& pane_;
+        bool was_;
+    };
+
+    TextPaneSpec spec_;
+    std::unique_ptr<CControlWindow> copy_;
+    TextLook& look_;
+    PaneBorderBlock* border_ = nullptr;
+    QString programFolder_;
+
+private:
+    void Load(const CControlWindow& area);
+    void SetStyleButton(CControlButton* button, bool on);
+    void FillFontList();
+
+    void OnName();
+    void OnText();
+    void OnX();
+    void OnY();
+    void OnWidth();
+    void OnHeight();
+    void OnFace();
+    void OnSize();
+    void OnColour();
+    void OnBold();
+    void OnItalic();
+    void OnUnderline();
+    void OnCharHeight();
+    void OnCharWidth();
+    void OnOpen();
+
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_ = nullptr;
+    QString documentsFolder_;
+    QString loadedKey_;
+    bool loading_ = false;
+
+    QLineEdit* name_ = nullptr;
+    QLineEdit* x_ = nullptr;
+    QLineEdit* y_ = nullptr;
+    QLineEdit* width_ = nullptr;
+    QLineEdit* height_ = nullptr;
+    QComboBox* face_ = nullptr;
+    QComboBox* size_ = nullptr;
+    CColorSelectComboBox* colour_ = nullptr;
+    CControlButton* bold_ = nullptr;
+    CControlButton* italic_ = nullptr;
+    CControlButton* underline_ = nullptr;
+    CControlButton* open_ = nullptr;
+    QPlainTextEdit* text_ = nullptr;
+    QLineEdit* charHeight_ = nullptr;
+    QLineEdit* charWidth_ = nullptr;
+};
+
+template <typename T>
+T* CTextPane::Make(int id, const QRect& geometry, const QString& text)
+{
+    return PlaceControl<T>(this, id, geometry, text);
+}
+
+} // namespace korva

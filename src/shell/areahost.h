@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace korva {
+
+class Bitmap;
+class CControlWindow;
+class CLedParameterSet;
+class Dialogs;
+
+// What areas and programs ask of the view that shows them: the screen they are made
+// for, the canvas they draw on, where size changes and messages go. Content code
+// reaches the view only through this, so the view can change without them.
+class AreaHost {
+public:
+    virtual ~AreaHost() = default;
+
+    // The screen the project is made for.
+    virtual const CLedParameterSet& ScreenParameters() const = 0;
+    // The folder the program's config/ lies in; empty: the running program's.
+    virtual const QString& ProgramFolder() const = 0;
+    // Where messages to the user go; null: nowhere.
+    virtual Dialogs* dialogs() const = 0;
+    // The picture areas draw on, in canvas coordinates.
+    virtual Bitmap& CanvasSurface() = 0;
+    // An area's DataSize differs from its ReportedSize: the project, program and area
+    // totals follow and the tree shows their new sizes.
+    virtual void AreaSizeChanged(CControlWindow& area) = 0;
+    // The final outline of a mouse resize over the area's rectangle, which also draws
+    // the area again.
+    virtual void DrawResizeBand(CControlWindow& area) = 0;
+};
+
+} // namespace korva

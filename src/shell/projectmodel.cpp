@@ -1,0 +1,169 @@
+#include "shell/projectmodel.h"
+
+#include "platform/dialogs.h"
+#include "shell/records.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+ProjectModel::ProjectModel(Dialogs* dialogs, MessageTarget* mainFrame) : MainFrame(mainFrame), dialogs_(dialogs)
+{
+    InitDefaults();
+}
+
+ProjectModel::~ProjectModel() = default;
+
+void ProjectModel::InitDefaults()
+{
+    ProjectPath.clear();
+    AnswerCounter = 0;
+    ProjectSchedule.ClearSchedule();
+    TrackLeave = true;
+    Modified = true;
+    LinkState = QStringLiteral("NULL");
+    CaretX = 0;
+    PreviewCountdown = -1;
+    LastPreviewProgram = -1;
+    CaretY = 0;
+    GridOn = true;
+    PreviewProgram = 0;
+    PreviewRunning = false;
+    PreviewStartFlags = {true, true, true};
+    NewProgramPlayMode = PlaySequential;
+    TotalDataSize = 1280;
+    PreviewStartTime = QDateTime::currentDateTime();
+    ScrollX = 0;
+    ScrollY = 0;
+}
+
+void ProjectModel::ResetProject()
+{
+    // Page bitmaps are shared pointers owned by their objects: freeing the objects
+    // releases each exactly once.
+    ProgramArray.Clear();
+    for (auto& slot : areas_)
+        slot.Clear();
+    SelectedAreaKey = QStringLiteral("NULL");
+    SpareText.clear();
+    MouseMode.clear();
+    ResizeEdge.clear();
+    CaretX = 0;
+    CaretY = 0;
+    InitDefaults();
+    sendMessage(MainFrame, UM_CLEARTREE, 0, 0);
+}
+
+std::int32_t& ProjectModel::HighestIndex(int kind)
+{
+    return kind == KindProgram ? ProgramArray.HighestIndex : AreaSlot(kind).HighestIndex;
+}
+
+std::int32_t& ProjectModel::RunningNumber(int kind)
+{
+    return kind == KindProgram ? ProgramArray.RunningNumber : AreaSlot(kind).RunningNumber;
+}
+
+std::int32_t& ProjectModel::SelectedIndex(int kind)
+{
+    return kind == KindProgram ? ProgramArray.SelectedIndex : AreaSlot(kind).SelectedIndex;
+}
+
+QString ProjectModel::NewKey(int kind)
+{
+    ++HighestIndex(kind);
+    ++RunningNumber(kind);
+    return QLatin1String(KindWord(kind)) + QString::number(RunningNumber(kind));
+}
+
+int ProjectModel::KindOfKey(const QString& key)
+{
+    const qsizetype comma = key.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return -1;
+    const QStringView word = QStringView(key).left(comma + 1);
+    for (int k = 0; k < KindCount; ++k)
+        if (word == QLatin1String(KindWord(k)))
+            return k;
+    return -1;
+}
+
+CLEDView* ProjectModel::FindProgram(const QString& key) const
+{
+    for (const auto& p : ProgramArray.Array)
+        if (p->Key == key)
+            return p.get();
+    return nullptr;
+}
+
+CControlWindow* ProjectModel::FindArea(const QString& key) const
+{
+    const int kind = KindOfKey(key);
+    if (kind <= KindProgram)
+        return nullptr;
+    for (const auto& a : AreaSlot(kind).Array)
+        if (a->Key == key)
+            return a.get();
+    return nullptr;
+}
+
+bool ProjectModel::HasContent() const
+{
+    if (ProgramArray.Size() > 1)
+        return true;
+    return ProgramArray.Size() == 1 && !ProgramArray.Array.front()->WindowKeys.isEmpty();
+}
+
+CLEDView* ProjectModel::CurrentProgram() const
+{
+    if (ProgramArray.HighestIndex < 0 || ProgramArray.SelectedIndex > ProgramArray.HighestIndex)
+        return nullptr;
+    return ProgramArray.At(ProgramArray.SelectedIndex);
+}
+
+std::vector<CControlWindow*> ProjectModel::AreasOf(const QString& programKey, bool withBorderItems) const
+{
+    std::vector<CControlWindow*> out;
+    for (const AreaKind* kind : AreaKinds()) {
+        if ((kind->flags & AreaKind::BorderItem) && !withBorderItems)
+            continue;
+        for (const auto& area : AreaSlot(kind->slot).Array)
+            if (area->ProgramKey == programKey)
+                out.push_back(area.get());
+    }
+    return out;
+}
+
+CControlWindow* ProjectModel::BorderItemOf(const QString& ownerKey) const
+{
+    for (const auto& item : AreaSlot(KindFrameManage).Array)
+        if (item->OwnerKey == ownerKey)
+            return item.get();
+    return nullptr;
+}
+
+void ProjectModel::SendProjectSizeLabel()
+{
+    TREEITEM item;
+    item.Level = QStringLiteral("one");
+    item.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+}
+
+int ProjectModel::LanguageIndexOf(QString text)
+{
+    text.remove(QStringLiteral(".inf"));
+    text.remove(QStringLiteral("config\\language\\"));
+    if (text.contains(QStringLiteral("SimplifiedChinese")))
+        return 0;
+    if (text.contains(QStringLiteral("TraditionalChinese")))
+        return 1;
+    return 2;
+}
+
+void ProjectModel::ShowError(const QString& text)
+{
+    if (dialogs_)
+        dialogs_->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+}
+
+} // namespace korva

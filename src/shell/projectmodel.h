@@ -1,0 +1,205 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+
+#include "content/areakind.h"
+#include "shell/ledparameterset.h"
+#include "shell/netconfig.h"
+#include "shell/progressinfo.h"
+#include "shell/projectset.h"
+#include "platform/messages.h"
+#include "shell/controlwindow.h"
+#include "shell/ledview.h"
+
+namespace korva {
+
+class AreaHost;
+class Archive;
+class Dialogs;
+
+constexpr int MaxPrograms = 8;
+
+// A kind's objects in creation order, with its three counters.
+template <typename T>
+struct KindSlot {
+    std::vector<std::unique_ptr<T>> Array;
+    std::int32_t HighestIndex = -1;  // last index; -1 when empty
+    std::int32_t RunningNumber = -1; // number of the most recent object's key
+    std::int32_t SelectedIndex = 0;
+
+    int Size() const { return int(Array.size()); }
+    T* At(int i) const { return i >= 0 && i < Size() ? Array[std::size_t(i)].get() : nullptr; }
+    void Clear()
+    {
+        Array.clear();
+        HighestIndex = -1;
+        RunningNumber = -1;
+        SelectedIndex = 0;
+    }
+};
+
+struct RectL {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The project: every program and every area in one slot per kind with their
+// counters, the screen parameters, schedule and network settings, the scan code, the
+// version and language, and the editing state the project file keeps; with its load
+// and store and the settings files. No window: what it asks of the user goes through
+// Dialogs, what it tells the frame goes by message to MainFrame. The view derives
+// from it and shows it.
+class ProjectModel {
+public:
+    explicit ProjectModel(Dialogs* dialogs = nullptr, MessageTarget* mainFrame = nullptr);
+    virtual ~ProjectModel();
+    ProjectModel(const ProjectModel&) = delete;
+    ProjectModel& operator=(const ProjectModel&) = delete;
+
+    // The folder the program's config/ and language/ lie in.
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+    const QString& ProgramFolder() const { return programFolder_; }
+    void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+    void SetMainFrame(MessageTarget* frame) { MainFrame = frame; }
+    Dialogs* dialogs() const { return dialogs_; }
+
+    // State reset shared by construction and the project reset.
+    void InitDefaults();
+    // Throws the project away: every object freed, every slot empty.
+    virtual void ResetProject();
+
+    // Project file.
+    static const QString& CurrentVersionText();
+    int GetVersionNumber() const;
+    static int VersionNumber(const QString& versionText);
+    // Writes the project to the device; throws ArchiveException on a write error. The
+    // header names the file written (by default ProjectPath).
+    void StoreProject(Archive& ar);
+    void StoreProject(Archive& ar, const QString& writtenPath);
+    // Reads a project; the open project is replaced only when the whole file reads.
+    // Returns false (after telling the user) when the file is refused or damaged.
+    bool LoadProject(Archive& ar);
+    // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
+    static bool CapAreaText(QString& text);
+
+    // Settings files beside the program; mode "r" or "w".
+    void ReadWriteLedConfig(const char* mode);
+    void ReadWriteNetConfig(const char* mode);
+    // Takes a screen-parameter record as the screen of the project: a width or height
+    // that cannot be drawn is not taken; a change of what the project file holds
+    // marks the project modified.
+    void SetLedParameters(const CLedParameterSet& record);
+    // The largest screen side the canvas draws; sides of 1 up to it can be drawn.
+    static constexpr int MaxScreenSide = 4096;
+    static bool IsDrawableScreenSide(std::int64_t side) { return side >= 1 && side <= MaxScreenSide; }
+    // The scan code from a scan-type name and the five wiring flags (unchanged when
+    // the name matches none).
+    void EncodeScanType(const QString& scanTypeName);
+
+    // Lookups.
+    CLEDView* FindProgram(const QString& key) const;
+    CControlWindow* FindArea(const QString& key) const;
+    static int KindOfKey(const QString& key); // -1 for an unknown kind word
+    KindSlot<CControlWindow>& AreaSlot(int kind) { return areas_[std::size_t(kind - 1)]; }
+    const KindSlot<CControlWindow>& AreaSlot(int kind) const { return areas_[std::size_t(kind - 1)]; }
+    KindSlot<CLEDView> ProgramArray;
+    // Counters of slot k (0 programs, 1..12 areas) by slot number.
+    std::int32_t& HighestIndex(int kind);
+    std::int32_t& RunningNumber(int kind);
+    std::int32_t& SelectedIndex(int kind);
+    // Counts one more object of slot k and gives its key ("Caption,3"); the slot's
+    // text of the name format takes HighestIndex.
+    QString NewKey(int kind);
+    bool HasContent() const;
+    CLEDView* CurrentProgram() const; // the program at SelectedIndex of slot 0, or null
+    // Every area of a program (the content kinds in slot order), or with the border
+    // items.
+    std::vector<CControlWindow*> AreasOf(const QString& programKey, bool withBorderItems = false) const;
+    // The border item of an owner, or null.
+    CControlWindow* BorderItemOf(const QString& ownerKey) const;
+
+    // Sends the project's size label to the tree; with SendSizeLabels, those of every
+    // program and of every area of a kind that reports its size.
+    void SendProjectSizeLabel();
+    void SendSizeLabels();
+
+    // "SimplifiedChinese" 0, "TraditionalChinese" 1, anything else 2; ".inf" and
+    // "config\language\" are taken out first.
+    static int LanguageIndexOf(QString text);
+    // A stored language path as a file inside config/language; empty otherwise.
+    QString LanguageFilePath(const QString& stored) const { return ResolveLanguagePath(stored); }
+
+    MessageTarget* MainFrame = nullptr;
+
+    QString ProjectVersion = CurrentVersionText();
+    bool Modified = true;
+    bool GridOn = true;
+    QString SelectedProgramKey;
+    QString CurrentProgramKey;
+    QString SelectedAreaKey = QStringLiteral("NULL");
+    QString PreviousAreaKey;
+    PROGRESSINFO ProgressInfo;
+    RectL ProgramRect;
+    QString MouseMode;
+    QString ResizeEdge;
+    QString SpareText;
+    CLedParameterSet LedParameters;
+    CNetConfig NetConfig;
+    std::int32_t CaretX = 0;
+    std::int32_t CaretY = 0;
+    QString ProjectPath;
+    CProjectSet ProjectSchedule;
+    bool TrackLeave = true;
+    std::int32_t AnswerCounter = 0;
+    QString LinkState = QStringLiteral("NULL");
+    std::int32_t PreviewCountdown = -1;
+    std::int32_t PreviewProgram = 0;
+    std::int32_t LastPreviewProgram = -1;
+    // Written on the UI thread, read by the preview players.
+    std::atomic<bool> PreviewRunning = false;
+    std::array<bool, 3> PreviewStartFlags{true, true, true};
+    QDateTime PreviewStartTime = QDateTime::currentDateTime();
+    std::array<std::uint8_t, 4> ScanCode{};
+    QString ScanTypeName;
+    bool RowReverse = false;
+    bool DataReverse = true;
+    bool LatchReverse = false;
+    bool BlankDouble = false;
+    bool RedGreenSwap = false;
+    std::int32_t NewProgramPlayMode = PlaySequential;
+    std::int32_t TotalDataSize = 1280;
+    std::int32_t ScrollX = 0;
+    std::int32_t ScrollY = 0;
+    std::int32_t ChosenLanguage = 0;
+    QString LanguagePath;
+    // The file name the project information pane shows; not in the project file.
+    QString PlayFileText;
+
+protected:
+    // The view that shows the project: what its programs and areas draw on and where
+    // their panes send their messages. None for a project no view shows.
+    virtual AreaHost* Host() { return nullptr; }
+    virtual MessageTarget* ViewTarget() { return nullptr; }
+
+    void ShowError(const QString& text);
+    QString ResolveLanguagePath(const QString& stored) const;
+    void ApplyProjectLanguage();
+
+    Dialogs* dialogs_ = nullptr;
+    QString programFolder_;
+
+private:
+    // The screen parameters the project file keeps, from a record: a side the canvas
+    // cannot draw is not taken.
+    void TakeStoredScreen(const CLedParameterSet& record);
+
+    std::array<KindSlot<CControlWindow>, KindCount - 1> areas_;
+};
+
+} // namespace korva

@@ -1,7 +1,0 @@
-#include "shell/ui/humiditypro.h"
-
-namespace korva {
-
-CHumiditypro::CHumiditypro(QWidget* parent) : CSensorPane(UM_HUMIDITYPRO, 689, 1067, false, parent) {}
-
-} // namespace korva

@@ -1,7 +1,0 @@
-#include "shell/ui/noisepro.h"
-
-namespace korva {
-
-CNoisepro::CNoisepro(QWidget* parent) : CSensorPane(UM_NOISEPRO, 761, 1070, true, parent) {}
-
-} // namespace korva
