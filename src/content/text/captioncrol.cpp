@@ -5,6 +5,7 @@
 
 #include "compiler/cardcontent.h"
 #include "content/text/bitplanes.h"
+#include "content/text/pagepictures.h"
 #include "content/text/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
@@ -337,7 +338,7 @@ void CCaptionCrol::BuildPages()
             CopyTo(page);
             page.ViewWindow = ViewWindow;
             page.PageBitmap = pageMemo_.Page(PageKey{pageText, {}}, [&](const PageKey& key) {
-                auto picture = pageMemo_.NewPicture(inner.Width, inner.Height);
+                auto picture = PagePictures::New(inner.Width, inner.Height);
                 if (!picture->IsNull())
                     renderer.PaintPage(*picture, key.Text);
                 return picture;
@@ -372,7 +373,7 @@ void CCaptionCrol::BuildScrollPages()
             page.ViewWindow = ViewWindow;
             PageKey key{{}, renderer.WindowStrokes(laid, k, inner.Width, inner.Width)};
             page.PageBitmap = pageMemo_.Page(std::move(key), [&](const PageKey& drawn) {
-                auto picture = pageMemo_.NewPicture(inner.Width, inner.Height);
+                auto picture = PagePictures::New(inner.Width, inner.Height);
                 if (!picture->IsNull())
                     renderer.PaintWindow(*picture, drawn.Strokes, inner.Height);
                 return picture;

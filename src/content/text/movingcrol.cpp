@@ -5,6 +5,7 @@
 
 #include "compiler/cardcontent.h"
 #include "content/text/bitplanes.h"
+#include "content/text/pagepictures.h"
 #include "content/text/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/pageanimator.h"
@@ -234,7 +235,7 @@ void CMovingCrol::RebuildPages()
     // A page's bitmap is padded to a multiple of 32 (the last one only W wide); the
     // padding stays black.
     auto drawPage = [&](const PageKey& key) {
-        auto bitmap = pageMemo_.NewPicture(key.BitmapWidth, h);
+        auto bitmap = PagePictures::New(key.BitmapWidth, h);
         if (bitmap->IsNull())
             return bitmap;
         Painter dc(*bitmap);

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -56,55 +54,7 @@ public:
         made_.clear();
     }
 
-    // A black picture for a new page. Its memory is handed back when the last page
-    // list showing it lets go (on any thread), and serves a later page: memory
-    // written for the first time costs many times more than memory in use.
-    std::shared_ptr<Bitmap> NewPicture(int width, int height)
-    {
-        Bitmap bitmap = spares_->Take(width, height);
-        if (bitmap.IsNull())
-            bitmap = Bitmap(width, height, 0);
-        else
-            bitmap.Fill(0);
-        return std::shared_ptr<Bitmap>(new Bitmap(std::move(bitmap)), [spares = spares_](Bitmap* b) {
-            spares->Give(std::move(*b));
-            delete b;
-        });
-    }
-
 private:
-    struct Spares {
-        // Enough for the pages of a long text at a usual screen size, and no more.
-        static constexpr std::int64_t MaxPixels = std::int64_t(1) << 22;
-        std::mutex mutex;
-        std::vector<Bitmap> bitmaps;
-        std::int64_t pixels = 0;
-
-        Bitmap Take(int width, int height)
-        {
-            std::lock_guard lock(mutex);
-            for (auto it = bitmaps.begin(); it != bitmaps.end(); ++it) {
-                if (it->Width() == width && it->Height() == height) {
-                    Bitmap found = std::move(*it);
-                    bitmaps.erase(it);
-                    pixels -= std::int64_t(width) * height;
-                    return found;
-                }
-            }
-            return {};
-        }
-        void Give(Bitmap&& bitmap)
-        {
-            const std::int64_t size = std::int64_t(bitmap.Width()) * bitmap.Height();
-            std::lock_guard lock(mutex);
-            if (bitmap.IsNull() || pixels + size > MaxPixels)
-                return;
-            pixels += size;
-            bitmaps.push_back(std::move(bitmap));
-        }
-    };
-    std::shared_ptr<Spares> spares_ = std::make_shared<Spares>();
-
     struct Entry {
         Key key;
         std::shared_ptr<Bitmap> picture;
