@@ -1,13 +1,16 @@
 #include <memory>
+#include <type_traits>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
+#include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
+#include "platform/messages.h"
 #include "texts/uitexttable.h"
 
 namespace {
@@ -70,7 +73,8 @@ struct Screen {
     CLEDView* program = nullptr;
 };
 
-// A caption's Draw: the estimate, the canvas and every page of the line.
+// A caption's Draw: the estimate, the canvas and every page of the line, all drawn
+// again (the colour changes each time).
 void BM_CaptionDraw(benchmark::State& state)
 {
     Screen screen;
@@ -79,6 +83,7 @@ void BM_CaptionDraw(benchmark::State& state)
     caption.Text = MixedText(int(state.range(0)), false);
     caption.EntryEffect = int(state.range(1)); // 17 strip, 1 pages
     for (auto _ : state) {
+        caption.TextColor = caption.TextColor == LedRed ? LedYellow : LedRed;
         caption.Draw();
         benchmark::DoNotOptimize(caption.Pages()->size());
     }
@@ -86,7 +91,8 @@ void BM_CaptionDraw(benchmark::State& state)
 }
 BENCHMARK(BM_CaptionDraw)->Args({1000, 17})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
-// A multi-line text's layout and page rendering.
+// A multi-line text's layout and page rendering, every page drawn again (the colour
+// changes each time).
 void BM_MovingRebuildPages(benchmark::State& state)
 {
     Screen screen;
@@ -95,6 +101,7 @@ void BM_MovingRebuildPages(benchmark::State& state)
     text.Text = MixedText(int(state.range(0)), true);
     text.HorzAlign = 1;
     for (auto _ : state) {
+        text.TextColor = text.TextColor == LedRed ? LedYellow : LedRed;
         text.RebuildPages();
         benchmark::DoNotOptimize(text.Pages()->size());
     }
@@ -116,5 +123,65 @@ void BM_MovingCompile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MovingCompile)->Unit(benchmark::kMillisecond);
+
+// One keystroke as the operator makes it: the pane's working copy changes its text
+// and sends the change; the view copies it, rebuilds the pages and draws the area
+// into the canvas surface, ready to present. Every other key takes the character out
+// again, so the text keeps its length. args: characters, where the key falls (0 the
+// start, 1 the middle, 2 the end).
+template <typename T>
+void TypeIntoText(benchmark::State& state, int kind, UINT message, int code, bool lineEnds, int entryEffect)
+{
+    Screen screen;
+    screen.view.ProgramArray.SelectedIndex = 0;
+    screen.view.CurrentProgramKey = screen.program->Key;
+    auto object = std::make_unique<T>();
+    T& area = *object;
+    screen.view.AreaSlot(kind).Array.push_back(std::move(object));
+    screen.view.AreaSlot(kind).HighestIndex = 0;
+    screen.program->WindowKeys.append(QStringLiteral("Area,0"));
+    screen.program->WindowCount = 1;
+    screen.Attach(area);
+    area.ProgramKey = screen.program->Key;
+    area.ViewWindow = &screen.view;
+    area.Text = MixedText(int(state.range(0)), lineEnds);
+    if constexpr (std::is_same_v<T, CMovingCrol>)
+        area.RebuildPages();
+    else
+        area.EntryEffect = entryEffect;
+    area.Draw();
+
+    T copy = area;
+    const qsizetype at = state.range(1) == 0 ? 0 : state.range(1) == 1 ? copy.Text.size() / 2 : copy.Text.size();
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            copy.Text.remove(at, 1);
+        else
+            copy.Text.insert(at, QLatin1Char('A'));
+        typed = !typed;
+        screen.view.windowProc(message, WPARAM(code), toLParam(static_cast<CControlWindow*>(&copy)));
+        benchmark::DoNotOptimize(area.Pages()->size());
+    }
+    state.counters["pages"] = double(area.Pages()->size());
+}
+
+void BM_MovingTypeKey(benchmark::State& state)
+{
+    TypeIntoText<CMovingCrol>(state, KindMoving, UM_MOVINGPRO, 3225, true, 0);
+}
+BENCHMARK(BM_MovingTypeKey)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
+
+// args: characters, where the key falls, entry effect (17 the strip, 1 pages)
+void BM_CaptionTypeKey(benchmark::State& state)
+{
+    TypeIntoText<CCaptionCrol>(state, KindCaption, UM_CAPTIONPRO, 2225, false, int(state.range(2)));
+}
+BENCHMARK(BM_CaptionTypeKey)
+    ->Args({1000, 1, 17})
+    ->Args({1000, 2, 17})
+    ->Args({1000, 1, 1})
+    ->Args({1000, 2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

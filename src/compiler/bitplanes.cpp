@@ -76,32 +76,57 @@ void PackRows(const Bitmap& src, int width, int height, int shift, int threshold
     }
 }
 
+// Transposes two 32x32 bit blocks side by side, one in each half of the words:
+// bit c of word r goes to bit r of word c. Halves, then quarters, and so on down
+// to single bits; no shift carries a bit across from one half to the other.
+void TransposeTwo32(std::uint64_t a[32])
+{
+    std::uint64_t m = 0x0000FFFF0000FFFFull;
+    for (int j = 16; j != 0; j >>= 1, m ^= m << j) {
+        for (int k = 0; k < 32; k = (k + j + 1) & ~j) {
+            const std::uint64_t t = ((a[k] >> j) ^ a[k + j]) & m;
+            a[k] ^= t << j;
+            a[k + j] ^= t;
+        }
+    }
+}
+
+// Reading down columns pixel by pixel walks across cache lines; instead each
+// block of 32 rows by 64 columns is read along its rows, like PackRows, and its
+// bits transposed.
 void PackColumns(const Bitmap& src, int width, int height, int shift, int threshold, std::uint8_t* out)
 {
     const int groups = RoundUp32(height) / 32;
     const std::size_t columnBytes = std::size_t(groups) * 4;
     const int inW = std::min(width, src.Width());
-    std::vector<std::uint32_t> words(static_cast<std::size_t>(width));
-    // One band of 32 rows at a time, read row by row, gathered into one word per column.
+    const int inH = std::min(height, src.Height());
+    std::uint64_t block[32];
     for (int g = 0; g < groups; ++g) {
-        std::fill(words.begin(), words.end(), 0u);
-        for (int r = 0; r < 32; ++r) {
-            const int y = g * 32 + r;
-            const std::uint32_t bit = 1u << (31 - r);
-            if (y >= height || y >= src.Height()) {
-                for (auto& w : words)
-                    w |= bit;
-                continue;
+        for (int x0 = 0; x0 < width; x0 += 64) {
+            const int inside = std::clamp(inW - x0, 0, 64);
+            const int low = std::min(inside, 32), high = inside - low;
+            // Row r of the band goes to block[31 - r], so that after the transpose
+            // the top row lands in bit 31 of each column word.
+            for (int r = 0; r < 32; ++r) {
+                const int y = g * 32 + r;
+                std::uint64_t mask = ~0ull; // padding rows and rows outside read as lit
+                if (y < inH) {
+                    const std::uint32_t* line = src.ScanLine(y) + x0;
+                    mask = low ? LitMask(line, low, shift, threshold) : 0;
+                    if (high)
+                        mask |= std::uint64_t(LitMask(line + 32, high, shift, threshold)) << 32;
+                    if (inside < 64)
+                        mask |= ~0ull << inside;
+                }
+                block[31 - r] = mask;
             }
-            const std::uint32_t* line = src.ScanLine(y);
-            const std::uint32_t thr = std::uint32_t(threshold);
-            for (int x = 0; x < inW; ++x)
-                words[std::size_t(x)] |= ((line[x] >> shift) & 0xFF) > thr ? bit : 0u;
-            for (int x = inW; x < width; ++x)
-                words[std::size_t(x)] |= bit;
+            TransposeTwo32(block);
+            const int count = std::min(64, width - x0);
+            for (int c = 0; c < count; ++c) {
+                const std::uint32_t word = std::uint32_t(c < 32 ? block[c] : block[c - 32] >> 32);
+                StoreWord(out + std::size_t(width - 1 - (x0 + c)) * columnBytes + std::size_t(g) * 4, word);
+            }
         }
-        for (int x = 0; x < width; ++x)
-            StoreWord(out + std::size_t(width - 1 - x) * columnBytes + std::size_t(g) * 4, words[std::size_t(x)]);
     }
 }
 

@@ -129,4 +129,27 @@ TEST(PackBitPlanes, BulkEqualsPerPixelOnRandomBitmaps)
     }
 }
 
+// Asked for a size other than the bitmap's: missing pixels lit, extra ones ignored,
+// across block edges in both directions.
+TEST(PackBitPlanes, BulkEqualsPerPixelWhenTheSizeDiffersFromTheBitmap)
+{
+    std::mt19937 rng(27);
+    std::uniform_int_distribution<int> size(1, 80);
+    std::uniform_int_distribution<int> channel(0, 40);
+    for (int round = 0; round < 40; ++round) {
+        const int bw = size(rng), bh = size(rng), w = size(rng), h = size(rng);
+        Bitmap bmp(bw, bh);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                bmp.SetPixel(x, y, RGBColor(channel(rng), channel(rng), channel(rng)));
+        for (int ledType : {PosterLed, BarLed})
+            for (int color : {OneColor, TwoColor}) {
+                SCOPED_TRACE(::testing::Message() << bw << "x" << bh << " as " << w << "x" << h << " type "
+                                                  << ledType << " colour " << color);
+                ASSERT_EQ(PackBitPlanes(bmp, w, h, color, ledType),
+                          PackBitPlanesPerPixel(bmp, w, h, color, ledType));
+            }
+    }
+}
+
 } // namespace

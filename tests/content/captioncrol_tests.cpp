@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,57 @@ TEST_F(CaptionArea, DrawEstimatesReportsAndRebuildsThePages)
     EXPECT_EQ(caption.DataSize, 3 * (8 * 32 + 16) + 16);
     EXPECT_EQ(tv.frame.Labels.size(), 6u);
     EXPECT_EQ(tv.program->DataSize, caption.DataSize);
+}
+
+// A keystroke redraws only the pages (or strip windows) it changes, and the pages are
+// those a build from scratch gives, in both cuts.
+TEST_F(CaptionArea, AnEditRedrawsOnlyItsPagesAndMatchesAFreshBuild)
+{
+    for (int effect : {1, 17}) {
+        SCOPED_TRACE(effect);
+        caption.EntryEffect = effect;
+        caption.Text = QStringLiteral("aaaaaaaabbbbbbbbccccccccddddddddeeeeeeeeffffffffgggggggg"); // seven pages
+        caption.Draw();
+        const auto before = caption.Pages();
+        caption.Text[36] = QLatin1Char('X'); // on the fifth page
+        caption.Draw();
+        const auto after = caption.Pages();
+        ASSERT_EQ(after->size(), before->size());
+        EXPECT_EQ(after->front().PageBitmap, before->front().PageBitmap);
+        EXPECT_EQ(after->back().PageBitmap, before->back().PageBitmap);
+        EXPECT_NE((*after)[4].PageBitmap->Image(), (*before)[4].PageBitmap->Image());
+
+        const std::function<void()> edits[] = {
+            [&] { caption.Text.insert(3, QStringLiteral("中文")); },
+            [&] { caption.Text.chop(5); },
+            [&] { caption.TextColor = LedYellow; },
+            [&] { caption.CharSpacing = 2; },
+            [&] { caption.Underline = 1; },
+            [&] { caption.Text.clear(); },
+            [&] { caption.Text = QStringLiteral("abc"); },
+        };
+        for (std::size_t i = 0; i < std::size(edits); ++i) {
+            edits[i]();
+            caption.Draw();
+            CCaptionCrol fresh;
+            tv.Attach(fresh, QStringLiteral("Fresh"), 0, 0, 64, 32);
+            fresh.EntryEffect = effect;
+            fresh.Text = caption.Text;
+            fresh.TextColor = caption.TextColor;
+            fresh.CharSpacing = caption.CharSpacing;
+            fresh.Underline = caption.Underline;
+            fresh.BuildsAsStrip(effect) ? fresh.BuildScrollPages() : fresh.BuildPages();
+            const auto mine = caption.Pages();
+            const auto theirs = fresh.Pages();
+            ASSERT_EQ(mine->size(), theirs->size()) << "edit " << i;
+            for (std::size_t k = 0; k < mine->size(); ++k)
+                EXPECT_EQ((*mine)[k].PageBitmap->Image(), (*theirs)[k].PageBitmap->Image())
+                    << "edit " << i << " page " << k;
+        }
+        caption.TextColor = LedRed;
+        caption.CharSpacing = 0;
+        caption.Underline = 0;
+    }
 }
 
 TEST_F(CaptionArea, ExactWidthStripEndsWithABlankPage)

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,57 @@ TEST(MovingPages, LastCharacterOnANewPageEndsTheArea)
     const auto pages = m.Pages();
     ASSERT_EQ(pages->size(), 2u);
     EXPECT_FALSE(InkRows(*(*pages)[1].PageBitmap).empty());
+}
+
+// A rebuild after an edit draws again only the pages whose characters moved, and
+// gives the very pages a build from scratch gives.
+TEST(MovingPages, AnEditRedrawsOnlyItsPagesAndMatchesAFreshBuild)
+{
+    // Two lines a page at 64 x 32: four pages.
+    CMovingCrol m = Text(QStringLiteral("ab\r\ncd\r\nef\r\ngh\r\nij\r\nkl\r\nmn\r\nop"), 64, 32);
+    auto matchesFresh = [&] {
+        CMovingCrol fresh = Text(m.Text, 64, 32);
+        fresh.TextColor = m.TextColor;
+        fresh.Underline = m.Underline;
+        fresh.HorzAlign = m.HorzAlign;
+        fresh.RebuildPages();
+        const auto mine = m.Pages();
+        const auto theirs = fresh.Pages();
+        if (mine->size() != theirs->size())
+            return false;
+        for (std::size_t i = 0; i < mine->size(); ++i)
+            if ((*mine)[i].PageBitmap->Image() != (*theirs)[i].PageBitmap->Image())
+                return false;
+        return true;
+    };
+    m.RebuildPages();
+    ASSERT_EQ(m.Pages()->size(), 4u);
+    const auto before = m.Pages();
+
+    m.Text.replace(QStringLiteral("ij"), QStringLiteral("iJ")); // the third page
+    m.RebuildPages();
+    const auto after = m.Pages();
+    ASSERT_EQ(after->size(), 4u);
+    for (std::size_t i : {0u, 1u, 3u})
+        EXPECT_EQ((*after)[i].PageBitmap, (*before)[i].PageBitmap) << i;
+    EXPECT_NE((*after)[2].PageBitmap, (*before)[2].PageBitmap);
+    EXPECT_NE((*after)[2].PageBitmap->Image(), (*before)[2].PageBitmap->Image());
+    EXPECT_TRUE(matchesFresh());
+
+    const std::function<void()> edits[] = {
+        [&] { m.Text.prepend(QStringLiteral("new line\r\n")); },
+        [&] { m.Text.chop(3); },
+        [&] { m.TextColor = LedGreen; },
+        [&] { m.Underline = 1; },
+        [&] { m.HorzAlign = 2; },
+        [&] { m.Text.clear(); },
+        [&] { m.Text = QStringLiteral("ab\r\ncd"); },
+    };
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        edits[i]();
+        m.RebuildPages();
+        EXPECT_TRUE(matchesFresh()) << "edit " << i;
+    }
 }
 
 TEST(MovingPages, ANoInnerAreaHasNoPages)

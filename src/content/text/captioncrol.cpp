@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "compiler/bitplanes.h"
+#include "compiler/cardcontent.h"
+#include "content/text/pagepictures.h"
 #include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
@@ -68,13 +70,16 @@ struct CCaptionCrol::Renderer {
     Bitmap Page(const QByteArray& pageText, int width, int height) const
     {
         Bitmap page(width, height, 0);
-        if (page.IsNull())
-            return page;
+        if (!page.IsNull())
+            PaintPage(page, pageText);
+        return page;
+    }
+    void PaintPage(Bitmap& page, const QByteArray& pageText) const
+    {
         Painter dc(page);
         Prepare(dc);
-        dc.FillRect({0, 0, width, height}, 0);
-        dc.TextOut(0, TextTop(height), FromGbk(pageText));
-        return page;
+        dc.FillRect({0, 0, page.Width(), page.Height()}, 0);
+        dc.TextOut(0, TextTop(page.Height()), FromGbk(pageText));
     }
 
     // The strip's characters by window: where each one's pen stands, and which
@@ -107,18 +112,12 @@ struct CCaptionCrol::Renderer {
         return s;
     }
 
-    // Window k of the strip, `width` columns by `height` rows, text as drawn in the
-    // whole strip at (0, TextTop(pageHeight)).
-    Bitmap Window(const Strip& s, std::int64_t k, int windowWidth, int width, int height, int pageHeight) const
+    // The characters window k of the strip shows, `width` columns wide: each one's
+    // code and pen position in the window.
+    using Strokes = std::vector<std::pair<char32_t, int>>;
+    Strokes WindowStrokes(const Strip& s, std::int64_t k, int windowWidth, int width) const
     {
-        Bitmap out(width, height, 0);
-        if (out.IsNull())
-            return out;
-        Painter dc(out);
-        Prepare(dc);
-        dc.SetTextCharacterExtra(0); // each character stands at its own pen position
         const std::int64_t origin = k * windowWidth;
-        const int top = TextTop(pageHeight);
         // A window wider than a page (the packing's padding) reaches into the next ones.
         const std::int64_t lastBucket =
             std::min<std::int64_t>(std::int64_t(s.byWindow.size()) - 1, (origin + width - 1) / windowWidth);
@@ -127,21 +126,44 @@ struct CCaptionCrol::Renderer {
             drawn.insert(drawn.end(), s.byWindow[std::size_t(b)].begin(), s.byWindow[std::size_t(b)].end());
         std::sort(drawn.begin(), drawn.end());
         drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+        Strokes strokes;
+        strokes.reserve(drawn.size());
         for (int i : drawn) {
-            const char32_t cp = s.chars[std::size_t(i)].Code;
             const std::int64_t x = s.pen[std::size_t(i)] - origin;
             if (x < INT_MIN / 2 || x > INT_MAX / 2)
                 continue;
+            strokes.emplace_back(s.chars[std::size_t(i)].Code, int(x));
+        }
+        return strokes;
+    }
+
+    // A window (black, of its own size) of the text as drawn in the whole strip at
+    // (0, TextTop(pageHeight)).
+    void PaintWindow(Bitmap& out, const Strokes& strokes, int pageHeight) const
+    {
+        Painter dc(out);
+        Prepare(dc);
+        dc.SetTextCharacterExtra(0); // each character stands at its own pen position
+        const int top = TextTop(pageHeight);
+        for (const auto& [cp, x] : strokes) {
             const char32_t one[] = {cp};
-            dc.TextOut(int(x), top, QString::fromUcs4(one, 1));
+            dc.TextOut(x, top, QString::fromUcs4(one, 1));
             // Character extra adds to the underline as it does to the run.
             if (font.underline && spacing > 0) {
                 const int ut = engine->UnderlineTop();
-                dc.FillRect({int(x) + engine->Advance(cp), top + ut, int(x) + engine->Advance(cp) + spacing,
+                dc.FillRect({x + engine->Advance(cp), top + ut, x + engine->Advance(cp) + spacing,
                              top + ut + engine->UnderlineThickness()},
                             color);
             }
         }
+    }
+
+    // Window k of the strip, `width` columns by `height` rows.
+    Bitmap Window(const Strip& s, std::int64_t k, int windowWidth, int width, int height, int pageHeight) const
+    {
+        Bitmap out(width, height, 0);
+        if (!out.IsNull())
+            PaintWindow(out, WindowStrokes(s, k, windowWidth, width), pageHeight);
         return out;
     }
 
@@ -304,6 +326,9 @@ void CCaptionCrol::BuildPages()
         const int c = CharsPerPage(inner.Width, CharSpacing, renderer.AverageWidth());
         const std::vector<QByteArray> texts = CutByCharacters(ToGbk(Text), c);
         const std::int64_t limit = PageLimit(inner.Width, inner.Height);
+        // Only the pages whose text changed are drawn again.
+        pageMemo_.Start(
+            PageLook{renderer.font, renderer.color, CharSpacing, CharHeight, inner.Width, inner.Height, false});
         for (const QByteArray& pageText : texts) {
             if (std::int64_t(pages.size()) >= limit)
                 break;
@@ -312,9 +337,17 @@ void CCaptionCrol::BuildPages()
             page.Height = inner.Height;
             CopyTo(page);
             page.ViewWindow = ViewWindow;
-            page.PageBitmap = std::make_shared<Bitmap>(renderer.Page(pageText, inner.Width, inner.Height));
+            page.PageBitmap = pageMemo_.Page(PageKey{pageText, {}}, [&](const PageKey& key) {
+                auto picture = PagePictures::New(inner.Width, inner.Height);
+                if (!picture->IsNull())
+                    renderer.PaintPage(*picture, key.Text);
+                return picture;
+            });
             pages.push_back(std::move(page));
         }
+        pageMemo_.Finish();
+    } else {
+        pageMemo_.Clear();
     }
     preview_.PublishPages(std::move(pages));
 }
@@ -329,16 +362,27 @@ void CCaptionCrol::BuildScrollPages()
         const std::int64_t strip = StripWidth(CellWidth(gbk, CharWidth, CharSpacing), inner.Width);
         const std::int64_t windows = std::min(strip / inner.Width, PageLimit(inner.Width, inner.Height));
         const Renderer::Strip laid = renderer.Lay(gbk, inner.Width, windows);
+        // Only the windows whose characters moved are drawn again.
+        pageMemo_.Start(
+            PageLook{renderer.font, renderer.color, CharSpacing, CharHeight, inner.Width, inner.Height, true});
         for (std::int64_t k = 0; k < windows; ++k) {
             PINGDATA page;
             page.Width = inner.Width;
             page.Height = inner.Height;
             CopyTo(page);
             page.ViewWindow = ViewWindow;
-            page.PageBitmap = std::make_shared<Bitmap>(
-                renderer.Window(laid, k, inner.Width, inner.Width, inner.Height, inner.Height));
+            PageKey key{{}, renderer.WindowStrokes(laid, k, inner.Width, inner.Width)};
+            page.PageBitmap = pageMemo_.Page(std::move(key), [&](const PageKey& drawn) {
+                auto picture = PagePictures::New(inner.Width, inner.Height);
+                if (!picture->IsNull())
+                    renderer.PaintWindow(*picture, drawn.Strokes, inner.Height);
+                return picture;
+            });
             pages.push_back(std::move(page));
         }
+        pageMemo_.Finish();
+    } else {
+        pageMemo_.Clear();
     }
     preview_.PublishPages(std::move(pages));
 }

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
 
+#include "content/text/pagememo.h"
 #include "effects/effectsettings.h"
 #include "effects/previewstate.h"
 #include "content/text/textareasupport.h"
@@ -85,7 +87,25 @@ public:
 
 private:
     struct Renderer;
+    // What a page picture shows besides its key: the text of a page, or the places of
+    // a strip window's characters.
+    struct PageLook {
+        Font TextFont;
+        std::uint32_t Color = 0;
+        int Spacing = 0;
+        int CharHeight = 0;
+        int Width = 0;
+        int Height = 0;
+        bool Strip = false;
+        bool operator==(const PageLook&) const = default;
+    };
+    struct PageKey {
+        QByteArray Text;
+        std::vector<std::pair<char32_t, int>> Strokes;
+        bool operator==(const PageKey&) const = default;
+    };
     PreviewState preview_;
+    PageMemo<PageLook, PageKey> pageMemo_;
 };
 
 } // namespace korva

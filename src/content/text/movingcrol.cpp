@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "compiler/bitplanes.h"
+#include "compiler/cardcontent.h"
+#include "content/text/pagepictures.h"
 #include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/pageanimator.h"
@@ -108,7 +110,11 @@ CMovingCrol::Layout CMovingCrol::LayOut() const
 
 CMovingCrol::Measure CMovingCrol::MeasureText(int width, int height) const
 {
-    const Layout layout = LayOut();
+    return MeasureLayout(LayOut(), width, height);
+}
+
+CMovingCrol::Measure CMovingCrol::MeasureLayout(const Layout& layout, int width, int height) const
+{
     Measure m;
     const std::int64_t ch = CharHeight;
     const std::int64_t lineStep = ch + LineSpacing + 1;
@@ -146,6 +152,7 @@ void CMovingCrol::RebuildPages()
     PreviewState::PageList pages;
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable()) {
+        pageMemo_.Clear();
         preview_.PublishPages(std::move(pages));
         return;
     }
@@ -153,7 +160,7 @@ void CMovingCrol::RebuildPages()
     const int h = inner.Height;
     const int p = RoundUp32(w);
     const Layout layout = LayOut();
-    const Measure measure = MeasureText(w, h);
+    const Measure measure = MeasureLayout(layout, w, h);
 
     if (measure.ExtraPages == 0 && measure.TextHeight < h) {
         if (VertAlign == 2)
@@ -179,30 +186,14 @@ void CMovingCrol::RebuildPages()
         }
     };
 
-    Bitmap work(p, h, 0);
-    if (work.IsNull()) {
-        preview_.PublishPages(std::move(pages));
-        return;
-    }
-    Painter dc(work);
-    dc.SelectFont(layout.TextFont);
-    dc.SetBkMode(BkMode::Transparent);
-    dc.SetTextColor(ColorRef(TextColor));
-    // The spacing belongs to each character as drawn, so an underline runs across it.
-    dc.SetTextCharacterExtra(CharSpacing);
-
+    // The layout only notes where each character goes; the pages are drawn after it,
+    // and only those whose characters moved since the last rebuild.
     const std::int64_t limit = std::max<std::int64_t>(1, MaxPagePixels / (std::int64_t(p) * h));
-    const EffectSettings effects = *this;
+    std::vector<PageKey> laid;
+    std::vector<Stroke> strokes;
     auto store = [&](int bitmapWidth) {
-        PINGDATA page;
-        page.Width = w;
-        page.Height = h;
-        effects.CopyTo(page);
-        page.ViewWindow = ViewWindow;
-        auto bitmap = std::make_shared<Bitmap>(bitmapWidth, h, 0);
-        Painter(*bitmap).BitBlt(0, 0, w, h, work, 0, 0);
-        page.PageBitmap = std::move(bitmap);
-        pages.push_back(std::move(page));
+        laid.push_back({bitmapWidth, std::move(strokes)});
+        strokes.clear();
     };
 
     const std::int64_t ch = CharHeight;
@@ -218,10 +209,9 @@ void CMovingCrol::RebuildPages()
         x = offsetOf(line);
         if (y + ch - lineStep / 3 + 1 >= h) {
             store(p);
-            dc.FillRect({0, 0, w, h}, 0);
             y = 0;
             storedAtEnd = atEnd;
-            full = std::int64_t(pages.size()) >= limit;
+            full = std::int64_t(laid.size()) >= limit;
         }
     };
 
@@ -230,10 +220,8 @@ void CMovingCrol::RebuildPages()
             nextLine(pos.End);
         if (full)
             break;
-        if (!pos.End && !pos.CarriageReturn && x > INT_MIN / 2 && x < INT_MAX / 2 && y < INT_MAX / 2) {
-            const char32_t one[] = {pos.Code};
-            dc.TextOut(int(x), int(y), QString::fromUcs4(one, 1));
-        }
+        if (!pos.End && !pos.CarriageReturn && x > INT_MIN / 2 && x < INT_MAX / 2 && y < INT_MAX / 2)
+            strokes.push_back({int(x), int(y), pos.Code});
         x += pos.Advance + CharSpacing;
         if (pos.CarriageReturn) {
             nextLine(false);
@@ -243,6 +231,40 @@ void CMovingCrol::RebuildPages()
     }
     if (!storedAtEnd && !full)
         store(w);
+
+    // A page's bitmap is padded to a multiple of 32 (the last one only W wide); the
+    // padding stays black.
+    auto drawPage = [&](const PageKey& key) {
+        auto bitmap = PagePictures::New(key.BitmapWidth, h);
+        if (bitmap->IsNull())
+            return bitmap;
+        Painter dc(*bitmap);
+        dc.SelectFont(layout.TextFont);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SetTextColor(ColorRef(TextColor));
+        // The spacing belongs to each character as drawn, so an underline runs across it.
+        dc.SetTextCharacterExtra(CharSpacing);
+        for (const Stroke& s : key.Strokes) {
+            const char32_t one[] = {s.Code};
+            dc.TextOut(s.X, s.Y, QString::fromUcs4(one, 1));
+        }
+        if (key.BitmapWidth > w)
+            dc.FillRect({w, 0, key.BitmapWidth, h}, 0);
+        return bitmap;
+    };
+    const EffectSettings effects = *this;
+    pageMemo_.Start(PageLook{layout.TextFont, ColorRef(TextColor), CharSpacing, w, h});
+    pages.reserve(laid.size());
+    for (PageKey& key : laid) {
+        PINGDATA page;
+        page.Width = w;
+        page.Height = h;
+        effects.CopyTo(page);
+        page.ViewWindow = ViewWindow;
+        page.PageBitmap = pageMemo_.Page(std::move(key), drawPage);
+        pages.push_back(std::move(page));
+    }
+    pageMemo_.Finish();
     preview_.PublishPages(std::move(pages));
 }
 

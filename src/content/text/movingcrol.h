@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "content/text/pagememo.h"
 #include "effects/effectsettings.h"
 #include "effects/previewstate.h"
 #include "content/text/textlook.h"
@@ -67,7 +68,31 @@ public:
 private:
     struct Layout;
     Layout LayOut() const;
+    Measure MeasureLayout(const Layout& layout, int width, int height) const;
+
+    // One character as a page draws it.
+    struct Stroke {
+        int X = 0;
+        int Y = 0;
+        char32_t Code = 0;
+        bool operator==(const Stroke&) const = default;
+    };
+    // What a page picture shows besides its strokes.
+    struct PageLook {
+        Font TextFont;
+        std::uint32_t Color = 0;
+        int Spacing = 0;
+        int Width = 0;
+        int Height = 0;
+        bool operator==(const PageLook&) const = default;
+    };
+    struct PageKey {
+        int BitmapWidth = 0;
+        std::vector<Stroke> Strokes;
+        bool operator==(const PageKey&) const = default;
+    };
     PreviewState preview_;
+    PageMemo<PageLook, PageKey> pageMemo_;
 };
 
 } // namespace korva

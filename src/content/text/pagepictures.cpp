@@ -1,0 +1,71 @@
+#include "content/text/pagepictures.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace korva {
+
+namespace {
+
+struct Kept {
+    std::mutex mutex;
+    std::vector<Bitmap> bitmaps;
+    std::int64_t pixels = 0;
+
+    Bitmap Take(int width, int height)
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = bitmaps.begin(); it != bitmaps.end(); ++it) {
+            if (it->Width() == width && it->Height() == height) {
+                Bitmap found = std::move(*it);
+                bitmaps.erase(it);
+                pixels -= std::int64_t(width) * height;
+                return found;
+            }
+        }
+        return {};
+    }
+
+    void Give(Bitmap& bitmap)
+    {
+        const std::int64_t size = std::int64_t(bitmap.Width()) * bitmap.Height();
+        std::lock_guard lock(mutex);
+        if (bitmap.IsNull() || pixels + size > PagePictures::MaxKeptPixels)
+            return; // freed by the caller, outside the lock
+        pixels += size;
+        bitmaps.push_back(std::move(bitmap));
+    }
+};
+
+// Every picture holds the store too, so it outlives the pictures at exit.
+const std::shared_ptr<Kept>& Store()
+{
+    static const auto store = std::make_shared<Kept>();
+    return store;
+}
+
+} // namespace
+
+std::shared_ptr<Bitmap> PagePictures::New(int width, int height)
+{
+    const std::shared_ptr<Kept>& store = Store();
+    Bitmap bitmap = store->Take(width, height);
+    if (bitmap.IsNull())
+        bitmap = Bitmap(width, height, 0);
+    else
+        bitmap.Fill(0);
+    return std::shared_ptr<Bitmap>(new Bitmap(std::move(bitmap)), [store](Bitmap* b) {
+        store->Give(*b);
+        delete b;
+    });
+}
+
+std::int64_t PagePictures::KeptPixels()
+{
+    const std::shared_ptr<Kept>& store = Store();
+    std::lock_guard lock(store->mutex);
+    return store->pixels;
+}
+
+} // namespace korva
