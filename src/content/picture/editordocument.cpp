@@ -1,5 +1,6 @@
 #include "content/picture/editordocument.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QTextBlock>
@@ -110,37 +111,62 @@ RtfWriter::Document EditorDocumentToRtf(const QTextDocument& doc)
     return out;
 }
 
-void LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model)
+RtfWriter::Document RtfFromModel(const CRtfDoc& model)
 {
-    doc.clear();
-    QTextCursor cursor(&doc);
-    bool first = true;
+    RtfWriter::Document out;
     for (const CRtfParagraph& p : model.Paragraphs) {
-        QTextBlockFormat bf;
-        bf.setAlignment(p.Align == 1 ? Qt::AlignHCenter : p.Align == 2 ? Qt::AlignRight : Qt::AlignLeft);
+        RtfWriter::Paragraph para;
+        para.align = p.Align == 1 || p.Align == 2 ? p.Align : 0;
         bool ok = false;
         const double v = p.LineSpacing.toDouble(&ok);
-        const int sl = ok && std::isfinite(v) ? int(std::clamp(std::lround(240 + 240 * v), 0L, 240000L)) : 240;
-        bf.setLineHeight(sl / 2.4, QTextBlockFormat::ProportionalHeight);
-        if (first)
-            cursor.setBlockFormat(bf);
-        else
-            cursor.insertBlock(bf);
-        first = false;
+        para.lineSpacing = ok && std::isfinite(v) ? int(std::clamp(std::lround(240 + 240 * v), 0L, 240000L)) : 240;
         for (const CRtfText& run : p.Runs) {
             RtfWriter::Format f;
             f.face = FromGbkKeepingBytes(run.Face);
             // The smallest \fs that the reader turns into this pixel size again.
             const std::int64_t size = std::clamp<std::int64_t>(run.Size, 0, 20000);
-            f.height = int((size * 3 + 1) / 2) * 10;
+            f.height = std::max(int((size * 3 + 1) / 2) * 10, 10);
             f.colour = run.TextColor;
             f.bold = run.Bold != 0;
             f.italic = run.Italic != 0;
             f.underline = run.Underline != 0;
             const QString text = FromGbkKeepingBytes(run.Text);
-            cursor.insertText(text == kTabRun ? QStringLiteral("\t") : text, EditorCharFormat(f));
+            para.runs.push_back({text == kTabRun ? QStringLiteral("\t") : text, f});
+        }
+        out.paragraphs.push_back(std::move(para));
+    }
+    return out;
+}
+
+void LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model)
+{
+    LoadEditorDocument(doc, RtfFromModel(model));
+}
+
+void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
+{
+    doc.clear();
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    bool first = true;
+    for (const RtfWriter::Paragraph& p : text.paragraphs) {
+        QTextBlockFormat bf;
+        bf.setAlignment(p.align == 1 ? Qt::AlignHCenter : p.align == 2 ? Qt::AlignRight : Qt::AlignLeft);
+        bf.setLineHeight(p.lineSpacing / 2.4, QTextBlockFormat::ProportionalHeight);
+        if (first)
+            cursor.setBlockFormat(bf);
+        else
+            cursor.insertBlock(bf);
+        first = false;
+        for (const RtfWriter::Run& run : p.runs) {
+            QString t = run.text;
+            // Line ends inside a run would start paragraphs of their own.
+            t.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QString());
+            t.replace(QChar::ParagraphSeparator, QString()).replace(QChar::LineSeparator, QString());
+            cursor.insertText(t, EditorCharFormat(run.format));
         }
     }
+    cursor.endEditBlock();
 }
 
 } // namespace korva

@@ -21,6 +21,11 @@ RtfWriter::Document EditorDocumentToRtf(const QTextDocument& doc);
 // Replaces the document's content with a model read by CRtfReader. Sizes come back
 // as the \fs that gives the same pixel size again, the reader's tab run as a tab.
 void LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model);
+// Replaces the document's content with the writer's form of a text.
+void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text);
+// A model read by CRtfReader in the writer's terms (the inverse of what the reader
+// makes of the writer's file, up to sizes that read as the same pixels).
+RtfWriter::Document RtfFromModel(const CRtfDoc& model);
 
 // The character format of a face, a height in twentieths of a point, a colour and
 // the three styles. The face's installed stand-in follows it as a second family, so
