@@ -259,17 +259,51 @@ TEST_F(PhotoEditor, WordWithoutConverterSaysSo)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a word document");
     f.close();
-    qputenv("KORVA_SOFFICE", QByteArray(dir.filePath(QStringLiteral("missing-soffice")).toLocal8Bit()));
     CPhotoCaption editor(&dialogs);
+    editor.ReadWordDocument = [](const QString&) { return std::optional<RtfWriter::Document>(); };
     Open(editor);
     QTest::keyClicks(editor.TextControl(), QStringLiteral("old"));
     dialogs.fileAnswers = {doc};
     editor.OpenFile();
-    qunsetenv("KORVA_SOFFICE");
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("CreateDispatch  failed."));
     EXPECT_TRUE(editor.TextControl()->toPlainText().isEmpty());
     EXPECT_TRUE(TextOf(Read(FileBytes(owner.path))).isEmpty());
+}
+
+// RTF of another program goes to the word processor; what it gives is written and
+// reported once.
+TEST_F(PhotoEditor, ForeignRtfThroughTheWordProcessor)
+{
+    const QString rtf = dir.filePath(QStringLiteral("foreign.rtf"));
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard hello\\par}");
+    f.close();
+    CPhotoText editor(&dialogs);
+    QStringList asked;
+    editor.ReadWordDocument = [&asked](const QString& path) {
+        asked << path;
+        RtfWriter::Document doc;
+        doc.paragraphs.resize(2);
+        doc.paragraphs[0].runs.push_back({QStringLiteral("hello"), {QStringLiteral("Arial"), 240, 65280}});
+        doc.paragraphs[1].align = 2;
+        doc.paragraphs[1].runs.push_back({QStringLiteral("世界"), {QStringLiteral("宋体"), 304, 255, true}});
+        return std::optional<RtfWriter::Document>(doc);
+    };
+    Open(editor);
+    QTest::keyClicks(editor.TextControl(), QStringLiteral("old"));
+    const std::size_t before = owner.got.size();
+    dialogs.fileAnswers = {rtf};
+    editor.OpenFile();
+    EXPECT_EQ(asked, QStringList{rtf});
+    ASSERT_EQ(owner.got.size(), before + 1);
+    const CRtfDoc doc = Read(owner.file.back());
+    EXPECT_EQ(TextOf(doc), QStringLiteral("hello\n世界"));
+    EXPECT_EQ(doc.Paragraphs[0].Runs[0].TextColor, 65280);
+    EXPECT_EQ(doc.Paragraphs[1].Align, 2);
+    EXPECT_EQ(doc.Paragraphs[1].Runs[0].Size, 20); // \fs30
+    EXPECT_TRUE(doc.Paragraphs[1].Runs[0].Bold);
 }
 
 // Save proposes the first free ZQRTF%d.rtf in the documents folder; a file that

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -587,7 +588,15 @@ void PhotoEditorDialog::LoadText(const QString& path)
 void PhotoEditorDialog::ImportWord(const QString& path)
 {
     text_->clear();
-    const std::optional<RtfWriter::Document> imported = ImportWordDocument(path);
+    std::optional<RtfWriter::Document> imported;
+    if (ReadWordDocument) {
+        imported = ReadWordDocument(path);
+    } else {
+        // The conversion can take a while.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        imported = WordImport::Import(path, UiTexts().Text(texts_.defaultFace));
+        QApplication::restoreOverrideCursor();
+    }
     if (!imported) {
         dialogs_->MessageBox(QStringLiteral("CreateDispatch  failed."), windowTitle());
         return;

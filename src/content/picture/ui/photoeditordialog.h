@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 #include <QString>
 
 #include "platform/bitmap.h"
+#include "content/picture/rtfwriter.h"
 #include "platform/messages.h"
 
 class QComboBox;
@@ -50,6 +52,9 @@ public:
     MessageTarget* Owner = nullptr;
     QString Mode;              // "Modify" for an existing item
     ColorRef BackColor = 0;
+    // Reads a Word document (or RTF of another program) into text; nothing when it
+    // cannot. The word processor by default.
+    std::function<std::optional<RtfWriter::Document>(const QString& path)> ReadWordDocument;
 
     // Runs the start once (also done on the first show).
     void Start();
