@@ -64,9 +64,11 @@ int main(int argc, char** argv)
     PickColour(caption.TextColourList(), 65280);
     caption.ToggleBold();
     Type(caption, QStringLiteral("Welcome"));
+    // Formats go to the word at the caret: a space first, then the next look.
+    Type(caption, QStringLiteral(" "));
     caption.ToggleBold();
     PickColour(caption.TextColourList(), 65535);
-    Type(caption, QStringLiteral(" 新品上市"));
+    Type(caption, QStringLiteral("新品上市"));
     Settle();
     caption.grab().save(QDir(out).filePath(QStringLiteral("caption-editor.png")));
 

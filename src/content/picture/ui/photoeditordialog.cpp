@@ -135,6 +135,8 @@ PhotoEditorDialog::PhotoEditorDialog(const Texts& texts, Dialogs* dialogs, QWidg
     textColours_->setObjectName(QStringLiteral("1107"));
     backColours_ = new CColorSelectComboBox(this);
     backColours_->setObjectName(QStringLiteral("1108"));
+    textColours_->setMinimumWidth(130);
+    backColours_->setMinimumWidth(130);
     connect(fonts_, &QComboBox::activated, this, &PhotoEditorDialog::ChooseFace);
     connect(sizes_, &QComboBox::activated, this, &PhotoEditorDialog::ChooseSize);
     connect(textColours_, &QComboBox::activated, this, &PhotoEditorDialog::ChooseTextColour);
@@ -211,6 +213,8 @@ PhotoEditorDialog::PhotoEditorDialog(const Texts& texts, Dialogs* dialogs, QWidg
 
     grid->addWidget(text_, 10, 0, 1, 6);
     grid->setRowStretch(10, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
 }
 
 CControlButton* PhotoEditorDialog::MakeButton(int id, int hover, int normal, int pressed, int spare, int tip)
