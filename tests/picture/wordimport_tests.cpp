@@ -12,6 +12,13 @@
 
 using namespace korva;
 
+// ThreadSanitizer's runtime cannot follow the clone() that starts a process.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KORVA_NO_PROCESSES 1
+#endif
+#endif
+
 namespace {
 
 const QString kFace = QStringLiteral("宋体");
@@ -90,7 +97,13 @@ TEST(WordImport, HtmlLoadsNoResource)
 // and time-outs give nothing.
 class FakeConverter : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void SetUp() override
+    {
+#ifdef KORVA_NO_PROCESSES
+        GTEST_SKIP() << "no processes under ThreadSanitizer";
+#endif
+        ASSERT_TRUE(dir.isValid());
+    }
 
     QString Script(const QByteArray& body)
     {
