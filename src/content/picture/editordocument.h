@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "content/picture/rtfdoc.h"
+#include "content/picture/rtfwriter.h"
+
+class QTextCharFormat;
+class QTextDocument;
+
+namespace korva {
+
+// The rich-text editors keep their text in a QTextDocument; these move it to and from
+// the item file's forms. Sizes: the editors' height unit is a twentieth of a point,
+// which the document holds as a point size.
+
+// The document as the RTF writer takes it. Lines broken inside a paragraph become
+// paragraphs of their own; text without a colour of its own is red.
+RtfWriter::Document EditorDocumentToRtf(const QTextDocument& doc);
+
+// Replaces the document's content with a model read by CRtfReader. Sizes come back
+// as the \fs that gives the same pixel size again, the reader's tab run as a tab.
+void LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model);
+// Replaces the document's content with the writer's form of a text.
+void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text);
+// A model read by CRtfReader in the writer's terms (the inverse of what the reader
+// makes of the writer's file, up to sizes that read as the same pixels).
+RtfWriter::Document RtfFromModel(const CRtfDoc& model);
+
+// The character format of a face, a height in twentieths of a point, a colour and
+// the three styles. The face's installed stand-in follows it as a second family, so
+// the editor shows it crisply while the file keeps the face's own name.
+QTextCharFormat EditorCharFormat(const RtfWriter::Format& format);
+// What the format is, in the writer's terms.
+RtfWriter::Format FormatOfChar(const QTextCharFormat& format, const QTextDocument& doc);
+
+} // namespace korva
