@@ -10,8 +10,9 @@
 #include "content/picture/ui/photocaption.h"
 #include "content/picture/ui/phototext.h"
 #include "platform/dialogs.h"
-#include "shell/ui/colorselectcombobox.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
 #include "texts/uitexttable.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 

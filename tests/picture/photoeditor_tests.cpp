@@ -18,9 +18,10 @@
 #include "content/picture/ui/phototext.h"
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 

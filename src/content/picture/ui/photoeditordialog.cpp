@@ -27,11 +27,11 @@
 #include "content/picture/rtfreader.h"
 #include "content/picture/rtfwriter.h"
 #include "content/picture/wordimport.h"
-#include "content/text/panecommon.h"
+#include "content/text/ui/panecommon.h"
 #include "platform/dialogs.h"
 #include "platform/font.h"
-#include "shell/ui/colorselectcombobox.h"
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/colorselectcombobox.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
 namespace korva {

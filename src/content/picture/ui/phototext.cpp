@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "shell/ui/controlbutton.h"
+#include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
