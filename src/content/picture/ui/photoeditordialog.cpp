@@ -63,12 +63,8 @@ QPixmap EditorBitmap(int resource)
         return pixmap;
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor face = art->look == 2 ? QColor(70, 110, 170) : art->look == 1 ? QColor(232, 240, 252) : QColor(240, 240, 240);
-    const QColor edge = art->look == 0 ? QColor(160, 160, 160) : QColor(70, 110, 170);
     const QColor ink = art->look == 2 ? QColor(Qt::white) : QColor(20, 20, 20);
-    p.setPen(edge);
-    p.setBrush(face);
-    p.drawRoundedRect(QRectF(0.5, 0.5, pixmap.width() - 1.0, pixmap.height() - 1.0), 3, 3);
+    pane::DrawButtonFace(p, pixmap, art->look);
     if (wide) {
         QFont font = p.font();
         font.setPixelSize(13);
