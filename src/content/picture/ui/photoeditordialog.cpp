@@ -293,17 +293,13 @@ void PhotoEditorDialog::Start()
     }
 
     // Colour lists.
-    FillColorCombo(*textColours_);
+    FillColorComboWithBlack(*textColours_, t.Text(texts_.textColours + 3));
     for (int i = 0; i < 3; ++i)
         textColours_->setItemText(i, t.Text(texts_.textColours + i));
-    if (IsItemDataUnused(*textColours_, 0))
-        textColours_->addItem(t.Text(texts_.textColours + 3), QVariant::fromValue(qint64(0)));
     textColours_->setCurrentIndex(0);
-    FillColorCombo(*backColours_);
+    FillColorComboWithBlack(*backColours_, t.Text(texts_.backColours + 3));
     for (int i = 0; i < 3; ++i)
         backColours_->setItemText(i, t.Text(texts_.backColours + i));
-    if (IsItemDataUnused(*backColours_, 0))
-        backColours_->addItem(t.Text(texts_.backColours + 3), QVariant::fromValue(qint64(0)));
     if (!backColours_->SelectColour(BackColor))
         backColours_->SelectColour(0);
     palette.setColor(QPalette::Base, QColor(BackColor & 0xFF, (BackColor >> 8) & 0xFF, (BackColor >> 16) & 0xFF));
