@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "shell/controlwindow.h"
@@ -12,21 +14,6 @@
 namespace {
 
 using namespace korva;
-
-void EnsureGuiApp()
-{
-    static QGuiApplication* app = [] {
-        if (QCoreApplication::instance())
-            return static_cast<QGuiApplication*>(nullptr);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "canvas_bench";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 AreaKind PlainKind()
 {
@@ -53,7 +40,7 @@ std::unique_ptr<CKORVAView> FullProgram(int width)
 
 void BM_FullRepaint(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("canvas_bench");
     auto view = FullProgram(int(state.range(0)));
     for (auto _ : state) {
         view->RepaintCanvasNow();
@@ -64,7 +51,7 @@ BENCHMARK(BM_FullRepaint)->Arg(256)->Arg(1024);
 
 void BM_DragStep(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("canvas_bench");
     auto view = FullProgram(int(state.range(0)));
     const auto at = [](int x, int y) { return CKORVAView::PointToLParam(QPoint(x, y)); };
     sendMessage(view.get(), CKORVAView::WM_MOUSEMOVE, 0, at(20, 10));

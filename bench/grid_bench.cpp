@@ -3,27 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include "content/table/griddata.h"
 
 namespace {
 
 using namespace korva;
-
-// Fonts need a GUI application; the offscreen platform serves without a display.
-void EnsureGuiApp()
-{
-    static QGuiApplication* app = [] {
-        if (QCoreApplication::instance())
-            return static_cast<QGuiApplication*>(nullptr);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "grid_bench";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 // A table as the editor fills it: headers, 宋体 13 text in every cell, black cells,
 // red grid lines, and a merged block every few rows.
@@ -60,7 +46,7 @@ void Fill(GridData& grid, int rows, int cols)
 // One paint of a full-HD viewport; range(0) rows, range(1) 1 when scrolled halfway.
 void BM_PaintViewport(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("grid_bench");
     GridData grid;
     Fill(grid, int(state.range(0)), 100);
     grid.SetClientSize(1920, 1080);
@@ -78,7 +64,7 @@ BENCHMARK(BM_PaintViewport)->Args({100, 0})->Args({10000, 0})->Args({10000, 1})-
 // Load of a 100 x 100 table file.
 void BM_Load(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("grid_bench");
     GridData source;
     Fill(source, 100, 100);
     const QByteArray file = "title\r\n" + source.SaveBytes().value();

@@ -3,34 +3,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include "platform/painter.h"
 
 namespace {
 
 using namespace korva;
 
-// Fonts need a GUI application; the offscreen platform serves without a display.
-void EnsureGuiApp()
-{
-    static QGuiApplication* app = [] {
-        if (QCoreApplication::instance())
-            return static_cast<QGuiApplication*>(nullptr);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "painter_bench";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 const QString kLine = QStringLiteral("欢迎光临 Welcome 2024-01-01 12:30");
 
 // One caption page: a black fill and a line of text, as a preview frame draws it.
 void BM_CaptionFrame(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("painter_bench");
     Bitmap bmp(256, 32);
     Painter p(bmp);
     p.SelectFont(Font{QStringLiteral("宋体"), int(state.range(0)), 0, 400});
@@ -46,7 +32,7 @@ BENCHMARK(BM_CaptionFrame)->Arg(12)->Arg(16)->Arg(32);
 
 void BM_DrawTextWrapped(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("painter_bench");
     Bitmap bmp(128, 64);
     Painter p(bmp);
     p.SelectFont(Font{QStringLiteral("宋体"), 16});
@@ -62,7 +48,7 @@ BENCHMARK(BM_DrawTextWrapped);
 
 void BM_TextExtent(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("painter_bench");
     Bitmap bmp(8, 8);
     Painter p(bmp);
     p.SelectFont(Font{QStringLiteral("Arial"), 16});
@@ -74,7 +60,7 @@ BENCHMARK(BM_TextExtent);
 // Switching between two fonts finds both in the engine cache.
 void BM_SelectFontSwitch(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("painter_bench");
     Bitmap bmp(8, 8);
     Painter p(bmp);
     const Font a{QStringLiteral("宋体"), 16};

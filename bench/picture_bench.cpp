@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include "canvas/korvaview.h"
 #include "content/picture/photowordcrol.h"
 #include "content/picture/rtfreader.h"
@@ -16,23 +18,6 @@
 namespace {
 
 using namespace korva;
-
-// Glyphs need a GUI application; the offscreen platform serves without a display.
-void EnsureGuiApp()
-{
-    static QGuiApplication* app = [] {
-        if (QCoreApplication::instance())
-            return static_cast<QGuiApplication*>(nullptr);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "picture_bench";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-    UiTexts().SetBuiltinTexts();
-}
 
 // What the rich-text editor writes for a long Chinese text with some Latin words and
 // changes of colour and weight: escapes for every double-byte character, a paragraph
@@ -69,7 +54,8 @@ QByteArray EditorStyleRtf(qsizetype bytes)
 
 void BM_ParseRtf(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("picture_bench");
+    UiTexts().SetBuiltinTexts();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("doc.rtf"));
     {
@@ -91,7 +77,8 @@ BENCHMARK(BM_ParseRtf)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond
 // text and finds nothing; the searches must stay linear all the same.
 void BM_ParseRtfUnclosedFontTable(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("picture_bench");
+    UiTexts().SetBuiltinTexts();
     QByteArray rtf = "{\\rtf1{\\fonttbl";
     while (rtf.size() < state.range(0))
         rtf += "{\\f0";
@@ -104,7 +91,8 @@ BENCHMARK(BM_ParseRtfUnclosedFontTable)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchm
 // 50 pages of a text item on a 480 x 240 screen, rendered and compiled for two colours.
 void BM_TextItemPages(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("picture_bench");
+    UiTexts().SetBuiltinTexts();
     CKORVAView view;
     view.LedParameters.Color = TwoColor;
     auto program = std::make_unique<CLEDView>(&view);

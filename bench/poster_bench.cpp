@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -27,19 +29,6 @@ constexpr int W = 1920;
 constexpr int H = 1080;
 constexpr int Frames = 10;
 
-void EnsureApp()
-{
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "poster_bench";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 QTemporaryDir& WorkDir()
 {
     static QTemporaryDir dir;
@@ -52,7 +41,7 @@ PosterEditor& Poster()
 {
     static ScriptedDialogs dialogs;
     static PosterEditor* editor = [] {
-        EnsureApp();
+        bench::EnsureGuiApp("poster_bench");
         auto* e = new PosterEditor(dialogs, WorkDir().path());
         e->FormCreate();
         e->PosterWidth = W;

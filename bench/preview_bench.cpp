@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
 #include "effects/previewframestore.h"
@@ -29,18 +31,6 @@ using namespace korva;
 namespace {
 
 constexpr int RunMs = 3000;
-
-void EnsureApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "preview_bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv); // lives to the end of the program
-}
 
 double CpuSeconds()
 {
@@ -128,7 +118,7 @@ void Report(benchmark::State& state, double cpu, double wall)
 
 void BM_PreviewEightCaptionsFullSpeed(benchmark::State& state)
 {
-    EnsureApp();
+    bench::EnsureGuiApp("preview_bench");
     Project project(int(state.range(0)), int(state.range(1)));
     Canvas canvas(project.view);
     project.view.OnStartPreview(); // no frame: returns at once
@@ -157,7 +147,7 @@ BENCHMARK(BM_PreviewEightCaptionsFullSpeed)
 
 void BM_PreviewStopped(benchmark::State& state)
 {
-    EnsureApp();
+    bench::EnsureGuiApp("preview_bench");
     Project project(256, 64);
     Canvas canvas(project.view);
     project.view.StartPreviewThreads();

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include "canvas/korvaview.h"
 #include "content/table/phototablecrol.h"
 #include "shell/ledview.h"
@@ -13,23 +15,6 @@
 namespace {
 
 using namespace korva;
-
-// Glyphs need a GUI application; the offscreen platform serves without a display.
-void EnsureGuiApp()
-{
-    static QGuiApplication* app = [] {
-        if (QCoreApplication::instance())
-            return static_cast<QGuiApplication*>(nullptr);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "table_bench";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-    UiTexts().SetBuiltinTexts();
-}
 
 // A table as the editor makes it, n x n cells of 50 x 20 with a short text each, a
 // title and a few blocks.
@@ -68,7 +53,8 @@ CTableDoc EditorTable(int n)
 // RebuildPages and Compile of a 100 x 100 table on a 480 x 240 two-colour screen.
 void BM_TableItemPages(benchmark::State& state)
 {
-    EnsureGuiApp();
+    bench::EnsureGuiApp("table_bench");
+    UiTexts().SetBuiltinTexts();
     CKORVAView view;
     view.LedParameters.Color = TwoColor;
     auto program = std::make_unique<CLEDView>(&view);

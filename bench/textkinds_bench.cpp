@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
@@ -16,22 +18,6 @@
 namespace {
 
 using namespace korva;
-
-// Glyphs need a GUI application; the offscreen platform serves without a display.
-void EnsureGuiApp()
-{
-    static QGuiApplication* app = [] {
-        if (QCoreApplication::instance())
-            return static_cast<QGuiApplication*>(nullptr);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "textkinds_bench";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 // n characters of mixed Chinese and Latin text, with a line end every 60.
 QString MixedText(int n, bool lineEnds)
@@ -50,7 +36,7 @@ QString MixedText(int n, bool lineEnds)
 struct Screen {
     Screen()
     {
-        EnsureGuiApp();
+        bench::EnsureGuiApp("textkinds_bench");
         UiTexts().SetBuiltinTexts();
         view.WindowSize = QSize(480, 240);
         view.LedParameters.LedWidth = 480;

@@ -22,6 +22,16 @@ const QStringList& ProjectFilters()
     return filters;
 }
 
+// What the save window starts from: the project folder, a name not yet taken there.
+FileRequest ProjectSaveRequest(const QString& folder)
+{
+    FileRequest request;
+    request.folder = folder;
+    request.fileName = QFileInfo(CKORVAView::NextFreeProjectName(folder)).fileName();
+    request.filters = ProjectFilters();
+    return request;
+}
+
 // Every ".ZQ" of the file name goes, then one is appended (case-sensitive, as the
 // names are kept). The folders of the path are the user's and stay as chosen.
 QString WithProjectExtension(const QString& path)
@@ -204,11 +214,8 @@ void CKORVAView::OnFileSave()
     const QString folder = EnsureProjectFolder();
     if (!dialogs_)
         return;
-    FileRequest request;
+    FileRequest request = ProjectSaveRequest(folder);
     request.title = UiTexts().Text(495);
-    request.folder = folder;
-    request.fileName = QFileInfo(NextFreeProjectName(folder)).fileName();
-    request.filters = ProjectFilters();
     const auto chosen = dialogs_->SaveFile(request);
     if (!chosen)
         return;
@@ -228,11 +235,7 @@ void CKORVAView::OnFileSaveAs()
     const QString folder = EnsureProjectFolder();
     if (!dialogs_)
         return;
-    FileRequest request;
-    request.folder = folder;
-    request.fileName = QFileInfo(NextFreeProjectName(folder)).fileName();
-    request.filters = ProjectFilters();
-    const auto chosen = dialogs_->SaveFile(request);
+    const auto chosen = dialogs_->SaveFile(ProjectSaveRequest(folder));
     if (!chosen)
         return;
     const std::optional<QString> path = ProjectPathFor(*chosen);

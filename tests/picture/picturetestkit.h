@@ -14,6 +14,7 @@
 
 #include "canvas/korvaview.h"
 #include "content/picture/rtfdoc.h"
+#include "content/picture/rtfwriter.h"
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
@@ -116,6 +117,15 @@ void Load(const QByteArray& bytes, Read read)
     buffer.open(QIODevice::ReadOnly);
     Archive ar(&buffer, Archive::Mode::Load);
     read(ar);
+}
+
+// The text of a paragraph in the writer's terms, its runs joined.
+inline QString TextOf(const RtfWriter::Paragraph& p)
+{
+    QString out;
+    for (const RtfWriter::Run& r : p.runs)
+        out += r.text;
+    return out;
 }
 
 // The lit cells of a bitmap as a picture: '#' where the pixel has the colour, '.'

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "content/picture/wordimport.h"
+#include "picturetestkit.h"
 
 using namespace korva;
+using picturekit::TextOf;
 
 namespace {
 
 const QString kFace = QStringLiteral("宋体");
-
-QString TextOf(const RtfWriter::Paragraph& p)
-{
-    QString out;
-    for (const RtfWriter::Run& r : p.runs)
-        out += r.text;
-    return out;
-}
 
 // With the word processor installed: the foreign RTF and the Word document of the
 // test data come in with their text, colours, sizes, styles and alignments.

@@ -8,9 +8,11 @@
 
 #include "content/picture/rtfreader.h"
 #include "content/picture/wordimport.h"
+#include "picturetestkit.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
+using picturekit::TextOf;
 
 // ThreadSanitizer's runtime cannot follow the clone() that starts a process.
 #if defined(__has_feature)
@@ -22,14 +24,6 @@ using namespace korva;
 namespace {
 
 const QString kFace = QStringLiteral("宋体");
-
-QString TextOf(const RtfWriter::Paragraph& p)
-{
-    QString out;
-    for (const RtfWriter::Run& r : p.runs)
-        out += r.text;
-    return out;
-}
 
 // The per-character rules of the import: only the sign's colours (else red), height
 // (points + 3) × 16, face, styles, alignment and spacing in twentieths of a line.

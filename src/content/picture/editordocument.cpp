@@ -75,6 +75,24 @@ RtfWriter::Format FormatOfChar(const QTextCharFormat& f, const QTextDocument& do
     return out;
 }
 
+void AddFragmentText(RtfWriter::Document& out, const QString& text, const RtfWriter::Format& format)
+{
+    // A line break inside a paragraph (Shift+Enter, <br>) starts a paragraph.
+    const QStringList lines = text.split(QChar::LineSeparator);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (k > 0) {
+            RtfWriter::Paragraph next;
+            next.align = out.paragraphs.back().align;
+            next.lineSpacing = out.paragraphs.back().lineSpacing;
+            out.paragraphs.push_back(next);
+        }
+        QString line = lines[k];
+        line.remove(QChar::ObjectReplacementCharacter);
+        if (!line.isEmpty())
+            out.paragraphs.back().runs.push_back({line, format});
+    }
+}
+
 RtfWriter::Document EditorDocumentToRtf(const QTextDocument& doc)
 {
     RtfWriter::Document out;
@@ -92,20 +110,7 @@ RtfWriter::Document EditorDocumentToRtf(const QTextDocument& doc)
             if (!fragment.isValid())
                 continue;
             const RtfWriter::Format format = FormatOfChar(fragment.charFormat(), doc);
-            // A line break inside a paragraph (Shift+Enter, <br>) starts a paragraph.
-            const QStringList lines = fragment.text().split(QChar::LineSeparator);
-            for (qsizetype k = 0; k < lines.size(); ++k) {
-                if (k > 0) {
-                    RtfWriter::Paragraph next;
-                    next.align = para.align;
-                    next.lineSpacing = para.lineSpacing;
-                    out.paragraphs.push_back(next);
-                }
-                QString text = lines[k];
-                text.remove(QChar::ObjectReplacementCharacter);
-                if (!text.isEmpty())
-                    out.paragraphs.back().runs.push_back({text, format});
-            }
+            AddFragmentText(out, fragment.text(), format);
         }
     }
     return out;

@@ -17,6 +17,9 @@ namespace korva {
 // The document as the RTF writer takes it. Lines broken inside a paragraph become
 // paragraphs of their own; text without a colour of its own is red.
 RtfWriter::Document EditorDocumentToRtf(const QTextDocument& doc);
+// Adds a fragment's text to the last paragraph of out in one format; each line break
+// in it starts another paragraph laid out like that one.
+void AddFragmentText(RtfWriter::Document& out, const QString& text, const RtfWriter::Format& format);
 
 // Replaces the document's content with a model read by CRtfReader. Sizes come back
 // as the \fs that gives the same pixel size again, the reader's tab run as a tab.

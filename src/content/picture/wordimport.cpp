@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "content/picture/editordocument.h"
+
 namespace korva {
 
 namespace {
@@ -143,19 +145,7 @@ RtfWriter::Document WordImport::FromHtml(const QString& html, const QString& def
             format.bold = f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::DemiBold;
             format.italic = f.fontItalic();
             format.underline = f.fontUnderline();
-            const QStringList lines = fragment.text().split(QChar::LineSeparator);
-            for (qsizetype k = 0; k < lines.size(); ++k) {
-                if (k > 0) {
-                    RtfWriter::Paragraph next;
-                    next.align = para.align;
-                    next.lineSpacing = para.lineSpacing;
-                    out.paragraphs.push_back(next);
-                }
-                QString text = lines[k];
-                text.remove(QChar::ObjectReplacementCharacter);
-                if (!text.isEmpty())
-                    out.paragraphs.back().runs.push_back({text, format});
-            }
+            AddFragmentText(out, fragment.text(), format);
         }
     }
     // The converter's line breaks inside its markup can leave a space at the start of

@@ -280,18 +280,45 @@ AddressSetRequest CNetConfigDialog::Request() const
     return {fields_.LinkIP, fields_.CardIP, fields_.Gateway, fields_.DNS};
 }
 
+bool CNetConfigDialog::RunOnSerialPort(const QString& name, const std::function<void()>& job)
+{
+    bool opened = false;
+    const LinkTimings timings = link_.timings;
+    RunWithStatus([&] {
+        port_.SetWriteTimeout(timings.SerialWriteTimeout);
+        opened = port_.Open(name);
+        if (!opened)
+            return;
+        job();
+        port_.Close();
+    });
+    if (!opened)
+        link_.Message(Text(PortOpenFailureSlot(port_)));
+    return opened;
+}
+
+void CNetConfigDialog::AddressSetFailed(const int (&failureSlot)[5], AddressSetOutcome outcome)
+{
+    link_.Message(Text(failureSlot[int(outcome)]));
+    SetStatus(0, QStringLiteral(" "));
+}
+
+void CNetConfigDialog::AddressesSet(int doneSlot, const QString& title)
+{
+    fields_.LinkIP = fields_.CardIP;
+    linkIP_->setText(fields_.LinkIP);
+    link_.Message(Text(doneSlot), title);
+    SetStatus(0, QStringLiteral(" "));
+}
+
 void CNetConfigDialog::OnSetNet()
 {
     TakeFields();
     const AddressSetRequest request = Request();
     const int failureSlot[] = {0, 165, 1245, 1247, 1249};
-    auto fail = [&](AddressSetOutcome outcome) {
-        link_.Message(Text(failureSlot[int(outcome)]));
-        SetStatus(0, QStringLiteral(" "));
-    };
     // A typing error is told before anything reaches the card.
     if (const AddressSetOutcome bad = CheckAddressSetRequest(request, true); bad != AddressSetOutcome::Done) {
-        fail(bad);
+        AddressSetFailed(failureSlot, bad);
         return;
     }
     SetStatus(20, Text(1243));
@@ -305,13 +332,10 @@ void CNetConfigDialog::OnSetNet()
     RunWithStatus([&] { outcome = SetAddressesUdp(udp, request, port, pauses, status); });
     udp.Close();
     if (outcome != AddressSetOutcome::Done) {
-        fail(outcome);
+        AddressSetFailed(failureSlot, outcome);
         return;
     }
-    fields_.LinkIP = fields_.CardIP;
-    linkIP_->setText(fields_.LinkIP);
-    link_.Message(Text(1251), QStringLiteral("Network settings"));
-    SetStatus(0, QStringLiteral(" "));
+    AddressesSet(1251, QStringLiteral("Network settings"));
 }
 
 void CNetConfigDialog::OnSetSerial()
@@ -319,12 +343,8 @@ void CNetConfigDialog::OnSetSerial()
     TakeFields();
     const AddressSetRequest request = Request();
     const int failureSlot[] = {0, 165, 1255, 1257, 1259};
-    auto fail = [&](AddressSetOutcome outcome) {
-        link_.Message(Text(failureSlot[int(outcome)]));
-        SetStatus(0, QStringLiteral(" "));
-    };
     if (const AddressSetOutcome bad = CheckAddressSetRequest(request, false); bad != AddressSetOutcome::Done) {
-        fail(bad);
+        AddressSetFailed(failureSlot, bad);
         return;
     }
     SetStatus(10, Text(1252));
@@ -332,30 +352,16 @@ void CNetConfigDialog::OnSetSerial()
     SetStatus(20, Text(1253));
     if (name == QLatin1String("NULL"))
         return;
-    bool opened = false;
     AddressSetOutcome outcome = AddressSetOutcome::GatewayFailed;
     const StatusReport status = PostedStatus();
     const LinkTimings timings = link_.timings;
-    RunWithStatus([&] {
-        port_.SetWriteTimeout(timings.SerialWriteTimeout);
-        opened = port_.Open(name);
-        if (!opened)
-            return;
-        outcome = SetAddressesSerial(port_, request, timings, status);
-        port_.Close();
-    });
-    if (!opened) {
-        link_.Message(Text(PortOpenFailureSlot(port_)));
+    if (!RunOnSerialPort(name, [&] { outcome = SetAddressesSerial(port_, request, timings, status); }))
         return;
-    }
     if (outcome != AddressSetOutcome::Done) {
-        fail(outcome);
+        AddressSetFailed(failureSlot, outcome);
         return;
     }
-    fields_.LinkIP = fields_.CardIP;
-    linkIP_->setText(fields_.LinkIP);
-    link_.Message(Text(1261), QStringLiteral("Serial settings"));
-    SetStatus(0, QStringLiteral(" "));
+    AddressesSet(1261, QStringLiteral("Serial settings"));
 }
 
 void CNetConfigDialog::OnReadSerial()
@@ -365,24 +371,16 @@ void CNetConfigDialog::OnReadSerial()
     SetStatus(40, Text(1273));
     if (name == QLatin1String("NULL"))
         return;
-    bool opened = false;
     AddressReadOutcome outcome = AddressReadOutcome::NothingRead;
     NETPRO card;
     const StatusReport status = PostedStatus();
     const LinkTimings timings = link_.timings;
-    RunWithStatus([&] {
-        port_.SetWriteTimeout(timings.SerialWriteTimeout);
-        opened = port_.Open(name);
-        if (!opened)
-            return;
+    const bool opened = RunOnSerialPort(name, [&] {
         status(70, Text(1274));
         outcome = ReadAddressesSerial(port_, timings, &card);
-        port_.Close();
     });
-    if (!opened) {
-        link_.Message(Text(PortOpenFailureSlot(port_)));
+    if (!opened)
         return;
-    }
     int failure = 0;
     switch (outcome) {
     case AddressReadOutcome::Done: break;

@@ -65,6 +65,13 @@ private:
     // Runs a blocking exchange off this thread, showing its status reports.
     void RunWithStatus(const std::function<void()>& job);
     AddressSetRequest Request() const;
+    // Opens the named port and runs job on it off this thread; says so and returns
+    // false when the port does not open.
+    bool RunOnSerialPort(const QString& name, const std::function<void()>& job);
+    // The message for a set that failed, by outcome (Done unused).
+    void AddressSetFailed(const int (&failureSlot)[5], AddressSetOutcome outcome);
+    // The card now answers at its new address: that is where it is reached from here on.
+    void AddressesSet(int doneSlot, const QString& title);
 
     CNetConfig fields_;
     QString netPrefix_;

@@ -63,12 +63,8 @@ QPixmap EditorBitmap(int resource)
         return pixmap;
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor face = art->look == 2 ? QColor(70, 110, 170) : art->look == 1 ? QColor(232, 240, 252) : QColor(240, 240, 240);
-    const QColor edge = art->look == 0 ? QColor(160, 160, 160) : QColor(70, 110, 170);
     const QColor ink = art->look == 2 ? QColor(Qt::white) : QColor(20, 20, 20);
-    p.setPen(edge);
-    p.setBrush(face);
-    p.drawRoundedRect(QRectF(0.5, 0.5, pixmap.width() - 1.0, pixmap.height() - 1.0), 3, 3);
+    pane::DrawButtonFace(p, pixmap, art->look);
     if (wide) {
         QFont font = p.font();
         font.setPixelSize(13);
@@ -297,17 +293,13 @@ void PhotoEditorDialog::Start()
     }
 
     // Colour lists.
-    FillColorCombo(*textColours_);
+    FillColorComboWithBlack(*textColours_, t.Text(texts_.textColours + 3));
     for (int i = 0; i < 3; ++i)
         textColours_->setItemText(i, t.Text(texts_.textColours + i));
-    if (IsItemDataUnused(*textColours_, 0))
-        textColours_->addItem(t.Text(texts_.textColours + 3), QVariant::fromValue(qint64(0)));
     textColours_->setCurrentIndex(0);
-    FillColorCombo(*backColours_);
+    FillColorComboWithBlack(*backColours_, t.Text(texts_.backColours + 3));
     for (int i = 0; i < 3; ++i)
         backColours_->setItemText(i, t.Text(texts_.backColours + i));
-    if (IsItemDataUnused(*backColours_, 0))
-        backColours_->addItem(t.Text(texts_.backColours + 3), QVariant::fromValue(qint64(0)));
     if (!backColours_->SelectColour(BackColor))
         backColours_->SelectColour(0);
     palette.setColor(QPalette::Base, QColor(BackColor & 0xFF, (BackColor >> 8) & 0xFF, (BackColor >> 16) & 0xFF));

@@ -321,9 +321,7 @@ void CPhotoTable::BuildGrid()
 
 void CPhotoTable::FillColourList(QComboBox& list, int select)
 {
-    FillColorCombo(list);
-    if (IsItemDataUnused(list, 0))
-        list.addItem(Text(332), QVariant::fromValue(qint64(0)));
+    FillColorComboWithBlack(list, Text(332));
     list.setCurrentIndex(list.findText(Text(select)));
 }
 

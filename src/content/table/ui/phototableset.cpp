@@ -33,15 +33,6 @@ W* Named(W* widget, int id)
     return widget;
 }
 
-// A colour list of the three LED colours and, when none of them is black, the black
-// entry of the given slot.
-void FillWithBlack(QComboBox& list, int blackSlot)
-{
-    FillColorCombo(list);
-    if (IsItemDataUnused(list, 0))
-        list.addItem(Text(blackSlot), QVariant::fromValue(qint64(0)));
-}
-
 // Selects the item showing text; a colour list keeps its first entry when there is
 // none, any other list is left with no selection.
 void SelectText(QComboBox& list, const QString& text, bool keepFirst)
@@ -180,9 +171,9 @@ void CPhotoTableSet::ApplyTexts()
 void CPhotoTableSet::Start()
 {
     ApplyTexts();
-    FillWithBlack(*grid_, 355);
+    FillColorComboWithBlack(*grid_, Text(355));
     SelectText(*grid_, GridColour, true);
-    FillWithBlack(*background_, 356);
+    FillColorComboWithBlack(*background_, Text(356));
     SelectText(*background_, BackgroundColour, true);
     tableAlign_->clear();
     tableAlign_->addItems({Text(360), Text(361), Text(362)});

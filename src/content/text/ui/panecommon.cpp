@@ -74,6 +74,15 @@ std::int32_t SecondsToMilliseconds(std::int32_t seconds)
     return std::int32_t(std::clamp<std::int64_t>(std::int64_t(seconds) * 1000, INT_MIN, INT_MAX));
 }
 
+void DrawButtonFace(QPainter& p, const QPixmap& pixmap, int look)
+{
+    const QColor face = look == 2 ? QColor(70, 110, 170) : look == 1 ? QColor(232, 240, 252) : QColor(240, 240, 240);
+    const QColor edge = look == 0 ? QColor(160, 160, 160) : QColor(70, 110, 170);
+    p.setPen(edge);
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(0.5, 0.5, pixmap.width() - 1.0, pixmap.height() - 1.0), 3, 3);
+}
+
 QPixmap ButtonBitmap(int resource)
 {
     // 178-186: the style buttons in three looks (normal, hover, on); 187-189: open.
@@ -97,11 +106,7 @@ QPixmap ButtonBitmap(int resource)
         return pixmap;
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor face = art->look == 2 ? QColor(70, 110, 170) : art->look == 1 ? QColor(232, 240, 252) : QColor(240, 240, 240);
-    const QColor edge = art->look == 0 ? QColor(160, 160, 160) : QColor(70, 110, 170);
-    p.setPen(edge);
-    p.setBrush(face);
-    p.drawRoundedRect(QRectF(0.5, 0.5, pixmap.width() - 1.0, pixmap.height() - 1.0), 3, 3);
+    DrawButtonFace(p, pixmap, art->look);
     QFont font = p.font();
     font.setPixelSize(open ? 13 : 15);
     font.setBold(art->style == 'B');

@@ -17,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPlainTextEdit;
 
 namespace korva {
@@ -46,6 +47,9 @@ std::int32_t SecondsToMilliseconds(std::int32_t seconds);
 
 // The pictures of the panes' picture buttons, by resource number (178-189).
 QPixmap ButtonBitmap(int resource);
+// The rounded face under a picture button's symbol, in one of its looks (0 normal,
+// 1 hover, 2 on/pressed), over the whole pixmap the painter draws on.
+void DrawButtonFace(QPainter& p, const QPixmap& pixmap, int look);
 
 // Text files for a text area. A file with a UTF-8 (or UTF-16) byte-order mark, or one
 // that is valid UTF-8 with characters beyond ASCII, is read as such; anything else as

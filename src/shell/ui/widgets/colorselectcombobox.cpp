@@ -131,4 +131,11 @@ void FillColorCombo(QComboBox& combo)
     combo.setCurrentIndex(0);
 }
 
+void FillColorComboWithBlack(QComboBox& combo, const QString& blackText)
+{
+    FillColorCombo(combo);
+    if (IsItemDataUnused(combo, 0))
+        combo.addItem(blackText, QVariant::fromValue(qint64(0)));
+}
+
 } // namespace korva

@@ -42,5 +42,7 @@ bool IsItemDataUnused(const QComboBox& combo, qint64 data);
 // Empties the combo and adds the three LED colours (text slots 28, 29, 30 with
 // 255, 65280, 65535), each only when its colour is not there yet; selects item 0.
 void FillColorCombo(QComboBox& combo);
+// The same, then an entry for black named blackText unless an item already carries it.
+void FillColorComboWithBlack(QComboBox& combo, const QString& blackText);
 
 } // namespace korva
