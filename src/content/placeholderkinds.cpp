@@ -43,25 +43,6 @@ const AreaKind FlashKind = {
     .cardPaging = CardPaging::Frames,
 };
 
-extern const AreaKind DateKind;
-const AreaKind DateKind = {
-    .slot = KindDate,
-    .word = "Date,",
-    .flags = AreaKind::ResizeZones,
-    .paneMessage = UM_DATEPRO,
-    .paneNameCode = 2425,
-    .paneBorderCode = 2458,
-    .paneFlags = AreaKind::TailRepaintNow,
-    .addCommand = ID_ADD_DATE,
-    .addMenuText = 989,
-    .addPrompt = 1027,
-    .addWidth = 112,
-    .addHeight = 32,
-    .cardSection = CardSection::Clock,
-    .cardOrder = 10,
-    .stopsSequentialPlay = true,
-};
-
 extern const AreaKind DialKind;
 const AreaKind DialKind = {
     .slot = KindDial,

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "content/clock/ui/datepro.h"
 #include "content/sensor/ui/humiditypro.h"
 #include "content/sensor/ui/noisepro.h"
 #include "content/text/ui/captionpro.h"
@@ -28,7 +29,7 @@ const std::array<KindPane, KindCount - 2> kPanes = {{
     {KindMoving, &CMainFrame::MovingPane, &Make<CMovingPro>},
     {KindCaption, &CMainFrame::CaptionPane, &Make<CCaptionPro>},
     {KindCipherTime, &CMainFrame::CipherTimePane, &Make<EmptyPane>},
-    {KindDate, &CMainFrame::DatePane, &Make<EmptyPane>},
+    {KindDate, &CMainFrame::DatePane, &Make<CDatepro>},
     {KindDial, &CMainFrame::DialPane, &Make<EmptyPane>},
     {KindFlash, &CMainFrame::FlashPane, &Make<EmptyPane>},
     {KindHumidity, &CMainFrame::HumidityPane, &Make<CHumiditypro>},
