@@ -5,7 +5,10 @@
 #include "canvas/canvasedit.h"
 #include "canvastestkit.h"
 #include "content/border/framemanagecrol.h"
+#include "content/clock/ciphertimecrol.h"
 #include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 
@@ -19,6 +22,10 @@ QString FixedTextOf(const CControlWindow& area)
 {
     if (const auto* look = dynamic_cast<const TextLook*>(&area))
         return look->Text;
+    if (const auto* dial = dynamic_cast<const CDialCrol*>(&area))
+        return dial->Text;
+    if (const auto* temperature = dynamic_cast<const CZqCrol*>(&area))
+        return temperature->Text;
     return QStringLiteral("(not a clock area)");
 }
 
@@ -231,6 +238,9 @@ TEST(CanvasCommands, ClockAreasComeNamedAndWithoutFixedText)
     };
     const Case cases[] = {
         {KindDate, CDateCrol::NameSlot},
+        {KindDial, CDialCrol::NameSlot},
+        {KindCipherTime, CCipherTimeCrol::NameSlot},
+        {KindTemperature, CZqCrol::NameSlot},
     };
     for (const Case& c : cases) {
         ViewRig rig(256, 128);

@@ -71,6 +71,9 @@ TEST(AreaKindList, ClockKindsAreBuilt)
     };
     const Case cases[] = {
         {KindDate, 483, 112, 32},
+        {KindDial, 484, 64, 64},
+        {KindCipherTime, 485, 112, 16},
+        {KindTemperature, 486, 64, 16},
     };
     for (const Case& c : cases) {
         const AreaKind* kind = AreaKindOf(c.slot);
@@ -86,6 +89,15 @@ TEST(AreaKindList, ClockKindsAreBuilt)
         EXPECT_NE(kind->create(), nullptr) << kind->word;
     }
     EXPECT_EQ(CDateCrol::NameSlot, AreaKindOf(KindDate)->addNameSlot);
+    // The dial has its own end of a resize and is rebuilt after its border on load.
+    const AreaKind* dial = AreaKindOf(KindDial);
+    EXPECT_NE(dial->endResize, nullptr);
+    EXPECT_TRUE(dial->flags & AreaKind::RebuildAfterBorders);
+    EXPECT_EQ(AreaKindOf(KindCipherTime)->cardTargetPiece, 2);
+    // Only the dial's tail leaves the repaint to the next paint.
+    for (int slot : {KindDate, KindCipherTime, KindTemperature})
+        EXPECT_TRUE(AreaKindOf(slot)->paneFlags & AreaKind::TailRepaintNow) << slot;
+    EXPECT_FALSE(dial->paneFlags & AreaKind::TailRepaintNow);
 }
 
 } // namespace
