@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+class QString;
+
 namespace korva {
 
 class CControlWindow;
@@ -21,8 +23,9 @@ struct CardBorder {
 class CardSources {
 public:
     virtual ~CardSources() = default;
-    // Compiles the area and takes what it left; false for a kind without card data.
-    virtual bool CompileArea(int kind, CControlWindow& area, CardContent& out);
+    // Compiles the area and takes what it left (nothing for a kind without card
+    // data); false, with the reason in error, when the area cannot be compiled.
+    virtual bool CompileArea(int kind, CControlWindow& area, CardContent& out, QString* error);
     // Packs the border of an area or a program; false when it cannot be packed.
     virtual bool CompileBorder(CControlWindow& owner, CardBorder& out);
     virtual bool CompileBorder(CLEDView& owner, CardBorder& out);

@@ -131,13 +131,14 @@ struct AreaKind {
     // the main-window position), whether a sequential program whose main window it
     // is plays a fixed length instead, how its pages are made, the piece code that
     // carries a countdown's target time (0: none), and the compile adapter, which
-    // runs the kind's Compile and hands over what it left (null: no card data).
+    // runs the kind's Compile and hands over what it left (null: no card data); false,
+    // with the reason in error, when the area cannot be compiled: the whole build fails.
     CardSection cardSection = CardSection::Paged;
     int cardOrder = 0;
     bool stopsSequentialPlay = false;
     CardPaging cardPaging = CardPaging::None;
     int cardTargetPiece = 0;
-    void (*compileCard)(CControlWindow& object, CardContent& out) = nullptr;
+    bool (*compileCard)(CControlWindow& object, CardContent& out, QString* error) = nullptr;
 
     bool Built() const { return create != nullptr; }
 };

@@ -12,10 +12,10 @@ extern const AreaKind MovingKind;      // content/text/movingkind.cpp
 extern const AreaKind CaptionKind;     // content/text/captionkind.cpp
 extern const AreaKind PhotoKind;       // content/placeholderkinds.cpp
 extern const AreaKind FlashKind;       // content/placeholderkinds.cpp
-extern const AreaKind DateKind;        // content/placeholderkinds.cpp
-extern const AreaKind DialKind;        // content/placeholderkinds.cpp
-extern const AreaKind CipherTimeKind;  // content/placeholderkinds.cpp
-extern const AreaKind TemperatureKind; // content/placeholderkinds.cpp
+extern const AreaKind DateKind;        // content/clock/datekind.cpp
+extern const AreaKind DialKind;        // content/clock/dialkind.cpp
+extern const AreaKind CipherTimeKind;  // content/clock/ciphertimekind.cpp
+extern const AreaKind TemperatureKind; // content/clock/temperaturekind.cpp
 extern const AreaKind HumidityKind;    // content/sensor/sensorkinds.cpp
 extern const AreaKind NoiseKind;       // content/sensor/sensorkinds.cpp
 extern const AreaKind FrameManageKind; // content/border/framemanagekind.cpp

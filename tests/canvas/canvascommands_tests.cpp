@@ -5,6 +5,10 @@
 #include "canvas/canvasedit.h"
 #include "canvastestkit.h"
 #include "content/border/framemanagecrol.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 
@@ -12,6 +16,18 @@ using namespace korva;
 using namespace canvastest;
 
 namespace {
+
+// The fixed (background) text of a clock area.
+QString FixedTextOf(const CControlWindow& area)
+{
+    if (const auto* look = dynamic_cast<const TextLook*>(&area))
+        return look->Text;
+    if (const auto* dial = dynamic_cast<const CDialCrol*>(&area))
+        return dial->Text;
+    if (const auto* temperature = dynamic_cast<const CZqCrol*>(&area))
+        return temperature->Text;
+    return QStringLiteral("(not a clock area)");
+}
 
 TEST(CanvasCommands, NinthProgramIsRefusedWithItsMessage)
 {
@@ -211,6 +227,35 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{KindDial, &CKORVAView::OnAddDial, 32773, {64, 64}},
                       CommandCase{KindCipherTime, &CKORVAView::OnAddCipherTime, 32880, {112, 16}},
                       CommandCase{KindTemperature, &CKORVAView::OnAddTemperature, 32879, {64, 16}}));
+
+// A clock area from its command: named by its kind's format, without fixed text,
+// drawn before the fit and selected.
+TEST(CanvasCommands, ClockAreasComeNamedAndWithoutFixedText)
+{
+    struct Case {
+        int kind;
+        int nameSlot;
+    };
+    const Case cases[] = {
+        {KindDate, CDateCrol::NameSlot},
+        {KindDial, CDialCrol::NameSlot},
+        {KindCipherTime, CCipherTimeCrol::NameSlot},
+        {KindTemperature, CZqCrol::NameSlot},
+    };
+    for (const Case& c : cases) {
+        ViewRig rig(256, 128);
+        CControlWindow* a = rig.view->AddAreaOfKind(c.kind);
+        ASSERT_NE(a, nullptr) << c.kind;
+        EXPECT_EQ(a->Name, UiTexts().Format(c.nameSlot, {0})) << c.kind;
+        EXPECT_EQ(rig.view->SelectedAreaKey, a->Key) << c.kind;
+        EXPECT_TRUE(FixedTextOf(*a).isEmpty()) << c.kind;
+        EXPECT_TRUE(rig.view->Modified);
+        // A second one takes the next name.
+        CControlWindow* b = rig.view->AddAreaOfKind(c.kind);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Name, UiTexts().Format(c.nameSlot, {1})) << c.kind;
+    }
+}
 
 TEST(CanvasCommands, OtherCommandsAreNotTheCanvasesOwn)
 {

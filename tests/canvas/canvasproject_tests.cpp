@@ -12,6 +12,10 @@
 #include "canvas/canvasedit.h"
 #include "canvastestkit.h"
 #include "compiler/compilecarddata.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
 #include "content/text/statictextcrol.h"
 #include "shell/projectset.h"
 #include "shell/ledview.h"
@@ -78,6 +82,68 @@ TEST(CanvasProject, DeletingTheClickedAreaLeavesAFileThatOpens)
     ViewRig other(128, 64, false);
     ASSERT_TRUE(other.view->OpenProjectFrom(SavedPath(rig)));
     EXPECT_EQ(other.view->AreaSlot(KindStaticText).Size(), 1);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The four clock kinds, added by their commands and changed, are read back as they
+// were saved: the same fields, and the same bytes when saved again.
+TEST(CanvasProject, ClockAreasSurviveSaveAndOpen)
+{
+    ViewRig rig(256, 128);
+    auto* date = dynamic_cast<CDateCrol*>(rig.view->AddAreaOfKind(KindDate));
+    auto* dial = dynamic_cast<CDialCrol*>(rig.view->AddAreaOfKind(KindDial));
+    auto* countdown = dynamic_cast<CCipherTimeCrol*>(rig.view->AddAreaOfKind(KindCipherTime));
+    auto* temperature = dynamic_cast<CZqCrol*>(rig.view->AddAreaOfKind(KindTemperature));
+    ASSERT_TRUE(date && dial && countdown && temperature);
+    date->Text = QStringLiteral("Now");
+    date->TimeShown = CDateCrol::ShownValue(CDateCrol::TimeElement);
+    date->Alignment = 3;
+    dial->ZoneSign = 1;
+    dial->ZoneHours = -2;
+    dial->HourHandWidth = 5;
+    countdown->Target = OleDateTime(2031, 7, 4, 12, 30, 15);
+    countdown->Style = 5;
+    temperature->Format = 0;
+    temperature->Text = QStringLiteral("T");
+    // Drawn again, as the pane's changes are: the record keeps the laid-out places.
+    for (CControlWindow* area : std::initializer_list<CControlWindow*>{date, dial, countdown, temperature})
+        area->Draw();
+
+    ASSERT_TRUE(rig.view->SaveProjectTo(SavedPath(rig)));
+    ViewRig other(256, 128, false);
+    ASSERT_TRUE(other.view->OpenProjectFrom(SavedPath(rig)));
+    for (int kind : {KindDate, KindDial, KindCipherTime, KindTemperature})
+        ASSERT_EQ(other.view->AreaSlot(kind).Size(), 1) << kind;
+    const auto* date2 = dynamic_cast<CDateCrol*>(other.view->AreaSlot(KindDate).At(0));
+    const auto* dial2 = dynamic_cast<CDialCrol*>(other.view->AreaSlot(KindDial).At(0));
+    const auto* countdown2 = dynamic_cast<CCipherTimeCrol*>(other.view->AreaSlot(KindCipherTime).At(0));
+    const auto* temperature2 = dynamic_cast<CZqCrol*>(other.view->AreaSlot(KindTemperature).At(0));
+    ASSERT_TRUE(date2 && dial2 && countdown2 && temperature2);
+    EXPECT_EQ(date2->Name, date->Name);
+    EXPECT_EQ(date2->Text, QStringLiteral("Now"));
+    EXPECT_EQ(date2->TimeShown, 3);
+    EXPECT_EQ(date2->Alignment, 3);
+    EXPECT_EQ(dial2->ZoneSign, 1);
+    EXPECT_EQ(dial2->ZoneHours, -2);
+    EXPECT_EQ(dial2->HourHandWidth, 5);
+    EXPECT_EQ(QSize(dial2->Width, dial2->Height), QSize(dial->Width, dial->Height));
+    EXPECT_TRUE(countdown2->Target == OleDateTime(2031, 7, 4, 12, 30, 15));
+    EXPECT_EQ(countdown2->Style, 5);
+    EXPECT_EQ(temperature2->Format, 0);
+    EXPECT_EQ(temperature2->Text, QStringLiteral("T"));
+    EXPECT_EQ(temperature2->ProgramPos, temperature->ProgramPos);
+
+    // The file names its own path: both saved to the same one.
+    const QString again = rig.dir.filePath(QStringLiteral("again.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(again));
+    const QByteArray first = FileBytes(again);
+    ASSERT_TRUE(other.view->SaveProjectTo(again));
+    EXPECT_EQ(FileBytes(again), first);
 }
 
 TEST(CanvasProject, DeletingAProgramKeepsTheProgramIndexInRange)

@@ -244,6 +244,28 @@ TEST_F(CardFile, ProjectThatDoesNotFitIsToldAndTheOldFileStays)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
+// An area that cannot be compiled fails the whole file with the area's own reason:
+// the old file stays.
+TEST_F(CardFile, AreaThatCannotBeCompiledIsToldAndTheOldFileStays)
+{
+    CLEDView& p = project.AddProgram();
+    FakeArea& clock = project.Add(p, KindDate, 0, 0, 64, 16);
+    clock.Failure = QStringLiteral("the strip cannot be made");
+    project.Add(p, KindStaticText, 0, 16, 64, 16).Card.Data = Pattern(128, 9);
+    WriteAll(path, "old");
+    EXPECT_FALSE(view.CompileCardData(path));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, clock.Failure);
+    EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(clock.Compiles, 1);
+
+    // Once it compiles, the file is written.
+    clock.Failure.clear();
+    EXPECT_TRUE(view.CompileCardData(path));
+    EXPECT_GT(ReadAll(path).size(), 3u);
+}
+
 TEST_F(CardFile, BorderThatCannotBePackedIsTold)
 {
     CLEDView& p = project.AddProgram();

@@ -94,18 +94,25 @@ class FakeArea : public CControlWindow {
 public:
     CardContent Card;
     int Compiles = 0;
+    // Not empty: the area cannot be compiled, for this reason.
+    QString Failure;
 };
 
 // The compiler's sources for fake areas: each fake's Card, and the border data kept
 // per owner key.
 class FakeSources : public korva::CardSources {
 public:
-    bool CompileArea(int, CControlWindow& area, CardContent& out) override
+    bool CompileArea(int, CControlWindow& area, CardContent& out, QString* error) override
     {
         auto* fake = dynamic_cast<FakeArea*>(&area);
         if (!fake)
-            return false;
+            return true;
         ++fake->Compiles;
+        if (!fake->Failure.isEmpty()) {
+            if (error)
+                *error = fake->Failure;
+            return false;
+        }
         out = fake->Card;
         return true;
     }

@@ -1,6 +1,8 @@
 // The whole program driven as a user would: areas added from the menu, moved and
 // resized on the canvas, deleted, and the effect list opened and left.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QFile>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +15,9 @@
 
 #include "canvas/ui/canvaswidget.h"
 #include "canvas/korvaview.h"
+#include "compiler/compilecarddata.h"
+#include "content/clock/datecrol.h"
+#include "content/clock/ui/datepro.h"
 #include "effects/ui/combotreectrl.h"
 #include "effects/ui/treecombobox.h"
 #include "shell/controlwindow.h"
@@ -118,6 +123,77 @@ TEST_F(AppUse, DeleteRightAfterAddingRemovesTheNewArea)
     EXPECT_EQ(view->FindArea(secondKey), nullptr);
     EXPECT_NE(view->FindArea(firstKey), nullptr);
     EXPECT_EQ(frame->ProgramTree->NodeOfKey(secondKey), nullptr);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers every message box the program shows with its first button, keeping the
+// texts.
+struct BoxAnswerer {
+    QTimer timer;
+    QStringList texts;
+    BoxAnswerer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->buttons().front()->click();
+            }
+        });
+        timer.start(20);
+    }
+};
+
+// A date area from the menu, changed through its pane, saved, opened again and
+// compiled into a card data file; a date that cannot be compiled fails the file with
+// its message and leaves the old one.
+TEST_F(AppUse, ADateAreaGoesFromTheMenuToTheCardFile)
+{
+    BoxAnswerer boxes;
+    const CompileServices saved = DefaultCompileServices();
+    DefaultCompileServices().confirmSchedule = [](CProjectSet&) { return true; };
+    DefaultCompileServices().pacer = nullptr;
+
+    auto* date = dynamic_cast<CDateCrol*>(AddFromMenu(32878, KindDate));
+    ASSERT_TRUE(date);
+    EXPECT_TRUE(date->Text.isEmpty());
+    auto* pane = dynamic_cast<CDatepro*>(frame->DatePane);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(Edit(pane, 1035), date->Name);
+    auto* text = pane->ControlAs<QLineEdit>(1051);
+    ASSERT_TRUE(text);
+    text->setText(QStringLiteral("Now"));
+    emit text->textEdited(text->text());
+    pane->ControlAs<QCheckBox>(1024)->click(); // the time row on
+    EXPECT_EQ(date->Text, QStringLiteral("Now"));
+    EXPECT_EQ(date->TimeShown, 3);
+
+    const QString project = folder.dir.filePath(QStringLiteral("clock.ZQ"));
+    ASSERT_TRUE(view->SaveProjectTo(project));
+    ASSERT_TRUE(view->OpenProjectFrom(project));
+    ASSERT_EQ(view->AreaSlot(KindDate).Size(), 1);
+    date = dynamic_cast<CDateCrol*>(view->AreaSlot(KindDate).At(0));
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->Text, QStringLiteral("Now"));
+    EXPECT_EQ(date->TimeShown, 3);
+
+    const QString card = folder.dir.filePath(QStringLiteral("KORVAD.BIN"));
+    ASSERT_TRUE(view->CompileCardData(card));
+    const QByteArray compiled = FileBytes(card);
+    EXPECT_GT(compiled.size(), 128);
+
+    // A digit size no strip can be rendered in.
+    date->DateShown = 1;
+    date->DateHeight = 1;
+    boxes.texts.clear();
+    EXPECT_FALSE(view->CompileCardData(card));
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("获取日期字模出错！")});
+    EXPECT_EQ(FileBytes(card), compiled);
+    DefaultCompileServices() = saved;
 }
 
 TEST_F(AppUse, TheEffectListClosesOnAClickElsewhere)

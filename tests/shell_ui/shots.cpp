@@ -3,12 +3,15 @@
 //   korva_ui_shots zh_TW 4     (the fifth menu, "content editing", opened)
 //   korva_ui_shots en_US -1 Project,   (the project page in front)
 //   korva_ui_shots en_US -1 timed      (the program page with timed play and a border)
+//   korva_ui_shots zh_CN -1 clocks out.png   (the four clock kinds, the date pane in front,
+//                                              the window saved to out.png)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
+#include "canvas/korvaview.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/cooltabctrl.h"
 #include "shell/ui/mainframe.h"
@@ -25,12 +28,23 @@ int main(int argc, char* argv[])
         return 1;
     const int menuIndex = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : -1;
     const QString page = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString output = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     QTimer::singleShot(800, [&] {
         korva::CMainFrame* frame = korva.Frame();
         if (page == QLatin1String("timed")) {
             for (int id : {1302, 1023, 1024, 1154})
                 if (auto* b = qobject_cast<QAbstractButton*>(frame->ProgramPane->Control(id)))
                     b->click();
+        } else if (page == QLatin1String("clocks")) {
+            korva::CKORVAView* view = korva.View();
+            korva::CLedParameterSet screen = view->LedParameters;
+            screen.LedWidth = 256;
+            screen.LedHeight = 128;
+            screen.Color = korva::TwoColor;
+            view->SetLedParameters(screen);
+            // Dial, countdown, temperature, then the date: the last one added is shown.
+            for (int command : {32773, 32880, 32879, 32878})
+                frame->OnCommand(command);
         } else if (!page.isEmpty()) {
             frame->PropertyTabs->SetActivePage(page);
         }
@@ -41,6 +55,11 @@ int main(int argc, char* argv[])
             const QRect r = bar->actionGeometry(items[menuIndex]);
             items[menuIndex]->menu()->popup(bar->mapToGlobal(r.bottomLeft()));
         }
+        if (!output.isEmpty())
+            QTimer::singleShot(1500, [&] {
+                korva.Frame()->grab().save(output);
+                QApplication::quit();
+            });
     });
     return app.exec();
 }

@@ -16,6 +16,10 @@
 #include <QImage>
 
 #include "canvas/korvaview.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
 #include "content/table/griddata.h"
 #include "content/table/phototablecrol.h"
 #include "content/table/tablefile.h"
@@ -27,6 +31,7 @@
 #include "platform/messages.h"
 #include "shell/framepicture.h"
 #include "shell/records.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 
@@ -184,6 +189,23 @@ bool ProjectSeeds()
         ProgramBorder(view, *view.ProgramArray.At(1), OneColorClass, 4, 6);
         Add<CStaticTextCrol>(view, KindStaticText, QStringLiteral("second program"));
         ok &= WriteProject(view, "every_kind_two_programs.ZQ");
+    }
+    {
+        // The four clock kinds, one with a border, on a two-colour screen.
+        CKORVAView view(&dialogs);
+        Start(view, {256, 128, TwoColor, PosterLed});
+        auto* date = Add<CDateCrol>(view, KindDate, QStringLiteral("今天"));
+        date->TimeShown = CDateCrol::ShownValue(CDateCrol::TimeElement);
+        date->DisplayMode = 1;
+        auto* dial = Add<CDialCrol>(view, KindDial, QStringLiteral("dial"));
+        dial->ZoneSign = 1;
+        dial->ZoneHours = 2;
+        AreaBorder(view, *dial, OneColorClass, 1, 2);
+        auto* countdown = Add<CCipherTimeCrol>(view, KindCipherTime, QStringLiteral("还有"));
+        countdown->Target = OleDateTime(2030, 1, 1, 0, 0, 0);
+        countdown->Style = 5;
+        Add<CZqCrol>(view, KindTemperature, QStringLiteral("温度"));
+        ok &= WriteProject(view, "clock_kinds.ZQ");
     }
     return ok;
 }

@@ -3,6 +3,10 @@
 
 #include <array>
 
+#include "content/clock/ui/ciphertimepro.h"
+#include "content/clock/ui/datepro.h"
+#include "content/clock/ui/dialpro.h"
+#include "content/clock/ui/temperaturecpro.h"
 #include "content/sensor/ui/humiditypro.h"
 #include "content/sensor/ui/noisepro.h"
 #include "content/text/ui/captionpro.h"
@@ -27,14 +31,14 @@ PaneWindow* Make(QWidget* parent)
 const std::array<KindPane, KindCount - 2> kPanes = {{
     {KindMoving, &CMainFrame::MovingPane, &Make<CMovingPro>},
     {KindCaption, &CMainFrame::CaptionPane, &Make<CCaptionPro>},
-    {KindCipherTime, &CMainFrame::CipherTimePane, &Make<EmptyPane>},
-    {KindDate, &CMainFrame::DatePane, &Make<EmptyPane>},
-    {KindDial, &CMainFrame::DialPane, &Make<EmptyPane>},
+    {KindCipherTime, &CMainFrame::CipherTimePane, &Make<CCiphertimepro>},
+    {KindDate, &CMainFrame::DatePane, &Make<CDatepro>},
+    {KindDial, &CMainFrame::DialPane, &Make<CDialpro>},
     {KindFlash, &CMainFrame::FlashPane, &Make<EmptyPane>},
     {KindHumidity, &CMainFrame::HumidityPane, &Make<CHumiditypro>},
     {KindPhoto, &CMainFrame::PhotoPane, &Make<EmptyPane>},
     {KindStaticText, &CMainFrame::StaticTextPane, &Make<CStaticTextpro>},
-    {KindTemperature, &CMainFrame::TemperaturePane, &Make<EmptyPane>},
+    {KindTemperature, &CMainFrame::TemperaturePane, &Make<CTemperaturecpro>},
     {KindNoise, &CMainFrame::NoisePane, &Make<CNoisepro>},
 }};
 

@@ -1,0 +1,48 @@
+// The analog dial kind.
+#include "content/areakind.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/dialpanechanges.h"
+#include "platform/commandids.h"
+
+namespace korva {
+
+namespace {
+
+void AddDefaults(CControlWindow& area)
+{
+    static_cast<CDialCrol&>(area).SetAddDefaults();
+}
+
+void EndResize(CControlWindow& area, const QString& edge)
+{
+    static_cast<CDialCrol&>(area).EndResize(edge);
+}
+
+} // namespace
+
+extern const AreaKind DialKind;
+const AreaKind DialKind = {
+    .slot = KindDial,
+    .word = "Dial,",
+    .flags = AreaKind::RebuildAfterBorders | AreaKind::AddClockFit | AreaKind::ResizeZones,
+    .create = &CreateArea<CDialCrol>,
+    .serialize = &SerializeArea<CDialCrol>,
+    .endResize = &EndResize,
+    .paneMessage = UM_DIALPRO,
+    .paneNameCode = 3325,
+    .paneBorderCode = 3351,
+    .paneChange = &DialPaneChange,
+    .addCommand = ID_ADD_DIAL,
+    .addMenuText = 990,
+    .addPrompt = 1028,
+    .addNameSlot = CDialCrol::NameSlot,
+    .addWidth = CDialCrol::AddWidth,
+    .addHeight = CDialCrol::AddHeight,
+    .addContent = &AddDefaults,
+    .cardSection = CardSection::Dial,
+    .cardOrder = 11,
+    .stopsSequentialPlay = true,
+    .compileCard = &CDialCrol::CompileCard,
+};
+
+} // namespace korva
