@@ -145,4 +145,23 @@ inline QByteArray Columns(int n, int width, int height)
     return Gif(width, height, std::vector<QRgb>{qRgb(0, 0, 0), qRgb(255, 0, 0)}, frames);
 }
 
+// The two-frame 40 x 8 GIF of the packing tests (palette: black, red, green, yellow;
+// index 4 is frame 1's transparent colour).
+inline QByteArray TwoFrames()
+{
+    GifFrame f0 = Solid(0, 0, 40, 8, 0);
+    for (int i = 0; i < 8; ++i)
+        Set(f0, i, i, 1);
+    Set(f0, 39, 0, 2);
+    Set(f0, 34, 4, 2);
+    Set(f0, 33, 3, 3);
+    Set(f0, 36, 6, 3);
+    GifFrame f1 = Solid(32, 4, 8, 4, 4);
+    f1.Transparent = 4;
+    Set(f1, 0, 0, 1); // (32,4) red
+    Set(f1, 7, 3, 3); // (39,7) yellow
+    Set(f1, 4, 2, 0); // (36,6) black over the yellow
+    return Gif(40, 8, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(9, 9, 9)}, {f0, f1});
+}
+
 } // namespace korva::flashkit
