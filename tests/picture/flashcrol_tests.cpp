@@ -352,6 +352,14 @@ TEST_F(Flash, CanvasPreviewAndCardShowOneComposition)
     EXPECT_TRUE(Same(pass.sink.frames[0], first));
     EXPECT_TRUE(Same(pass.sink.frames[1], both));
     EXPECT_EQ(pass.sink.places[0], QRect(8, 0, 80, 16));
+
+    // For looking at: the canvas and the two frames the preview showed, enlarged.
+    if (!qEnvironmentVariableIsEmpty("KORVA_FLASH_SHOTS")) {
+        const QString folder = qEnvironmentVariable("KORVA_FLASH_SHOTS");
+        canvas.Image().copy(0, 0, 96, 24).scaled(384, 96).save(folder + QStringLiteral("/flash-canvas.png"));
+        for (std::size_t i = 0; i < pass.sink.frames.size(); ++i)
+            pass.sink.frames[i].Image().scaled(320, 64).save(folder + QStringLiteral("/flash-preview-%1.png").arg(i));
+    }
 }
 
 TEST_F(Flash, PackedBytesOfTwoFramesByHand)
