@@ -246,7 +246,7 @@ BENCHMARK(BM_TemperaturePreviewSecond)->Unit(benchmark::kMillisecond);
 // The card compiler with the clock kinds' own compile.
 class ClockSources : public CardSources {
 public:
-    bool CompileArea(int kind, CControlWindow& area, CardContent& out) override
+    bool CompileArea(int kind, CControlWindow& area, CardContent& out, QString* reason) override
     {
         QString error;
         switch (kind) {
@@ -259,7 +259,7 @@ public:
         case KindTemperature:
             return CZqCrol::CompileCard(area, out, &error);
         default:
-            return CardSources::CompileArea(kind, area, out);
+            return CardSources::CompileArea(kind, area, out, reason);
         }
     }
 };

@@ -31,7 +31,7 @@ class PackingSources : public CardSources {
 public:
     explicit PackingSources(const CKORVAView& view) : view_(view) {}
 
-    bool CompileArea(int kind, CControlWindow& area, CardContent& out) override
+    bool CompileArea(int kind, CControlWindow& area, CardContent& out, QString*) override
     {
         const auto& a = static_cast<const PackingArea&>(area);
         const int w = a.Width - (a.BorderOn ? 2 * a.BorderWidth : 0);

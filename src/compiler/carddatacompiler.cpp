@@ -231,7 +231,13 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
         return true;
     }
 
-    sources_.CompileArea(kind.slot, area, plan.content);
+    // An area that cannot be compiled fails the whole file: a card with part of it
+    // would show something else than the canvas.
+    QString reason;
+    if (!sources_.CompileArea(kind.slot, area, plan.content, &reason)) {
+        SetError(error, reason.isEmpty() ? QStringLiteral("%1 cannot be compiled for the card.").arg(area.Name) : reason);
+        return false;
+    }
     const CardContent& c = plan.content;
     const std::int64_t pageBytes = layout_.PlaneBytes(inner.width, inner.height) * planes;
 

@@ -24,13 +24,12 @@ bool PackBorder(Owner& owner, CardBorder& out)
 
 } // namespace
 
-bool CardSources::CompileArea(int kind, CControlWindow& area, CardContent& out)
+bool CardSources::CompileArea(int kind, CControlWindow& area, CardContent& out, QString* error)
 {
     const AreaKind* ops = AreaKindOf(kind);
     if (!ops || !ops->compileCard)
-        return false;
-    ops->compileCard(area, out);
-    return true;
+        return true;
+    return ops->compileCard(area, out, pacer_, error);
 }
 
 bool CardSources::CompileBorder(CControlWindow& owner, CardBorder& out)

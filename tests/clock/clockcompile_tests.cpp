@@ -32,7 +32,7 @@ protected:
 // The compiler with the three kinds' own compile.
 class ClockSources : public CardSources {
 public:
-    bool CompileArea(int kind, CControlWindow& area, CardContent& out) override
+    bool CompileArea(int kind, CControlWindow& area, CardContent& out, QString* reason) override
     {
         switch (kind) {
         case KindDial:
@@ -42,7 +42,7 @@ public:
         case KindTemperature:
             return CZqCrol::CompileCard(area, out, &error);
         default:
-            return CardSources::CompileArea(kind, area, out);
+            return CardSources::CompileArea(kind, area, out, reason);
         }
     }
     QString error;

@@ -274,10 +274,10 @@ TEST_F(DateCompile, CompileReadsTheInstalledClockAndTheViewsScreen)
 // The compiler of the card data file with the date kind's own compile.
 class DateSources : public CardSources {
 public:
-    bool CompileArea(int kind, CControlWindow& area, CardContent& out) override
+    bool CompileArea(int kind, CControlWindow& area, CardContent& out, QString* reason) override
     {
         if (kind != KindDate)
-            return CardSources::CompileArea(kind, area, out);
+            return CardSources::CompileArea(kind, area, out, reason);
         return CDateCrol::CompileCard(area, out, &error);
     }
     QString error;

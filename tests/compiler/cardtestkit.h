@@ -100,11 +100,11 @@ public:
 // per owner key.
 class FakeSources : public korva::CardSources {
 public:
-    bool CompileArea(int, CControlWindow& area, CardContent& out) override
+    bool CompileArea(int, CControlWindow& area, CardContent& out, QString*) override
     {
         auto* fake = dynamic_cast<FakeArea*>(&area);
         if (!fake)
-            return false;
+            return true;
         ++fake->Compiles;
         out = fake->Card;
         return true;

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include "canvas/korvaview.h"
+#include "content/picture/flashcrol.h"
 #include "content/table/griddata.h"
 #include "content/table/phototablecrol.h"
 #include "content/table/tablefile.h"
@@ -184,6 +185,29 @@ bool ProjectSeeds()
         ProgramBorder(view, *view.ProgramArray.At(1), OneColorClass, 4, 6);
         Add<CStaticTextCrol>(view, KindStaticText, QStringLiteral("second program"));
         ok &= WriteProject(view, "every_kind_two_programs.ZQ");
+    }
+    {
+        // Animations from the shipped GIF, one with a border and some frames left out,
+        // beside a text, two colours.
+        CKORVAView view(&dialogs);
+        Start(view, {128, 32, TwoColor, PosterLed});
+        for (int i = 0; i < 2; ++i) {
+            auto* flash = dynamic_cast<CFlashCrol*>(view.AddAreaOfKind(KindFlash));
+            if (!flash || flash->FrameCount() == 0) {
+                std::fprintf(stderr, "no animation from gif/tel.gif\n");
+                return false;
+            }
+            // The path as the add command's text has it, not this machine's.
+            flash->FileName = QStringLiteral("gif\\tel.gif");
+            flash->Speed = 30 + 20 * i;
+            if (i == 1) {
+                flash->FramesToUse = 2;
+                AreaBorder(view, *flash, OneColorClass, 1, 1);
+            }
+            flash->Draw();
+        }
+        Add<CStaticTextCrol>(view, KindStaticText, QStringLiteral("电话"));
+        ok &= WriteProject(view, "animations.ZQ");
     }
     return ok;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <type_traits>
 
+#include <QString>
+
 #include "compiler/cardcontent.h"
 #include "effects/effectsettings.h"
 #include "shell/controlwindow.h"
@@ -76,10 +78,13 @@ void AddDefaultText(CControlWindow& area)
 
 namespace korva {
 
+class Pacer;
+
 // The card-compile adapter of the text kinds: the area's Compile, then what it left:
 // its packed data, whether its text is empty, and the effects of a kind that has them.
+// A text area always compiles.
 template <typename T>
-void CompileTextCard(CControlWindow& area, CardContent& out)
+bool CompileTextCard(CControlWindow& area, CardContent& out, Pacer*, QString*)
 {
     T& text = static_cast<T&>(area);
     text.Compile();
@@ -87,6 +92,7 @@ void CompileTextCard(CControlWindow& area, CardContent& out)
     out.TextEmpty = text.Text.isEmpty();
     if constexpr (std::is_base_of_v<EffectSettings, T>)
         out.Effects = text;
+    return true;
 }
 
 } // namespace korva

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "content/picture/ui/flashpro.h"
 #include "content/sensor/ui/humiditypro.h"
 #include "content/sensor/ui/noisepro.h"
 #include "content/text/ui/captionpro.h"
@@ -30,7 +31,7 @@ const std::array<KindPane, KindCount - 2> kPanes = {{
     {KindCipherTime, &CMainFrame::CipherTimePane, &Make<EmptyPane>},
     {KindDate, &CMainFrame::DatePane, &Make<EmptyPane>},
     {KindDial, &CMainFrame::DialPane, &Make<EmptyPane>},
-    {KindFlash, &CMainFrame::FlashPane, &Make<EmptyPane>},
+    {KindFlash, &CMainFrame::FlashPane, &Make<CFlashpro>},
     {KindHumidity, &CMainFrame::HumidityPane, &Make<CHumiditypro>},
     {KindPhoto, &CMainFrame::PhotoPane, &Make<EmptyPane>},
     {KindStaticText, &CMainFrame::StaticTextPane, &Make<CStaticTextpro>},
