@@ -84,7 +84,7 @@ class Pacer;
 // its packed data, whether its text is empty, and the effects of a kind that has them.
 // A text area always compiles.
 template <typename T>
-bool CompileTextCard(CControlWindow& area, CardContent& out, Pacer*, QString*)
+bool CompileTextCard(CControlWindow& area, CardContent& out, Pacer* = nullptr, QString* = nullptr)
 {
     T& text = static_cast<T&>(area);
     text.Compile();
