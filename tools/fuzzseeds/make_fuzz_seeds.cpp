@@ -28,6 +28,7 @@
 #include "platform/messages.h"
 #include "shell/framepicture.h"
 #include "shell/records.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 
