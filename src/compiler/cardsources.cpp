@@ -29,7 +29,7 @@ bool CardSources::CompileArea(int kind, CControlWindow& area, CardContent& out, 
     const AreaKind* ops = AreaKindOf(kind);
     if (!ops || !ops->compileCard)
         return true;
-    return ops->compileCard(area, out, error);
+    return ops->compileCard(area, out, pacer_, error);
 }
 
 bool CardSources::CompileBorder(CControlWindow& owner, CardBorder& out)

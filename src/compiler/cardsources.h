@@ -8,6 +8,7 @@ class QString;
 namespace korva {
 
 class CControlWindow;
+class Pacer;
 class CLEDView;
 struct CardContent;
 
@@ -19,9 +20,10 @@ struct CardBorder {
 
 // Where the compiler gets each area's card data and each border's packed steps: by
 // default each kind's Compile (the compileCard hook of its AreaKind line) and the
-// owners' CompileFrame.
+// owners' CompileFrame. A kind's Compile paces itself with the given pacer.
 class CardSources {
 public:
+    explicit CardSources(Pacer* pacer = nullptr) : pacer_(pacer) {}
     virtual ~CardSources() = default;
     // Compiles the area and takes what it left (nothing for a kind without card
     // data); false, with the reason in error, when the area cannot be compiled.
@@ -29,6 +31,9 @@ public:
     // Packs the border of an area or a program; false when it cannot be packed.
     virtual bool CompileBorder(CControlWindow& owner, CardBorder& out);
     virtual bool CompileBorder(CLEDView& owner, CardBorder& out);
+
+private:
+    Pacer* pacer_ = nullptr;
 };
 
 } // namespace korva

@@ -113,7 +113,7 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
         return fail(ArchiveException::OpenFailedMessage(path));
     paceStep();
 
-    CardSources defaultSources;
+    CardSources defaultSources(services.pacer);
     CardDataCompiler compiler(view, layout, services.sources ? *services.sources : defaultSources);
     compiler.SetPaceStep(paceStep);
     std::vector<std::uint8_t> bytes;

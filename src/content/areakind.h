@@ -14,6 +14,7 @@ namespace korva {
 
 class Archive;
 class CControlWindow;
+class Pacer;
 struct CardContent;
 
 // The thirteen kind slots, in memory order (also the canvas's drawing order).
@@ -133,12 +134,13 @@ struct AreaKind {
     // carries a countdown's target time (0: none), and the compile adapter, which
     // runs the kind's Compile and hands over what it left (null: no card data); false,
     // with the reason in error, when the area cannot be compiled: the whole build fails.
+    // The pacer is the compile's own (null: no pause).
     CardSection cardSection = CardSection::Paged;
     int cardOrder = 0;
     bool stopsSequentialPlay = false;
     CardPaging cardPaging = CardPaging::None;
     int cardTargetPiece = 0;
-    bool (*compileCard)(CControlWindow& object, CardContent& out, QString* error) = nullptr;
+    bool (*compileCard)(CControlWindow& object, CardContent& out, Pacer* pacer, QString* error) = nullptr;
 
     bool Built() const { return create != nullptr; }
 };

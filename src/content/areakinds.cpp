@@ -11,7 +11,7 @@ extern const AreaKind StaticTextKind;  // content/text/statictextkind.cpp
 extern const AreaKind MovingKind;      // content/text/movingkind.cpp
 extern const AreaKind CaptionKind;     // content/text/captionkind.cpp
 extern const AreaKind PhotoKind;       // content/placeholderkinds.cpp
-extern const AreaKind FlashKind;       // content/placeholderkinds.cpp
+extern const AreaKind FlashKind;       // content/picture/flashkind.cpp
 extern const AreaKind DateKind;        // content/clock/datekind.cpp
 extern const AreaKind DialKind;        // content/clock/dialkind.cpp
 extern const AreaKind CipherTimeKind;  // content/clock/ciphertimekind.cpp

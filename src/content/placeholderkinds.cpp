@@ -25,22 +25,4 @@ const AreaKind PhotoKind = {
     .cardPaging = CardPaging::Items,
 };
 
-extern const AreaKind FlashKind;
-const AreaKind FlashKind = {
-    .slot = KindFlash,
-    .word = "Flash,",
-    .flags = AreaKind::ResizeZones,
-    .paneMessage = UM_FLASHPRO,
-    .paneNameCode = 2525,
-    .paneBorderCode = 2533,
-    .addCommand = ID_ADD_FLASH,
-    .addMenuText = 988,
-    .addPrompt = 1026,
-    .addWidth = 64,
-    .addHeight = 32,
-    .cardSection = CardSection::Paged,
-    .cardOrder = 5,
-    .cardPaging = CardPaging::Frames,
-};
-
 } // namespace korva

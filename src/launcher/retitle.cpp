@@ -10,12 +10,12 @@ bool IsPosterEditorTitle(const QString& title)
     return title.startsWith(kPosterEditorTitle);
 }
 
-bool IsRetitled(const QString& title)
+bool IsRetitled(const QString& title, const QString& newTitle)
 {
-    return title == kLauncherTitle;
+    return title == newTitle;
 }
 
-bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows)
+bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows, const QString& newTitle)
 {
     const std::vector<qint64> ids = processes.Ids();
     if (ids.empty())
@@ -31,9 +31,9 @@ bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows)
         for (WindowHandle window = it.First(); window; window = it.Next()) {
             const QString title = windows.WindowText(window);
             if (IsPosterEditorTitle(title)) {
-                windows.SetWindowText(window, kLauncherTitle);
+                windows.SetWindowText(window, newTitle);
                 found = true;
-            } else if (IsRetitled(title)) {
+            } else if (IsRetitled(title, newTitle)) {
                 found = true;
             }
         }

@@ -14,13 +14,14 @@ inline const QString kLauncherTitle = QStringLiteral("OstralTolvik电子海报�
 
 // A caption the editor set: its title first (whatever follows).
 bool IsPosterEditorTitle(const QString& title);
-// The editor's window as the launcher left it.
-bool IsRetitled(const QString& title);
+// The editor's window as a pass left it.
+bool IsRetitled(const QString& title, const QString& newTitle = kLauncherTitle);
 
 // One pass over the running processes: every visible window of a process that
-// counts and whose title is the editor's is given kLauncherTitle. True when a
-// window carries the launcher's title now (given in this pass or before); false
-// as well when no process could be listed.
-bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows);
+// counts and whose title is the editor's is given newTitle. True when a window
+// carries newTitle now (given in this pass or before); false as well when no
+// process could be listed.
+bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows,
+                         const QString& newTitle = kLauncherTitle);
 
 } // namespace korva

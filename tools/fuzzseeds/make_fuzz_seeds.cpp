@@ -20,6 +20,7 @@
 #include "content/clock/datecrol.h"
 #include "content/clock/dialcrol.h"
 #include "content/clock/zqcrol.h"
+#include "content/picture/flashcrol.h"
 #include "content/table/griddata.h"
 #include "content/table/phototablecrol.h"
 #include "content/table/tablefile.h"
@@ -206,6 +207,29 @@ bool ProjectSeeds()
         countdown->Style = 5;
         Add<CZqCrol>(view, KindTemperature, QStringLiteral("温度"));
         ok &= WriteProject(view, "clock_kinds.ZQ");
+    }
+    {
+        // Animations from the shipped GIF, one with a border and some frames left out,
+        // beside a text, two colours.
+        CKORVAView view(&dialogs);
+        Start(view, {128, 32, TwoColor, PosterLed});
+        for (int i = 0; i < 2; ++i) {
+            auto* flash = dynamic_cast<CFlashCrol*>(view.AddAreaOfKind(KindFlash));
+            if (!flash || flash->FrameCount() == 0) {
+                std::fprintf(stderr, "no animation from gif/tel.gif\n");
+                return false;
+            }
+            // The path as the add command's text has it, not this machine's.
+            flash->FileName = QStringLiteral("gif\\tel.gif");
+            flash->Speed = 30 + 20 * i;
+            if (i == 1) {
+                flash->FramesToUse = 2;
+                AreaBorder(view, *flash, OneColorClass, 1, 1);
+            }
+            flash->Draw();
+        }
+        Add<CStaticTextCrol>(view, KindStaticText, QStringLiteral("电话"));
+        ok &= WriteProject(view, "animations.ZQ");
     }
     return ok;
 }

@@ -38,7 +38,9 @@ const AreaKind CipherTimeKind = {
     .cardOrder = 12,
     .stopsSequentialPlay = true,
     .cardTargetPiece = 2,
-    .compileCard = &CCipherTimeCrol::CompileCard,
+    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
+        return CCipherTimeCrol::CompileCard(area, out, error);
+    },
 };
 
 } // namespace korva

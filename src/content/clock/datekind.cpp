@@ -37,7 +37,9 @@ const AreaKind DateKind = {
     .cardSection = CardSection::Clock,
     .cardOrder = 10,
     .stopsSequentialPlay = true,
-    .compileCard = &CDateCrol::CompileCard,
+    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
+        return CDateCrol::CompileCard(area, out, error);
+    },
 };
 
 } // namespace korva

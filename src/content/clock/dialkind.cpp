@@ -42,7 +42,9 @@ const AreaKind DialKind = {
     .cardSection = CardSection::Dial,
     .cardOrder = 11,
     .stopsSequentialPlay = true,
-    .compileCard = &CDialCrol::CompileCard,
+    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
+        return CDialCrol::CompileCard(area, out, error);
+    },
 };
 
 } // namespace korva

@@ -37,7 +37,9 @@ const AreaKind TemperatureKind = {
     .cardSection = CardSection::Clock,
     .cardOrder = 9,
     .stopsSequentialPlay = true,
-    .compileCard = &CZqCrol::CompileCard,
+    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
+        return CZqCrol::CompileCard(area, out, error);
+    },
 };
 
 } // namespace korva

@@ -78,11 +78,13 @@ void AddDefaultText(CControlWindow& area)
 
 namespace korva {
 
+class Pacer;
+
 // The card-compile adapter of the text kinds: the area's Compile, then what it left:
 // its packed data, whether its text is empty, and the effects of a kind that has them.
 // A text area always compiles.
 template <typename T>
-bool CompileTextCard(CControlWindow& area, CardContent& out, [[maybe_unused]] QString* error = nullptr)
+bool CompileTextCard(CControlWindow& area, CardContent& out, Pacer* = nullptr, QString* = nullptr)
 {
     T& text = static_cast<T&>(area);
     text.Compile();

@@ -7,6 +7,7 @@
 #include "content/clock/ui/datepro.h"
 #include "content/clock/ui/dialpro.h"
 #include "content/clock/ui/temperaturecpro.h"
+#include "content/picture/ui/flashpro.h"
 #include "content/sensor/ui/humiditypro.h"
 #include "content/sensor/ui/noisepro.h"
 #include "content/text/ui/captionpro.h"
@@ -34,7 +35,7 @@ const std::array<KindPane, KindCount - 2> kPanes = {{
     {KindCipherTime, &CMainFrame::CipherTimePane, &Make<CCiphertimepro>},
     {KindDate, &CMainFrame::DatePane, &Make<CDatepro>},
     {KindDial, &CMainFrame::DialPane, &Make<CDialpro>},
-    {KindFlash, &CMainFrame::FlashPane, &Make<EmptyPane>},
+    {KindFlash, &CMainFrame::FlashPane, &Make<CFlashpro>},
     {KindHumidity, &CMainFrame::HumidityPane, &Make<CHumiditypro>},
     {KindPhoto, &CMainFrame::PhotoPane, &Make<EmptyPane>},
     {KindStaticText, &CMainFrame::StaticTextPane, &Make<CStaticTextpro>},

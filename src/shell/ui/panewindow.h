@@ -4,12 +4,9 @@
 #include <QWidget>
 
 #include "platform/messages.h"
+#include "shell/programdata.h"
 
 namespace korva {
-
-// A data file of the program (config/images/..., config/Help.chm): taken relative to
-// the current folder, and from beside the program when the current folder lacks it.
-QString ProgramDataPath(const QString& relative);
 
 // A pane of the main frame: a child window that takes the private messages the
 // frame routes to it.

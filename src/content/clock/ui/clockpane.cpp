@@ -370,7 +370,7 @@ CControlButton* CClockPane::BuildOpenButton(QRect geometry, int id)
     return open;
 }
 
-std::optional<QString> CClockPane::AskTextFile()
+std::optional<QString> CClockPane::AskOpenPath(const QStringList& filters)
 {
     QString folder = documentsFolder_;
     if (folder.isEmpty())
@@ -380,8 +380,14 @@ std::optional<QString> CClockPane::AskTextFile()
     FileRequest request;
     request.folder = folder;
     request.fileName = spec_.fileNameSlot ? UiTexts().Text(spec_.fileNameSlot) : QStringLiteral("Text.txt");
-    request.filters = {QStringLiteral("Data Files (*.txt)"), QStringLiteral("All Files (*.*)")};
-    const std::optional<QString> path = dialogs_->OpenFile(request);
+    request.filters = filters;
+    return dialogs_->OpenFile(request);
+}
+
+std::optional<QString> CClockPane::AskTextFile()
+{
+    const std::optional<QString> path =
+        AskOpenPath({QStringLiteral("Data Files (*.txt)"), QStringLiteral("All Files (*.*)")});
     if (!path)
         return std::nullopt;
     return ReadTextFile(*path);

@@ -9,6 +9,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "shell/ui/panewindow.h"
 #include "shell/ui/widgets/placecontrol.h"
@@ -138,6 +139,12 @@ protected:
     void ShowStyle(std::int32_t weight, bool italic, bool underline);
     // 200 or less becomes 800, 800 or more 200; weights between stay.
     static std::int32_t ToggledWeight(std::int32_t weight);
+    // The open dialog with filters, starting in the documents folder with the
+    // spec's file name: the chosen path, or nothing after a cancel.
+    std::optional<QString> AskOpenPath(const QStringList& filters);
+    // What the pane asks of the user.
+    Dialogs& PaneDialogs() const { return *dialogs_; }
+
     // The open button (1057) at `at`: a text file into text, sent with its code.
     CControlButton* BuildOpenButton(QRect geometry, int id = 1057);
     // An edit of the kind that reacts to every change, with its handler, for the

@@ -1,0 +1,317 @@
+#include "content/picture/flashcrol.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QFile>
+
+#include "compiler/cardcontent.h"
+#include "compiler/pacer.h"
+#include "content/picture/itemhost.h"
+#include "content/picture/itempages.h"
+#include "compiler/bitplanes.h"
+#include "effects/previewplayer.h"
+#include "effects/effectclock.h"
+#include "effects/framesink.h"
+#include "shell/ledparameterset.h"
+#include "platform/archive.h"
+#include "platform/archivefields.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+namespace {
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+int RoundUp32(int v)
+{
+    return int((std::int64_t(v) + 31) / 32 * 32);
+}
+
+} // namespace
+
+CFlashCrol::CFlashCrol()
+    : FileName(UiTexts().Text(FileNameSlot)), pictures_(std::make_shared<const FlashPictures>())
+{
+}
+
+CFlashCrol::CFlashCrol(const CFlashCrol& other)
+    : CControlWindow(other),
+      FileName(other.FileName),
+      FramesToUse(other.FramesToUse),
+      Speed(other.Speed),
+      TotalFrames(other.TotalFrames),
+      CompiledData(other.CompiledData),
+      CompiledLength(other.CompiledLength),
+      gifBytes_(other.gifBytes_),
+      pictures_(other.pictures_),
+      shown_(other.TakeShown())
+{
+}
+
+CFlashCrol& CFlashCrol::operator=(const CFlashCrol& other)
+{
+    if (this == &other)
+        return *this;
+    CControlWindow::operator=(other);
+    FileName = other.FileName;
+    FramesToUse = other.FramesToUse;
+    Speed = other.Speed;
+    TotalFrames = other.TotalFrames;
+    CompiledData = other.CompiledData;
+    CompiledLength = other.CompiledLength;
+    gifBytes_ = other.gifBytes_;
+    pictures_ = other.pictures_;
+    Publish(other.TakeShown());
+    return *this;
+}
+
+std::shared_ptr<const CFlashCrol::Shown> CFlashCrol::TakeShown() const
+{
+    const std::lock_guard lock(shownLock_);
+    return shown_;
+}
+
+void CFlashCrol::Publish(std::shared_ptr<const Shown> shown)
+{
+    const std::lock_guard lock(shownLock_);
+    shown_.swap(shown);
+}
+
+void CFlashCrol::TakeFrames(const FlashDecode& decoded)
+{
+    pictures_ = decoded.Pictures;
+    TotalFrames = pictures_->Count();
+    FramesToUse = TotalFrames;
+}
+
+// Drawing -------------------------------------------------------------------------
+
+std::int64_t CFlashCrol::Estimate(int frames, const InnerBox& inner, int colorMode)
+{
+    const std::int64_t n = std::max(frames, 0);
+    const std::int64_t plane = EstimateRowBytes(inner.Width) * std::max(inner.Height, 0);
+    if (colorMode == TwoColor)
+        return (n * (plane + 8) + 8) * 2;
+    return n * (plane + 16) + 16;
+}
+
+Bitmap CFlashCrol::Composition(int upTo) const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable())
+        return {};
+    Bitmap picture(inner.Width, inner.Height, 0);
+    const int n = pictures_->Count();
+    const int step = FlashStep(n, FramesToUse);
+    for (int i = 0; i < n && i <= upTo; i += step)
+        FlashComposeFrame(picture, QRect(0, 0, inner.Width, inner.Height), *pictures_, i);
+    return picture;
+}
+
+void CFlashCrol::Draw()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    const ScreenMode mode = ScreenModeOf(*this);
+    if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
+        DataSize = SaturateToInt32(Estimate(pictures_->Count(), inner, mode.Color));
+        ReportSizeChange(*this);
+    }
+    const Bitmap first = Composition(0);
+    if (!first.IsNull())
+        ShowOnCanvas(*this, first, inner);
+    auto shown = std::make_shared<Shown>();
+    shown->pictures = pictures_;
+    shown->box = inner;
+    shown->framesToUse = FramesToUse;
+    shown->speed = Speed;
+    Publish(std::move(shown));
+}
+
+void CFlashCrol::PlayPreview()
+{
+    const PreviewPlayer* player = CurrentPreviewPlayer();
+    if (!player)
+        return;
+    const auto shown = TakeShown();
+    if (!shown || !shown->box.Drawable() || !player->IsRunning())
+        return;
+    const InnerBox& box = shown->box;
+    const FlashPictures& pictures = *shown->pictures;
+    const QRect inside(0, 0, box.Width, box.Height);
+    const QRect where(box.X, box.Y, box.Width, box.Height);
+    Bitmap frame(box.Width, box.Height, 0);
+    if (frame.IsNull())
+        return;
+    const int n = pictures.Count();
+    if (n == 0) {
+        if (player->Sink)
+            player->Sink->Present(frame, where);
+        return;
+    }
+    const int step = FlashStep(n, shown->framesToUse);
+    for (int i = 0; i < n; ++i) {
+        if (!player->IsRunning() || (player->Clock && player->Clock->Cancelled()))
+            return;
+        if (i % step == 0) {
+            FlashComposeFrame(frame, inside, pictures, i);
+            if (player->Sink)
+                player->Sink->Present(frame, where);
+        }
+        if (player->Clock && shown->speed > 0)
+            player->Clock->Sleep(shown->speed);
+    }
+}
+
+// Frames --------------------------------------------------------------------------
+
+void CFlashCrol::ReloadFrames()
+{
+    const QString message = LoadGifFile();
+    if (!message.isEmpty())
+        TellUser(*this, message);
+}
+
+QString CFlashCrol::LoadGifFile()
+{
+    gifBytes_.clear();
+    TakeFrames(DecodeFlash({}));
+    // Names from older projects use the other separator.
+    QString path = FileName;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QFile file(path);
+    // Only read: a read-only GIF is as good as any.
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.size() > MaxFileBytes)
+        return QStringLiteral("%1 is too large for an animation (more than %2 MB).").arg(FileName).arg(MaxFileBytes >> 20);
+    QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, FileName);
+    if (bytes.size() > MaxFileBytes)
+        return QStringLiteral("%1 is too large for an animation (more than %2 MB).").arg(FileName).arg(MaxFileBytes >> 20);
+    gifBytes_ = std::move(bytes);
+    const FlashDecode decoded = DecodeFlash(gifBytes_);
+    TakeFrames(decoded);
+    if (!decoded.IsGif)
+        return UiTexts().Text(NotGifSlot);
+    if (!decoded.Error.isEmpty())
+        return QStringLiteral("%1: %2").arg(FileName, decoded.Error);
+    return {};
+}
+
+void CFlashCrol::SetGifBytes(QByteArray bytes)
+{
+    gifBytes_ = std::move(bytes);
+    TakeFrames(DecodeFlash(gifBytes_));
+}
+
+// Card data -----------------------------------------------------------------------
+
+bool CFlashCrol::Compile(Pacer* pacer, QString* error)
+{
+    return Compile(ScreenModeOf(*this), pacer, error);
+}
+
+bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
+{
+    CompiledData.clear();
+    CompiledLength = 0;
+    const std::int64_t b = BorderOn ? BorderWidth : 0;
+    InnerBox inner;
+    inner.Width = SaturateToInt32(Width - 2 * b);
+    inner.Height = SaturateToInt32(Height - 2 * b);
+    if (inner.IsEmpty()) {
+        SetError(error, QStringLiteral("%1: the border leaves no room for the animation.").arg(Name));
+        return false;
+    }
+    if (!inner.Drawable()) {
+        SetError(error, QStringLiteral("%1: %2 x %3 pixels are more than an area can be drawn in.")
+                            .arg(Name)
+                            .arg(inner.Width)
+                            .arg(inner.Height));
+        return false;
+    }
+    // Lines are padded to whole words with dark pixels: the picture is made that large.
+    const bool columns = screen.LedType == BarLed;
+    const int w = columns ? inner.Width : RoundUp32(inner.Width);
+    const int h = columns ? RoundUp32(inner.Height) : inner.Height;
+    const std::int64_t planeBytes = std::int64_t(w) * h / 8;
+    const int n = pictures_->Count();
+    const std::int64_t frames = std::max(FlashUsedCount(n, FramesToUse), 1);
+    if (frames * PlaneCount(screen.Color) * planeBytes > MaxCardBytes) {
+        SetError(error, QStringLiteral("%1: %2 frames of %3 x %4 pixels are more than the card data can hold.")
+                            .arg(Name)
+                            .arg(frames)
+                            .arg(inner.Width)
+                            .arg(inner.Height));
+        return false;
+    }
+    Bitmap picture(w, h, 0);
+    if (picture.IsNull()) {
+        SetError(error, QString::fromLatin1("Out of system resources"));
+        return false;
+    }
+    const QRect box(0, 0, inner.Width, inner.Height);
+    std::vector<std::uint8_t> data;
+    data.reserve(std::size_t(frames * PlaneCount(screen.Color) * planeBytes));
+    auto pack = [&] {
+        const std::vector<std::uint8_t> planes = PackBitPlanes(picture, w, h, screen.Color, screen.LedType);
+        data.insert(data.end(), planes.begin(), planes.end());
+    };
+    if (n == 0) {
+        pack();
+    } else {
+        const int step = FlashStep(n, FramesToUse);
+        for (int i = 0; i < n; i += step) {
+            FlashComposeFrame(picture, box, *pictures_, i);
+            if (pacer)
+                pacer->Wait(CompileWaitMs);
+            pack();
+        }
+    }
+    CompiledLength = SaturateToInt32(std::int64_t(data.size()));
+    CompiledData = std::move(data);
+    return true;
+}
+
+bool CFlashCrol::CompileCard(CControlWindow& area, CardContent& out, Pacer* pacer, QString* error)
+{
+    auto& flash = static_cast<CFlashCrol&>(area);
+    out.Data.clear();
+    if (!flash.Compile(pacer, error))
+        return false;
+    out.Data = flash.CompiledData;
+    out.FrameTime = flash.Speed;
+    return true;
+}
+
+// Record --------------------------------------------------------------------------
+
+void CFlashCrol::Serialize(Archive& ar)
+{
+    CControlWindow::Serialize(ar);
+    ArchiveFields fields(ar);
+    fields(FramesToUse);
+    fields(Speed);
+    fields(TotalFrames);
+    fields(FileName);
+    if (ar.IsStoring()) {
+        ar << GifLength();
+        ar.Write(gifBytes_.constData(), std::size_t(gifBytes_.size()));
+        return;
+    }
+    std::int32_t length = 0;
+    ar >> length;
+    if (length < 0)
+        ar.ThrowBadFormat();
+    // Checked against what is left before anything is allocated.
+    SetGifBytes(ReadBytes(ar, length));
+}
+
+} // namespace korva

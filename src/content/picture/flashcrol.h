@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "content/picture/flashframes.h"
+#include "content/text/textareasupport.h"
+#include "shell/controlwindow.h"
+
+namespace korva {
+
+class Archive;
+class Pacer;
+struct CardContent;
+
+// An animation area: plays the frames of a GIF file it keeps whole, in memory and in
+// the project file. The canvas shows the first frame, the preview plays the used
+// frames at the area's speed, and the card gets one bit-plane picture per used frame.
+// All three draw the same way: black, then each frame over the last at its place on
+// the file's logical screen, scaled to the inner box.
+class CFlashCrol : public CControlWindow {
+public:
+    // The add command's name format and file (text slots).
+    static constexpr int NameSlot = 481;
+    static constexpr int AddFileSlot = 482;
+    static constexpr int FileNameSlot = 161;
+    static constexpr int NotGifSlot = 162;
+    // A GIF file larger than this is refused when chosen.
+    static constexpr std::int64_t MaxFileBytes = std::int64_t(64) << 20;
+    // The card data of one area at most.
+    static constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
+    // The pace of Compile after each packed frame.
+    static constexpr int CompileWaitMs = 100;
+
+    CFlashCrol();
+    ~CFlashCrol() override = default;
+    CFlashCrol(const CFlashCrol& other);
+    CFlashCrol& operator=(const CFlashCrol& other);
+
+    // Shows the first frame on the canvas at the inner box, refreshes the size
+    // labels, and publishes what a preview plays.
+    void Draw() override;
+    // One pass during a preview: every frame's time on the player's clock, the used
+    // ones drawn over the last and handed to the player's sink. Writes nothing.
+    void PlayPreview() override;
+    void RebuildPages() override {}
+
+    // Reads the file named by FileName again; total frames and frames to use become
+    // the number of frames found. What went wrong is told to the user of the view.
+    void ReloadFrames();
+    // The same, with the message handed back instead (empty when there is none).
+    QString LoadGifFile();
+    // Takes GIF bytes as they stand (a project load): the frames found, no message.
+    void SetGifBytes(QByteArray bytes);
+
+    // Packs the used frames for the screen of the area's view (one-colour
+    // horizontal outside a view) into CompiledData. False with the reason when the
+    // area cannot be compiled; CompiledData is then empty.
+    bool Compile(Pacer* pacer = nullptr, QString* error = nullptr);
+    bool Compile(ScreenMode screen, Pacer* pacer, QString* error);
+    // The card data compiler's hook: Compile, then Data and FrameTime (the speed).
+    static bool CompileCard(CControlWindow& area, CardContent& out, Pacer* pacer, QString* error);
+
+    void Serialize(Archive& ar);
+
+    // The size estimate of n frames in an inner box on a screen of a colour mode.
+    static std::int64_t Estimate(int frames, const InnerBox& inner, int colorMode);
+
+    // The used frames' composition at the inner size: black and every used frame up
+    // to and including `upTo` drawn over the last. Null when the box cannot be drawn.
+    Bitmap Composition(int upTo) const;
+
+    const QByteArray& GifBytes() const { return gifBytes_; }
+    std::int32_t GifLength() const { return std::int32_t(gifBytes_.size()); }
+    std::shared_ptr<const FlashPictures> Pictures() const { return pictures_; }
+    int FrameCount() const { return pictures_->Count(); }
+
+    QString FileName;
+    std::int32_t FramesToUse = 0;
+    std::int32_t Speed = 100;
+    std::int32_t TotalFrames = 0;
+    std::vector<std::uint8_t> CompiledData;
+    std::int32_t CompiledLength = 0;
+
+private:
+    // What a preview pass reads, published by the UI thread on every Draw.
+    struct Shown {
+        std::shared_ptr<const FlashPictures> pictures;
+        InnerBox box;
+        std::int32_t framesToUse = 0;
+        std::int32_t speed = 0;
+    };
+    std::shared_ptr<const Shown> TakeShown() const;
+    void Publish(std::shared_ptr<const Shown> shown);
+    void TakeFrames(const FlashDecode& decoded);
+
+    QByteArray gifBytes_;
+    std::shared_ptr<const FlashPictures> pictures_;
+    mutable std::mutex shownLock_;
+    std::shared_ptr<const Shown> shown_;
+};
+
+} // namespace korva

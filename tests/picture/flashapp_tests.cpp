@@ -1,0 +1,199 @@
+// The animation kind in the whole program: added from the menu with the shipped file,
+// another GIF chosen in its pane, previewed, compiled, saved and opened again; and the
+// program ends cleanly while the pane's retitle worker runs.
+// With KORVA_FLASH_SHOTS set to a folder, pictures of the pane and of the playing area
+// are saved there (run under xvfb-run with QT_QPA_PLATFORM=xcb to look at them).
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "canvas/korvaview.h"
+#include "compiler/compilecarddata.h"
+#include "content/picture/flashcrol.h"
+#include "content/picture/retitleworker.h"
+#include "content/picture/ui/flashpro.h"
+#include "effects/previewframestore.h"
+#include "platform/commandids.h"
+#include "shell/ui/korvaapp.h"
+#include "shell/ui/mainframe.h"
+#include "support/scripteddialogs.h"
+
+#include "../compiler/cardtestkit.h"
+#include "../shell_ui/uitestsupport.h"
+#include "flashtestkit.h"
+
+using namespace korva;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString Shots()
+{
+    return qEnvironmentVariable("KORVA_FLASH_SHOTS");
+}
+
+void Shoot(QWidget* widget, const QString& name)
+{
+    if (Shots().isEmpty())
+        return;
+    QDir().mkpath(Shots());
+    widget->grab().save(QDir(Shots()).filePath(name));
+}
+
+class FlashApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetTexts();
+        QDir root(folder.Path());
+        root.mkpath(QStringLiteral("gif"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_SOURCE_DIR "/gif/tel.gif"), root.filePath(QStringLiteral("gif/tel.gif"))));
+        app = std::make_unique<CKORVAApp>();
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QStringLiteral("zh_CN"));
+        options.programFolder = folder.Path();
+        ASSERT_TRUE(app->InitInstance(options));
+        frame = app->Frame();
+        view = app->View();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ResetTexts();
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = QDir(folder.Path()).filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+        return path;
+    }
+    template <typename W>
+    W* Control(QWidget* pane, int id) const
+    {
+        return pane->findChild<W*>(QStringLiteral("c%1").arg(id));
+    }
+
+    ProgramFolder folder;
+    // What the view and the pane ask; outlives the program.
+    ScriptedDialogs dialogs;
+    std::unique_ptr<CKORVAApp> app;
+    CMainFrame* frame = nullptr;
+    CKORVAView* view = nullptr;
+};
+
+TEST_F(FlashApp, AddChoosePreviewCompileSaveAndOpen)
+{
+    frame->OnCommand(ID_ADD_FLASH);
+    ASSERT_EQ(view->AreaSlot(KindFlash).Size(), 1);
+    auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->FrameCount(), 4); // the shipped telephone
+    auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    ASSERT_NE(Control<QLineEdit>(pane, 1058), nullptr);
+    EXPECT_EQ(Control<QLineEdit>(pane, 1058)->text(), area->FileName);
+    EXPECT_EQ(Control<QLabel>(pane, 1127)->text(), QStringLiteral("4"));
+    Shoot(frame, QStringLiteral("pane_tel.png"));
+
+    // Another GIF through the pane's open button.
+    const QString chosen = Write(QStringLiteral("two.gif"), flashkit::TwoFrames());
+    dialogs.fileAnswers.push_back(chosen);
+    pane->SetDialogs(&dialogs);
+    view->SetDialogs(&dialogs);
+    Control<QAbstractButton>(pane, 1059)->click();
+    EXPECT_EQ(area->FileName, chosen);
+    EXPECT_EQ(area->FrameCount(), 2);
+    EXPECT_EQ(area->GifBytes(), flashkit::TwoFrames());
+    EXPECT_EQ(Control<QLineEdit>(pane, 1058)->text(), chosen);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Back to the telephone for the preview: it plays on the canvas.
+    dialogs.fileAnswers.push_back(QDir(folder.Path()).filePath(QStringLiteral("gif/tel.gif")));
+    Control<QAbstractButton>(pane, 1059)->click();
+    ASSERT_EQ(area->FrameCount(), 4);
+    area->Speed = 10;
+    // The preview runs its own event loop until it is stopped: watched from a timer.
+    const auto end = std::chrono::steady_clock::now() + 20s; // generous on a loaded machine
+    std::uint64_t played = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        played = view->Preview().Frames().Serial();
+        if (played < 6 && std::chrono::steady_clock::now() < end)
+            return;
+        watch.stop();
+        Shoot(frame, QStringLiteral("playing_tel.png"));
+        view->OnStopPreview();
+    });
+    watch.start(10);
+    view->OnStartPreview();
+    view->StopPreviewAndWait();
+    EXPECT_GE(played, 6u);
+
+    // Compiled into a card data file that holds together.
+    CompileServices services;
+    const QString card = QDir(folder.Path()).filePath(QStringLiteral("KORVAD.BIN"));
+    ASSERT_TRUE(CompileCardData(*view, card, services));
+    QFile f(card);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    cardtest::CardFileSummary summary;
+    EXPECT_EQ(cardtest::ValidateCardFile({bytes.begin(), bytes.end()}, false, &summary), "");
+    EXPECT_EQ(summary.pageRecords, 4);
+
+    // Saved, the project closed, and opened again.
+    const QString project = QDir(folder.Path()).filePath(QStringLiteral("flash.ZQ"));
+    ASSERT_TRUE(view->SaveProjectTo(project)) << (dialogs.shown.empty() ? std::string() : dialogs.shown.back().text.toStdString());
+    const QByteArray gif = area->GifBytes();
+    view->ResetProject();
+    ASSERT_EQ(view->AreaSlot(KindFlash).Size(), 0);
+    ASSERT_TRUE(view->OpenProjectFrom(project));
+    ASSERT_EQ(view->AreaSlot(KindFlash).Size(), 1);
+    auto* opened = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GifBytes(), gif);
+    EXPECT_EQ(opened->FrameCount(), 4);
+    EXPECT_EQ(opened->Speed, 10);
+}
+
+// The pane's worker keeps passing until the program ends; ending it joins the worker
+// at once, and no pass runs after.
+TEST_F(FlashApp, ProgramEndsCleanlyWhileTheRetitleWorkerRuns)
+{
+    frame->OnCommand(ID_ADD_FLASH);
+    auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
+    ASSERT_NE(pane, nullptr);
+    auto passes = std::make_shared<std::atomic<int>>(0);
+    pane->SetRetitleWorker(std::make_unique<RetitleWorker>([passes] { ++*passes; }, 5ms));
+    pane->Worker().Start();
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (passes->load() < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_GE(passes->load(), 3);
+
+    const auto before = std::chrono::steady_clock::now();
+    app.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    const int after = passes->load();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(passes->load(), after);
+}
+
+} // namespace

@@ -1,0 +1,665 @@
+// Animation areas: frames from the GIF codec, the one composition of canvas, preview
+// and card, the card's bit planes and the project record worked out by hand, the
+// estimate and its labels, and the pane's change codes.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "canvas/korvaview.h"
+#include "compiler/cardcontent.h"
+#include "compiler/pacer.h"
+#include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
+#include "content/picture/flashpanechanges.h"
+#include "effects/previewplayer.h"
+#include "effects/effectclock.h"
+#include "effects/framesink.h"
+#include "flashtestkit.h"
+#include "shell/ledparameterset.h"
+#include "platform/archive.h"
+#include "platform/dialogs.h"
+#include "platform/messages.h"
+#include "shell/ledview.h"
+#include "shell/records.h"
+#include "support/scripteddialogs.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+namespace {
+
+using flashkit::Gif;
+using flashkit::GifFrame;
+using flashkit::Set;
+using flashkit::Solid;
+using flashkit::TwoFrames;
+
+struct LabelFrame : MessageTarget {
+    std::vector<QString> Labels; // "level text key"
+    LRESULT windowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == UM_SIZELABEL && lParam) {
+            const auto* item = fromLParam<TREEITEM>(lParam);
+            Labels.push_back(item->Level + QLatin1Char(' ') + item->Text + QLatin1Char(' ') + item->Key);
+        }
+        return 0;
+    }
+};
+
+struct FlashView {
+    ScriptedDialogs dialogs;
+    LabelFrame frame;
+    CKORVAView view{&dialogs, &frame};
+    CLEDView* program = nullptr;
+
+    explicit FlashView(int ledType = PosterLed, int color = OneColor)
+    {
+        UiTexts().SetBuiltinTexts();
+        auto p = std::make_unique<CLEDView>(&view);
+        p->Key = QStringLiteral("LED,0");
+        p->Name = QStringLiteral("节目0");
+        p->ViewWindow = &view;
+        program = p.get();
+        view.ProgramArray.Array.push_back(std::move(p));
+        view.ProgramArray.HighestIndex = 0;
+        view.ProgramArray.SelectedIndex = 0;
+        view.CurrentProgramKey = program->Key;
+        view.LedParameters.Color = color;
+        view.LedParameters.LedType = ledType;
+    }
+
+    CFlashCrol& Attach(CFlashCrol& area, int w, int h, int x = 0, int y = 0)
+    {
+        area.Key = QStringLiteral("Flash,0");
+        area.Name = QStringLiteral("动画0");
+        area.ProgramKey = program->Key;
+        area.ProgramPos = QPoint(x, y);
+        area.Width = w;
+        area.Height = h;
+        area.ViewWindow = &view;
+        area.SetProgram(program);
+        return area;
+    }
+};
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QByteArray Store(CControlWindow& base, CFlashCrol* flash)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    if (flash)
+        flash->Serialize(ar);
+    else
+        base.Serialize(ar);
+    ar.Close();
+    return bytes;
+}
+
+void Load(CFlashCrol& flash, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Archive ar(&buffer, Archive::Mode::Load);
+    flash.Serialize(ar);
+}
+
+QByteArray Le32(std::int32_t v)
+{
+    QByteArray out;
+    for (int i = 0; i < 4; ++i)
+        out.append(char((std::uint32_t(v) >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// Lines of packed words, zero but for the listed (line, word, value).
+struct Word {
+    int line;
+    int index;
+    std::uint32_t value;
+};
+std::vector<std::uint8_t> Plane(int lines, int wordsPerLine, std::initializer_list<Word> words)
+{
+    std::vector<std::uint8_t> out(std::size_t(lines) * std::size_t(wordsPerLine) * 4, 0);
+    for (const Word& w : words) {
+        const std::size_t at = (std::size_t(w.line) * std::size_t(wordsPerLine) + std::size_t(w.index)) * 4;
+        for (int i = 0; i < 4; ++i)
+            out[at + std::size_t(i)] = std::uint8_t(w.value >> (8 * i));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+class CountingPacer : public Pacer {
+public:
+    void Wait(int ms) override { waits.push_back(ms); }
+    std::vector<int> waits;
+};
+
+class VirtualClock : public EffectClock {
+public:
+    void Sleep(int ms) override
+    {
+        sleeps.push_back(ms);
+        elapsed += ms;
+    }
+    std::int64_t CurrentSeconds() override { return elapsed / 1000; }
+    std::vector<int> sleeps;
+    std::int64_t elapsed = 0;
+};
+
+class Recorder : public FrameSink {
+public:
+    explicit Recorder(const VirtualClock& clock) : clock_(clock) {}
+    void Present(const Bitmap& frame, const QRect& where) override
+    {
+        Bitmap copy;
+        copy.Image() = frame.Image().copy();
+        frames.push_back(std::move(copy));
+        places.push_back(where);
+        times.push_back(clock_.elapsed);
+    }
+    std::vector<Bitmap> frames;
+    std::vector<QRect> places;
+    std::vector<std::int64_t> times;
+
+private:
+    const VirtualClock& clock_;
+};
+
+// One preview pass of the area on a virtual clock.
+struct Pass {
+    VirtualClock clock;
+    Recorder sink{clock};
+    std::atomic<bool> running{true};
+
+    void Play(CFlashCrol& area, int passes = 1)
+    {
+        PreviewPlayer player;
+        player.Sink = &sink;
+        player.Clock = &clock;
+        player.Running = &running;
+        const PreviewPlayerScope scope(player);
+        for (int i = 0; i < passes; ++i)
+            area.PlayPreview();
+    }
+};
+
+bool Same(const Bitmap& a, const Bitmap& b)
+{
+    return a.Image().convertToFormat(QImage::Format_RGB32) == b.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+class Flash : public ::testing::Test {
+protected:
+    void SetUp() override { UiTexts().SetBuiltinTexts(); }
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------------------------
+
+TEST_F(Flash, Defaults)
+{
+    CFlashCrol flash;
+    EXPECT_EQ(flash.FileName, QStringLiteral("gif\\tel.gif"));
+    EXPECT_EQ(flash.FramesToUse, 0);
+    EXPECT_EQ(flash.Speed, 100);
+    EXPECT_EQ(flash.TotalFrames, 0);
+    EXPECT_EQ(flash.GifLength(), 0);
+    EXPECT_EQ(flash.FrameCount(), 0);
+}
+
+TEST_F(Flash, StepsOfFramesToUse)
+{
+    struct Case {
+        int frames, toUse, step, used;
+        std::vector<int> shown;
+    } cases[] = {
+        {10, 10, 1, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {10, 3, 3, 4, {0, 3, 6, 9}},
+        {10, 6, 1, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {12, 0, 12, 1, {0}},                                  // never a division by 0
+        {12, 40, 1, 12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, // more than there are
+        {12, -5, 12, 1, {0}},
+        {0, 0, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.toUse << " of " << c.frames);
+        EXPECT_EQ(FlashStep(c.frames, c.toUse), c.step);
+        EXPECT_EQ(FlashUsedCount(c.frames, c.toUse), c.used);
+
+        // The card packs exactly those frames; the preview shows them at their times.
+        CFlashCrol flash;
+        flash.Width = 8;
+        flash.Height = 1;
+        flash.SetGifBytes(flashkit::Columns(c.frames, 8, 1));
+        ASSERT_EQ(flash.FrameCount(), c.frames);
+        flash.FramesToUse = c.toUse;
+        flash.Speed = 50;
+        CountingPacer pacer;
+        ASSERT_TRUE(flash.Compile(ScreenMode{}, &pacer, nullptr));
+        // 8 x 1 packs to one word a frame: frame k lights column k % 8 only.
+        std::vector<std::uint8_t> expected;
+        for (int k : c.shown) {
+            const std::uint32_t word = 0x80000000u >> (k % 8);
+            for (int i = 0; i < 4; ++i)
+                expected.push_back(std::uint8_t(word >> (8 * i)));
+        }
+        if (c.frames == 0)
+            expected.assign(4, 0);
+        EXPECT_EQ(flash.CompiledData, expected);
+        EXPECT_EQ(flash.CompiledLength, std::int32_t(expected.size()));
+        EXPECT_EQ(pacer.waits, std::vector<int>(c.shown.size(), 100));
+
+        flash.Draw();
+        Pass pass;
+        pass.Play(flash);
+        std::vector<std::int64_t> times;
+        for (int k : c.shown)
+            times.push_back(std::int64_t(k) * 50);
+        EXPECT_EQ(pass.sink.times, c.frames ? times : std::vector<std::int64_t>{0});
+        EXPECT_EQ(pass.clock.elapsed, std::int64_t(c.frames) * 50);
+    }
+}
+
+TEST_F(Flash, PreviewPassesAndTheirPauses)
+{
+    // Speed 0 loops without pauses; no frames fill the box once and return at once.
+    CFlashCrol flash;
+    flash.Width = 8;
+    flash.Height = 1;
+    flash.SetGifBytes(flashkit::Columns(3, 8, 1));
+    flash.Speed = 0;
+    flash.Draw();
+    Pass fast;
+    fast.Play(flash, 2);
+    EXPECT_TRUE(fast.clock.sleeps.empty());
+    EXPECT_EQ(fast.sink.frames.size(), 6u);
+
+    CFlashCrol empty;
+    empty.Width = 16;
+    empty.Height = 4;
+    empty.Draw();
+    Pass none;
+    none.Play(empty);
+    EXPECT_TRUE(none.clock.sleeps.empty());
+    ASSERT_EQ(none.sink.frames.size(), 1u);
+    EXPECT_TRUE(Same(none.sink.frames[0], Bitmap(16, 4, 0)));
+
+    // A stopped preview stops within the pass.
+    flash.Speed = 100;
+    flash.Draw();
+    Pass stopped;
+    stopped.running = false;
+    stopped.Play(flash);
+    EXPECT_TRUE(stopped.sink.frames.empty());
+    EXPECT_TRUE(stopped.clock.sleeps.empty());
+}
+
+TEST_F(Flash, CanvasPreviewAndCardShowOneComposition)
+{
+    FlashView v(PosterLed, TwoColor);
+    CFlashCrol flash;
+    v.Attach(flash, 80, 16, 8, 0);
+    const QString path = WriteFile(dir, QStringLiteral("two.gif"), TwoFrames());
+    flash.FileName = path;
+    flash.ReloadFrames();
+    ASSERT_EQ(flash.FrameCount(), 2);
+    flash.Draw();
+
+    // Scaled 2:1: the partial frame lands at (64, 8), 16 x 8, transparent parts kept.
+    const Bitmap first = flash.Composition(0);
+    const Bitmap both = flash.Composition(1);
+    EXPECT_EQ(first.GetPixel(0, 0), RGBColor(255, 0, 0));
+    EXPECT_EQ(first.GetPixel(1, 1), RGBColor(255, 0, 0));
+    EXPECT_EQ(both.GetPixel(64, 8), RGBColor(255, 0, 0));
+    EXPECT_EQ(both.GetPixel(79, 15), RGBColor(255, 255, 0));
+    EXPECT_EQ(both.GetPixel(72, 12), RGBColor(0, 0, 0));   // opaque black over yellow
+    EXPECT_EQ(first.GetPixel(72, 12), RGBColor(255, 255, 0));
+    EXPECT_EQ(both.GetPixel(68, 8), RGBColor(0, 255, 0));  // transparent: green stays
+
+    // The canvas shows the first composition at the inner box.
+    Bitmap& canvas = v.view.CanvasSurface();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 80; ++x)
+            ASSERT_EQ(canvas.GetPixel(8 + x, y), first.GetPixel(x, y)) << x << "," << y;
+
+    Pass pass;
+    pass.Play(flash);
+    ASSERT_EQ(pass.sink.frames.size(), 2u);
+    EXPECT_TRUE(Same(pass.sink.frames[0], first));
+    EXPECT_TRUE(Same(pass.sink.frames[1], both));
+    EXPECT_EQ(pass.sink.places[0], QRect(8, 0, 80, 16));
+
+    // For looking at: the canvas and the two frames the preview showed, enlarged.
+    if (!qEnvironmentVariableIsEmpty("KORVA_FLASH_SHOTS")) {
+        const QString folder = qEnvironmentVariable("KORVA_FLASH_SHOTS");
+        canvas.Image().copy(0, 0, 96, 24).scaled(384, 96).save(folder + QStringLiteral("/flash-canvas.png"));
+        for (std::size_t i = 0; i < pass.sink.frames.size(); ++i)
+            pass.sink.frames[i].Image().scaled(320, 64).save(folder + QStringLiteral("/flash-preview-%1.png").arg(i));
+    }
+}
+
+TEST_F(Flash, PackedBytesOfTwoFramesByHand)
+{
+    const auto H = PosterLed;
+    const auto V = BarLed;
+    // Horizontal: 8 rows of 64 pixels (two words); the red plane lights red and
+    // yellow, the green plane green and yellow.
+    const auto red0 = Plane(8, 2, {{0, 0, 0x80000000}, {1, 0, 0x40000000}, {2, 0, 0x20000000}, {3, 0, 0x10000000},
+                                   {3, 1, 0x40000000}, {4, 0, 0x08000000}, {5, 0, 0x04000000}, {6, 0, 0x02000000},
+                                   {6, 1, 0x08000000}, {7, 0, 0x01000000}});
+    const auto red1 = Plane(8, 2, {{0, 0, 0x80000000}, {1, 0, 0x40000000}, {2, 0, 0x20000000}, {3, 0, 0x10000000},
+                                   {3, 1, 0x40000000}, {4, 0, 0x08000000}, {4, 1, 0x80000000}, {5, 0, 0x04000000},
+                                   {6, 0, 0x02000000}, {7, 0, 0x01000000}, {7, 1, 0x01000000}});
+    const auto green0 = Plane(8, 2, {{0, 1, 0x01000000}, {3, 1, 0x40000000}, {4, 1, 0x20000000}, {6, 1, 0x08000000}});
+    const auto green1 = Plane(8, 2, {{0, 1, 0x01000000}, {3, 1, 0x40000000}, {4, 1, 0x20000000}, {7, 1, 0x01000000}});
+    // Vertical: 40 lines, the columns from the right (line = 39 - x), 32 pixels each.
+    const auto vred0 = Plane(40, 1, {{39, 0, 0x80000000}, {38, 0, 0x40000000}, {37, 0, 0x20000000}, {36, 0, 0x10000000},
+                                     {35, 0, 0x08000000}, {34, 0, 0x04000000}, {33, 0, 0x02000000}, {32, 0, 0x01000000},
+                                     {6, 0, 0x10000000}, {3, 0, 0x02000000}});
+    const auto vred1 = Plane(40, 1, {{39, 0, 0x80000000}, {38, 0, 0x40000000}, {37, 0, 0x20000000}, {36, 0, 0x10000000},
+                                     {35, 0, 0x08000000}, {34, 0, 0x04000000}, {33, 0, 0x02000000}, {32, 0, 0x01000000},
+                                     {6, 0, 0x10000000}, {7, 0, 0x08000000}, {0, 0, 0x01000000}});
+    const auto vgreen0 = Plane(40, 1, {{0, 0, 0x80000000}, {6, 0, 0x10000000}, {5, 0, 0x08000000}, {3, 0, 0x02000000}});
+    const auto vgreen1 = Plane(40, 1, {{0, 0, 0x80000000 | 0x01000000}, {6, 0, 0x10000000}, {5, 0, 0x08000000}});
+
+    struct Case {
+        int ledType, color;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {H, OneColor, Concat({red0, red1})},
+        {H, TwoColor, Concat({red0, green0, red1, green1})},
+        {V, OneColor, Concat({vred0, vred1})},
+        {V, TwoColor, Concat({vred0, vgreen0, vred1, vgreen1})},
+    };
+    const QString path = WriteFile(dir, QStringLiteral("two.gif"), TwoFrames());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "led type " << c.ledType << ", colour " << c.color);
+        FlashView v(c.ledType, c.color);
+        CFlashCrol flash;
+        v.Attach(flash, 40, 8);
+        flash.FileName = path;
+        flash.ReloadFrames();
+        CountingPacer pacer;
+        ASSERT_TRUE(flash.Compile(&pacer, nullptr));
+        EXPECT_EQ(flash.CompiledData, c.bytes);
+        EXPECT_EQ(pacer.waits, (std::vector<int>{100, 100}));
+
+        CardContent out;
+        flash.Speed = 70;
+        ASSERT_TRUE(CFlashCrol::CompileCard(flash, out, nullptr, nullptr));
+        EXPECT_EQ(out.Data, c.bytes);
+        EXPECT_EQ(out.FrameTime, 70);
+    }
+}
+
+TEST_F(Flash, CompileOfNothing)
+{
+    // No frames: one dark frame. A border that leaves nothing inside: refused.
+    CFlashCrol flash;
+    flash.Width = 40;
+    flash.Height = 2;
+    ASSERT_TRUE(flash.Compile(ScreenMode{TwoColor, PosterLed}, nullptr, nullptr));
+    EXPECT_EQ(flash.CompiledData, std::vector<std::uint8_t>(2 * 2 * 8, 0));
+
+    flash.BorderOn = true;
+    flash.BorderWidth = 1;
+    QString error;
+    EXPECT_FALSE(flash.Compile(ScreenMode{}, nullptr, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(flash.CompiledData.empty());
+}
+
+TEST_F(Flash, RecordByHand)
+{
+    CFlashCrol flash;
+    flash.Key = QStringLiteral("Flash,3");
+    const QByteArray gif = flashkit::Columns(2, 8, 1);
+    flash.SetGifBytes(gif);
+    flash.FramesToUse = 1;
+    flash.Speed = 250;
+    flash.FileName = QStringLiteral("a.gif");
+    CControlWindow& base = flash;
+    CControlWindow baseOnly(base);
+    const QByteArray head = Store(baseOnly, nullptr);
+    const QByteArray stored = Store(flash, &flash);
+    const QByteArray tail = Le32(1) + Le32(250) + Le32(2) + QByteArray("\x05" "a.gif", 6) + Le32(gif.size()) + gif;
+    EXPECT_EQ(stored, head + tail);
+
+    // Loading takes the frames found, not the stored counts: 5 of 20 become 20 of 20.
+    const QByteArray twenty = flashkit::Columns(20, 8, 1);
+    const QByteArray record = head + Le32(5) + Le32(300) + Le32(7) + QByteArray("\x05" "b.gif", 6)
+                              + Le32(twenty.size()) + twenty;
+    CFlashCrol loaded;
+    Load(loaded, record);
+    EXPECT_EQ(loaded.Key, QStringLiteral("Flash,3"));
+    EXPECT_EQ(loaded.TotalFrames, 20);
+    EXPECT_EQ(loaded.FramesToUse, 20);
+    EXPECT_EQ(loaded.Speed, 300);
+    EXPECT_EQ(loaded.FileName, QStringLiteral("b.gif"));
+    EXPECT_EQ(loaded.GifBytes(), twenty);
+
+    // Bytes that are not a GIF load as they are, with no frames and no message.
+    CFlashCrol notGif;
+    Load(notGif, head + Le32(5) + Le32(300) + Le32(7) + QByteArray("\x01" "c", 2) + Le32(3) + QByteArray("abc"));
+    EXPECT_EQ(notGif.GifBytes(), QByteArray("abc"));
+    EXPECT_EQ(notGif.TotalFrames, 0);
+    EXPECT_EQ(notGif.FramesToUse, 0);
+}
+
+TEST_F(Flash, RecordLengthsAreChecked)
+{
+    CControlWindow base;
+    const QByteArray head = Store(base, nullptr);
+    const QByteArray fields = Le32(1) + Le32(100) + Le32(1) + QByteArray("\x01" "c", 2);
+    struct Case {
+        const char* what;
+        QByteArray record;
+    } cases[] = {
+        {"negative length", head + fields + Le32(-1)},
+        {"past the end", head + fields + Le32(10) + QByteArray("GIF89a")},
+        {"huge", head + fields + Le32(0x7FFFFFFF) + QByteArray("GIF")},
+        {"no length", head + fields + QByteArray("\x01\x00", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFlashCrol flash;
+        EXPECT_THROW(Load(flash, c.record), ArchiveException);
+    }
+}
+
+TEST_F(Flash, ChoosingFiles)
+{
+    FlashView v;
+    CFlashCrol flash;
+    v.Attach(flash, 40, 8);
+
+    // Not a GIF: the message, the bytes kept, no frames, a black box.
+    flash.FileName = WriteFile(dir, QStringLiteral("x.gif"), QByteArray("PNG not a gif"));
+    flash.ReloadFrames();
+    ASSERT_EQ(v.dialogs.shown.size(), 1u);
+    EXPECT_EQ(v.dialogs.shown[0].text, QStringLiteral("文件格式不正确！"));
+    EXPECT_EQ(flash.GifLength(), 13);
+    EXPECT_EQ(flash.TotalFrames, 0);
+    flash.Draw();
+    EXPECT_TRUE(Same(flash.Composition(0), Bitmap(40, 8, 0)));
+
+    // A read-only file is read like any other.
+    const QString readOnly = WriteFile(dir, QStringLiteral("ro.gif"), TwoFrames());
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    flash.FileName = readOnly;
+    flash.ReloadFrames();
+    EXPECT_EQ(flash.TotalFrames, 2);
+    EXPECT_EQ(flash.FramesToUse, 2);
+    EXPECT_EQ(v.dialogs.shown.size(), 1u);
+
+    // A file that cannot be opened: nothing, and no message.
+    flash.FileName = dir.filePath(QStringLiteral("missing.gif"));
+    flash.ReloadFrames();
+    EXPECT_EQ(flash.GifLength(), 0);
+    EXPECT_EQ(flash.TotalFrames, 0);
+    EXPECT_EQ(v.dialogs.shown.size(), 1u);
+
+    // Over 64 MB: refused with a message before it is read.
+    const QString big = dir.filePath(QStringLiteral("big.gif"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("GIF89a");
+        ASSERT_TRUE(f.resize(CFlashCrol::MaxFileBytes + 1));
+    }
+    flash.FileName = big;
+    flash.ReloadFrames();
+    ASSERT_EQ(v.dialogs.shown.size(), 2u);
+    EXPECT_TRUE(v.dialogs.shown[1].text.contains(QStringLiteral("64 MB")));
+    EXPECT_EQ(flash.GifLength(), 0);
+    EXPECT_EQ(flash.TotalFrames, 0);
+}
+
+TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
+{
+    // The third frame is larger than the codec decodes: two frames stay, the codec's
+    // message is shown after choosing the file, and a project load says nothing.
+    QByteArray gif = flashkit::Columns(3, 8, 1);
+    const qsizetype third = gif.lastIndexOf(char(0x2C));
+    gif.replace(third + 5, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+    FlashView v;
+    CFlashCrol flash;
+    v.Attach(flash, 8, 1);
+    flash.FileName = WriteFile(dir, QStringLiteral("cut.gif"), gif);
+    flash.ReloadFrames();
+    EXPECT_EQ(flash.TotalFrames, 2);
+    ASSERT_EQ(v.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(v.dialogs.shown[0].text.startsWith(flash.FileName));
+
+    CFlashCrol loaded;
+    v.Attach(loaded, 8, 1);
+    CControlWindow base;
+    Load(loaded, Store(base, nullptr) + Le32(0) + Le32(100) + Le32(0) + QByteArray("\x01" "c", 2) + Le32(gif.size()) + gif);
+    EXPECT_EQ(loaded.TotalFrames, 2);
+    EXPECT_EQ(v.dialogs.shown.size(), 1u);
+}
+
+TEST_F(Flash, PartialFramesUseTheFilesScreenAfterChoosingAndLoading)
+{
+    const QByteArray gif = TwoFrames();
+    FlashView v;
+    CFlashCrol chosen;
+    v.Attach(chosen, 80, 16);
+    chosen.FileName = WriteFile(dir, QStringLiteral("p.gif"), gif);
+    chosen.ReloadFrames();
+    CFlashCrol loaded;
+    v.Attach(loaded, 80, 16);
+    Load(loaded, Store(chosen, &chosen));
+    ASSERT_EQ(loaded.FrameCount(), 2);
+    EXPECT_EQ(loaded.Pictures()->Screen, QSize(40, 8));
+    EXPECT_EQ(loaded.Pictures()->Frames[1].Place, QRect(32, 4, 8, 4));
+    EXPECT_TRUE(Same(chosen.Composition(1), loaded.Composition(1)));
+    EXPECT_EQ(loaded.Composition(1).GetPixel(64, 8), RGBColor(255, 0, 0));
+    EXPECT_EQ(loaded.Composition(1).GetPixel(0, 8), RGBColor(0, 0, 0));
+}
+
+TEST_F(Flash, EstimateAndLabels)
+{
+    struct Case {
+        int color, w, h, border, frames;
+        std::int64_t estimate;
+        const char* label;
+    } cases[] = {
+        // R = w / 8 rounded up to 4: 40 -> 8; one colour n(R h + 16) + 16.
+        {OneColor, 40, 8, 0, 2, 2 * (8 * 8 + 16) + 16, "动画0(0.17K)"},
+        // two colours (n(R h + 8) + 8) x 2.
+        {TwoColor, 40, 8, 0, 2, (2 * (8 * 8 + 8) + 8) * 2, "动画0(0.30K)"},
+        // the border comes off: 38 x 6 inside, R = 4 / 8 -> 4... 38/8 = 4 -> 4.
+        {OneColor, 40, 8, 1, 2, 2 * (4 * 6 + 16) + 16, "动画0(0.09K)"},
+        {OneColor, 40, 8, 0, 0, 16, "动画0(0.02K)"},
+        {OneColor, 200, 8, 0, 1, (28 * 8 + 16) + 16, "动画0(0.25K)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.color << " " << c.w << " " << c.border << " " << c.frames);
+        FlashView v(PosterLed, c.color);
+        const std::int32_t before = v.view.TotalDataSize;
+        CFlashCrol flash;
+        v.Attach(flash, c.w, c.h);
+        flash.BorderOn = c.border > 0;
+        flash.BorderWidth = c.border;
+        if (c.frames)
+            flash.SetGifBytes(flashkit::Columns(c.frames, 8, 1));
+        EXPECT_EQ(CFlashCrol::Estimate(c.frames, InnerBoxOf(flash), c.color), c.estimate);
+        flash.Draw();
+        EXPECT_EQ(flash.DataSize, c.estimate);
+        EXPECT_EQ(v.view.TotalDataSize, before + c.estimate);
+        ASSERT_EQ(v.frame.Labels.size(), 3u);
+        EXPECT_EQ(v.frame.Labels[0],
+                  QStringLiteral("one 显示屏项目0(%1K) ").arg(double(before + c.estimate) / 1024, 0, 'f', 2));
+        EXPECT_EQ(v.frame.Labels[1], QStringLiteral("two 节目0(%1K) LED,0").arg(double(c.estimate) / 1024, 0, 'f', 2));
+        EXPECT_EQ(v.frame.Labels[2], QStringLiteral("three %1 Flash,0").arg(QString::fromUtf8(c.label)));
+        // The same estimate again sends nothing.
+        flash.Draw();
+        EXPECT_EQ(v.frame.Labels.size(), 3u);
+    }
+}
+
+TEST_F(Flash, PaneChangeCodes)
+{
+    const QString path = WriteFile(dir, QStringLiteral("c.gif"), flashkit::Columns(4, 8, 1));
+    struct Case {
+        int code;
+        bool own;
+    } cases[] = {
+        {2524, false}, {2525, false}, {2526, false}, {2527, false}, {2528, false}, {2529, false},
+        {2530, true},  {2531, true},  {2532, true},  {2533, false}, {2534, false}, {2535, false},
+        {2536, false}, {2537, false}, {2538, false}, {2539, false}, {2540, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CFlashCrol area;
+        area.FileName = QStringLiteral("old.gif");
+        CFlashCrol copy;
+        copy.FileName = path;
+        copy.FramesToUse = 3;
+        copy.Speed = 40;
+        copy.Name = QStringLiteral("new");
+        copy.Width = 64;
+        EXPECT_EQ(FlashPaneChange(area, copy, c.code), c.own);
+        EXPECT_EQ(area.FileName, c.code == 2530 ? path : QStringLiteral("old.gif"));
+        // 2530 reads the file: the frames found become total and frames to use.
+        EXPECT_EQ(area.TotalFrames, c.code == 2530 ? 4 : 0);
+        EXPECT_EQ(area.FramesToUse, c.code == 2530 ? 4 : c.code == 2531 ? 3 : 0);
+        EXPECT_EQ(area.Speed, c.code == 2532 ? 40 : 100);
+        // The shared fields are the view's to copy.
+        EXPECT_NE(area.Name, copy.Name);
+        EXPECT_EQ(area.Width, 0);
+    }
+    // Another kind's copy changes nothing.
+    CFlashCrol area;
+    CControlWindow other;
+    EXPECT_FALSE(FlashPaneChange(area, other, 2531));
+}
+
+} // namespace
+} // namespace korva

@@ -1,0 +1,132 @@
+// GIF files of the animation tests beside ImageMagick: the frames it counts, and at
+// 1:1 the compositions it makes of files whose frames stay in place. Apart from the
+// threaded suites: ThreadSanitizer does not follow the fork of a started program.
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "content/picture/flashcrol.h"
+#include "flashtestkit.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+namespace {
+
+using flashkit::Gif;
+using flashkit::GifFrame;
+using flashkit::Set;
+using flashkit::Solid;
+using flashkit::TwoFrames;
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+class Flash : public ::testing::Test {
+protected:
+    void SetUp() override { UiTexts().SetBuiltinTexts(); }
+    QTemporaryDir dir;
+};
+
+bool HaveImageMagick()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty();
+}
+
+QByteArray RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+TEST_F(Flash, CommasInColourTableAndImageDataAreNoFrames)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    // A colour table entry 0x2C followed by bytes that read as a 1 x 1 descriptor at
+    // (0, 0), and image data with the same run of indexes.
+    const QByteArray table = flashkit::RawTable(QByteArray("\x00\x00\x00\xFF\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00", 15));
+    GifFrame f0 = Solid(0, 0, 16, 2, 0);
+    const std::uint8_t run[] = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0};
+    for (int i = 0; i < 9; ++i)
+        Set(f0, i, 0, run[i]);
+    GifFrame f1 = Solid(0, 0, 16, 2, 1);
+    for (int i = 0; i < 9; ++i)
+        Set(f1, i + 3, 1, run[i]);
+    const QByteArray gif = flashkit::GifWithTable(16, 2, table, {f0, f1});
+    EXPECT_GT(gif.count(char(0x2C)), 4);
+
+    const QString path = WriteFile(dir, QStringLiteral("commas.gif"), gif);
+    const QByteArray ids = RunTool(QStringLiteral("identify"), {path});
+    const int theirs = int(ids.count('\n'));
+    CFlashCrol flash;
+    flash.FileName = path;
+    EXPECT_TRUE(flash.LoadGifFile().isEmpty());
+    EXPECT_EQ(theirs, 2);
+    EXPECT_EQ(flash.TotalFrames, theirs);
+}
+
+TEST_F(Flash, DisposalNoneAtOneToOneEqualsCoalesce)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    // Three GIFs, first frame whole: partial opaque, partial transparent, and the
+    // two-frame fixture; every frame kept in place.
+    GifFrame whole = Solid(0, 0, 24, 12, 2);
+    for (int i = 0; i < 12; ++i)
+        Set(whole, i * 2, i, 1);
+    GifFrame part = Solid(5, 3, 7, 5, 3);
+    GifFrame holes = Solid(10, 2, 9, 9, 4);
+    holes.Transparent = 4;
+    for (int i = 0; i < 9; ++i)
+        Set(holes, i, i, 1);
+    const std::vector<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 128, 255), qRgb(255, 255, 0), qRgb(1, 2, 3)};
+    struct Case {
+        const char* name;
+        QByteArray gif;
+        QSize size;
+    } cases[] = {
+        {"opaque", Gif(24, 12, colours, {whole, part}), {24, 12}},
+        {"transparent", Gif(24, 12, colours, {whole, holes, part}), {24, 12}},
+        {"fixture", TwoFrames(), {40, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(dir, QString::fromLatin1(c.name) + QStringLiteral(".gif"), c.gif);
+        const QByteArray rgba = RunTool(QStringLiteral("convert"), {path, QStringLiteral("-coalesce"), QStringLiteral("rgba:-")});
+        CFlashCrol flash;
+        flash.Width = c.size.width();
+        flash.Height = c.size.height();
+        flash.FileName = path;
+        ASSERT_TRUE(flash.LoadGifFile().isEmpty());
+        const int n = flash.FrameCount();
+        const qsizetype frameBytes = qsizetype(c.size.width()) * c.size.height() * 4;
+        ASSERT_EQ(rgba.size(), frameBytes * n);
+        for (int k = 0; k < n; ++k) {
+            const Bitmap ours = flash.Composition(k);
+            const auto* px = reinterpret_cast<const std::uint8_t*>(rgba.constData() + frameBytes * k);
+            for (int y = 0; y < c.size.height(); ++y)
+                for (int x = 0; x < c.size.width(); ++x, px += 4)
+                    ASSERT_EQ(ours.GetPixel(x, y), RGBColor(px[0], px[1], px[2])) << "frame " << k << " at " << x << "," << y;
+        }
+    }
+}
+
+} // namespace
+} // namespace korva

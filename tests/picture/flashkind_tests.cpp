@@ -1,0 +1,229 @@
+// The animation kind in the project: its add command (the shipped file beside the
+// program, never a path out of it), a project round trip, and the card data file of
+// real animation areas walked by the validator, paced by the compile's own pacer.
+#include <algorithm>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "canvas/korvaview.h"
+#include "compiler/compilecarddata.h"
+#include "compiler/pacer.h"
+#include "content/picture/flashcrol.h"
+#include "platform/messages.h"
+#include "shell/ledview.h"
+#include "shell/records.h"
+#include "support/scripteddialogs.h"
+#include "texts/uitexttable.h"
+
+#include "../compiler/cardtestkit.h"
+#include "flashtestkit.h"
+
+namespace korva {
+namespace {
+
+struct LabelSink : MessageTarget {
+    std::vector<QString> Labels; // "level text"
+    LRESULT windowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == UM_SIZELABEL && lParam) {
+            const auto* item = fromLParam<TREEITEM>(lParam);
+            Labels.push_back(item->Level + QLatin1Char(' ') + item->Text);
+        }
+        return 0;
+    }
+};
+
+class CountingPacer final : public Pacer {
+public:
+    void Wait(int milliseconds) override { waits.push_back(milliseconds); }
+    int Count(int milliseconds) const { return int(std::count(waits.begin(), waits.end(), milliseconds)); }
+    std::vector<int> waits;
+};
+
+// A program folder with gif/tel.gif (the given bytes) and a view on a screen of it.
+struct FlashProject {
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    LabelSink frame;
+    std::unique_ptr<CKORVAView> view;
+
+    explicit FlashProject(const QByteArray& telGif, int width = 128, int height = 64, int color = OneColor,
+                          int ledType = PosterLed)
+    {
+        UiTexts().SetBuiltinTexts();
+        QDir(folder.path()).mkpath(QStringLiteral("gif"));
+        if (!telGif.isEmpty())
+            Write(QStringLiteral("gif/tel.gif"), telGif);
+        view = std::make_unique<CKORVAView>(&dialogs, &frame);
+        view->SetProgramFolder(folder.path());
+        view->SetDocumentsFolder(folder.path());
+        view->LedParameters.LedWidth = width;
+        view->LedParameters.LedHeight = height;
+        view->LedParameters.Color = color;
+        view->LedParameters.LedType = ledType;
+        view->WindowSize = QSize(800, 600);
+        view->QuitApplication = [] {};
+        view->OnAddProgram();
+    }
+    ~FlashProject() { UiTexts().SetBuiltinTexts(); }
+
+    QString Write(const QString& relative, const QByteArray& bytes) const
+    {
+        const QString path = QDir(folder.path()).filePath(relative);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+        return path;
+    }
+
+    CFlashCrol* Add() { return dynamic_cast<CFlashCrol*>(view->AddAreaOfKind(KindFlash)); }
+};
+
+TEST(FlashKind, AddCommandTakesTheShippedFileBesideTheProgram)
+{
+    FlashProject p(flashkit::TwoFrames());
+    CFlashCrol* a = p.Add();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Key, QStringLiteral("Flash,0"));
+    EXPECT_EQ(a->Name, QStringLiteral("动画0"));
+    EXPECT_EQ(QSize(a->Width, a->Height), QSize(64, 32));
+    EXPECT_EQ(a->FileName, QDir(p.folder.path()).filePath(QStringLiteral("gif/tel.gif")));
+    EXPECT_EQ(a->FrameCount(), 2);
+    EXPECT_EQ(a->TotalFrames, 2);
+    EXPECT_EQ(a->GifBytes(), flashkit::TwoFrames());
+    EXPECT_EQ(p.view->SelectedAreaKey, a->Key);
+    // The command sends the size label itself.
+    ASSERT_FALSE(p.frame.Labels.empty());
+    EXPECT_TRUE(p.frame.Labels.back().startsWith(QStringLiteral("three 动画0("))) << p.frame.Labels.back().toStdString();
+    EXPECT_TRUE(p.dialogs.shown.empty());
+    CFlashCrol* b = p.Add();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Name, QStringLiteral("动画1"));
+}
+
+// The slot's path may come from a language file: one that leaves the program's folder
+// is not followed, the built-in one stands instead.
+TEST(FlashKind, AddCommandStaysInsideTheProgramFolder)
+{
+    struct Case {
+        const char* slotText;
+        const char* expected; // relative to the program folder
+    };
+    const Case cases[] = {
+        {"gif\\tel.gif", "gif/tel.gif"},
+        {"gif/other.gif", "gif/other.gif"},
+        {"..\\..\\secret.gif", "gif/tel.gif"},
+        {"gif/../../secret.gif", "gif/tel.gif"},
+        {"/etc/passwd", "gif/tel.gif"},
+        {"\\\\server\\share\\x.gif", "gif/tel.gif"},
+        {"", "gif/tel.gif"},
+    };
+    for (const Case& c : cases) {
+        FlashProject p(flashkit::TwoFrames());
+        p.Write(QStringLiteral("gif/other.gif"), flashkit::Columns(3, 8, 4));
+        UiTexts().SetText(CFlashCrol::AddFileSlot, QString::fromUtf8(c.slotText));
+        CFlashCrol* a = p.Add();
+        ASSERT_NE(a, nullptr) << c.slotText;
+        EXPECT_EQ(a->FileName, QDir(p.folder.path()).filePath(QLatin1String(c.expected))) << c.slotText;
+        EXPECT_GT(a->FrameCount(), 0) << c.slotText;
+    }
+}
+
+// Without the shipped file the area comes without frames, and nobody is asked.
+TEST(FlashKind, AddCommandWithoutTheFileMakesAnEmptyArea)
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("not a gif at all")}) {
+        FlashProject p(bytes);
+        CFlashCrol* a = p.Add();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->FrameCount(), 0);
+        EXPECT_TRUE(p.dialogs.shown.empty());
+    }
+}
+
+// Saved and opened again: the GIF travels inside the project; the file beside the
+// program is not needed any more.
+TEST(FlashKind, ProjectRoundTripKeepsTheAnimation)
+{
+    FlashProject p(flashkit::TwoFrames());
+    CFlashCrol* a = p.Add();
+    ASSERT_NE(a, nullptr);
+    a->Speed = 300;
+    a->FramesToUse = 1;
+    a->Draw();
+    const QString path = QDir(p.folder.path()).filePath(QStringLiteral("one.ZQ"));
+    ASSERT_TRUE(p.view->SaveProjectTo(path));
+    QFile::remove(QDir(p.folder.path()).filePath(QStringLiteral("gif/tel.gif")));
+
+    FlashProject q(QByteArray{});
+    ASSERT_TRUE(q.view->OpenProjectFrom(path));
+    ASSERT_EQ(q.view->AreaSlot(KindFlash).Size(), 1);
+    auto* b = dynamic_cast<CFlashCrol*>(q.view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Key, a->Key);
+    EXPECT_EQ(b->Name, a->Name);
+    EXPECT_EQ(b->FileName, a->FileName);
+    EXPECT_EQ(b->Speed, 300);
+    EXPECT_EQ(b->GifBytes(), flashkit::TwoFrames());
+    EXPECT_EQ(b->FrameCount(), 2);
+    // Loading uses every frame found again.
+    EXPECT_EQ(b->FramesToUse, 2);
+    a->FramesToUse = 2;
+    EXPECT_EQ(b->Composition(1).Image(), a->Composition(1).Image());
+    EXPECT_TRUE(q.view->ProgramArray.At(0)->WindowKeys.contains(b->Key));
+}
+
+// Real animation areas beside a text area, on both orientations and both colour
+// modes: the file holds together, every used frame is a page record, and the
+// compile's own pacer paces each packed frame.
+TEST(FlashKind, CardDataFileOfAnimationsHoldsTogether)
+{
+    struct Case {
+        int width, height, color, ledType;
+    };
+    const Case cases[] = {
+        {128, 64, OneColor, PosterLed},
+        {128, 64, TwoColor, PosterLed},
+        {64, 128, OneColor, BarLed},
+        {64, 128, TwoColor, BarLed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " colour " << c.color << " type " << c.ledType);
+        FlashProject p(flashkit::Columns(6, 40, 8), c.width, c.height, c.color, c.ledType);
+        CFlashCrol* a = p.Add();
+        ASSERT_NE(a, nullptr);
+        a->FramesToUse = 2; // frames 0 and 3 of 6
+        a->Draw();
+        CFlashCrol* b = p.Add();
+        ASSERT_NE(b, nullptr);
+        b->Speed = 40;
+        b->Draw();
+        ASSERT_NE(p.view->AddAreaOfKind(KindStaticText), nullptr);
+
+        CountingPacer pacer;
+        CompileServices services;
+        services.pacer = &pacer;
+        const QString path = QDir(p.folder.path()).filePath(QStringLiteral("KORVAD.BIN"));
+        ASSERT_TRUE(CompileCardData(*p.view, path, services));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+        cardtest::CardFileSummary summary;
+        EXPECT_EQ(cardtest::ValidateCardFile(file, c.ledType == BarLed, &summary), "");
+        EXPECT_EQ(summary.programs, 1);
+        ASSERT_EQ(summary.areasPerProgram.size(), 1u);
+        EXPECT_EQ(summary.areasPerProgram[0], 3);
+        EXPECT_GE(summary.pageRecords, 2 + 6 + 1);
+        // 100 ms after each packed frame of both animations.
+        EXPECT_EQ(pacer.Count(CFlashCrol::CompileWaitMs), 2 + 6);
+    }
+}
+
+} // namespace
+} // namespace korva
