@@ -176,4 +176,11 @@ void SerializeArea(CControlWindow& object, Archive& ar, [[maybe_unused]] int fil
         typed.Serialize(ar);
 }
 
+// The card compile of a kind that makes its data without pauses.
+template <bool (*Compile)(CControlWindow&, CardContent&, QString*)>
+bool CompileWithoutPacer(CControlWindow& object, CardContent& out, Pacer*, QString* error)
+{
+    return Compile(object, out, error);
+}
+
 } // namespace korva

@@ -38,9 +38,7 @@ const AreaKind CipherTimeKind = {
     .cardOrder = 12,
     .stopsSequentialPlay = true,
     .cardTargetPiece = 2,
-    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
-        return CCipherTimeCrol::CompileCard(area, out, error);
-    },
+    .compileCard = &CompileWithoutPacer<&CCipherTimeCrol::CompileCard>,
 };
 
 } // namespace korva

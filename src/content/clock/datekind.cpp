@@ -37,9 +37,7 @@ const AreaKind DateKind = {
     .cardSection = CardSection::Clock,
     .cardOrder = 10,
     .stopsSequentialPlay = true,
-    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
-        return CDateCrol::CompileCard(area, out, error);
-    },
+    .compileCard = &CompileWithoutPacer<&CDateCrol::CompileCard>,
 };
 
 } // namespace korva

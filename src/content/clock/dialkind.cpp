@@ -42,9 +42,7 @@ const AreaKind DialKind = {
     .cardSection = CardSection::Dial,
     .cardOrder = 11,
     .stopsSequentialPlay = true,
-    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
-        return CDialCrol::CompileCard(area, out, error);
-    },
+    .compileCard = &CompileWithoutPacer<&CDialCrol::CompileCard>,
 };
 
 } // namespace korva

@@ -37,9 +37,7 @@ const AreaKind TemperatureKind = {
     .cardSection = CardSection::Clock,
     .cardOrder = 9,
     .stopsSequentialPlay = true,
-    .compileCard = [](CControlWindow& area, CardContent& out, Pacer*, QString* error) {
-        return CZqCrol::CompileCard(area, out, error);
-    },
+    .compileCard = &CompileWithoutPacer<&CZqCrol::CompileCard>,
 };
 
 } // namespace korva
