@@ -2,6 +2,8 @@
 
 #include "compiler/cardcontent.h"
 #include "compiler/bitplanes.h"
+#include "content/text/textareasupport.h"
+#include "shell/controlwindow.h"
 #include "shell/ledparameterset.h"
 #include "platform/painter.h"
 #include "shell/glyphstrip.h"
@@ -45,6 +47,65 @@ void ClockPieceList::ToCard(CardContent& out) const
         }
         out.Pieces.push_back(std::move(card));
     }
+}
+
+InnerBox ProgramInnerBoxOf(const CControlWindow& area)
+{
+    // Sizes come from project files: work wide and saturate.
+    const std::int64_t b = area.BorderOn ? area.BorderWidth : 0;
+    InnerBox box;
+    box.X = SaturateToInt32(area.ProgramPos.x() + b);
+    box.Y = SaturateToInt32(area.ProgramPos.y() + b);
+    box.Width = SaturateToInt32(area.Width - 2 * b);
+    box.Height = SaturateToInt32(area.Height - 2 * b);
+    return box;
+}
+
+TextWndPro BackgroundPiece(const Bitmap& drawing, std::int32_t x, std::int32_t y, clockhost::Screen screen)
+{
+    std::int32_t bytesPerRow = 0;
+    std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
+    TextWndPro background;
+    background.Code = piece::Background;
+    background.BytesPerRow = bytesPerRow;
+    background.X = x;
+    background.Y = y;
+    background.Width = drawing.Width();
+    background.Height = drawing.Height();
+    background.Length = std::int32_t(planes.size());
+    background.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
+    return background;
+}
+
+TextWndPro StripPiece(const GlyphStrip& strip, int code, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height, std::int32_t stripOffset)
+{
+    TextWndPro p;
+    p.Code = code;
+    p.BytesPerRow = strip.BytesPerRow();
+    p.StripOffset = stripOffset;
+    p.X = x;
+    p.Y = y;
+    p.Width = width;
+    p.Height = height;
+    p.Buffer = strip.Buffer;
+    p.Length = strip.Length;
+    return p;
+}
+
+bool PiecesForCard(bool compiled, const ClockPieceList& pieces, CardContent& out)
+{
+    out.Pieces.clear();
+    if (!compiled)
+        return false;
+    pieces.ToCard(out);
+    return true;
+}
+
+void SetCompileError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
 }
 
 QString StripText(StripKind kind)
