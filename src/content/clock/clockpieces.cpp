@@ -51,13 +51,11 @@ void ClockPieceList::ToCard(CardContent& out) const
 
 InnerBox ProgramInnerBoxOf(const CControlWindow& area)
 {
-    // Sizes come from project files: work wide and saturate.
+    // The box the canvas shows, moved to the program's corner.
+    InnerBox box = InnerBoxOf(area);
     const std::int64_t b = area.BorderOn ? area.BorderWidth : 0;
-    InnerBox box;
     box.X = SaturateToInt32(area.ProgramPos.x() + b);
     box.Y = SaturateToInt32(area.ProgramPos.y() + b);
-    box.Width = SaturateToInt32(area.Width - 2 * b);
-    box.Height = SaturateToInt32(area.Height - 2 * b);
     return box;
 }
 
@@ -65,32 +63,29 @@ TextWndPro BackgroundPiece(const Bitmap& drawing, std::int32_t x, std::int32_t y
 {
     std::int32_t bytesPerRow = 0;
     std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
-    TextWndPro background;
-    background.Code = piece::Background;
-    background.BytesPerRow = bytesPerRow;
-    background.X = x;
-    background.Y = y;
-    background.Width = drawing.Width();
-    background.Height = drawing.Height();
-    background.Length = std::int32_t(planes.size());
-    background.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
-    return background;
+    const auto length = std::int32_t(planes.size());
+    return {.Code = piece::Background,
+            .BytesPerRow = bytesPerRow,
+            .X = x,
+            .Y = y,
+            .Width = drawing.Width(),
+            .Height = drawing.Height(),
+            .Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes)),
+            .Length = length};
 }
 
 TextWndPro StripPiece(const GlyphStrip& strip, int code, std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height, std::int32_t stripOffset)
 {
-    TextWndPro p;
-    p.Code = code;
-    p.BytesPerRow = strip.BytesPerRow();
-    p.StripOffset = stripOffset;
-    p.X = x;
-    p.Y = y;
-    p.Width = width;
-    p.Height = height;
-    p.Buffer = strip.Buffer;
-    p.Length = strip.Length;
-    return p;
+    return {.Code = code,
+            .BytesPerRow = strip.BytesPerRow(),
+            .StripOffset = stripOffset,
+            .X = x,
+            .Y = y,
+            .Width = width,
+            .Height = height,
+            .Buffer = strip.Buffer,
+            .Length = strip.Length};
 }
 
 bool PiecesForCard(bool compiled, const ClockPieceList& pieces, CardContent& out)
