@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QTimeZone>
@@ -15,7 +14,7 @@
 #include "canvas/korvaview.h"
 #include "content/clock/clockpieces.h"
 #include "content/clock/localclock.h"
-#include "platform/archive.h"
+#include "content/textkindtestkit.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
@@ -115,26 +114,8 @@ inline int LitCount(const Pixels& p)
     return n;
 }
 
-template <typename T>
-QByteArray Store(T& object)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    Archive ar(&buffer, Archive::Mode::Store);
-    object.Serialize(ar);
-    ar.Close();
-    return bytes;
-}
-
-template <typename T>
-void Load(T& object, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    Archive ar(&buffer, Archive::Mode::Load);
-    object.Serialize(ar);
-}
+using testkit::Load;
+using testkit::Store;
 
 inline QByteArray Hex(const char* text)
 {
@@ -149,15 +130,7 @@ struct ClockView {
     ClockView()
     {
         UiTexts().SetBuiltinTexts();
-        auto p = std::make_unique<CLEDView>(&view);
-        p->Key = QStringLiteral("LED,0");
-        p->Name = QStringLiteral("节目0");
-        p->ViewWindow = &view;
-        program = p.get();
-        view.ProgramArray.Array.push_back(std::move(p));
-        view.ProgramArray.HighestIndex = 0;
-        view.ProgramArray.SelectedIndex = 0;
-        view.CurrentProgramKey = program->Key;
+        program = testkit::AddProgram(view);
         view.LedParameters.LedWidth = 256;
         view.LedParameters.LedHeight = 128;
     }
@@ -165,15 +138,7 @@ struct ClockView {
     template <typename T>
     T& Attach(T& area, const QString& key, int x, int y, int w, int h)
     {
-        area.Key = key;
-        area.Name = key;
-        area.ProgramKey = program->Key;
-        area.ProgramPos = QPoint(x, y);
-        area.Width = w;
-        area.Height = h;
-        area.ViewWindow = &view;
-        area.SetProgram(program);
-        return area;
+        return testkit::AttachArea(view, program, area, key, x, y, w, h);
     }
 };
 
