@@ -54,20 +54,10 @@ inline CLEDView* AddProgram(CKORVAView& view)
     return program;
 }
 
-// Places an area at (x, y) of the program, w x h, and attaches it to the view.
+// Places an area at (x, y) of the program, w x h, and attaches it to the view; the
+// key is its name too.
 template <typename T>
-T& AttachArea(CKORVAView& view, CLEDView* program, T& area, const QString& key, int x, int y, int w, int h)
-{
-    area.Key = key;
-    area.Name = key;
-    area.ProgramKey = program->Key;
-    area.ProgramPos = QPoint(x, y);
-    area.Width = w;
-    area.Height = h;
-    area.ViewWindow = &view;
-    area.SetProgram(program);
-    return area;
-}
+T& AttachArea(CKORVAView& view, CLEDView* program, T& area, const QString& key, int x, int y, int w, int h);
 
 struct TextView {
     RecordingFrame frame;
@@ -96,6 +86,18 @@ void Place(T& area, int w, int h)
 {
     area.Width = w;
     area.Height = h;
+}
+
+template <typename T>
+T& AttachArea(CKORVAView& view, CLEDView* program, T& area, const QString& key, int x, int y, int w, int h)
+{
+    area.Key = area.Name = key;
+    area.ProgramKey = program->Key;
+    area.ProgramPos = QPoint(x, y);
+    Place(area, w, h);
+    area.ViewWindow = &view;
+    area.SetProgram(program);
+    return area;
 }
 
 inline std::vector<std::uint8_t> Bytes(std::initializer_list<int> values)
