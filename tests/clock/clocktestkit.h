@@ -4,6 +4,7 @@
 // and a view with one program for clock areas to live in.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,13 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <gtest/gtest.h>
+
 #include "canvas/korvaview.h"
+#include "compiler/barledlayout.h"
+#include "compiler/carddatacompiler.h"
+#include "compiler/cardsources.h"
+#include "compiler/posterledlayout.h"
 #include "content/clock/clockpieces.h"
 #include "content/clock/localclock.h"
 #include "content/textkindtestkit.h"
@@ -122,6 +129,22 @@ inline QByteArray Hex(const char* text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes HexBytes(const char* text)
+{
+    const QByteArray b = Hex(text);
+    return Bytes(b.begin(), b.end());
+}
+
+// n bytes from `at`; nothing when there are fewer.
+inline Bytes Slice(const Bytes& b, std::size_t at, std::size_t n)
+{
+    if (at + n > b.size())
+        return {};
+    return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
+}
+
 // A view with one program at the canvas origin, one-colour horizontal by default.
 struct ClockView {
     CKORVAView view;
@@ -141,5 +164,42 @@ struct ClockView {
         return testkit::AttachArea(view, program, area, key, x, y, w, h);
     }
 };
+
+// The card data file of one area of a kind at (8, 4) of the only program of a 128 x 64
+// screen, compiled at Berlin's leap night with the sources' compile, and the area's
+// pieces after it. set: the area's own fields.
+struct CompiledArea {
+    Bytes file;
+    ClockPieceList pieces;
+};
+
+template <typename T>
+CompiledArea CompileInProgram(int kind, const QString& key, int w, int h, bool vertical, CardSources& sources,
+                              const std::function<void(T&)>& set)
+{
+    ClockView v;
+    v.view.LedParameters.LedType = vertical ? BarLed : PosterLed;
+    v.view.LedParameters.LedWidth = 128;
+    v.view.LedParameters.LedHeight = 64;
+    const BerlinClock berlin(BerlinMs(2024, 2, 29, 23, 59, 59));
+    auto owned = std::make_unique<T>();
+    T& area = v.Attach(*owned, key, 8, 4, w, h);
+    set(area);
+    auto& slot = v.view.AreaSlot(kind);
+    slot.Array.push_back(std::move(owned));
+    slot.HighestIndex = 0;
+    slot.RunningNumber = 1;
+    v.program->WindowKeys.append(key);
+    v.program->WindowCount = 1;
+
+    static const PosterLedLayout poster;
+    static const BarLedLayout bar;
+    CardDataCompiler compiler(v.view, vertical ? static_cast<const CardLayout&>(bar) : poster, sources);
+    CompiledArea out;
+    QString error;
+    EXPECT_TRUE(compiler.Build(out.file, &error)) << error.toStdString();
+    out.pieces = area.Pieces;
+    return out;
+}
 
 } // namespace korva::clocktest
