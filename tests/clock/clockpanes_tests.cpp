@@ -455,16 +455,8 @@ TEST(CountdownPane, OpeningATextFileFillsTheFixedText)
     CountdownRig rig(UM_CIPHERTIMEPRO);
     CCipherTimeCrol area = AnArea<CCipherTimeCrol>("CipherTime,1", "倒计时1");
     rig.Load(area);
-    const QString path = rig.dir.filePath(QStringLiteral("fixed.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ToGbk(QStringLiteral("还有")) + QByteArray("\0tail", 5));
-    file.close();
-    rig.dialogs.fileAnswers.push_back(path);
-    rig.Click(1032);
-    EXPECT_EQ(rig.LastCode(), 2336u);
-    EXPECT_EQ(rig.Sent().Text, QStringLiteral("还有"));
-    EXPECT_EQ(rig.Ctl<QLineEdit>(1051)->text(), QStringLiteral("还有"));
+    rig.OpenTextFile(1032, QStringLiteral("还有"));
+    rig.ExpectFixedText(2336, QStringLiteral("还有"));
 }
 
 TEST(CountdownPane, BorderBlockCodes)

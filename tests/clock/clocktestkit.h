@@ -163,6 +163,18 @@ struct ClockView {
     {
         return testkit::AttachArea(view, program, area, key, x, y, w, h);
     }
+
+    // Hands an attached area to the view: into its kind's list and the program's
+    // windows.
+    template <typename T>
+    T& Keep(int kind, std::unique_ptr<T> area)
+    {
+        T& kept = *area;
+        program->WindowKeys.append(kept.Key);
+        ++program->WindowCount;
+        view.AreaSlot(kind).Array.push_back(std::move(area));
+        return kept;
+    }
 };
 
 // The card data file of one area of a kind at (8, 4) of the only program of a 128 x 64
@@ -183,14 +195,11 @@ CompiledArea CompileInProgram(int kind, const QString& key, int w, int h, bool v
     v.view.LedParameters.LedHeight = 64;
     const BerlinClock berlin(BerlinMs(2024, 2, 29, 23, 59, 59));
     auto owned = std::make_unique<T>();
-    T& area = v.Attach(*owned, key, 8, 4, w, h);
-    set(area);
+    set(v.Attach(*owned, key, 8, 4, w, h));
+    T& area = v.Keep(kind, std::move(owned));
     auto& slot = v.view.AreaSlot(kind);
-    slot.Array.push_back(std::move(owned));
     slot.HighestIndex = 0;
     slot.RunningNumber = 1;
-    v.program->WindowKeys.append(key);
-    v.program->WindowCount = 1;
 
     static const PosterLedLayout poster;
     static const BarLedLayout bar;

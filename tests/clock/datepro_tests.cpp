@@ -299,16 +299,8 @@ TEST(DatePane, OpeningATextFileFillsTheFixedText)
     Rig rig;
     CDateCrol area = AnArea();
     rig.Load(area);
-    const QString path = rig.dir.filePath(QStringLiteral("fixed.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ToGbk(QStringLiteral("今天")) + QByteArray("\0tail", 5));
-    file.close();
-    rig.dialogs.fileAnswers.push_back(path);
-    rig.Click(1057);
-    EXPECT_EQ(rig.LastCode(), 2436u);
-    EXPECT_EQ(rig.Sent().Text, QStringLiteral("今天"));
-    EXPECT_EQ(rig.Ctl<QLineEdit>(1051)->text(), QStringLiteral("今天"));
+    rig.OpenTextFile(1057, QStringLiteral("今天"));
+    rig.ExpectFixedText(2436, QStringLiteral("今天"));
     ASSERT_EQ(rig.dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(rig.dialogs.fileRequests[0].fileName, QStringLiteral("文本文档.txt"));
     EXPECT_EQ(rig.dialogs.fileRequests[0].folder, rig.dir.path());

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/messages.h"
+#include "platform/textcodec.h"
 #include "shell/records.h"
 #include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
@@ -116,6 +118,25 @@ struct Rig {
         Activate(*list, at);
     }
     void Click(int id) { Ctl<QAbstractButton>(id)->click(); }
+    // The open button `id` with a text file chosen: the text in code page 936, a NUL,
+    // then more that the text leaves out.
+    void OpenTextFile(int id, const QString& text)
+    {
+        const QString path = dir.filePath(QStringLiteral("fixed.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ToGbk(text) + QByteArray("\0tail", 5));
+        file.close();
+        dialogs.fileAnswers.push_back(path);
+        Click(id);
+    }
+    // The fixed text (1051) shows a text and sent it with its code.
+    void ExpectFixedText(WPARAM code, const QString& text)
+    {
+        EXPECT_EQ(LastCode(), code);
+        EXPECT_EQ(Sent().Text, text);
+        EXPECT_EQ(Ctl<QLineEdit>(1051)->text(), text);
+    }
     WPARAM LastCode() const { return view.sent.empty() ? 0 : view.sent.back().code; }
     const Kind& Sent() const { return view.sent.back().copy; }
 
