@@ -50,20 +50,22 @@ void StartView(CKORVAView& view, const QString& programFolder)
 {
     view.SetProgramFolder(programFolder);
     view.WindowSize = QSize(320, 160);
-    view.LedParameters.LedWidth = 256;
-    view.LedParameters.LedHeight = 128;
-    view.LedParameters.Color = TwoColor;
+    CLedParameterSet& screen = view.LedParameters;
+    screen.LedWidth = 256;
+    screen.LedHeight = 128;
+    screen.Color = TwoColor;
     view.OnAddProgram();
 }
 
-// The second one-colour border picture, two pixels wide.
+// A border of the second one-colour picture, two pixels wide.
 void SetBorder(CControlWindow& area)
 {
-    area.BorderOn = true;
     area.BorderColourClass = QStringLiteral("one_color");
-    area.BorderPicturePath = QStringLiteral("\\config\\frame\\one_color\\2.bmp");
     area.BorderPictureName = QStringLiteral("2");
+    area.BorderPicturePath =
+        QStringLiteral("\\config\\frame\\%1\\%2.bmp").arg(area.BorderColourClass, area.BorderPictureName);
     area.BorderWidth = 2;
+    area.BorderOn = true;
     area.BuildFrameBitmaps();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -113,6 +114,17 @@ inline Pixels StripCell(const TextWndPro& piece, int value, bool vertical, int p
     return p;
 }
 
+// The background under a piece's cell, upright.
+inline Pixels CellUnder(const Pixels& background, const TextWndPro& bg, const TextWndPro& piece)
+{
+    Pixels p{piece.Width, piece.Height, std::vector<std::uint8_t>(std::size_t(piece.Width) * std::size_t(piece.Height))};
+    for (int y = 0; y < piece.Height; ++y)
+        for (int x = 0; x < piece.Width; ++x)
+            p.Lit[std::size_t(y) * std::size_t(piece.Width) + std::size_t(x)] =
+                background.At(piece.X - bg.X + x, piece.Y - bg.Y + y);
+    return p;
+}
+
 inline int LitCount(const Pixels& p)
 {
     int n = 0;
@@ -143,6 +155,27 @@ inline Bytes Slice(const Bytes& b, std::size_t at, std::size_t n)
     if (at + n > b.size())
         return {};
     return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
+}
+
+// Tests run in each language: the built-in texts (0), traditional Chinese (1) and
+// English (2) from the shipped language files.
+class InLanguages : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        UiTexts().SetBuiltinTexts();
+        if (GetParam() > 0) {
+            const char* file = GetParam() == 1 ? "TraditionalChinese.inf" : "English.inf";
+            ASSERT_TRUE(UiTexts().LoadLanguageFile(QStringLiteral(KORVA_TEST_DATA "/../../config/language/")
+                                                   + QLatin1String(file)));
+        }
+    }
+    void TearDown() override { UiTexts().SetBuiltinTexts(); }
+};
+
+inline std::string LanguageName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == 0 ? "Builtin" : info.param == 1 ? "Traditional" : "English";
 }
 
 // A view with one program at the canvas origin, one-colour horizontal by default.
