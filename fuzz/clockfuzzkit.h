@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include "canvas/korvaview.h"
+#include "content/clock/clockpieces.h"
 #include "content/textkindtestkit.h"
 #include "fuzzsupport.h"
 #include "platform/archive.h"
