@@ -42,9 +42,7 @@ TEST(DialPane, StartsWithItsDefaults)
 {
     DialRig rig(UM_DIALPRO);
     EXPECT_EQ(rig.Ctl<QComboBox>(1021)->currentText(), QStringLiteral("+"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->itemText(0), QStringLiteral("5"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1039)->currentText(), QStringLiteral("宋体"));
+    panetest::ExpectStartLists(rig, {});
     EXPECT_EQ(rig.Ctl<QComboBox>(1023)->currentText(), T(138));
     EXPECT_EQ(rig.Ctl<QComboBox>(1019)->currentText(), T(141));
     for (int id : {1024, 1025, 1026, 1011}) {
@@ -248,11 +246,7 @@ TEST(TemperaturePane, StartsWithItsDefaults)
     EXPECT_EQ(format->itemText(0), QStringLiteral("温度+23.4℃"));
     EXPECT_EQ(format->itemText(3), QStringLiteral("-23℃"));
     EXPECT_EQ(format->currentIndex(), 0);
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1070)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1070)->itemText(0), QStringLiteral("6"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1070)->itemText(1), QStringLiteral("8"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1039)->currentText(), QStringLiteral("宋体"));
+    panetest::ExpectStartLists(rig, {1070});
     EXPECT_EQ(rig.Ctl<QLabel>(1232)->text(), QStringLiteral("显示文本"));
 }
 
@@ -358,11 +352,7 @@ TEST(CountdownPane, StartsWithItsDefaults)
     ASSERT_EQ(style->count(), 6);
     EXPECT_EQ(style->currentText(), QStringLiteral("0000天"));
     EXPECT_EQ(style->itemText(5), QStringLiteral("0000天00时00分00秒"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->itemText(0), QStringLiteral("5"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1089)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1089)->itemText(0), QStringLiteral("6"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1089)->itemText(rig.Ctl<QComboBox>(1089)->count() - 1), QStringLiteral("122"));
+    panetest::ExpectStartLists(rig, {1089});
     auto* target = rig.Ctl<QDateTimeEdit>(1087);
     EXPECT_EQ(target->displayFormat(), QStringLiteral("yyyy-MM-dd  HH-mm-ss"));
     // Every date a countdown can count to, and no other.

@@ -44,14 +44,9 @@ TEST(DatePane, StartsWithItsDefaults)
     EXPECT_EQ(rig.Ctl<QComboBox>(1033)->currentText(), QStringLiteral("00时00分00秒"));
     EXPECT_EQ(rig.Ctl<QComboBox>(1028)->currentText(), QStringLiteral("十二月初一"));
     EXPECT_EQ(rig.Ctl<QComboBox>(1028)->itemText(0), QStringLiteral("01月01日"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->itemText(0), QStringLiteral("5"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1041)->itemText(0), QStringLiteral("6"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1041)->itemText(1), QStringLiteral("8"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1044)->currentText(), QStringLiteral("16"));
+    panetest::ExpectStartLists(rig, {1041, 1042, 1043, 1044});
     EXPECT_EQ(rig.Ctl<QComboBox>(1055)->currentText(), QStringLiteral("(+)"));
     EXPECT_EQ(rig.Ctl<QComboBox>(1162)->currentText(), QStringLiteral("居　　中"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1039)->currentText(), QStringLiteral("宋体"));
     EXPECT_TRUE(rig.Ctl<QRadioButton>(1025)->isChecked());
     EXPECT_FALSE(rig.Ctl<QLineEdit>(1037)->isEnabled()); // nothing loaded yet
     for (int id : {1069, 1023, 1024, 1070})

@@ -4,6 +4,7 @@
 // keeps every message the pane sends, in a program folder with border pictures.
 
 #include <cstddef>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,24 @@ Kind AnArea(const char* key, const char* name, int width = 64, int height = 64)
     area.Width = width;
     area.Height = height;
     return area;
+}
+
+// The lists every clock pane starts with: the face (1039) "宋体", the size (1040) 5 to
+// 123 with 16 chosen, and each digit size list 6 to 122 in steps of 2, 16 chosen.
+template <typename R>
+void ExpectStartLists(R& rig, std::initializer_list<int> digitSizeIds)
+{
+    EXPECT_EQ(rig.template Ctl<QComboBox>(1039)->currentText(), QStringLiteral("宋体"));
+    const auto expectNumbers = [&](int id, const char* first, const char* second, const char* last) {
+        const QComboBox* list = rig.template Ctl<QComboBox>(id);
+        EXPECT_EQ(list->currentText(), QStringLiteral("16")) << id;
+        EXPECT_EQ(list->itemText(0), QLatin1String(first)) << id;
+        EXPECT_EQ(list->itemText(1), QLatin1String(second)) << id;
+        EXPECT_EQ(list->itemText(list->count() - 1), QLatin1String(last)) << id;
+    };
+    expectNumbers(1040, "5", "6", "123");
+    for (int id : digitSizeIds)
+        expectNumbers(id, "6", "8", "122");
 }
 
 // The border block of a loaded area whose border is on: each control sends its code
