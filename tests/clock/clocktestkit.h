@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,34 @@ inline Bytes Slice(const Bytes& b, std::size_t at, std::size_t n)
     if (at + n > b.size())
         return {};
     return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
+}
+
+// A row of a kind's table of pane changes: its code, whether the kind's own handling
+// ends it (false: the view's shared handling runs next) and the fields it copies
+// from the working copy (none: nothing).
+template <typename T>
+struct ChangeRow {
+    int code;
+    bool own;
+    std::function<void(T& to, const T& from)> copies;
+};
+
+// Each code of a table against an area in its defaults, with the copy's key: exactly
+// the fields the row names reach the area (compared through the whole stored record).
+template <typename T>
+void ExpectEachCodeCopies(const T& copy, std::span<const ChangeRow<T>> rows,
+                          bool (*change)(CControlWindow&, const CControlWindow&, int))
+{
+    for (const ChangeRow<T>& row : rows) {
+        SCOPED_TRACE(row.code);
+        T area;
+        area.Key = copy.Key;
+        T expected = area;
+        if (row.copies)
+            row.copies(expected, copy);
+        EXPECT_EQ(change(area, copy, row.code), row.own);
+        EXPECT_EQ(Store(area), Store(expected));
+    }
 }
 
 // Tests run in each language: the built-in texts (0), traditional Chinese (1) and
