@@ -22,7 +22,9 @@ namespace {
 
 using clocktest::BerlinClock;
 using clocktest::BerlinMs;
-using Bytes = std::vector<std::uint8_t>;
+using clocktest::Bytes;
+using clocktest::HexBytes;
+using clocktest::Slice;
 
 class ClockCompile : public ::testing::Test {
 protected:
@@ -48,48 +50,15 @@ public:
     QString error;
 };
 
-Bytes HexBytes(const char* text)
-{
-    const QByteArray b = clocktest::Hex(text);
-    return Bytes(b.begin(), b.end());
-}
-
-Bytes Slice(const Bytes& b, std::size_t at, std::size_t n)
-{
-    if (at + n > b.size())
-        return {};
-    return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
-}
-
-// One area of a kind at (8, 4) of the only program, compiled at Berlin's leap night.
+// One area of a kind compiled through the card data compiler with the three kinds'
+// own compile; its pieces in *pieces.
 template <typename T>
 Bytes CompileOne(int kind, const QString& key, int w, int h, bool vertical, void (*set)(T&), ClockPieceList* pieces)
 {
-    clocktest::ClockView v;
-    v.view.LedParameters.LedType = vertical ? BarLed : PosterLed;
-    v.view.LedParameters.LedWidth = 128;
-    v.view.LedParameters.LedHeight = 64;
-    const BerlinClock berlin(BerlinMs(2024, 2, 29, 23, 59, 59));
-    auto area = std::make_unique<T>();
-    v.Attach(*area, key, 8, 4, w, h);
-    set(*area);
-    T& kept = *area;
-    auto& slot = v.view.AreaSlot(kind);
-    slot.Array.push_back(std::move(area));
-    slot.HighestIndex = 0;
-    slot.RunningNumber = 1;
-    v.program->WindowKeys.append(key);
-    v.program->WindowCount = 1;
-
-    static const PosterLedLayout poster;
-    static const BarLedLayout bar;
     ClockSources sources;
-    CardDataCompiler compiler(v.view, vertical ? static_cast<const CardLayout&>(bar) : poster, sources);
-    Bytes file;
-    QString error;
-    EXPECT_TRUE(compiler.Build(file, &error)) << error.toStdString();
-    *pieces = kept.Pieces;
-    return file;
+    clocktest::CompiledArea c = clocktest::CompileInProgram<T>(kind, key, w, h, vertical, sources, set);
+    *pieces = std::move(c.pieces);
+    return std::move(c.file);
 }
 
 void CountdownToMidnight(CCipherTimeCrol& c)

@@ -12,16 +12,6 @@
 namespace korva {
 namespace {
 
-clocktest::Pixels Under(const clocktest::Pixels& background, const TextWndPro& bg, const TextWndPro& piece)
-{
-    clocktest::Pixels p{piece.Width, piece.Height, std::vector<std::uint8_t>(std::size_t(piece.Width) * std::size_t(piece.Height))};
-    for (int y = 0; y < piece.Height; ++y)
-        for (int x = 0; x < piece.Width; ++x)
-            p.Lit[std::size_t(y) * std::size_t(piece.Width) + std::size_t(x)] =
-                background.At(piece.X - bg.X + x, piece.Y - bg.Y + y);
-    return p;
-}
-
 // Compares every piece after the first `skip` with the background, in both planes;
 // `value` gives the strip cell a piece reads. Returns the pieces compared.
 template <typename ValueOf>
@@ -35,7 +25,7 @@ int CheckPieces(const ClockPieceList& pieces, std::size_t skip, bool vertical, V
             const TextWndPro& piece = pieces[i];
             const int v = value(piece.Code);
             const clocktest::Pixels cell = clocktest::StripCell(piece, v, vertical, 2, plane);
-            const clocktest::Pixels under = Under(background, bg, piece);
+            const clocktest::Pixels under = clocktest::CellUnder(background, bg, piece);
             EXPECT_EQ(cell.Lit, under.Lit) << "code " << piece.Code << " value " << v << " plane " << plane;
             EXPECT_NE(clocktest::StripCell(piece, (v + 1) % cells, vertical, 2, plane).Lit, under.Lit)
                 << "code " << piece.Code;
@@ -45,19 +35,7 @@ int CheckPieces(const ClockPieceList& pieces, std::size_t skip, bool vertical, V
     return checked;
 }
 
-class ClockOverlay : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override
-    {
-        UiTexts().SetBuiltinTexts();
-        if (GetParam() > 0) {
-            const char* file = GetParam() == 1 ? "TraditionalChinese.inf" : "English.inf";
-            ASSERT_TRUE(UiTexts().LoadLanguageFile(QStringLiteral(KORVA_TEST_DATA "/../../config/language/")
-                                                   + QLatin1String(file)));
-        }
-    }
-    void TearDown() override { UiTexts().SetBuiltinTexts(); }
-};
+class ClockOverlay : public clocktest::InLanguages {};
 
 TEST_P(ClockOverlay, CountdownDigitsShowWhatTheBackgroundShows)
 {
@@ -117,10 +95,7 @@ TEST_P(ClockOverlay, TemperatureWindowsShowTheSample)
     EXPECT_EQ(checked, 2 * 2 * 2 * (4 + 3 + 4 + 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ClockOverlay, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 0 ? "Builtin" : info.param == 1 ? "Traditional" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, ClockOverlay, ::testing::Values(0, 1, 2), clocktest::LanguageName);
 
 } // namespace
 } // namespace korva

@@ -13,29 +13,14 @@
 namespace korva {
 namespace {
 
-// Each code of a kind's table against an area in its defaults and a working copy that
-// differs in every field: exactly the fields the code names reach the area (compared
-// through the whole stored record).
 template <typename T>
-struct Row {
-    int code;
-    bool own; // false: the view's shared handling runs next
-    std::function<void(T& to, const T& from)> copies;
-};
+using Row = clocktest::ChangeRow<T>;
 
+// Each code of a kind's table against a working copy that differs in every field.
 template <typename T>
 void CheckTable(const T& copy, const std::vector<Row<T>>& rows, bool (*change)(CControlWindow&, const CControlWindow&, int))
 {
-    for (const Row<T>& row : rows) {
-        SCOPED_TRACE(row.code);
-        T area;
-        area.Key = copy.Key;
-        T expected = area;
-        if (row.copies)
-            row.copies(expected, copy);
-        EXPECT_EQ(change(area, copy, row.code), row.own);
-        EXPECT_EQ(clocktest::Store(area), clocktest::Store(expected));
-    }
+    clocktest::ExpectEachCodeCopies<T>(copy, rows, change);
     // Another kind, or a code outside the table, changes nothing.
     T area;
     const QByteArray before = clocktest::Store(area);

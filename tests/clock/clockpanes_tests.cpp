@@ -21,134 +21,18 @@
 #include "platform/textcodec.h"
 #include "shell/records.h"
 #include "content/sensor/ui/sensorpane.h"
+#include "panekit.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 namespace {
 
-// A stand-in for the view: every message of the kind with its working copy as sent.
-template <typename Kind>
-struct RecordingView : MessageTarget {
-    struct Sent {
-        UINT message = 0;
-        WPARAM code = 0;
-        Kind copy;
-    };
-    UINT paneMessage = 0;
-    std::vector<Sent> sent;
-
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        Sent s;
-        s.message = message;
-        s.code = wParam;
-        if (message == paneMessage)
-            s.copy = *fromLParam<Kind>(lParam);
-        sent.push_back(s);
-        return 0;
-    }
-    std::vector<WPARAM> Codes() const
-    {
-        std::vector<WPARAM> codes;
-        for (const Sent& s : sent)
-            if (s.message == paneMessage)
-                codes.push_back(s.code);
-        return codes;
-    }
-};
-
-// A program folder with border pictures: three one-colour, two multi-colour, one custom.
-struct FrameFolder {
-    QTemporaryDir dir;
-    FrameFolder()
-    {
-        QDir root(dir.path());
-        const std::pair<const char*, int> classes[] = {{"one_color", 3}, {"muliti_color", 2}, {"custom_color", 1}};
-        for (const auto& [cls, count] : classes) {
-            root.mkpath(QStringLiteral("config/frame/") + QLatin1String(cls));
-            for (int i = 1; i <= count; ++i) {
-                QImage picture(8, 2 + i, QImage::Format_RGB32);
-                picture.fill(qRgb(255, 0, 0));
-                picture.save(root.filePath(QStringLiteral("config/frame/%1/%2.bmp").arg(QLatin1String(cls)).arg(i)),
-                             "BMP");
-            }
-        }
-    }
-};
+using panetest::AnArea;
+using panetest::ExpectBorderBlockCodes;
+using panetest::T;
 
 template <typename Pane, typename Kind>
-struct Rig {
-    explicit Rig(UINT message) : message(message), pane((UiTexts().SetBuiltinTexts(), folder.dir.path()))
-    {
-        view.paneMessage = message;
-        pane.SetDialogs(&dialogs);
-        pane.SetDocumentsFolder(folder.dir.path());
-    }
-    template <typename T>
-    T* Ctl(int id)
-    {
-        T* w = pane.template ControlAs<T>(id);
-        EXPECT_NE(w, nullptr) << id;
-        return w;
-    }
-    // Loads an area; returns the codes the load sent.
-    std::vector<WPARAM> Load(Kind& area)
-    {
-        area.ViewWindow = &view;
-        view.sent.clear();
-        pane.windowProc(message, 0, toLParam(static_cast<CControlWindow*>(&area)));
-        const std::vector<WPARAM> codes = view.Codes();
-        view.sent.clear();
-        return codes;
-    }
-    void Type(int id, const QString& text)
-    {
-        QLineEdit* edit = Ctl<QLineEdit>(id);
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
-    void Leave(int id, const QString& text)
-    {
-        QLineEdit* edit = Ctl<QLineEdit>(id);
-        edit->setText(text);
-        emit edit->editingFinished();
-    }
-    void Choose(int id, const QString& text)
-    {
-        auto* combo = Ctl<QComboBox>(id);
-        const int index = combo->findText(text, Qt::MatchExactly);
-        ASSERT_GE(index, 0) << id << " " << text.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    void Click(int id) { Ctl<QAbstractButton>(id)->click(); }
-    WPARAM LastCode() const { return view.sent.empty() ? 0 : view.sent.back().code; }
-    const Kind& Sent() const { return view.sent.back().copy; }
-
-    UINT message;
-    FrameFolder folder;
-    ScriptedDialogs dialogs;
-    Pane pane;
-    RecordingView<Kind> view;
-};
-
-QString T(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
-template <typename Kind>
-Kind AnArea(const char* key, const char* name)
-{
-    Kind area;
-    area.Key = QString::fromLatin1(key);
-    area.Name = QString::fromUtf8(name);
-    area.ProgramKey = QStringLiteral("LED,1");
-    area.ProgramPos = QPoint(24, 8);
-    area.Width = 64;
-    area.Height = 64;
-    return area;
-}
+using Rig = panetest::Rig<Pane, Kind>;
 
 // --- The dial's pane ---
 
@@ -158,9 +42,7 @@ TEST(DialPane, StartsWithItsDefaults)
 {
     DialRig rig(UM_DIALPRO);
     EXPECT_EQ(rig.Ctl<QComboBox>(1021)->currentText(), QStringLiteral("+"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->itemText(0), QStringLiteral("5"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1039)->currentText(), QStringLiteral("宋体"));
+    panetest::ExpectStartLists(rig, {});
     EXPECT_EQ(rig.Ctl<QComboBox>(1023)->currentText(), T(138));
     EXPECT_EQ(rig.Ctl<QComboBox>(1019)->currentText(), T(141));
     for (int id : {1024, 1025, 1026, 1011}) {
@@ -349,19 +231,7 @@ TEST(DialPane, BorderBlockCodes)
     EXPECT_EQ(rig.LastCode(), 3351u);
     EXPECT_TRUE(rig.Sent().BorderOn);
     EXPECT_EQ(rig.Sent().BorderPictureName, QStringLiteral("2")); // the second picture
-    rig.Click(1321);
-    EXPECT_EQ(rig.LastCode(), 3353u);
-    rig.Click(1320);
-    EXPECT_EQ(rig.LastCode(), 3352u);
-    rig.Choose(1158, rig.Ctl<QComboBox>(1158)->itemText(1));
-    EXPECT_EQ(rig.LastCode(), 3354u);
-    rig.Choose(1160, QStringLiteral("5"));
-    EXPECT_EQ(rig.LastCode(), 3355u);
-    rig.Click(1322);
-    EXPECT_EQ(rig.LastCode(), 3356u);
-    rig.Choose(1161, QStringLiteral("闪烁"));
-    EXPECT_EQ(rig.LastCode(), 3357u);
-    EXPECT_EQ(rig.Sent().BorderEffect, 3);
+    ExpectBorderBlockCodes(rig, 3351, rig.Ctl<QComboBox>(1158)->itemText(1), 5);
 }
 
 // --- The temperature's pane ---
@@ -376,11 +246,7 @@ TEST(TemperaturePane, StartsWithItsDefaults)
     EXPECT_EQ(format->itemText(0), QStringLiteral("温度+23.4℃"));
     EXPECT_EQ(format->itemText(3), QStringLiteral("-23℃"));
     EXPECT_EQ(format->currentIndex(), 0);
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1070)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1070)->itemText(0), QStringLiteral("6"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1070)->itemText(1), QStringLiteral("8"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1039)->currentText(), QStringLiteral("宋体"));
+    panetest::ExpectStartLists(rig, {1070});
     EXPECT_EQ(rig.Ctl<QLabel>(1232)->text(), QStringLiteral("显示文本"));
 }
 
@@ -472,18 +338,7 @@ TEST(TemperaturePane, BorderBlockCodes)
     rig.Load(area);
     rig.Click(1154);
     EXPECT_EQ(rig.LastCode(), 2940u);
-    rig.Click(1321);
-    EXPECT_EQ(rig.LastCode(), 2942u);
-    rig.Click(1320);
-    EXPECT_EQ(rig.LastCode(), 2941u);
-    rig.Choose(1158, rig.Ctl<QComboBox>(1158)->itemText(2));
-    EXPECT_EQ(rig.LastCode(), 2943u);
-    rig.Choose(1160, QStringLiteral("3"));
-    EXPECT_EQ(rig.LastCode(), 2944u);
-    rig.Click(1322);
-    EXPECT_EQ(rig.LastCode(), 2945u);
-    rig.Choose(1161, QStringLiteral("闪烁"));
-    EXPECT_EQ(rig.LastCode(), 2946u);
+    ExpectBorderBlockCodes(rig, 2940, rig.Ctl<QComboBox>(1158)->itemText(2), 3);
 }
 
 // --- The countdown's pane ---
@@ -497,11 +352,7 @@ TEST(CountdownPane, StartsWithItsDefaults)
     ASSERT_EQ(style->count(), 6);
     EXPECT_EQ(style->currentText(), QStringLiteral("0000天"));
     EXPECT_EQ(style->itemText(5), QStringLiteral("0000天00时00分00秒"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->itemText(0), QStringLiteral("5"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1089)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1089)->itemText(0), QStringLiteral("6"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1089)->itemText(rig.Ctl<QComboBox>(1089)->count() - 1), QStringLiteral("122"));
+    panetest::ExpectStartLists(rig, {1089});
     auto* target = rig.Ctl<QDateTimeEdit>(1087);
     EXPECT_EQ(target->displayFormat(), QStringLiteral("yyyy-MM-dd  HH-mm-ss"));
     // Every date a countdown can count to, and no other.
@@ -594,16 +445,8 @@ TEST(CountdownPane, OpeningATextFileFillsTheFixedText)
     CountdownRig rig(UM_CIPHERTIMEPRO);
     CCipherTimeCrol area = AnArea<CCipherTimeCrol>("CipherTime,1", "倒计时1");
     rig.Load(area);
-    const QString path = rig.folder.dir.filePath(QStringLiteral("fixed.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ToGbk(QStringLiteral("还有")) + QByteArray("\0tail", 5));
-    file.close();
-    rig.dialogs.fileAnswers.push_back(path);
-    rig.Click(1032);
-    EXPECT_EQ(rig.LastCode(), 2336u);
-    EXPECT_EQ(rig.Sent().Text, QStringLiteral("还有"));
-    EXPECT_EQ(rig.Ctl<QLineEdit>(1051)->text(), QStringLiteral("还有"));
+    rig.OpenTextFile(1032, QStringLiteral("还有"));
+    rig.ExpectFixedText(2336, QStringLiteral("还有"));
 }
 
 TEST(CountdownPane, BorderBlockCodes)
@@ -613,18 +456,7 @@ TEST(CountdownPane, BorderBlockCodes)
     rig.Load(area);
     rig.Click(1154);
     EXPECT_EQ(rig.LastCode(), 2341u);
-    rig.Click(1321);
-    EXPECT_EQ(rig.LastCode(), 2343u);
-    rig.Click(1320);
-    EXPECT_EQ(rig.LastCode(), 2342u);
-    rig.Choose(1158, rig.Ctl<QComboBox>(1158)->itemText(1));
-    EXPECT_EQ(rig.LastCode(), 2344u);
-    rig.Choose(1160, QStringLiteral("3"));
-    EXPECT_EQ(rig.LastCode(), 2345u);
-    rig.Click(1322);
-    EXPECT_EQ(rig.LastCode(), 2346u);
-    rig.Choose(1161, QStringLiteral("闪烁"));
-    EXPECT_EQ(rig.LastCode(), 2347u);
+    ExpectBorderBlockCodes(rig, 2341, rig.Ctl<QComboBox>(1158)->itemText(1), 3);
 }
 
 // --- The sensor placeholders' panes ---

@@ -155,10 +155,7 @@ TEST_F(ClockPreview, EditsDuringAPreviewRaceNoPlayer)
         v.Attach(area, key, 0, y, 96, 32);
         area.UpdatePosition();
         area.Draw();
-        v.program->WindowKeys.append(key);
-        ++v.program->WindowCount;
-        v.view.AreaSlot(kind).Array.push_back(std::move(made));
-        return area;
+        return v.Keep(kind, std::move(made));
     };
     auto& dial = static_cast<CDialCrol&>(addTo(KindDial, std::make_unique<CDialCrol>(), QStringLiteral("Dial,1"), 0));
     auto& countdown = static_cast<CCipherTimeCrol&>(
@@ -169,13 +166,7 @@ TEST_F(ClockPreview, EditsDuringAPreviewRaceNoPlayer)
 
     v.view.OnStartPreview();
     ticker->Fire();
-    const auto waitFrames = [&](std::uint64_t atLeast) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (v.view.Preview().Frames().Serial() < atLeast && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(2ms);
-        return v.view.Preview().Frames().Serial() >= atLeast;
-    };
-    ASSERT_TRUE(waitFrames(1));
+    ASSERT_TRUE(clocktest::WaitForFrames(v.view, 1));
     const std::uint64_t first = v.view.Preview().Frames().Serial();
     const auto end = std::chrono::steady_clock::now() + 10s;
     for (int i = 0; v.view.Preview().Frames().Serial() < first + 6 && std::chrono::steady_clock::now() < end; ++i) {

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "canvas/korvaview.h"
+#include "content/textkindtestkit.h"
 #include "content/clock/ciphertimecrol.h"
 #include "content/clock/datecrol.h"
 #include "content/clock/dialcrol.h"
@@ -32,15 +33,49 @@ QImage Scaled(const Bitmap& bitmap, int factor)
 
 void Place(CKORVAView& view, CControlWindow& area, const QString& key, QPoint at, QSize size)
 {
-    CLEDView* program = view.ProgramArray.At(0);
-    area.Key = key;
-    area.Name = key;
-    area.ProgramKey = program->Key;
-    area.ProgramPos = at;
-    area.Width = size.width();
-    area.Height = size.height();
-    area.ViewWindow = &view;
-    area.SetProgram(program);
+    testkit::AttachArea(view, view.ProgramArray.At(0), area, key, at.x(), at.y(), size.width(), size.height());
+}
+
+// The built-in texts, or a language file's (1 traditional Chinese, 2 English).
+void UseLanguage(const QString& programFolder, int language)
+{
+    UiTexts().SetBuiltinTexts();
+    if (language > 0)
+        UiTexts().LoadLanguageFile(programFolder + QStringLiteral("/config/language/")
+                                   + QLatin1String(language == 1 ? "TraditionalChinese.inf" : "English.inf"));
+}
+
+// A 256 x 128 two-colour screen with one program.
+void StartView(CKORVAView& view, const QString& programFolder)
+{
+    view.SetProgramFolder(programFolder);
+    view.WindowSize = QSize(320, 160);
+    CLedParameterSet& screen = view.LedParameters;
+    screen.LedWidth = 256;
+    screen.LedHeight = 128;
+    screen.Color = TwoColor;
+    view.OnAddProgram();
+}
+
+// A border of the second one-colour picture, two pixels wide.
+void SetBorder(CControlWindow& area)
+{
+    area.BorderColourClass = QStringLiteral("one_color");
+    area.BorderPictureName = QStringLiteral("2");
+    area.BorderPicturePath =
+        QStringLiteral("\\config\\frame\\%1\\%2.bmp").arg(area.BorderColourClass, area.BorderPictureName);
+    area.BorderWidth = 2;
+    area.BorderOn = true;
+    area.BuildFrameBitmaps();
+}
+
+// A pane in a language with an area loaded, shown.
+void ShowPane(PaneWindow& pane, int language, UINT message, CControlWindow& area)
+{
+    pane.resize(1200, 210);
+    pane.windowProc(UM_LANGUAGE, 0, language);
+    pane.windowProc(message, 0, toLParam(&area));
+    pane.show();
 }
 
 } // namespace
@@ -55,19 +90,11 @@ int main(int argc, char** argv)
 
     const char* languages[] = {"zh", "zh-tw", "en"};
     for (int language = 0; language < 3; ++language) {
-        UiTexts().SetBuiltinTexts();
-        if (language > 0)
-            UiTexts().LoadLanguageFile(programFolder + QStringLiteral("/config/language/")
-                                       + QLatin1String(language == 1 ? "TraditionalChinese.inf" : "English.inf"));
+        UseLanguage(programFolder, language);
         const QString suffix = QLatin1String(languages[language]);
 
         CKORVAView view;
-        view.SetProgramFolder(programFolder);
-        view.WindowSize = QSize(320, 160);
-        view.LedParameters.LedWidth = 256;
-        view.LedParameters.LedHeight = 128;
-        view.LedParameters.Color = TwoColor;
-        view.OnAddProgram();
+        StartView(view, programFolder);
 
         CDateCrol line;
         Place(view, line, QStringLiteral("Date,1"), {0, 0}, {256, 32});
@@ -87,12 +114,7 @@ int main(int argc, char** argv)
         column.LunarShown = 4;
         column.LunarFormat = 8;
         column.LunarColour = 65535;
-        column.BorderOn = true;
-        column.BorderColourClass = QStringLiteral("one_color");
-        column.BorderPicturePath = QStringLiteral("\\config\\frame\\one_color\\2.bmp");
-        column.BorderPictureName = QStringLiteral("2");
-        column.BorderWidth = 2;
-        column.BuildFrameBitmaps();
+        SetBorder(column);
 
         view.RepaintCanvasNow();
         line.Draw();
@@ -104,10 +126,7 @@ int main(int argc, char** argv)
         Scaled(view.CanvasSurface(), 3).save(out + QStringLiteral("/canvas-%1.png").arg(suffix));
 
         CDatepro pane(programFolder);
-        pane.resize(1200, 210);
-        pane.windowProc(UM_LANGUAGE, 0, language);
-        pane.windowProc(UM_DATEPRO, 0, toLParam(static_cast<CControlWindow*>(&column)));
-        pane.show();
+        ShowPane(pane, language, UM_DATEPRO, column);
         QApplication::processEvents();
         pane.grab().save(out + QStringLiteral("/pane-%1.png").arg(suffix));
     }
@@ -115,26 +134,14 @@ int main(int argc, char** argv)
     // The other clock kinds on one canvas, and their panes, in the built-in texts and
     // in English.
     for (int language : {0, 2}) {
-        UiTexts().SetBuiltinTexts();
-        if (language > 0)
-            UiTexts().LoadLanguageFile(programFolder + QStringLiteral("/config/language/English.inf"));
+        UseLanguage(programFolder, language);
         const QString suffix = QLatin1String(languages[language]);
         CKORVAView view;
-        view.SetProgramFolder(programFolder);
-        view.WindowSize = QSize(320, 160);
-        view.LedParameters.LedWidth = 256;
-        view.LedParameters.LedHeight = 128;
-        view.LedParameters.Color = TwoColor;
-        view.OnAddProgram();
+        StartView(view, programFolder);
 
         CDialCrol dial;
         Place(view, dial, QStringLiteral("Dial,1"), {0, 0}, {68, 68});
-        dial.BorderOn = true;
-        dial.BorderColourClass = QStringLiteral("one_color");
-        dial.BorderPicturePath = QStringLiteral("\\config\\frame\\one_color\\2.bmp");
-        dial.BorderPictureName = QStringLiteral("2");
-        dial.BorderWidth = 2;
-        dial.BuildFrameBitmaps();
+        SetBorder(dial);
         dial.HourHandColor = 3;
         dial.MinuteHandColor = 2;
         dial.TextOn = 1;
@@ -173,20 +180,11 @@ int main(int argc, char** argv)
         Scaled(view.CanvasSurface(), 3).save(out + QStringLiteral("/canvas-kinds-%1.png").arg(suffix));
 
         CDialpro dialPane(programFolder);
-        dialPane.resize(1200, 210);
-        dialPane.windowProc(UM_LANGUAGE, 0, language);
-        dialPane.windowProc(UM_DIALPRO, 0, toLParam(static_cast<CControlWindow*>(&dial)));
-        dialPane.show();
+        ShowPane(dialPane, language, UM_DIALPRO, dial);
         CCiphertimepro countdownPane(programFolder);
-        countdownPane.resize(1200, 210);
-        countdownPane.windowProc(UM_LANGUAGE, 0, language);
-        countdownPane.windowProc(UM_CIPHERTIMEPRO, 0, toLParam(static_cast<CControlWindow*>(&countdown)));
-        countdownPane.show();
+        ShowPane(countdownPane, language, UM_CIPHERTIMEPRO, countdown);
         CTemperaturecpro temperaturePane(programFolder);
-        temperaturePane.resize(1200, 210);
-        temperaturePane.windowProc(UM_LANGUAGE, 0, language);
-        temperaturePane.windowProc(UM_TEMPERATUREPRO, 0, toLParam(static_cast<CControlWindow*>(&temperature)));
-        temperaturePane.show();
+        ShowPane(temperaturePane, language, UM_TEMPERATUREPRO, temperature);
         CHumiditypro humidityPane;
         humidityPane.resize(1200, 210);
         humidityPane.show();

@@ -4,18 +4,26 @@
 // and a view with one program for clock areas to live in.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <gtest/gtest.h>
+
 #include "canvas/korvaview.h"
+#include "compiler/barledlayout.h"
+#include "compiler/carddatacompiler.h"
+#include "compiler/cardsources.h"
+#include "compiler/posterledlayout.h"
 #include "content/clock/clockpieces.h"
 #include "content/clock/localclock.h"
-#include "platform/archive.h"
+#include "content/textkindtestkit.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
@@ -107,6 +115,17 @@ inline Pixels StripCell(const TextWndPro& piece, int value, bool vertical, int p
     return p;
 }
 
+// The background under a piece's cell, upright.
+inline Pixels CellUnder(const Pixels& background, const TextWndPro& bg, const TextWndPro& piece)
+{
+    Pixels p{piece.Width, piece.Height, std::vector<std::uint8_t>(std::size_t(piece.Width) * std::size_t(piece.Height))};
+    for (int y = 0; y < piece.Height; ++y)
+        for (int x = 0; x < piece.Width; ++x)
+            p.Lit[std::size_t(y) * std::size_t(piece.Width) + std::size_t(x)] =
+                background.At(piece.X - bg.X + x, piece.Y - bg.Y + y);
+    return p;
+}
+
 inline int LitCount(const Pixels& p)
 {
     int n = 0;
@@ -115,30 +134,77 @@ inline int LitCount(const Pixels& p)
     return n;
 }
 
-template <typename T>
-QByteArray Store(T& object)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    Archive ar(&buffer, Archive::Mode::Store);
-    object.Serialize(ar);
-    ar.Close();
-    return bytes;
-}
-
-template <typename T>
-void Load(T& object, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    Archive ar(&buffer, Archive::Mode::Load);
-    object.Serialize(ar);
-}
+using testkit::Load;
+using testkit::Store;
 
 inline QByteArray Hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes HexBytes(const char* text)
+{
+    const QByteArray b = Hex(text);
+    return Bytes(b.begin(), b.end());
+}
+
+// n bytes from `at`; nothing when there are fewer.
+inline Bytes Slice(const Bytes& b, std::size_t at, std::size_t n)
+{
+    if (at + n > b.size())
+        return {};
+    return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
+}
+
+// A row of a kind's table of pane changes: its code, whether the kind's own handling
+// ends it (false: the view's shared handling runs next) and the fields it copies
+// from the working copy (none: nothing).
+template <typename T>
+struct ChangeRow {
+    int code;
+    bool own;
+    std::function<void(T& to, const T& from)> copies;
+};
+
+// Each code of a table against an area in its defaults, with the copy's key: exactly
+// the fields the row names reach the area (compared through the whole stored record).
+template <typename T>
+void ExpectEachCodeCopies(const T& copy, std::span<const ChangeRow<T>> rows,
+                          bool (*change)(CControlWindow&, const CControlWindow&, int))
+{
+    for (const ChangeRow<T>& row : rows) {
+        SCOPED_TRACE(row.code);
+        T area;
+        area.Key = copy.Key;
+        T expected = area;
+        if (row.copies)
+            row.copies(expected, copy);
+        EXPECT_EQ(change(area, copy, row.code), row.own);
+        EXPECT_EQ(Store(area), Store(expected));
+    }
+}
+
+// Tests run in each language: the built-in texts (0), traditional Chinese (1) and
+// English (2) from the shipped language files.
+class InLanguages : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        UiTexts().SetBuiltinTexts();
+        if (GetParam() > 0) {
+            const char* file = GetParam() == 1 ? "TraditionalChinese.inf" : "English.inf";
+            ASSERT_TRUE(UiTexts().LoadLanguageFile(QStringLiteral(KORVA_TEST_DATA "/../../config/language/")
+                                                   + QLatin1String(file)));
+        }
+    }
+    void TearDown() override { UiTexts().SetBuiltinTexts(); }
+};
+
+inline std::string LanguageName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == 0 ? "Builtin" : info.param == 1 ? "Traditional" : "English";
 }
 
 // A view with one program at the canvas origin, one-colour horizontal by default.
@@ -149,15 +215,7 @@ struct ClockView {
     ClockView()
     {
         UiTexts().SetBuiltinTexts();
-        auto p = std::make_unique<CLEDView>(&view);
-        p->Key = QStringLiteral("LED,0");
-        p->Name = QStringLiteral("节目0");
-        p->ViewWindow = &view;
-        program = p.get();
-        view.ProgramArray.Array.push_back(std::move(p));
-        view.ProgramArray.HighestIndex = 0;
-        view.ProgramArray.SelectedIndex = 0;
-        view.CurrentProgramKey = program->Key;
+        program = testkit::AddProgram(view);
         view.LedParameters.LedWidth = 256;
         view.LedParameters.LedHeight = 128;
     }
@@ -165,16 +223,54 @@ struct ClockView {
     template <typename T>
     T& Attach(T& area, const QString& key, int x, int y, int w, int h)
     {
-        area.Key = key;
-        area.Name = key;
-        area.ProgramKey = program->Key;
-        area.ProgramPos = QPoint(x, y);
-        area.Width = w;
-        area.Height = h;
-        area.ViewWindow = &view;
-        area.SetProgram(program);
-        return area;
+        return testkit::AttachArea(view, program, area, key, x, y, w, h);
+    }
+
+    // Hands an attached area to the view: into its kind's list and the program's
+    // windows.
+    template <typename T>
+    T& Keep(int kind, std::unique_ptr<T> area)
+    {
+        T& kept = *area;
+        program->WindowKeys.append(kept.Key);
+        ++program->WindowCount;
+        view.AreaSlot(kind).Array.push_back(std::move(area));
+        return kept;
     }
 };
+
+// The card data file of one area of a kind at (8, 4) of the only program of a 128 x 64
+// screen, compiled at Berlin's leap night with the sources' compile, and the area's
+// pieces after it. set: the area's own fields.
+struct CompiledArea {
+    Bytes file;
+    ClockPieceList pieces;
+};
+
+template <typename T>
+CompiledArea CompileInProgram(int kind, const QString& key, int w, int h, bool vertical, CardSources& sources,
+                              const std::function<void(T&)>& set)
+{
+    ClockView v;
+    v.view.LedParameters.LedType = vertical ? BarLed : PosterLed;
+    v.view.LedParameters.LedWidth = 128;
+    v.view.LedParameters.LedHeight = 64;
+    const BerlinClock berlin(BerlinMs(2024, 2, 29, 23, 59, 59));
+    auto owned = std::make_unique<T>();
+    set(v.Attach(*owned, key, 8, 4, w, h));
+    T& area = v.Keep(kind, std::move(owned));
+    auto& slot = v.view.AreaSlot(kind);
+    slot.HighestIndex = 0;
+    slot.RunningNumber = 1;
+
+    static const PosterLedLayout poster;
+    static const BarLedLayout bar;
+    CardDataCompiler compiler(v.view, vertical ? static_cast<const CardLayout&>(bar) : poster, sources);
+    CompiledArea out;
+    QString error;
+    EXPECT_TRUE(compiler.Build(out.file, &error)) << error.toStdString();
+    out.pieces = area.Pieces;
+    return out;
+}
 
 } // namespace korva::clocktest

@@ -283,54 +283,19 @@ public:
     QString error;
 };
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes HexBytes(const char* text)
-{
-    const QByteArray b = clocktest::Hex(text);
-    return Bytes(b.begin(), b.end());
-}
-
-Bytes Slice(const Bytes& b, std::size_t at, std::size_t n)
-{
-    if (at + n > b.size())
-        return {};
-    return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
-}
-
-struct CompiledArea {
-    Bytes file;
-    ClockPieceList pieces;
-};
+using clocktest::CompiledArea;
+using clocktest::HexBytes;
+using clocktest::Slice;
 
 CompiledArea CompileThroughTheCompiler(bool vertical)
 {
-    clocktest::ClockView v;
-    v.view.LedParameters.LedType = vertical ? BarLed : PosterLed;
-    v.view.LedParameters.LedWidth = 128;
-    v.view.LedParameters.LedHeight = 64;
-    const BerlinClock berlin(BerlinMs(2024, 2, 29, 23, 59, 59));
-    auto date = std::make_unique<CDateCrol>();
-    v.Attach(*date, QStringLiteral("Date,1"), 8, 4, 64, 16);
-    date->Text.clear();
-    date->DateFormat = 5; // "02月29日": four digits and two characters, 64 x 16
-    CDateCrol& area = *date;
-    auto& slot = v.view.AreaSlot(KindDate);
-    slot.Array.push_back(std::move(date));
-    slot.HighestIndex = 0;
-    slot.RunningNumber = 1;
-    v.program->WindowKeys.append(QStringLiteral("Date,1"));
-    v.program->WindowCount = 1;
-
-    static const PosterLedLayout poster;
-    static const BarLedLayout bar;
     DateSources sources;
-    CardDataCompiler compiler(v.view, vertical ? static_cast<const CardLayout&>(bar) : poster, sources);
-    CompiledArea out;
-    QString error;
-    EXPECT_TRUE(compiler.Build(out.file, &error)) << error.toStdString();
-    out.pieces = area.Pieces;
-    return out;
+    return clocktest::CompileInProgram<CDateCrol>(KindDate, QStringLiteral("Date,1"), 64, 16, vertical, sources,
+                                                  [](CDateCrol& date) {
+                                                      date.Text.clear();
+                                                      // "02月29日": four digits and two characters, 64 x 16
+                                                      date.DateFormat = 5;
+                                                  });
 }
 
 TEST_F(DateCompile, OneAreaThroughTheCompilerHorizontal)

@@ -43,16 +43,6 @@ int ValueOf(int code, const WallTime& t)
     }
 }
 
-clocktest::Pixels Under(const clocktest::Pixels& background, const TextWndPro& bg, const TextWndPro& piece)
-{
-    clocktest::Pixels p{piece.Width, piece.Height, std::vector<std::uint8_t>(std::size_t(piece.Width) * std::size_t(piece.Height))};
-    for (int y = 0; y < piece.Height; ++y)
-        for (int x = 0; x < piece.Width; ++x)
-            p.Lit[std::size_t(y) * std::size_t(piece.Width) + std::size_t(x)] =
-                background.At(piece.X - bg.X + x, piece.Y - bg.Y + y);
-    return p;
-}
-
 struct Shown {
     const char* name;
     int date, weekday, time, lunar; // format, or -1 for not shown
@@ -70,19 +60,8 @@ const Shown kConfigs[] = {
     {"all one per line", 3, 0, 1, 8, 1, true},
 };
 
-class DateOverlay : public ::testing::TestWithParam<int> {
+class DateOverlay : public clocktest::InLanguages {
 protected:
-    void SetUp() override
-    {
-        UiTexts().SetBuiltinTexts();
-        if (GetParam() > 0) {
-            const char* file = GetParam() == 1 ? "TraditionalChinese.inf" : "English.inf";
-            ASSERT_TRUE(UiTexts().LoadLanguageFile(QStringLiteral(KORVA_TEST_DATA "/../../config/language/")
-                                                   + QLatin1String(file)));
-        }
-    }
-    void TearDown() override { UiTexts().SetBuiltinTexts(); }
-
     // Compiles every configuration at the moment, on both screens and in two colours,
     // and compares each piece's cell with the background; returns the pieces checked.
     int CheckAt(const WallTime& now, int h)
@@ -117,7 +96,7 @@ protected:
                         const TextWndPro& piece = date.Pieces[i];
                         const int value = ValueOf(piece.Code, now);
                         const clocktest::Pixels cell = clocktest::StripCell(piece, value, vertical, 2, plane);
-                        const clocktest::Pixels under = Under(background, bg, piece);
+                        const clocktest::Pixels under = clocktest::CellUnder(background, bg, piece);
                         EXPECT_EQ(cell.Lit, under.Lit) << "code " << piece.Code << " value " << value << " plane " << plane;
                         // Date yellow (both planes), time green (the second), the rest red.
                         const bool dateCode = piece.Code >= 16 && piece.Code <= 23;
@@ -147,10 +126,7 @@ TEST_P(DateOverlay, EveryPieceShowsWhatTheBackgroundShowsUnderIt)
     CheckAt(WallTime{2024, 3, 3, 14, 7, 31, 0}, 24);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DateOverlay, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 0 ? "Builtin" : info.param == 1 ? "Traditional" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, DateOverlay, ::testing::Values(0, 1, 2), clocktest::LanguageName);
 
 } // namespace
 } // namespace korva

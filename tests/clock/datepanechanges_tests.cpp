@@ -52,13 +52,7 @@ CDateCrol DifferentCopy()
     return c;
 }
 
-using Fields = std::function<void(CDateCrol& to, const CDateCrol& from)>;
-
-struct Row {
-    int code;
-    bool own; // false: the view's shared handling runs next
-    Fields copies;
-};
+using Row = clocktest::ChangeRow<CDateCrol>;
 
 void TimeDifference(CDateCrol& a, const CDateCrol& c)
 {
@@ -114,17 +108,7 @@ const Row kRows[] = {
 TEST(DatePaneChanges, EachCodeCopiesWhatItNames)
 {
     UiTexts().SetBuiltinTexts();
-    const CDateCrol copy = DifferentCopy();
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.code);
-        CDateCrol area;
-        area.Key = QStringLiteral("Date,1");
-        CDateCrol expected = area;
-        if (row.copies)
-            row.copies(expected, copy);
-        EXPECT_EQ(DatePaneChange(area, copy, row.code), row.own);
-        EXPECT_EQ(clocktest::Store(area), clocktest::Store(expected));
-    }
+    clocktest::ExpectEachCodeCopies<CDateCrol>(DifferentCopy(), kRows, DatePaneChange);
 }
 
 TEST(DatePaneChanges, OtherKindsAndUnknownCodesChangeNothing)

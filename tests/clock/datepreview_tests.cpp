@@ -114,19 +114,11 @@ TEST_F(DatePreview, EditsDuringAPreviewRaceNoPlayer)
     v.Attach(date, QStringLiteral("Date,1"), 0, 0, 128, 32);
     date.TimeShown = 3;
     date.Draw();
-    v.program->WindowKeys.append(date.Key);
-    ++v.program->WindowCount;
-    v.view.AreaSlot(KindDate).Array.push_back(std::move(made));
+    v.Keep(KindDate, std::move(made));
 
     v.view.OnStartPreview();
     ticker->Fire();
-    const auto waitFrames = [&](std::uint64_t atLeast) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (v.view.Preview().Frames().Serial() < atLeast && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(2ms);
-        return v.view.Preview().Frames().Serial() >= atLeast;
-    };
-    ASSERT_TRUE(waitFrames(1));
+    ASSERT_TRUE(clocktest::WaitForFrames(v.view, 1));
     // The pane's edits, as the view applies them: change, redraw, republish, compile;
     // back to back, so that they fall into the players' passes, until the area has
     // been played a few more times meanwhile.

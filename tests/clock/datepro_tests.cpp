@@ -19,119 +19,20 @@
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
+#include "panekit.h"
+
 namespace korva {
 namespace {
 
-// A stand-in for the view: every message with the working copy as it was sent.
-struct RecordingView : MessageTarget {
-    struct Sent {
-        UINT message = 0;
-        WPARAM code = 0;
-        CDateCrol copy;
-        FRAMENOTICE notice;
-    };
-    std::vector<Sent> sent;
+using panetest::T;
 
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        Sent s;
-        s.message = message;
-        s.code = wParam;
-        if (message == UM_DATEPRO)
-            s.copy = *fromLParam<CDateCrol>(lParam);
-        else if (message == UM_FRAMENOTICE)
-            s.notice = *fromLParam<FRAMENOTICE>(lParam);
-        sent.push_back(s);
-        return 0;
-    }
-    const Sent& Last() const { return sent.back(); }
+struct Rig : panetest::Rig<CDatepro, CDateCrol> {
+    Rig() : panetest::Rig<CDatepro, CDateCrol>(UM_DATEPRO) {}
 };
-
-// A program folder with border pictures: three one-colour, two multi-colour, one custom.
-struct FrameFolder {
-    QTemporaryDir dir;
-    FrameFolder()
-    {
-        QDir root(dir.path());
-        const std::pair<const char*, int> classes[] = {{"one_color", 3}, {"muliti_color", 2}, {"custom_color", 1}};
-        for (const auto& [cls, count] : classes) {
-            root.mkpath(QStringLiteral("config/frame/") + QLatin1String(cls));
-            for (int i = 1; i <= count; ++i) {
-                QImage picture(8, 2 + i, QImage::Format_RGB32);
-                picture.fill(qRgb(255, 0, 0));
-                picture.save(root.filePath(QStringLiteral("config/frame/%1/%2.bmp").arg(QLatin1String(cls)).arg(i)),
-                             "BMP");
-            }
-        }
-    }
-};
-
-struct Rig {
-    Rig() : pane((UiTexts().SetBuiltinTexts(), folder.dir.path()))
-    {
-        pane.SetDialogs(&dialogs);
-        pane.SetDocumentsFolder(folder.dir.path());
-    }
-    template <typename T>
-    T* Ctl(int id)
-    {
-        T* w = pane.ControlAs<T>(id);
-        EXPECT_NE(w, nullptr) << id;
-        return w;
-    }
-    void Load(CDateCrol& area)
-    {
-        area.ViewWindow = &view;
-        pane.windowProc(UM_DATEPRO, 0, toLParam(static_cast<CControlWindow*>(&area)));
-        loadSent = view.sent.size();
-        view.sent.clear();
-    }
-    void Type(int id, const QString& text)
-    {
-        QLineEdit* edit = Ctl<QLineEdit>(id);
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
-    void Leave(int id, const QString& text)
-    {
-        QLineEdit* edit = Ctl<QLineEdit>(id);
-        edit->setText(text);
-        emit edit->editingFinished();
-    }
-    void Choose(int id, const QString& text)
-    {
-        auto* combo = Ctl<QComboBox>(id);
-        const int index = combo->findText(text, Qt::MatchExactly);
-        ASSERT_GE(index, 0) << id << " " << text.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    void Click(int id) { Ctl<QAbstractButton>(id)->click(); }
-    WPARAM LastCode() const { return view.sent.empty() ? 0 : view.sent.back().code; }
-    const CDateCrol& Sent() const { return view.sent.back().copy; }
-
-    FrameFolder folder;
-    ScriptedDialogs dialogs;
-    CDatepro pane;
-    RecordingView view;
-    std::size_t loadSent = 0;
-};
-
-QString T(int slot)
-{
-    return UiTexts().Text(slot);
-}
 
 CDateCrol AnArea()
 {
-    CDateCrol area;
-    area.Key = QStringLiteral("Date,2");
-    area.Name = QStringLiteral("日期时间1");
-    area.ProgramKey = QStringLiteral("LED,1");
-    area.ProgramPos = QPoint(24, 8);
-    area.Width = 112;
-    area.Height = 32;
-    return area;
+    return panetest::AnArea<CDateCrol>("Date,2", "日期时间1", 112, 32);
 }
 
 TEST(DatePane, StartsWithItsDefaults)
@@ -143,14 +44,9 @@ TEST(DatePane, StartsWithItsDefaults)
     EXPECT_EQ(rig.Ctl<QComboBox>(1033)->currentText(), QStringLiteral("00时00分00秒"));
     EXPECT_EQ(rig.Ctl<QComboBox>(1028)->currentText(), QStringLiteral("十二月初一"));
     EXPECT_EQ(rig.Ctl<QComboBox>(1028)->itemText(0), QStringLiteral("01月01日"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1040)->itemText(0), QStringLiteral("5"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1041)->itemText(0), QStringLiteral("6"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1041)->itemText(1), QStringLiteral("8"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1044)->currentText(), QStringLiteral("16"));
+    panetest::ExpectStartLists(rig, {1041, 1042, 1043, 1044});
     EXPECT_EQ(rig.Ctl<QComboBox>(1055)->currentText(), QStringLiteral("(+)"));
     EXPECT_EQ(rig.Ctl<QComboBox>(1162)->currentText(), QStringLiteral("居　　中"));
-    EXPECT_EQ(rig.Ctl<QComboBox>(1039)->currentText(), QStringLiteral("宋体"));
     EXPECT_TRUE(rig.Ctl<QRadioButton>(1025)->isChecked());
     EXPECT_FALSE(rig.Ctl<QLineEdit>(1037)->isEnabled()); // nothing loaded yet
     for (int id : {1069, 1023, 1024, 1070})
@@ -390,20 +286,7 @@ TEST(DatePane, BorderBlockCodes)
     area.BorderColourClass = QStringLiteral("one_color");
     area.BorderPictureName = QStringLiteral("1");
     rig.Load(area);
-    rig.Click(1321);
-    EXPECT_EQ(rig.LastCode(), 2460u);
-    rig.Click(1320);
-    EXPECT_EQ(rig.LastCode(), 2459u);
-    rig.Choose(1158, T(29));
-    EXPECT_EQ(rig.LastCode(), 2461u);
-    rig.Choose(1160, QStringLiteral("5"));
-    EXPECT_EQ(rig.LastCode(), 2462u);
-    EXPECT_EQ(rig.Sent().BorderSpeed, 5);
-    rig.Click(1322);
-    EXPECT_EQ(rig.LastCode(), 2463u);
-    rig.Choose(1161, QStringLiteral("闪烁"));
-    EXPECT_EQ(rig.LastCode(), 2464u);
-    EXPECT_EQ(rig.Sent().BorderEffect, 3);
+    panetest::ExpectBorderBlockCodes(rig, 2458, T(29), 5);
 }
 
 TEST(DatePane, OpeningATextFileFillsTheFixedText)
@@ -411,23 +294,15 @@ TEST(DatePane, OpeningATextFileFillsTheFixedText)
     Rig rig;
     CDateCrol area = AnArea();
     rig.Load(area);
-    const QString path = rig.folder.dir.filePath(QStringLiteral("fixed.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ToGbk(QStringLiteral("今天")) + QByteArray("\0tail", 5));
-    file.close();
-    rig.dialogs.fileAnswers.push_back(path);
-    rig.Click(1057);
-    EXPECT_EQ(rig.LastCode(), 2436u);
-    EXPECT_EQ(rig.Sent().Text, QStringLiteral("今天"));
-    EXPECT_EQ(rig.Ctl<QLineEdit>(1051)->text(), QStringLiteral("今天"));
+    rig.OpenTextFile(1057, QStringLiteral("今天"));
+    rig.ExpectFixedText(2436, QStringLiteral("今天"));
     ASSERT_EQ(rig.dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(rig.dialogs.fileRequests[0].fileName, QStringLiteral("文本文档.txt"));
-    EXPECT_EQ(rig.dialogs.fileRequests[0].folder, rig.folder.dir.path());
+    EXPECT_EQ(rig.dialogs.fileRequests[0].folder, rig.dir.path());
 
     // A file that cannot be opened is told, and the text stays.
     rig.view.sent.clear();
-    EXPECT_FALSE(rig.pane.LoadTextFile(rig.folder.dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_FALSE(rig.pane.LoadTextFile(rig.dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_TRUE(rig.view.sent.empty());
     EXPECT_EQ(rig.dialogs.shown.size(), 1u);
     EXPECT_EQ(rig.Ctl<QLineEdit>(1051)->text(), QStringLiteral("今天"));

@@ -5,8 +5,10 @@
 // preview engine's ticks by hand.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <QRect>
@@ -59,6 +61,15 @@ public:
 private:
     const VirtualTime& time_;
 };
+
+// Waits, ten seconds at the most, until the preview has shown `atLeast` frames.
+inline bool WaitForFrames(CKORVAView& view, std::uint64_t atLeast)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (view.Preview().Frames().Serial() < atLeast && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return view.Preview().Frames().Serial() >= atLeast;
+}
 
 inline bool SameBitmap(const Bitmap& a, const Bitmap& b)
 {

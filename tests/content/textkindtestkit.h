@@ -39,6 +39,26 @@ struct RecordingFrame : MessageTarget {
     }
 };
 
+// Gives a view its one program, "LED,0" ("节目0"), selected and current.
+inline CLEDView* AddProgram(CKORVAView& view)
+{
+    auto p = std::make_unique<CLEDView>(&view);
+    p->Key = QStringLiteral("LED,0");
+    p->Name = QStringLiteral("节目0");
+    p->ViewWindow = &view;
+    CLEDView* program = p.get();
+    view.ProgramArray.Array.push_back(std::move(p));
+    view.ProgramArray.HighestIndex = 0;
+    view.ProgramArray.SelectedIndex = 0;
+    view.CurrentProgramKey = program->Key;
+    return program;
+}
+
+// Places an area at (x, y) of the program, w x h, and attaches it to the view; the
+// key is its name too.
+template <typename T>
+T& AttachArea(CKORVAView& view, CLEDView* program, T& area, const QString& key, int x, int y, int w, int h);
+
 struct TextView {
     RecordingFrame frame;
     CKORVAView view{nullptr, &frame};
@@ -47,15 +67,7 @@ struct TextView {
     TextView()
     {
         UiTexts().SetBuiltinTexts();
-        auto p = std::make_unique<CLEDView>(&view);
-        p->Key = QStringLiteral("LED,0");
-        p->Name = QStringLiteral("节目0");
-        p->ViewWindow = &view;
-        program = p.get();
-        view.ProgramArray.Array.push_back(std::move(p));
-        view.ProgramArray.HighestIndex = 0;
-        view.ProgramArray.SelectedIndex = 0;
-        view.CurrentProgramKey = program->Key;
+        program = AddProgram(view);
         view.LedParameters.Color = OneColor;
         view.LedParameters.LedType = PosterLed;
     }
@@ -64,15 +76,7 @@ struct TextView {
     template <typename T>
     T& Attach(T& area, const QString& key, int x, int y, int w, int h)
     {
-        area.Key = key;
-        area.Name = key;
-        area.ProgramKey = program->Key;
-        area.ProgramPos = QPoint(x, y);
-        area.Width = w;
-        area.Height = h;
-        area.ViewWindow = &view;
-        area.SetProgram(program);
-        return area;
+        return AttachArea(view, program, area, key, x, y, w, h);
     }
 };
 
@@ -82,6 +86,18 @@ void Place(T& area, int w, int h)
 {
     area.Width = w;
     area.Height = h;
+}
+
+template <typename T>
+T& AttachArea(CKORVAView& view, CLEDView* program, T& area, const QString& key, int x, int y, int w, int h)
+{
+    area.Key = area.Name = key;
+    area.ProgramKey = program->Key;
+    area.ProgramPos = QPoint(x, y);
+    Place(area, w, h);
+    area.ViewWindow = &view;
+    area.SetProgram(program);
+    return area;
 }
 
 inline std::vector<std::uint8_t> Bytes(std::initializer_list<int> values)

@@ -3,12 +3,8 @@
 #include <algorithm>
 
 #include <QDate>
-#include <QRect>
 
 #include "compiler/cardcontent.h"
-#include "effects/previewplayer.h"
-#include "effects/effectclock.h"
-#include "effects/framesink.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
@@ -38,12 +34,6 @@ bool DaysAndTime(std::int32_t style)
 std::int32_t Clamp32(std::int64_t v)
 {
     return SaturateToInt32(v);
-}
-
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
 }
 
 } // namespace
@@ -186,18 +176,13 @@ void CCipherTimeCrol::Draw()
 
 void CCipherTimeCrol::PlayPreview()
 {
-    const PreviewPlayer* player = CurrentPreviewPlayer();
-    if (!player)
-        return;
-    const auto shown = preview_.Take();
-    if (shown && player->Sink && player->IsRunning()) {
-        const InnerBox& box = shown->box;
-        const Bitmap frame = Render(shown->look, box, TextAt(shown->look, CurrentLocalClock()->Now()));
-        if (!frame.IsNull())
-            player->Sink->Present(frame, QRect(box.X, box.Y, box.Width, box.Height));
-    }
-    if (player->Clock)
-        player->Clock->Sleep(PreviewWaitMs);
+    PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {
+        const auto shown = preview_.Take();
+        if (!shown)
+            return {};
+        at = QPoint(shown->box.X, shown->box.Y);
+        return Render(shown->look, shown->box, TextAt(shown->look, CurrentLocalClock()->Now()));
+    });
 }
 
 bool CCipherTimeCrol::Compile(QString* error)
@@ -209,18 +194,14 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
 {
     Pieces.Clear();
     if (!Countable(Target)) {
-        SetError(error, QStringLiteral("%1: the countdown's target time is not a date from %2-01-01 to %3-12-31.")
+        SetCompileError(error,
+                        QStringLiteral("%1: the countdown's target time is not a date from %2-01-01 to %3-12-31.")
                             .arg(Name)
                             .arg(FirstYear)
                             .arg(LastYear));
         return false;
     }
-    const std::int64_t b = BorderOn ? BorderWidth : 0;
-    InnerBox box;
-    box.X = Clamp32(ProgramPos.x() + b);
-    box.Y = Clamp32(ProgramPos.y() + b);
-    box.Width = Clamp32(Width - 2 * b);
-    box.Height = Clamp32(Height - 2 * b);
+    const InnerBox box = ProgramInnerBoxOf(*this);
 
     // The background shows no days, and the time left at this moment.
     CountdownTime shown = Remaining(Target, now);
@@ -235,7 +216,8 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
         return true; // nothing to show, nothing for the card
     const Bitmap drawing = Render(*this, box, countdown);
     if (drawing.IsNull()) {
-        SetError(error, QStringLiteral("%1: the countdown needs %2 x %3 pixels, more than an area can be drawn in.")
+        SetCompileError(error,
+                        QStringLiteral("%1: the countdown needs %2 x %3 pixels, more than an area can be drawn in.")
                             .arg(Name)
                             .arg(box.Width)
                             .arg(box.Height));
@@ -250,38 +232,20 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
     if (!positions.empty()) {
         const GlyphStrip strip = RenderClockStrip(StripKind::Digits, DigitHeight, ColorRef(DigitColor), screen);
         if (!strip.Rendered()) {
-            SetError(error, QStringLiteral("获取日期字模出错！"));
+            SetCompileError(error, QStringLiteral("获取日期字模出错！"));
             return false;
         }
         const std::int64_t h = DigitHeight;
         const std::int64_t c = h / 2;
+        // Where the countdown's cells lie in the centred line.
+        const std::int32_t y = Clamp32(box.Y + std::int64_t(line.ValueTop));
         for (const DigitPosition& at : positions) {
-            TextWndPro p;
-            p.Code = at.code;
-            p.BytesPerRow = strip.BytesPerRow();
-            p.X = Clamp32(box.X + std::int64_t(FixedWidth) + at.cells * c + at.heights * h);
-            // Where the countdown's cells lie in the centred line.
-            p.Y = Clamp32(box.Y + std::int64_t(line.ValueTop));
-            p.Width = Clamp32(c);
-            p.Height = DigitHeight;
-            p.Buffer = strip.Buffer;
-            p.Length = strip.Length;
-            pieces.Append(std::move(p));
+            const std::int32_t x = Clamp32(box.X + std::int64_t(FixedWidth) + at.cells * c + at.heights * h);
+            pieces.Append(StripPiece(strip, at.code, x, y, Clamp32(c), DigitHeight));
         }
     }
 
-    std::int32_t bytesPerRow = 0;
-    std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
-    TextWndPro background;
-    background.Code = piece::Background;
-    background.BytesPerRow = bytesPerRow;
-    background.X = box.X;
-    background.Y = box.Y;
-    background.Width = box.Width;
-    background.Height = box.Height;
-    background.Length = std::int32_t(planes.size());
-    background.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
-    pieces.Prepend(std::move(background));
+    pieces.Prepend(BackgroundPiece(drawing, box.X, box.Y, screen));
     Pieces = std::move(pieces);
     return true;
 }
@@ -289,10 +253,8 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
 bool CCipherTimeCrol::CompileCard(CControlWindow& area, CardContent& out, QString* error)
 {
     auto& countdown = static_cast<CCipherTimeCrol&>(area);
-    out.Pieces.clear();
-    if (!countdown.Compile(error))
+    if (!PiecesForCard(countdown.Compile(error), countdown.Pieces, out))
         return false;
-    countdown.Pieces.ToCard(out);
     out.CountdownTarget = countdown.Target;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "compiler/cardcontent.h"
 #include "compiler/bitplanes.h"
+#include "content/text/textareasupport.h"
+#include "shell/controlwindow.h"
 #include "shell/ledparameterset.h"
 #include "platform/painter.h"
 #include "shell/glyphstrip.h"
@@ -45,6 +47,60 @@ void ClockPieceList::ToCard(CardContent& out) const
         }
         out.Pieces.push_back(std::move(card));
     }
+}
+
+InnerBox ProgramInnerBoxOf(const CControlWindow& area)
+{
+    // The box the canvas shows, moved to the program's corner.
+    InnerBox box = InnerBoxOf(area);
+    const std::int64_t b = area.BorderOn ? area.BorderWidth : 0;
+    box.X = SaturateToInt32(area.ProgramPos.x() + b);
+    box.Y = SaturateToInt32(area.ProgramPos.y() + b);
+    return box;
+}
+
+TextWndPro BackgroundPiece(const Bitmap& drawing, std::int32_t x, std::int32_t y, clockhost::Screen screen)
+{
+    std::int32_t bytesPerRow = 0;
+    std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
+    const auto length = std::int32_t(planes.size());
+    return {.Code = piece::Background,
+            .BytesPerRow = bytesPerRow,
+            .X = x,
+            .Y = y,
+            .Width = drawing.Width(),
+            .Height = drawing.Height(),
+            .Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes)),
+            .Length = length};
+}
+
+TextWndPro StripPiece(const GlyphStrip& strip, int code, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height, std::int32_t stripOffset)
+{
+    return {.Code = code,
+            .BytesPerRow = strip.BytesPerRow(),
+            .StripOffset = stripOffset,
+            .X = x,
+            .Y = y,
+            .Width = width,
+            .Height = height,
+            .Buffer = strip.Buffer,
+            .Length = strip.Length};
+}
+
+bool PiecesForCard(bool compiled, const ClockPieceList& pieces, CardContent& out)
+{
+    out.Pieces.clear();
+    if (!compiled)
+        return false;
+    pieces.ToCard(out);
+    return true;
+}
+
+void SetCompileError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
 }
 
 QString StripText(StripKind kind)

@@ -7,10 +7,12 @@
 #include <QString>
 
 #include "content/clock/clockhost.h"
+#include "content/text/textareasupport.h"
 #include "platform/bitmap.h"
 
 namespace korva {
 
+class CControlWindow;
 struct CardContent;
 
 // One piece of a clock area for the card: a background, a dial record, or a strip of
@@ -49,6 +51,21 @@ private:
     std::vector<TextWndPro> pieces_;
 };
 
+// The part of an area inside its border, from the program's top-left corner: where
+// its card pieces lie.
+InnerBox ProgramInnerBoxOf(const CControlWindow& area);
+
+// A background piece of a drawing with its top-left corner at (x, y), packed for the
+// screen.
+TextWndPro BackgroundPiece(const Bitmap& drawing, std::int32_t x, std::int32_t y, clockhost::Screen screen);
+
+// What a clock kind gives the card data compiler: the pieces of a compile that
+// succeeded; nothing of the area after one that failed.
+bool PiecesForCard(bool compiled, const ClockPieceList& pieces, CardContent& out);
+
+// Sets *error, when asked for, to why a compile failed.
+void SetCompileError(QString* error, const QString& text);
+
 // Piece codes of the date and time kind.
 namespace piece {
 constexpr int Background = 1;
@@ -84,6 +101,11 @@ struct GlyphStrip {
     bool Rendered() const { return Buffer && Length > 0; }
     std::int32_t BytesPerRow() const { return Width / 8; }
 };
+
+// A piece that shows cells of a strip: the cell of value 0 stripOffset pixels along
+// it, the piece's cell at (x, y) from the program's corner, width x height.
+TextWndPro StripPiece(const GlyphStrip& strip, int code, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height, std::int32_t stripOffset = 0);
 
 // The strip of a kind in height h and a colour, upright cells on horizontal screens,
 // turned cells on vertical ones (the two-character names then through the wide

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include <QPoint>
+
 #include "content/text/textareasupport.h"
+#include "platform/bitmap.h"
 
 namespace korva {
 
@@ -47,5 +51,10 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<const Snapshot> current_;
 };
+
+// One preview pass of a clock area, when a preview plays: the frame `draw` gives,
+// with its top-left corner on the canvas in `at`, goes to the player's sink while it
+// runs (a null frame is left out); then the pass waits waitMs on the player's clock.
+void PlayClockPreview(int waitMs, const std::function<Bitmap(QPoint& at)>& draw);
 
 } // namespace korva

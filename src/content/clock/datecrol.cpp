@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include <QRect>
 
 #include "compiler/cardcontent.h"
-#include "effects/previewplayer.h"
-#include "effects/effectclock.h"
-#include "effects/framesink.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
@@ -162,12 +158,6 @@ QString StripFailure(CDateCrol::Element e)
     default:
         return QStringLiteral("获取日期字模出错！");
     }
-}
-
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
 }
 
 std::int32_t Clamp32(std::int64_t v)
@@ -356,19 +346,15 @@ void CDateCrol::Draw()
 
 void CDateCrol::PlayPreview()
 {
-    const PreviewPlayer* player = CurrentPreviewPlayer();
-    if (!player)
-        return;
-    const auto shown = preview_.Take();
-    if (shown && player->Sink && player->IsRunning()) {
+    PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {
+        const auto shown = preview_.Take();
+        if (!shown)
+            return {};
         const ElementTexts texts = TextsAt(shown->look, CurrentLocalClock()->Now());
         const Layout layout = LayOut(shown->look, shown->box, texts);
-        const Bitmap frame = Render(shown->look, layout, texts);
-        if (!frame.IsNull())
-            player->Sink->Present(frame, QRect(int(layout.X), int(layout.Y), frame.Width(), frame.Height()));
-    }
-    if (player->Clock)
-        player->Clock->Sleep(PreviewWaitMs);
+        at = QPoint(int(layout.X), int(layout.Y));
+        return Render(shown->look, layout, texts);
+    });
 }
 
 bool CDateCrol::Compile(QString* error)
@@ -379,12 +365,7 @@ bool CDateCrol::Compile(QString* error)
 bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* error)
 {
     Pieces.Clear();
-    const std::int64_t b = BorderOn ? BorderWidth : 0;
-    InnerBox box;
-    box.X = Clamp32(ProgramPos.x() + b);
-    box.Y = Clamp32(ProgramPos.y() + b);
-    box.Width = Clamp32(Width - 2 * b);
-    box.Height = Clamp32(Height - 2 * b);
+    const InnerBox box = ProgramInnerBoxOf(*this);
     const ElementTexts texts = TextsAt(*this, now);
     const Layout layout = LayOut(*this, box, texts);
     Keep(layout);
@@ -392,7 +373,8 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
         return true; // nothing to show, nothing for the card
     const Bitmap drawing = Render(*this, layout, texts);
     if (drawing.IsNull()) {
-        SetError(error, QStringLiteral("%1: the date and time need %2 x %3 pixels, more than an area can be drawn in.")
+        SetCompileError(error,
+                        QStringLiteral("%1: the date and time need %2 x %3 pixels, more than an area can be drawn in.")
                             .arg(Name)
                             .arg(layout.Width)
                             .arg(layout.Height));
@@ -425,21 +407,11 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
                                                    : StripKind::Digits;
         const GlyphStrip strip = RenderClockStrip(kind, h, ColourOf(*this, e), screen);
         if (!strip.Rendered()) {
-            SetError(error, StripFailure(e));
+            SetCompileError(error, StripFailure(e));
             return false;
         }
         auto add = [&](int code, std::int64_t at, int cellWidth, std::int64_t stripOffset) {
-            TextWndPro p;
-            p.Code = code;
-            p.BytesPerRow = strip.BytesPerRow();
-            p.StripOffset = Clamp32(stripOffset);
-            p.X = Clamp32(x + at);
-            p.Y = y;
-            p.Width = cellWidth;
-            p.Height = h;
-            p.Buffer = strip.Buffer;
-            p.Length = strip.Length;
-            pieces.Append(std::move(p));
+            pieces.Append(StripPiece(strip, code, Clamp32(x + at), y, cellWidth, h, Clamp32(stripOffset)));
         };
         if (e == WeekdayElement) {
             add(piece::Weekday, 2 * std::int64_t(h), h, 0);
@@ -454,18 +426,7 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
         }
     }
 
-    std::int32_t bytesPerRow = 0;
-    std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
-    TextWndPro background;
-    background.Code = piece::Background;
-    background.BytesPerRow = bytesPerRow;
-    background.X = Clamp32(layout.X);
-    background.Y = Clamp32(layout.Y);
-    background.Width = drawing.Width();
-    background.Height = drawing.Height();
-    background.Length = std::int32_t(planes.size());
-    background.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
-    pieces.Prepend(std::move(background));
+    pieces.Prepend(BackgroundPiece(drawing, Clamp32(layout.X), Clamp32(layout.Y), screen));
     Pieces = std::move(pieces);
     return true;
 }
@@ -473,11 +434,7 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
 bool CDateCrol::CompileCard(CControlWindow& area, CardContent& out, QString* error)
 {
     auto& date = static_cast<CDateCrol&>(area);
-    out.Pieces.clear();
-    if (!date.Compile(error))
-        return false;
-    date.Pieces.ToCard(out);
-    return true;
+    return PiecesForCard(date.Compile(error), date.Pieces, out);
 }
 
 void CDateCrol::Serialize(Archive& ar)

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QRect>
 #include <QStringList>
 
 #include "compiler/cardcontent.h"
 #include "compiler/bitplanes.h"
-#include "effects/previewplayer.h"
-#include "effects/effectclock.h"
-#include "effects/framesink.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
@@ -148,12 +144,6 @@ void PackFrame(const Bitmap& frame, bool turned, std::int64_t at, std::int64_t b
             }
         }
     }
-}
-
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
 }
 
 // Two bytes of a 16-bit value, low byte first.
@@ -343,18 +333,13 @@ void CDialCrol::Draw()
 
 void CDialCrol::PlayPreview()
 {
-    const PreviewPlayer* player = CurrentPreviewPlayer();
-    if (!player)
-        return;
-    const auto shown = preview_.Take();
-    if (shown && shown->box.Drawable() && player->Sink && player->IsRunning()) {
-        const InnerBox& box = shown->box;
-        const Bitmap frame = RenderAt(shown->look, box.Width, box.Height, CurrentLocalClock()->Now());
-        if (!frame.IsNull())
-            player->Sink->Present(frame, QRect(box.X, box.Y, box.Width, box.Height));
-    }
-    if (player->Clock)
-        player->Clock->Sleep(PreviewWaitMs);
+    PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {
+        const auto shown = preview_.Take();
+        if (!shown || !shown->box.Drawable())
+            return {};
+        at = QPoint(shown->box.X, shown->box.Y);
+        return RenderAt(shown->look, shown->box.Width, shown->box.Height, CurrentLocalClock()->Now());
+    });
 }
 
 bool CDialCrol::Compile(QString* error)
@@ -395,7 +380,8 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
     const std::int64_t rows = turned ? w : h; // the strip's height
     const std::int64_t stripWidth = StripWidth(f);
     if (rows > MaxRenderPixels / stripWidth) {
-        SetError(error, QStringLiteral("%1: the dial's hand strips would be %2 x %3 pixels, more than an area can be "
+        SetCompileError(error,
+                        QStringLiteral("%1: the dial's hand strips would be %2 x %3 pixels, more than an area can be "
                                        "compiled into.")
                             .arg(Name)
                             .arg(stripWidth)
@@ -446,11 +432,7 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
 bool CDialCrol::CompileCard(CControlWindow& area, CardContent& out, QString* error)
 {
     auto& dial = static_cast<CDialCrol&>(area);
-    out.Pieces.clear();
-    if (!dial.Compile(error))
-        return false;
-    dial.Pieces.ToCard(out);
-    return true;
+    return PiecesForCard(dial.Compile(error), dial.Pieces, out);
 }
 
 void CDialCrol::EndResize(const QString& edge)

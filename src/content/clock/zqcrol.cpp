@@ -1,11 +1,6 @@
 #include "content/clock/zqcrol.h"
 
-#include <QRect>
-
 #include "compiler/cardcontent.h"
-#include "effects/previewplayer.h"
-#include "effects/effectclock.h"
-#include "effects/framesink.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
@@ -24,12 +19,6 @@ constexpr int DigitWeight = 500;
 std::int32_t Clamp32(std::int64_t v)
 {
     return SaturateToInt32(v);
-}
-
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
 }
 
 } // namespace
@@ -115,18 +104,13 @@ void CZqCrol::Draw()
 
 void CZqCrol::PlayPreview()
 {
-    const PreviewPlayer* player = CurrentPreviewPlayer();
-    if (!player)
-        return;
-    const auto shown = preview_.Take();
-    if (shown && player->Sink && player->IsRunning()) {
-        const InnerBox& box = shown->box;
-        const Bitmap frame = Render(shown->look, box);
-        if (!frame.IsNull())
-            player->Sink->Present(frame, QRect(box.X, box.Y, box.Width, box.Height));
-    }
-    if (player->Clock)
-        player->Clock->Sleep(PreviewWaitMs);
+    PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {
+        const auto shown = preview_.Take();
+        if (!shown)
+            return {};
+        at = QPoint(shown->box.X, shown->box.Y);
+        return Render(shown->look, shown->box);
+    });
 }
 
 bool CZqCrol::Compile(QString* error)
@@ -137,19 +121,15 @@ bool CZqCrol::Compile(QString* error)
 bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
 {
     Pieces.Clear();
-    const std::int64_t b = BorderOn ? BorderWidth : 0;
-    InnerBox box;
-    box.X = Clamp32(ProgramPos.x() + b);
-    box.Y = Clamp32(ProgramPos.y() + b);
-    box.Width = Clamp32(Width - 2 * b);
-    box.Height = Clamp32(Height - 2 * b);
+    const InnerBox box = ProgramInnerBoxOf(*this);
     const LabelLine line = LayOutLabelLine(LabelLineOf(*this), SampleLineOf(*this), true);
     Measure(line);
     if (box.IsEmpty())
         return true; // nothing to show, nothing for the card
     const Bitmap drawing = Render(*this, box);
     if (drawing.IsNull()) {
-        SetError(error, QStringLiteral("%1: the temperature needs %2 x %3 pixels, more than an area can be drawn in.")
+        SetCompileError(error,
+                        QStringLiteral("%1: the temperature needs %2 x %3 pixels, more than an area can be drawn in.")
                             .arg(Name)
                             .arg(box.Width)
                             .arg(box.Height));
@@ -162,37 +142,19 @@ bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
         const GlyphStrip strip =
             RenderClockStrip(StripKind::Temperature, DigitHeight, ColorRef(DigitColor), screen);
         if (!strip.Rendered()) {
-            SetError(error, QStringLiteral("获取日期字模出错！"));
+            SetCompileError(error, QStringLiteral("获取日期字模出错！"));
             return false;
         }
         const std::int64_t cell = DigitHeight / 2;
+        // Where the reading's cells lie in the centred line.
+        const std::int32_t y = Clamp32(box.Y + std::int64_t(line.ValueTop));
         for (const DigitWindow& window : windows) {
-            TextWndPro p;
-            p.Code = window.code;
-            p.BytesPerRow = strip.BytesPerRow();
-            p.X = Clamp32(box.X + std::int64_t(TextExtent) + window.cell * cell);
-            // Where the reading's cells lie in the centred line.
-            p.Y = Clamp32(box.Y + std::int64_t(line.ValueTop));
-            p.Width = Clamp32(cell);
-            p.Height = DigitHeight;
-            p.Buffer = strip.Buffer;
-            p.Length = strip.Length;
-            pieces.Append(std::move(p));
+            const std::int32_t x = Clamp32(box.X + std::int64_t(TextExtent) + window.cell * cell);
+            pieces.Append(StripPiece(strip, window.code, x, y, Clamp32(cell), DigitHeight));
         }
     }
 
-    std::int32_t bytesPerRow = 0;
-    std::vector<std::uint8_t> planes = PackBackground(drawing, screen, bytesPerRow);
-    TextWndPro background;
-    background.Code = piece::Background;
-    background.BytesPerRow = bytesPerRow;
-    background.X = box.X;
-    background.Y = box.Y;
-    background.Width = box.Width;
-    background.Height = box.Height;
-    background.Length = std::int32_t(planes.size());
-    background.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(planes));
-    pieces.Prepend(std::move(background));
+    pieces.Prepend(BackgroundPiece(drawing, box.X, box.Y, screen));
     Pieces = std::move(pieces);
     return true;
 }
@@ -200,11 +162,7 @@ bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
 bool CZqCrol::CompileCard(CControlWindow& area, CardContent& out, QString* error)
 {
     auto& temperature = static_cast<CZqCrol&>(area);
-    out.Pieces.clear();
-    if (!temperature.Compile(error))
-        return false;
-    temperature.Pieces.ToCard(out);
-    return true;
+    return PiecesForCard(temperature.Compile(error), temperature.Pieces, out);
 }
 
 void CZqCrol::Serialize(Archive& ar)

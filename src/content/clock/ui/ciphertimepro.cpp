@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "platform/atoi.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
@@ -109,27 +108,11 @@ CCiphertimepro::CCiphertimepro(const QString& programFolder, QWidget* parent)
     target_->setDateTime(QDateTime(QDate(now.Year, now.Month, now.Day), QTime(now.Hour, now.Minute, now.Second),
                                    Qt::UTC));
 
-    connect(face_, &QComboBox::activated, this, [this] {
-        WorkingCopy().FaceName = face_->currentText();
-        Send(FaceCode);
-    });
-    connect(size_, &QComboBox::activated, this, [this] {
-        WorkingCopy().CharHeight = AsciiToInt(size_->currentText());
-        WorkingCopy().CharWidth = 0;
-        Send(SizeCode);
-    });
-    connect(fixedColour_, &QComboBox::activated, this, [this] {
-        ColourFromList(*fixedColour_, FixedRedSlot, WorkingCopy().TextColor);
-        Send(FixedColourCode);
-    });
-    connect(text_, &QLineEdit::textEdited, this, [this] {
-        WorkingCopy().Text = text_->text();
-        Send(FixedTextCode);
-    });
-    connect(open, &QAbstractButton::clicked, this, [this] {
-        if (const std::optional<QString> text = AskTextFile())
-            TakeText(*text);
-    });
+    ConnectFaceList(face_, copy.FaceName, FaceCode);
+    ConnectNumberList(size_, copy.CharHeight, SizeCode, &copy.CharWidth);
+    ConnectColourList(fixedColour_, FixedRedSlot, copy.TextColor, FixedColourCode);
+    ConnectTextEdit(text_, copy.Text, FixedTextCode);
+    ConnectOpenButton(open, text_, copy.Text, FixedTextCode);
     connect(target_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& at) {
         if (Loading())
             return;
@@ -138,10 +121,7 @@ CCiphertimepro::CCiphertimepro(const QString& programFolder, QWidget* parent)
         WorkingCopy().Target = OleDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
         Send(TargetCode);
     });
-    connect(digitColour_, &QComboBox::activated, this, [this] {
-        ColourFromList(*digitColour_, DigitRedSlot, WorkingCopy().DigitColor);
-        Send(DigitColourCode);
-    });
+    ConnectColourList(digitColour_, DigitRedSlot, copy.DigitColor, DigitColourCode);
     connect(style_, &QComboBox::activated, this, [this] {
         const QString text = style_->currentText();
         for (const auto& [slot, style] : kStyles)
@@ -149,17 +129,12 @@ CCiphertimepro::CCiphertimepro(const QString& programFolder, QWidget* parent)
                 WorkingCopy().Style = style;
         Send(StyleCode);
     });
-    connect(digitSize_, &QComboBox::activated, this, [this] {
-        WorkingCopy().DigitHeight = AsciiToInt(digitSize_->currentText());
-        Send(DigitSizeCode);
-    });
+    ConnectNumberList(digitSize_, copy.DigitHeight, DigitSizeCode);
 
     // The start state, as the pane is first shown.
     ApplyTexts();
-    FillNumbers(*size_, 5, 123);
-    SelectNumber(*size_, 16);
-    FillNumbers(*digitSize_, 6, 122, 2);
-    SelectNumber(*digitSize_, 16);
+    FillFontSizes(*size_);
+    FillDigitSizes(*digitSize_);
 }
 
 void CCiphertimepro::ApplyKindTexts()
@@ -198,23 +173,9 @@ void CCiphertimepro::LoadKind(const CControlWindow& area)
     SelectNumber(*digitSize_, countdown.DigitHeight);
 }
 
-void CCiphertimepro::TakeText(const QString& text)
-{
-    {
-        const LoadGuard guard(*this);
-        text_->setText(text);
-    }
-    WorkingCopy().Text = text;
-    Send(FixedTextCode);
-}
-
 bool CCiphertimepro::LoadTextFile(const QString& path)
 {
-    const std::optional<QString> text = ReadTextFile(path);
-    if (!text)
-        return false;
-    TakeText(*text);
-    return true;
+    return LoadTextFileInto(path, *text_, WorkingCopy().Text, FixedTextCode);
 }
 
 } // namespace korva

@@ -33,8 +33,6 @@ protected:
     void LoadKind(const CControlWindow& area) override;
 
 private:
-    void TakeText(const QString& text);
-
     QComboBox* face_ = nullptr;
     QComboBox* size_ = nullptr;
     CColorSelectComboBox* fixedColour_ = nullptr;

@@ -4,15 +4,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFontDatabase>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QStandardPaths>
 
-#include "content/text/ui/panecommon.h"
 #include "content/text/ui/paneborderblock.h"
 #include "platform/atoi.h"
 #include "platform/qt/qtdialogs.h"
@@ -24,30 +17,12 @@
 
 namespace korva {
 
-namespace {
-
-// The faces the font layer maps to installed fonts, offered beside those installed.
-const QStringList& MappedFaceNames()
-{
-    static const QStringList names = {
-        QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("黑体"),  QStringLiteral("楷体"),
-        QStringLiteral("仿宋"), QStringLiteral("隶书"),   QStringLiteral("幼圆"),  QStringLiteral("微软雅黑"),
-        QStringLiteral("Arial"), QStringLiteral("Times New Roman"), QStringLiteral("Courier New"),
-        QStringLiteral("Tahoma"), QStringLiteral("Verdana")};
-    return names;
-}
-
-constexpr ColorRef kColours[3] = {LedRed, LedGreen, LedYellow};
-
-} // namespace
-
 CClockPane::CClockPane(ClockPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
                        QWidget* parent)
     : PaneWindow(parent),
       spec_(std::move(spec)),
       copy_(std::move(copy)),
-      programFolder_(programFolder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                                              : programFolder)
+      programFolder_(pane::ProgramFolderOr(programFolder))
 {
     ownDialogs_ = std::make_unique<QtDialogs>(this);
     dialogs_ = ownDialogs_.get();
@@ -62,62 +37,37 @@ QWidget* CClockPane::Control(int id) const
 
 void CClockPane::BuildPropertyColumn()
 {
-    Make<QGroupBox>(1182, {4, 2, 196, 202});
-    Make<QLabel>(1183, {12, 22, 44, 20});
-    name_ = Make<QLineEdit>(spec_.nameId, {58, 20, 134, 22});
-    Make<QLabel>(1184, {12, 52, 44, 20});
-    x_ = Make<QLineEdit>(spec_.xId, {58, 50, 40, 22});
-    Make<QLabel>(1204, {104, 52, 44, 20});
-    y_ = Make<QLineEdit>(spec_.yId, {150, 50, 42, 22});
-    Make<QLabel>(1186, {12, 80, 44, 20});
-    width_ = Make<QLineEdit>(spec_.widthId, {58, 78, 40, 22});
-    Make<QLabel>(1187, {104, 80, 44, 20});
-    height_ = Make<QLineEdit>(spec_.heightId, {150, 78, 42, 22});
+    edits_ = pane::BuildPropertyColumn(this, {spec_.nameId, spec_.xId, spec_.yId, spec_.widthId, spec_.heightId});
 
     // User edits only: a load writes the controls and sends nothing.
-    connect(name_, &QLineEdit::textEdited, this, &CClockPane::OnName);
-    connect(x_, &QLineEdit::editingFinished, this, &CClockPane::OnX);
+    connect(edits_.name, &QLineEdit::textEdited, this, &CClockPane::OnName);
+    connect(edits_.x, &QLineEdit::editingFinished, this, &CClockPane::OnX);
     if (spec_.yOnChange)
-        connect(y_, &QLineEdit::textEdited, this, &CClockPane::OnY);
+        connect(edits_.y, &QLineEdit::textEdited, this, &CClockPane::OnY);
     else
-        connect(y_, &QLineEdit::editingFinished, this, &CClockPane::OnY);
+        connect(edits_.y, &QLineEdit::editingFinished, this, &CClockPane::OnY);
     if (spec_.echoLoads) {
-        EchoOnLoad(name_, [this] { OnName(); });
+        EchoOnLoad(edits_.name, [this] { OnName(); });
         if (spec_.yOnChange)
-            EchoOnLoad(y_, [this] { OnY(); });
+            EchoOnLoad(edits_.y, [this] { OnY(); });
     }
-    connect(width_, &QLineEdit::editingFinished, this, &CClockPane::OnWidth);
-    connect(height_, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
+    connect(edits_.width, &QLineEdit::editingFinished, this, &CClockPane::OnWidth);
+    connect(edits_.height, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
 }
 
 void CClockPane::BuildBorderBlock(QPoint origin)
 {
-    const int* c = spec_.borderCodes;
-    const PaneBorderBlock::Codes codes{c[0], c[1], c[2], c[3], c[4], c[5], c[6]};
-    PaneBorderBlock::Hooks hooks;
-    hooks.send = [this](int code) { Send(code); };
-    hooks.sendNotice = [this](FRAMENOTICE& notice) {
-        sendMessage(copy_->ViewWindow, UM_FRAMENOTICE, FRAME_CHANGE, toLParam(&notice));
-    };
-    hooks.loadedArea = [this]() -> CControlWindow* {
-        return FindArea && !loadedKey_.isEmpty() ? FindArea(loadedKey_) : nullptr;
-    };
-    border_ = new PaneBorderBlock(this, origin, codes, *copy_, std::move(hooks), programFolder_);
+    border_ = pane::BuildBorderBlock(
+        this, origin, spec_.borderCodes, *copy_, [this](int code) { Send(code); },
+        [this]() -> CControlWindow* { return FindArea && !loadedKey_.isEmpty() ? FindArea(loadedKey_) : nullptr; },
+        programFolder_);
     border_->Start();
 }
 
 void CClockPane::ApplyTexts()
 {
     const LoadGuard guard(*this);
-    for (const auto& [id, slot] : spec_.labels) {
-        QWidget* w = Control(id);
-        if (auto* label = qobject_cast<QLabel*>(w))
-            label->setText(UiTexts().Text(slot));
-        else if (auto* group = qobject_cast<QGroupBox*>(w))
-            group->setTitle(UiTexts().Text(slot));
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
-            button->setText(UiTexts().Text(slot));
-    }
+    pane::ApplyLabelTexts(*this, spec_.labels);
     ApplyKindTexts();
     if (border_)
         border_->ApplyTexts();
@@ -162,16 +112,8 @@ void CClockPane::Load(const CControlWindow& area)
 void CClockPane::LoadAll(const CControlWindow& area)
 {
     loadedKey_ = area.Key;
-    copy_->Name = area.Name;
-    copy_->Key = area.Key;
-    copy_->ProgramKey = area.ProgramKey;
-    copy_->ViewWindow = area.ViewWindow;
-
-    name_->setText(area.Name);
-    x_->setText(QString::number(area.ProgramPos.x()));
-    y_->setText(QString::number(area.ProgramPos.y()));
-    width_->setText(QString::number(area.Width));
-    height_->setText(QString::number(area.Height));
+    pane::CopyIdentity(*copy_, area);
+    pane::ShowPlace(edits_, area);
     LoadKind(area);
     if (border_)
         border_->Load(area);
@@ -184,49 +126,31 @@ void CClockPane::Send(int code)
 
 void CClockPane::OnName()
 {
-    copy_->Name = name_->text();
+    copy_->Name = edits_.name->text();
     Send(int(spec_.message) + 1);
 }
 
 void CClockPane::OnX()
 {
-    const std::int32_t typed = pane::DigitRule(x_->text());
-    const std::int32_t x = pane::RaiseToMultipleOf8(typed);
-    if (x != typed) {
-        const LoadGuard guard(*this);
-        x_->setText(QString::number(x));
-    }
-    copy_->ProgramPos.setX(x);
+    copy_->ProgramPos.setX(pane::TakeTyped(*edits_.x, pane::RaiseToMultipleOf8, loading_));
     Send(int(spec_.message) + 2);
 }
 
 void CClockPane::OnY()
 {
-    copy_->ProgramPos.setY(pane::DigitRule(y_->text()));
+    copy_->ProgramPos.setY(pane::DigitRule(edits_.y->text()));
     Send(int(spec_.message) + 3);
 }
 
 void CClockPane::OnWidth()
 {
-    const std::int32_t typed = pane::DigitRule(width_->text());
-    const std::int32_t w = pane::LowerToMultipleOf8(typed);
-    if (w != typed) {
-        const LoadGuard guard(*this);
-        width_->setText(QString::number(w));
-    }
-    copy_->Width = w;
+    copy_->Width = pane::TakeTyped(*edits_.width, pane::LowerToMultipleOf8, loading_);
     Send(int(spec_.message) + 4);
 }
 
 void CClockPane::OnHeight()
 {
-    const std::int32_t typed = pane::DigitRule(height_->text());
-    const std::int32_t h = HeightRule(typed);
-    if (h != typed) {
-        const LoadGuard guard(*this);
-        height_->setText(QString::number(h));
-    }
-    copy_->Height = h;
+    copy_->Height = pane::TakeTyped(*edits_.height, [this](std::int32_t typed) { return HeightRule(typed); }, loading_);
     Send(int(spec_.message) + 5);
 }
 
@@ -253,12 +177,8 @@ bool CClockPane::SelectText(QComboBox& list, const QString& text)
 
 void CClockPane::FillFaces(QComboBox& list, int defaultSlot)
 {
-    QStringList faces = MappedFaceNames();
-    for (const QString& family : QFontDatabase::families())
-        if (!faces.contains(family))
-            faces.append(family);
     list.clear();
-    list.addItems(faces);
+    list.addItems(pane::FaceNames());
     SelectText(list, UiTexts().Text(defaultSlot));
 }
 
@@ -270,20 +190,13 @@ void CClockPane::FillColours(CColorSelectComboBox& list, int redSlot)
 
 bool CClockPane::ColourFromList(const QComboBox& list, int redSlot, std::int32_t& colour)
 {
-    const QString text = list.currentText();
-    for (int i = 0; i < 3; ++i)
-        if (text == UiTexts().Text(redSlot + i)) {
-            colour = std::int32_t(kColours[i]);
-            return true;
-        }
-    return false;
+    return pane::ColourOfName(list.currentText(), redSlot, colour);
 }
 
 void CClockPane::ShowColour(QComboBox& list, int redSlot, std::int32_t colour)
 {
-    for (int i = 0; i < 3; ++i)
-        if (ColorRef(colour) == kColours[i])
-            SelectText(list, UiTexts().Text(redSlot + i));
+    if (const std::optional<QString> name = pane::NameOfColour(colour, redSlot))
+        SelectText(list, *name);
 }
 
 void CClockPane::BuildStyleButtons(QPoint at, std::int32_t& weight, std::uint8_t& italic, std::uint8_t& underline,
@@ -291,43 +204,30 @@ void CClockPane::BuildStyleButtons(QPoint at, std::int32_t& weight, std::uint8_t
 {
     if (!toggle)
         toggle = &CClockPane::ToggledWeight;
-    bold_ = Make<CControlButton>(1045, {at.x(), at.y(), 26, 24});
-    italic_ = Make<CControlButton>(1046, {at.x() + 30, at.y(), 26, 24});
-    underline_ = Make<CControlButton>(1047, {at.x() + 60, at.y(), 26, 24});
-    SetStyleButton(bold_, false);
-    SetStyleButton(italic_, false);
-    SetStyleButton(underline_, false);
-    connect(bold_, &QAbstractButton::clicked, this, [this, &weight, codeBold, toggle] {
+    style_ = pane::BuildStyleButtons(this, at);
+    connect(style_.bold, &QAbstractButton::clicked, this, [this, &weight, codeBold, toggle] {
         weight = toggle(weight);
         if (weight > 799)
-            SetStyleButton(bold_, true);
+            pane::ShowStyleButton(style_, style_.bold, true);
         else if (weight <= 200)
-            SetStyleButton(bold_, false);
+            pane::ShowStyleButton(style_, style_.bold, false);
         Send(codeBold);
     });
-    connect(italic_, &QAbstractButton::clicked, this, [this, &italic, codeItalic] {
-        italic = italic ? 0 : 1;
-        SetStyleButton(italic_, italic != 0);
-        Send(codeItalic);
-    });
-    connect(underline_, &QAbstractButton::clicked, this, [this, &underline, codeUnderline] {
-        underline = underline ? 0 : 1;
-        SetStyleButton(underline_, underline != 0);
-        Send(codeUnderline);
-    });
+    const auto flip = [this](CControlButton* button, std::uint8_t& flag, int code) {
+        connect(button, &QAbstractButton::clicked, this, [this, button, &flag, code] {
+            flag = flag ? 0 : 1;
+            pane::ShowStyleButton(style_, button, flag != 0);
+            Send(code);
+        });
+    };
+    flip(style_.italic, italic, codeItalic);
+    flip(style_.underline, underline, codeUnderline);
 }
 
 void CClockPane::ShowStyle(std::int32_t weight, bool italic, bool underline)
 {
-    if (!bold_)
-        return;
-    // A weight between the two looks leaves the bold button as it is.
-    if (weight > 799)
-        SetStyleButton(bold_, true);
-    else if (weight <= 200)
-        SetStyleButton(bold_, false);
-    SetStyleButton(italic_, italic);
-    SetStyleButton(underline_, underline);
+    if (style_.bold)
+        pane::ShowStyle(style_, weight, italic, underline);
 }
 
 std::int32_t CClockPane::ToggledWeight(std::int32_t weight)
@@ -339,55 +239,19 @@ std::int32_t CClockPane::ToggledWeight(std::int32_t weight)
     return weight;
 }
 
-void CClockPane::SetStyleButton(CControlButton* button, bool on)
-{
-    // Hover, normal and pressed pictures of each button.
-    int normal = 179, hover = 181, pressed = 182;
-    if (button == italic_) {
-        normal = 178;
-        hover = 186;
-        pressed = 185;
-    } else if (button == underline_) {
-        normal = 180;
-        hover = 184;
-        pressed = 183;
-    }
-    if (on)
-        button->SetBitmaps(pane::ButtonBitmap(pressed), pane::ButtonBitmap(pressed), pane::ButtonBitmap(pressed),
-                           pane::ButtonBitmap(pressed));
-    else
-        button->SetBitmaps(pane::ButtonBitmap(hover), pane::ButtonBitmap(normal), pane::ButtonBitmap(pressed),
-                           pane::ButtonBitmap(normal));
-    button->setProperty("styleOn", on);
-}
-
 CControlButton* CClockPane::BuildOpenButton(QRect geometry, int id)
 {
-    auto* open = Make<CControlButton>(id, geometry);
-    open->setToolTip(QStringLiteral("打开"));
-    open->SetBitmaps(pane::ButtonBitmap(188), pane::ButtonBitmap(187), pane::ButtonBitmap(189),
-                     pane::ButtonBitmap(189));
-    return open;
+    return pane::BuildOpenButton(this, id, geometry);
 }
 
 std::optional<QString> CClockPane::AskOpenPath(const QStringList& filters)
 {
-    QString folder = documentsFolder_;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    FileRequest request;
-    request.folder = folder;
-    request.fileName = spec_.fileNameSlot ? UiTexts().Text(spec_.fileNameSlot) : QStringLiteral("Text.txt");
-    request.filters = filters;
-    return dialogs_->OpenFile(request);
+    return pane::AskOpenPath(*dialogs_, documentsFolder_, spec_.fileNameSlot, filters);
 }
 
 std::optional<QString> CClockPane::AskTextFile()
 {
-    const std::optional<QString> path =
-        AskOpenPath({QStringLiteral("Data Files (*.txt)"), QStringLiteral("All Files (*.*)")});
+    const std::optional<QString> path = AskOpenPath(pane::TextFileFilters());
     if (!path)
         return std::nullopt;
     return ReadTextFile(*path);
@@ -396,6 +260,82 @@ std::optional<QString> CClockPane::AskTextFile()
 std::optional<QString> CClockPane::ReadTextFile(const QString& path)
 {
     return pane::ReadTextFile(path, *dialogs_);
+}
+
+void CClockPane::ConnectFaceList(QComboBox* list, QString& field, int code)
+{
+    connect(list, &QComboBox::activated, this, [this, list, &field, code] {
+        field = list->currentText();
+        Send(code);
+    });
+}
+
+void CClockPane::ConnectNumberList(QComboBox* list, std::int32_t& field, int code, std::int32_t* zeroed)
+{
+    connect(list, &QComboBox::activated, this, [this, list, &field, code, zeroed] {
+        field = AsciiToInt(list->currentText());
+        if (zeroed)
+            *zeroed = 0;
+        Send(code);
+    });
+}
+
+void CClockPane::ConnectColourList(CColorSelectComboBox* list, int redSlot, std::int32_t& field, int code)
+{
+    connect(list, &QComboBox::activated, this, [this, list, redSlot, &field, code] {
+        ColourFromList(*list, redSlot, field);
+        Send(code);
+    });
+}
+
+void CClockPane::ConnectTextEdit(QLineEdit* edit, QString& field, int code, bool echo)
+{
+    const auto take = [this, edit, &field, code] {
+        field = edit->text();
+        Send(code);
+    };
+    connect(edit, &QLineEdit::textEdited, this, take);
+    if (echo)
+        EchoOnLoad(edit, take);
+}
+
+void CClockPane::TakeText(QLineEdit& edit, QString& field, int code, const QString& text)
+{
+    {
+        const LoadGuard guard(*this);
+        edit.setText(text);
+    }
+    field = text;
+    Send(code);
+}
+
+void CClockPane::ConnectOpenButton(CControlButton* open, QLineEdit* edit, QString& field, int code)
+{
+    connect(open, &QAbstractButton::clicked, this, [this, edit, &field, code] {
+        if (const std::optional<QString> text = AskTextFile())
+            TakeText(*edit, field, code, *text);
+    });
+}
+
+bool CClockPane::LoadTextFileInto(const QString& path, QLineEdit& edit, QString& field, int code)
+{
+    const std::optional<QString> text = ReadTextFile(path);
+    if (!text)
+        return false;
+    TakeText(edit, field, code, *text);
+    return true;
+}
+
+void CClockPane::FillFontSizes(QComboBox& list)
+{
+    FillNumbers(list, 5, 123);
+    SelectNumber(list, 16);
+}
+
+void CClockPane::FillDigitSizes(QComboBox& list)
+{
+    FillNumbers(list, 6, 122, 2);
+    SelectNumber(list, 16);
 }
 
 } // namespace korva

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "content/text/ui/panecommon.h"
 #include "shell/ui/panewindow.h"
 #include "shell/ui/widgets/placecontrol.h"
 
@@ -157,11 +158,31 @@ protected:
     // why it could not be read.
     std::optional<QString> ReadTextFile(const QString& path);
 
-    QLineEdit* NameEdit() const { return name_; }
-    QLineEdit* XEdit() const { return x_; }
-    QLineEdit* YEdit() const { return y_; }
-    QLineEdit* WidthEdit() const { return width_; }
-    QLineEdit* HeightEdit() const { return height_; }
+    // The controls the kinds share, each wired to a field of the working copy and the
+    // code it sends. Face and number lists send the chosen item, a size list also
+    // setting `zeroed` (the width) to 0; a colour list its LED colour; a text edit
+    // every change (and, with echo, a load that changed it).
+    void ConnectFaceList(QComboBox* list, QString& field, int code);
+    void ConnectNumberList(QComboBox* list, std::int32_t& field, int code, std::int32_t* zeroed = nullptr);
+    void ConnectColourList(CColorSelectComboBox* list, int redSlot, std::int32_t& field, int code);
+    void ConnectTextEdit(QLineEdit* edit, QString& field, int code, bool echo = false);
+    // A text put into an edit as the open button does: shown, stored, sent.
+    void TakeText(QLineEdit& edit, QString& field, int code, const QString& text);
+    // An open button that takes a text file into a text edit (AskTextFile, TakeText),
+    // and the same without the dialog: false after telling the user why the file could
+    // not be read.
+    void ConnectOpenButton(CControlButton* open, QLineEdit* edit, QString& field, int code);
+    bool LoadTextFileInto(const QString& path, QLineEdit& edit, QString& field, int code);
+    // The start state of a font size list (5 to 123) and of a digit size list (6 to
+    // 122 in steps of 2): 16 selected.
+    static void FillFontSizes(QComboBox& list);
+    static void FillDigitSizes(QComboBox& list);
+
+    QLineEdit* NameEdit() const { return edits_.name; }
+    QLineEdit* XEdit() const { return edits_.x; }
+    QLineEdit* YEdit() const { return edits_.y; }
+    QLineEdit* WidthEdit() const { return edits_.width; }
+    QLineEdit* HeightEdit() const { return edits_.height; }
     PaneBorderBlock& Border() { return *border_; }
     const QString& LoadedKey() const { return loadedKey_; }
 
@@ -172,7 +193,6 @@ protected:
 private:
     void Load(const CControlWindow& area);
     void LoadAll(const CControlWindow& area);
-    void SetStyleButton(CControlButton* button, bool on);
 
     void OnName();
     void OnX();
@@ -187,14 +207,8 @@ private:
     bool loading_ = false;
     std::vector<std::pair<QLineEdit*, std::function<void()>>> echoes_;
 
-    QLineEdit* name_ = nullptr;
-    QLineEdit* x_ = nullptr;
-    QLineEdit* y_ = nullptr;
-    QLineEdit* width_ = nullptr;
-    QLineEdit* height_ = nullptr;
-    CControlButton* bold_ = nullptr;
-    CControlButton* italic_ = nullptr;
-    CControlButton* underline_ = nullptr;
+    pane::PropertyEdits edits_;
+    pane::StyleButtons style_;
     PaneBorderBlock* border_ = nullptr;
 };
 

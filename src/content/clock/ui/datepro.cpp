@@ -9,7 +9,6 @@
 #include <QRadioButton>
 
 #include "content/text/ui/panecommon.h"
-#include "platform/atoi.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
@@ -120,24 +119,11 @@ CDatepro::CDatepro(const QString& programFolder, QWidget* parent)
 
     BuildBorderBlock({928, 2});
 
-    connect(face_, &QComboBox::activated, this, [this] {
-        WorkingCopy().FaceName = face_->currentText();
-        Send(FaceCode);
-    });
-    connect(size_, &QComboBox::activated, this, [this] {
-        WorkingCopy().CharHeight = AsciiToInt(size_->currentText());
-        WorkingCopy().CharWidth = 0;
-        Send(FixedSizeCode);
-    });
-    connect(colour_, &QComboBox::activated, this, [this] {
-        ColourFromList(*colour_, FixedRedSlot, WorkingCopy().TextColor);
-        Send(FixedColourCode);
-    });
-    connect(text_, &QLineEdit::textEdited, this, [this] {
-        WorkingCopy().Text = text_->text();
-        Send(FixedTextCode);
-    });
-    connect(open, &QAbstractButton::clicked, this, &CDatepro::OnOpen);
+    ConnectFaceList(face_, copy.FaceName, FaceCode);
+    ConnectNumberList(size_, copy.CharHeight, FixedSizeCode, &copy.CharWidth);
+    ConnectColourList(colour_, FixedRedSlot, copy.TextColor, FixedColourCode);
+    ConnectTextEdit(text_, copy.Text, FixedTextCode);
+    ConnectOpenButton(open, text_, copy.Text, FixedTextCode);
     connect(sign_, &QComboBox::activated, this, [this] {
         ReadTimeDifference();
         Send(SignCode);
@@ -156,12 +142,10 @@ CDatepro::CDatepro(const QString& programFolder, QWidget* parent)
 
     // The start state, as the pane is first shown.
     ApplyTexts();
-    FillNumbers(*size_, 5, 123);
-    SelectNumber(*size_, 16);
+    FillFontSizes(*size_);
     sign_->addItems({PlusSign(), MinusSign()});
     for (Row& row : rows_) {
-        FillNumbers(*row.sizeList, 6, 122, 2);
-        SelectNumber(*row.sizeList, 16);
+        FillDigitSizes(*row.sizeList);
         row.check->setChecked(false);
         EnableRow(row, false);
     }
@@ -178,8 +162,9 @@ void CDatepro::BuildRow(Row& row, int x, int y)
     row.sizeList = Make<QComboBox>(row.sizeId, {x + 356, y, 60, 22});
     connect(row.check, &QCheckBox::clicked, this, [this, &row] { OnCheck(row); });
     connect(row.formatList, &QComboBox::activated, this, [this, &row] { OnFormat(row); });
-    connect(row.colourList, &QComboBox::activated, this, [this, &row] { OnColour(row); });
-    connect(row.sizeList, &QComboBox::activated, this, [this, &row] { OnSize(row); });
+    CDateCrol& copy = WorkingCopy();
+    ConnectColourList(row.colourList, row.redSlot, copy.*row.colour, row.colourCode);
+    ConnectNumberList(row.sizeList, copy.*row.height, row.sizeCode);
 }
 
 void CDatepro::EnableRow(Row& row, bool on)
@@ -298,18 +283,6 @@ void CDatepro::OnFormat(Row& row)
     Send(row.formatCode);
 }
 
-void CDatepro::OnColour(Row& row)
-{
-    ColourFromList(*row.colourList, row.redSlot, WorkingCopy().*row.colour);
-    Send(row.colourCode);
-}
-
-void CDatepro::OnSize(Row& row)
-{
-    WorkingCopy().*row.height = AsciiToInt(row.sizeList->currentText());
-    Send(row.sizeCode);
-}
-
 void CDatepro::OnLayout(bool oneLine)
 {
     CDateCrol& copy = WorkingCopy();
@@ -333,30 +306,9 @@ void CDatepro::OnAlignment()
     Send(AlignmentCode);
 }
 
-void CDatepro::OnOpen()
-{
-    if (const std::optional<QString> text = AskTextFile()) {
-        {
-            const LoadGuard guard(*this);
-            text_->setText(*text);
-        }
-        WorkingCopy().Text = *text;
-        Send(FixedTextCode);
-    }
-}
-
 bool CDatepro::LoadTextFile(const QString& path)
 {
-    const std::optional<QString> text = ReadTextFile(path);
-    if (!text)
-        return false;
-    {
-        const LoadGuard guard(*this);
-        text_->setText(*text);
-    }
-    WorkingCopy().Text = *text;
-    Send(FixedTextCode);
-    return true;
+    return LoadTextFileInto(path, *text_, WorkingCopy().Text, FixedTextCode);
 }
 
 } // namespace korva

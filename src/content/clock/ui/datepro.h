@@ -64,11 +64,8 @@ private:
 
     void OnCheck(Row& row);
     void OnFormat(Row& row);
-    void OnColour(Row& row);
-    void OnSize(Row& row);
     void OnLayout(bool oneLine);
     void OnAlignment();
-    void OnOpen();
 
     std::array<Row, 4> rows_;
     QComboBox* face_ = nullptr;

@@ -198,14 +198,8 @@ CDialpro::CDialpro(const QString& programFolder, QWidget* parent)
     EchoOnLoad(hours_, [zone] { zone(HoursCode); });
     EchoOnLoad(minutes_, [zone] { zone(MinutesCode); });
 
-    connect(face_, &QComboBox::activated, this, [this] {
-        WorkingCopy().TextFace = face_->currentText();
-        Send(FaceCode);
-    });
-    connect(size_, &QComboBox::activated, this, [this] {
-        WorkingCopy().TextHeight = AsciiToInt(size_->currentText());
-        Send(SizeCode);
-    });
+    ConnectFaceList(face_, copy.TextFace, FaceCode);
+    ConnectNumberList(size_, copy.TextHeight, SizeCode);
     connect(textOn_, &QCheckBox::clicked, this, [this] {
         WorkingCopy().TextOn = textOn_->isChecked() ? 1 : 0;
         Send(TextOnCode);
@@ -214,18 +208,12 @@ CDialpro::CDialpro(const QString& programFolder, QWidget* parent)
     connect(down, &QPushButton::clicked, this, [this] { MoveText(0, 1); });
     connect(left, &QPushButton::clicked, this, [this] { MoveText(-1, 0); });
     connect(right, &QPushButton::clicked, this, [this] { MoveText(1, 0); });
-    const auto onText = [this] {
-        WorkingCopy().Text = text_->text();
-        Send(TextCode);
-    };
-    connect(text_, &QLineEdit::textEdited, this, onText);
-    EchoOnLoad(text_, onText);
+    ConnectTextEdit(text_, copy.Text, TextCode, true);
 
     // The start state, as the pane is first shown.
     sign_->addItems({Plus(), Minus()});
     sign_->setCurrentIndex(0);
-    FillNumbers(*size_, 5, 123);
-    SelectNumber(*size_, 16);
+    FillFontSizes(*size_);
     ApplyTexts();
     for (QWidget* w : std::initializer_list<QWidget*>{sign_, hours_, minutes_, Control(1226), Control(1227),
                                                       Control(1214), Control(1215)})

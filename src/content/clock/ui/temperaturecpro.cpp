@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "platform/atoi.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "texts/uitexttable.h"
 
@@ -82,25 +81,10 @@ CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent
 
     BuildBorderBlock({928, 2});
 
-    connect(face_, &QComboBox::activated, this, [this] {
-        WorkingCopy().TextFace = face_->currentText();
-        Send(FaceCode);
-    });
-    connect(size_, &QComboBox::activated, this, [this] {
-        WorkingCopy().TextHeight = AsciiToInt(size_->currentText());
-        WorkingCopy().TextWidth = 0;
-        Send(SizeCode);
-    });
-    const auto onText = [this] {
-        WorkingCopy().Text = text_->text();
-        Send(TextCode);
-    };
-    connect(text_, &QLineEdit::textEdited, this, onText);
-    EchoOnLoad(text_, onText);
-    connect(textColour_, &QComboBox::activated, this, [this] {
-        ColourFromList(*textColour_, TextRedSlot, WorkingCopy().TextColor);
-        Send(TextColourCode);
-    });
+    ConnectFaceList(face_, copy.TextFace, FaceCode);
+    ConnectNumberList(size_, copy.TextHeight, SizeCode, &copy.TextWidth);
+    ConnectTextEdit(text_, copy.Text, TextCode, true);
+    ConnectColourList(textColour_, TextRedSlot, copy.TextColor, TextColourCode);
     connect(format_, &QComboBox::activated, this, [this] {
         const QString text = format_->currentText();
         for (int format = 0; format < 4; ++format)
@@ -110,21 +94,13 @@ CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent
             }
         Send(FormatCode);
     });
-    connect(digitColour_, &QComboBox::activated, this, [this] {
-        ColourFromList(*digitColour_, DigitRedSlot, WorkingCopy().DigitColor);
-        Send(DigitColourCode);
-    });
-    connect(digitSize_, &QComboBox::activated, this, [this] {
-        WorkingCopy().DigitHeight = AsciiToInt(digitSize_->currentText());
-        Send(DigitSizeCode);
-    });
+    ConnectColourList(digitColour_, DigitRedSlot, copy.DigitColor, DigitColourCode);
+    ConnectNumberList(digitSize_, copy.DigitHeight, DigitSizeCode);
 
     // The start state, as the pane is first shown.
     ApplyTexts();
-    FillNumbers(*size_, 5, 123);
-    SelectNumber(*size_, 16);
-    FillNumbers(*digitSize_, 6, 122, 2);
-    SelectNumber(*digitSize_, 16);
+    FillFontSizes(*size_);
+    FillDigitSizes(*digitSize_);
 }
 
 void CTemperaturecpro::ApplyKindTexts()

@@ -4,6 +4,7 @@
 #include <climits>
 #include <typeinfo>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -207,7 +208,188 @@ const QStringList& SystemFaceNames()
     return names;
 }
 
+constexpr ColorRef kLedColours[3] = {LedRed, LedGreen, LedYellow};
+
 } // namespace
+
+namespace pane {
+
+QString ProgramFolderOr(const QString& given)
+{
+    return given.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : given;
+}
+
+PropertyEdits BuildPropertyColumn(QWidget* pane, const int (&ids)[5])
+{
+    PropertyEdits e;
+    PlaceControl<QGroupBox>(pane, 1182, {4, 2, 196, 202});
+    PlaceControl<QLabel>(pane, 1183, {12, 22, 44, 20});
+    e.name = PlaceControl<QLineEdit>(pane, ids[0], {58, 20, 134, 22});
+    PlaceControl<QLabel>(pane, 1184, {12, 52, 44, 20});
+    e.x = PlaceControl<QLineEdit>(pane, ids[1], {58, 50, 40, 22});
+    PlaceControl<QLabel>(pane, 1204, {104, 52, 44, 20});
+    e.y = PlaceControl<QLineEdit>(pane, ids[2], {150, 50, 42, 22});
+    PlaceControl<QLabel>(pane, 1186, {12, 80, 44, 20});
+    e.width = PlaceControl<QLineEdit>(pane, ids[3], {58, 78, 40, 22});
+    PlaceControl<QLabel>(pane, 1187, {104, 80, 44, 20});
+    e.height = PlaceControl<QLineEdit>(pane, ids[4], {150, 78, 42, 22});
+    return e;
+}
+
+void ShowPlace(const PropertyEdits& edits, const CControlWindow& area)
+{
+    edits.name->setText(area.Name);
+    edits.x->setText(QString::number(area.ProgramPos.x()));
+    edits.y->setText(QString::number(area.ProgramPos.y()));
+    edits.width->setText(QString::number(area.Width));
+    edits.height->setText(QString::number(area.Height));
+}
+
+void CopyIdentity(CControlWindow& copy, const CControlWindow& area)
+{
+    copy.Name = area.Name;
+    copy.ProgramKey = area.ProgramKey;
+    copy.Key = area.Key;
+    copy.ViewWindow = area.ViewWindow;
+}
+
+std::int32_t TakeTyped(QLineEdit& edit, const std::function<std::int32_t(std::int32_t)>& rule, bool& quiet)
+{
+    const std::int32_t typed = DigitRule(edit.text());
+    const std::int32_t value = rule(typed);
+    if (value != typed) {
+        const bool was = quiet;
+        quiet = true;
+        edit.setText(QString::number(value));
+        quiet = was;
+    }
+    return value;
+}
+
+StyleButtons BuildStyleButtons(QWidget* pane, QPoint at)
+{
+    StyleButtons b;
+    b.bold = PlaceControl<CControlButton>(pane, 1045, {at.x(), at.y(), 26, 24});
+    b.italic = PlaceControl<CControlButton>(pane, 1046, {at.x() + 30, at.y(), 26, 24});
+    b.underline = PlaceControl<CControlButton>(pane, 1047, {at.x() + 60, at.y(), 26, 24});
+    for (CControlButton* button : {b.bold, b.italic, b.underline})
+        ShowStyleButton(b, button, false);
+    return b;
+}
+
+void ShowStyleButton(const StyleButtons& buttons, CControlButton* button, bool on)
+{
+    // Normal, hover and on pictures of each button.
+    int normal = 179, hover = 181, pressed = 182;
+    if (button == buttons.italic) {
+        normal = 178;
+        hover = 186;
+        pressed = 185;
+    } else if (button == buttons.underline) {
+        normal = 180;
+        hover = 184;
+        pressed = 183;
+    }
+    if (on)
+        button->SetBitmaps(ButtonBitmap(pressed), ButtonBitmap(pressed), ButtonBitmap(pressed), ButtonBitmap(pressed));
+    else
+        button->SetBitmaps(ButtonBitmap(hover), ButtonBitmap(normal), ButtonBitmap(pressed), ButtonBitmap(normal));
+    button->setProperty("styleOn", on);
+}
+
+void ShowStyle(const StyleButtons& buttons, std::int32_t weight, bool italic, bool underline)
+{
+    if (weight > 799)
+        ShowStyleButton(buttons, buttons.bold, true);
+    else if (weight <= 200)
+        ShowStyleButton(buttons, buttons.bold, false);
+    ShowStyleButton(buttons, buttons.italic, italic);
+    ShowStyleButton(buttons, buttons.underline, underline);
+}
+
+CControlButton* BuildOpenButton(QWidget* pane, int id, const QRect& geometry)
+{
+    auto* open = PlaceControl<CControlButton>(pane, id, geometry);
+    open->setToolTip(QStringLiteral("打开"));
+    open->SetBitmaps(ButtonBitmap(188), ButtonBitmap(187), ButtonBitmap(189), ButtonBitmap(189));
+    return open;
+}
+
+QStringList FaceNames()
+{
+    QStringList faces = SystemFaceNames();
+    for (const QString& family : QFontDatabase::families())
+        if (!faces.contains(family))
+            faces.append(family);
+    return faces;
+}
+
+bool ColourOfName(const QString& name, int redSlot, std::int32_t& colour)
+{
+    for (int i = 0; i < 3; ++i)
+        if (name == UiTexts().Text(redSlot + i)) {
+            colour = std::int32_t(kLedColours[i]);
+            return true;
+        }
+    return false;
+}
+
+std::optional<QString> NameOfColour(std::int32_t colour, int redSlot)
+{
+    for (int i = 0; i < 3; ++i)
+        if (ColorRef(colour) == kLedColours[i])
+            return UiTexts().Text(redSlot + i);
+    return std::nullopt;
+}
+
+void ApplyLabelTexts(QWidget& pane, const std::vector<std::pair<int, int>>& labels)
+{
+    for (const auto& [id, slot] : labels) {
+        QWidget* w = pane.findChild<QWidget*>(QStringLiteral("c%1").arg(id));
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->setText(UiTexts().Text(slot));
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            group->setTitle(UiTexts().Text(slot));
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            button->setText(UiTexts().Text(slot));
+    }
+}
+
+QStringList TextFileFilters()
+{
+    return {QStringLiteral("Data Files (*.txt)"), QStringLiteral("All Files (*.*)")};
+}
+
+std::optional<QString> AskOpenPath(Dialogs& dialogs, const QString& documentsFolder, int fileNameSlot,
+                                   const QStringList& filters)
+{
+    QString folder = documentsFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    FileRequest request;
+    request.folder = folder;
+    request.fileName = fileNameSlot ? UiTexts().Text(fileNameSlot) : QStringLiteral("Text.txt");
+    request.filters = filters;
+    return dialogs.OpenFile(request);
+}
+
+PaneBorderBlock* BuildBorderBlock(QWidget* pane, QPoint origin, const int (&codes)[7], CControlWindow& copy,
+                                  std::function<void(int)> send, std::function<CControlWindow*()> loadedArea,
+                                  const QString& programFolder)
+{
+    const PaneBorderBlock::Codes blockCodes{codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6]};
+    PaneBorderBlock::Hooks hooks;
+    hooks.send = std::move(send);
+    hooks.sendNotice = [&copy](FRAMENOTICE& notice) {
+        sendMessage(copy.ViewWindow, UM_FRAMENOTICE, FRAME_CHANGE, toLParam(&notice));
+    };
+    hooks.loadedArea = std::move(loadedArea);
+    return new PaneBorderBlock(pane, origin, blockCodes, copy, std::move(hooks), programFolder);
+}
+
+} // namespace pane
 
 CTextPane::CTextPane(TextPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
                      QWidget* parent)
@@ -215,8 +397,7 @@ CTextPane::CTextPane(TextPaneSpec spec, std::unique_ptr<CControlWindow> copy, co
       spec_(std::move(spec)),
       copy_(std::move(copy)),
       look_(dynamic_cast<TextLook&>(*copy_)),
-      programFolder_(programFolder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                                              : programFolder)
+      programFolder_(pane::ProgramFolderOr(programFolder))
 {
     ownDialogs_ = std::make_unique<QtDialogs>(this);
     dialogs_ = ownDialogs_.get();
@@ -231,18 +412,13 @@ QWidget* CTextPane::Control(int id) const
 
 void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
 {
-    Make<QGroupBox>(1182, {4, 2, 196, 202});
+    const pane::PropertyEdits column = pane::BuildPropertyColumn(this, {1034, 1035, 1036, 1037, 1048});
+    name_ = column.name;
+    x_ = column.x;
+    y_ = column.y;
+    width_ = column.width;
+    height_ = column.height;
     Make<QGroupBox>(1188, e);
-    Make<QLabel>(1183, {12, 22, 44, 20});
-    name_ = Make<QLineEdit>(1034, {58, 20, 134, 22});
-    Make<QLabel>(1184, {12, 52, 44, 20});
-    x_ = Make<QLineEdit>(1035, {58, 50, 40, 22});
-    Make<QLabel>(1204, {104, 52, 44, 20});
-    y_ = Make<QLineEdit>(1036, {150, 50, 42, 22});
-    Make<QLabel>(1186, {12, 80, 44, 20});
-    width_ = Make<QLineEdit>(1037, {58, 78, 40, 22});
-    Make<QLabel>(1187, {104, 80, 44, 20});
-    height_ = Make<QLineEdit>(1048, {150, 78, 42, 22});
     if (spec_.lengthLimits) {
         name_->setMaxLength(50);
         for (QLineEdit* edit : {x_, y_, width_, height_})
@@ -256,11 +432,11 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
     size_ = Make<QComboBox>(1040, {ex + 232, 20, 60, 24});
     Make<QLabel>(spec_.colourLabelId, {ex + 300, 22, 36, 20});
     colour_ = Make<CColorSelectComboBox>(spec_.colourListId, {ex + 336, 20, e.width() - 352, 24});
-    bold_ = Make<CControlButton>(1045, {ex, 50, 26, 24});
-    italic_ = Make<CControlButton>(1046, {ex + 30, 50, 26, 24});
-    underline_ = Make<CControlButton>(1047, {ex + 60, 50, 26, 24});
-    open_ = Make<CControlButton>(1032, {ex + 92, 50, 56, 24});
-    open_->setToolTip(QStringLiteral("打开"));
+    const pane::StyleButtons style = pane::BuildStyleButtons(this, {ex, 50});
+    bold_ = style.bold;
+    italic_ = style.italic;
+    underline_ = style.underline;
+    open_ = pane::BuildOpenButton(this, 1032, {ex + 92, 50, 56, 24});
     auto* heightLabel = Make<QLabel>(1193, {ex + 160, 52, 40, 20});
     charHeight_ = Make<QLineEdit>(1028, {ex + 200, 50, 40, 22});
     auto* heightUnit = Make<QLabel>(1195, {ex + 242, 52, 18, 20});
@@ -279,21 +455,8 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
     for (int s = 5; s <= 123; ++s)
         size_->addItem(QString::number(s));
     pane::ShowInList(*size_, QStringLiteral("16"));
-    open_->SetBitmaps(pane::ButtonBitmap(188), pane::ButtonBitmap(187), pane::ButtonBitmap(189),
-                      pane::ButtonBitmap(189));
-    SetStyleButton(bold_, false);
-    SetStyleButton(italic_, false);
-    SetStyleButton(underline_, false);
 
-    PaneBorderBlock::Codes codes{spec_.borderCodes[0], spec_.borderCodes[1], spec_.borderCodes[2],
-                                 spec_.borderCodes[3], spec_.borderCodes[4], spec_.borderCodes[5],
-                                 spec_.borderCodes[6]};
-    PaneBorderBlock::Hooks hooks;
-    hooks.send = [this](int code) { Send(code); };
-    hooks.sendNotice = [this](FRAMENOTICE& notice) {
-        sendMessage(copy_->ViewWindow, UM_FRAMENOTICE, FRAME_CHANGE, toLParam(&notice));
-    };
-    hooks.loadedArea = [this]() -> CControlWindow* {
+    const auto loadedArea = [this]() -> CControlWindow* {
         if (loadedKey_.isEmpty())
             return nullptr;
         if (FindArea)
@@ -302,7 +465,8 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
             return view->FindArea(loadedKey_);
         return nullptr;
     };
-    border_ = new PaneBorderBlock(this, borderOrigin, codes, *copy_, std::move(hooks), programFolder_);
+    border_ = pane::BuildBorderBlock(
+        this, borderOrigin, spec_.borderCodes, *copy_, [this](int code) { Send(code); }, loadedArea, programFolder_);
 
     // User actions only: a load writes the controls and sends nothing.
     connect(name_, &QLineEdit::textEdited, this, &CTextPane::OnName);
@@ -329,10 +493,7 @@ void CTextPane::StartBorderBlock()
 
 void CTextPane::FillFontList()
 {
-    QStringList faces = SystemFaceNames();
-    for (const QString& family : QFontDatabase::families())
-        if (!faces.contains(family))
-            faces.append(family);
+    QStringList faces = pane::FaceNames();
     faces.sort(Qt::CaseInsensitive);
     face_->clear();
     face_->addItems(faces);
@@ -342,13 +503,7 @@ void CTextPane::FillFontList()
 void CTextPane::ApplyTexts()
 {
     const LoadGuard guard(*this);
-    for (const auto& [id, slot] : spec_.labels) {
-        QWidget* w = Control(id);
-        if (auto* label = qobject_cast<QLabel*>(w))
-            label->setText(UiTexts().Text(slot));
-        else if (auto* group = qobject_cast<QGroupBox*>(w))
-            group->setTitle(UiTexts().Text(slot));
-    }
+    pane::ApplyLabelTexts(*this, spec_.labels);
     FillColorCombo(*colour_);
     pane::ShowInList(*colour_, UiTexts().Text(spec_.redSlot));
     FillFontList();
@@ -370,24 +525,7 @@ LRESULT CTextPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CTextPane::SetStyleButton(CControlButton* button, bool on)
 {
-    // Normal, hover and on pictures of each button.
-    int normal = 179, hover = 181, pressed = 182;
-    if (button == italic_) {
-        normal = 178;
-        hover = 186;
-        pressed = 185;
-    } else if (button == underline_) {
-        normal = 180;
-        hover = 184;
-        pressed = 183;
-    }
-    if (on)
-        button->SetBitmaps(pane::ButtonBitmap(pressed), pane::ButtonBitmap(pressed), pane::ButtonBitmap(pressed),
-                           pane::ButtonBitmap(pressed));
-    else
-        button->SetBitmaps(pane::ButtonBitmap(hover), pane::ButtonBitmap(normal), pane::ButtonBitmap(pressed),
-                           pane::ButtonBitmap(normal));
-    button->setProperty("styleOn", on);
+    pane::ShowStyleButton({bold_, italic_, underline_}, button, on);
 }
 
 void CTextPane::Load(const CControlWindow& area)
@@ -399,39 +537,24 @@ void CTextPane::Load(const CControlWindow& area)
         return;
     const LoadGuard guard(*this);
     loadedKey_ = area.Key;
-    copy_->Name = area.Name;
-    copy_->ProgramKey = area.ProgramKey;
-    copy_->Key = area.Key;
-    copy_->ViewWindow = area.ViewWindow;
+    pane::CopyIdentity(*copy_, area);
     look_.Weight = look->Weight;
     look_.Italic = look->Italic;
     look_.Underline = look->Underline;
     look_.CharHeight = look->CharHeight;
     look_.CharWidth = look->CharWidth;
 
-    // A weight between the two looks leaves the bold button as it is.
-    if (look->Weight > 799)
-        SetStyleButton(bold_, true);
-    else if (look->Weight <= 200)
-        SetStyleButton(bold_, false);
-    SetStyleButton(italic_, look->Italic != 0);
-    SetStyleButton(underline_, look->Underline != 0);
+    pane::ShowStyle({bold_, italic_, underline_}, look->Weight, look->Italic != 0, look->Underline != 0);
 
-    name_->setText(area.Name);
-    x_->setText(QString::number(area.ProgramPos.x()));
-    y_->setText(QString::number(area.ProgramPos.y()));
-    width_->setText(QString::number(area.Width));
-    height_->setText(QString::number(area.Height));
+    pane::ShowPlace({name_, x_, y_, width_, height_}, area);
     text_->setPlainText(pane::ToEditorLineEnds(look->Text));
     charHeight_->setText(QString::number(look->CharHeight));
     charWidth_->setText(QString::number(2 * std::int64_t(look->CharWidth)));
 
     pane::ShowInList(*face_, look->FaceName);
     pane::ShowInList(*size_, QString::number(look->CharHeight));
-    const ColorRef colours[3] = {LedRed, LedGreen, LedYellow};
-    for (int i = 0; i < 3; ++i)
-        if (ColorRef(look->TextColor) == colours[i])
-            pane::ShowInList(*colour_, UiTexts().Text(spec_.redSlot + i));
+    if (const std::optional<QString> name = pane::NameOfColour(look->TextColor, spec_.redSlot))
+        pane::ShowInList(*colour_, *name);
     LoadKind(area);
     border_->Load(area);
 }
@@ -457,13 +580,7 @@ void CTextPane::OnText()
 
 void CTextPane::OnX()
 {
-    const std::int32_t typed = pane::DigitRule(x_->text());
-    const std::int32_t x = pane::RaiseToMultipleOf8(typed);
-    if (x != typed) {
-        const LoadGuard guard(*this);
-        x_->setText(QString::number(x));
-    }
-    copy_->ProgramPos.setX(x);
+    copy_->ProgramPos.setX(pane::TakeTyped(*x_, pane::RaiseToMultipleOf8, loading_));
     Send(spec_.codeX);
 }
 
@@ -475,13 +592,7 @@ void CTextPane::OnY()
 
 void CTextPane::OnWidth()
 {
-    const std::int32_t typed = pane::DigitRule(width_->text());
-    const std::int32_t w = pane::LowerToMultipleOf8(typed);
-    if (w != typed) {
-        const LoadGuard guard(*this);
-        width_->setText(QString::number(w));
-    }
-    copy_->Width = w;
+    copy_->Width = pane::TakeTyped(*width_, pane::LowerToMultipleOf8, loading_);
     Send(spec_.codeWidth);
 }
 
@@ -513,11 +624,7 @@ void CTextPane::OnSize()
 
 void CTextPane::OnColour()
 {
-    const QString text = colour_->currentText();
-    const ColorRef colours[3] = {LedRed, LedGreen, LedYellow};
-    for (int i = 0; i < 3; ++i)
-        if (text == UiTexts().Text(spec_.redSlot + i))
-            look_.TextColor = std::int32_t(colours[i]);
+    pane::ColourOfName(colour_->currentText(), spec_.redSlot, look_.TextColor);
     Send(spec_.codeColour);
 }
 
@@ -557,16 +664,8 @@ void CTextPane::OnCharWidth()
 
 void CTextPane::OnOpen()
 {
-    QString folder = documentsFolder_;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    FileRequest request;
-    request.folder = folder;
-    request.fileName = spec_.fileNameSlot ? UiTexts().Text(spec_.fileNameSlot) : QStringLiteral("Text.txt");
-    request.filters = {QStringLiteral("Data Files (*.txt)"), QStringLiteral("All Files (*.*)")};
-    const std::optional<QString> path = dialogs_->OpenFile(request);
+    const std::optional<QString> path =
+        pane::AskOpenPath(*dialogs_, documentsFolder_, spec_.fileNameSlot, pane::TextFileFilters());
     if (path)
         LoadTextFile(*path);
 }

@@ -4,10 +4,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "content/text/textlook.h"
 #include "shell/ui/panewindow.h"
@@ -19,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPainter;
 class QPlainTextEdit;
+class QWidget;
 
 namespace korva {
 
@@ -65,6 +70,73 @@ std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs);
 // Line ends between the kinds ("\r\n") and the text edit ("\n").
 QString ToStoredLineEnds(const QString& edited);
 QString ToEditorLineEnds(const QString& stored);
+
+// The conventions every area pane follows, whatever its kind.
+
+// The program folder a pane was given, or the application's folder when none was.
+QString ProgramFolderOr(const QString& given);
+
+// The property column at a pane's left: the group (1182), the labels and the name,
+// x, y, width and height edits, made with the edit ids in that order.
+struct PropertyEdits {
+    QLineEdit* name = nullptr;
+    QLineEdit* x = nullptr;
+    QLineEdit* y = nullptr;
+    QLineEdit* width = nullptr;
+    QLineEdit* height = nullptr;
+};
+PropertyEdits BuildPropertyColumn(QWidget* pane, const int (&ids)[5]);
+// A load: the area's name, position and size into the column.
+void ShowPlace(const PropertyEdits& edits, const CControlWindow& area);
+// A load: the area's identity (name, keys, view) into the pane's working copy.
+void CopyIdentity(CControlWindow& copy, const CControlWindow& area);
+// The number a position or size edit holds after its rule (a multiple of 8, or a
+// kind's own) has been applied to what was typed; a number the rule changed is
+// shown in the edit with `quiet` held, so no handler takes it for typing.
+std::int32_t TakeTyped(QLineEdit& edit, const std::function<std::int32_t(std::int32_t)>& rule, bool& quiet);
+
+// The style buttons "B", "I", "U" (1045-1047), left to right from `at`, all off.
+struct StyleButtons {
+    CControlButton* bold = nullptr;
+    CControlButton* italic = nullptr;
+    CControlButton* underline = nullptr;
+};
+StyleButtons BuildStyleButtons(QWidget* pane, QPoint at);
+// One of the buttons on or off: its pictures and its "styleOn" property.
+void ShowStyleButton(const StyleButtons& buttons, CControlButton* button, bool on);
+// A loaded look: bold on above 799, off at 200 or less; a weight between the two
+// looks leaves the bold button as it is.
+void ShowStyle(const StyleButtons& buttons, std::int32_t weight, bool italic, bool underline);
+// The open button (pictures 187-189) at its place.
+CControlButton* BuildOpenButton(QWidget* pane, int id, const QRect& geometry);
+
+// Every face a pane offers: those the font layer maps to installed fonts, then the
+// installed families not among them.
+QStringList FaceNames();
+
+// The LED colour a colour list's name stands for: the list names red, green and
+// yellow by three slots from redSlot on. False, and colour untouched, for any other.
+bool ColourOfName(const QString& name, int redSlot, std::int32_t& colour);
+// The list's name of an LED colour; nothing for any other colour.
+std::optional<QString> NameOfColour(std::int32_t colour, int redSlot);
+
+// Label, group-box and button texts from their slots: {control id, text slot}.
+void ApplyLabelTexts(QWidget& pane, const std::vector<std::pair<int, int>>& labels);
+
+// The filters of the open dialog for a text file.
+QStringList TextFileFilters();
+// The open dialog, starting in the documents folder (made when missing; the user's
+// documents when none is given) with the file name of a text slot ("Text.txt" for
+// 0): the chosen path, or nothing after a cancel.
+std::optional<QString> AskOpenPath(Dialogs& dialogs, const QString& documentsFolder, int fileNameSlot,
+                                   const QStringList& filters);
+
+// The border block at origin with its seven codes (on, one-colour, multi-colour,
+// colour, speed, custom, effect): its edits go out through send, the border notice
+// to the working copy's view; loadedArea finds the area last loaded, or null.
+PaneBorderBlock* BuildBorderBlock(QWidget* pane, QPoint origin, const int (&codes)[7], CControlWindow& copy,
+                                  std::function<void(int)> send, std::function<CControlWindow*()> loadedArea,
+                                  const QString& programFolder);
 
 } // namespace pane
 
