@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "content/picture/itempages.h"
+#include "content/picture/photocaptioncrol.h"
+#include "content/picture/photopiccrol.h"
+#include "content/picture/photowordcrol.h"
+#include "content/table/phototablecrol.h"
+#include "shell/controlwindow.h"
+
+namespace korva {
+
+class Archive;
+class Pacer;
+struct CardContent;
+
+// The four kinds of item a picture-text area holds.
+enum class PhotoItemKind { None = 0, Caption, Text, Picture, Table };
+
+// A picture-text area: a container of caption, text, picture and table items that
+// play one after another, page by page, in the play order. It draws the current
+// page of the current item on the canvas, plays every page in the preview, keeps
+// its items in the project file and carries out the changes its pane sends.
+// An item's kind is the array that holds it; the kind words (text slots 254-257)
+// only name new items and tell a new item's kind from its name.
+class CPhotoCrol : public CControlWindow {
+public:
+    // The add command's name format (text slot).
+    static constexpr int NameSlot = 480;
+    // Item kind words: caption, text, picture, table.
+    static constexpr int CaptionWordSlot = 254;
+    static constexpr int TextWordSlot = 255;
+    static constexpr int PictureWordSlot = 256;
+    static constexpr int TableWordSlot = 257;
+    // The loader's pause before each caption and text item.
+    static constexpr int LoadWaitMs = 100;
+
+    CPhotoCrol();
+    ~CPhotoCrol() override;
+    CPhotoCrol(const CPhotoCrol& other);
+    CPhotoCrol& operator=(const CPhotoCrol& other);
+
+    // The current page of the current item at the inner box (black without one);
+    // publishes what a preview plays.
+    void Draw() override;
+    // One pass over every page of every item of the play order, from the last
+    // published snapshot only.
+    void PlayPreview() override;
+    // Brings the current item to the inner size, recomputes the size estimate and
+    // its notices, and reselects the area.
+    void RebuildPages() override;
+
+    // The record; text items take the file version (a project being read) into
+    // account. Without one: the newest.
+    void Serialize(Archive& ar);
+    void Serialize(Archive& ar, int fileVersion);
+
+    void AddCaptionItem();
+    void AddTextItem();
+    void AddPictureItem();
+    void AddTableItem();
+    void ReloadCaptionItem();
+    void ReloadTextItem();
+    void CacheCaptionFile();
+    void CacheTextFile();
+    void ParsePageSelection(const QString& text);
+    void SetPageSelection();
+    void ApplyRenderSetting(int type);
+    void SetPageField(int type);
+    void RestoreItemFile();
+    void ReloadEditedItem();
+    void RemoveFromPlayOrder(const QString& name);
+    void MoveItemUp(const QString& name);
+    void MoveItemDown(const QString& name);
+    void SelectCurrentItem();
+
+    // The card compile: every item of the play order, in order, packed for the
+    // screen of the area's view; an item left at another size is packed from pages
+    // made at the inner size on a copy. False with the reason when an item cannot
+    // be packed.
+    bool Compile(CardContent& out, QString* error = nullptr);
+    static bool CompileCard(CControlWindow& area, CardContent& out, Pacer* pacer, QString* error);
+
+    // The size estimate of the items on a screen of a colour mode at an inner size.
+    std::int64_t Estimate(int colorMode, int innerWidth, int innerHeight) const;
+
+    // The kind a name is given by its kind word (new items; None without one).
+    static PhotoItemKind KindOfName(const QString& name);
+    // The kind of the item named so: the array holding an item of that name.
+    PhotoItemKind KindOfItem(const QString& name) const;
+
+    // The loader's pause before a caption or text item (tests set a zero one).
+    static void SetLoadWait(std::function<void(int ms)> wait);
+
+    QString SpareText;
+    QString FilePath;
+    std::vector<std::unique_ptr<CPhotocaptionCrol>> CaptionItems;
+    std::int32_t CurrentCaption = 0;
+    std::vector<std::unique_ptr<CPhotowordCrol>> TextItems;
+    std::int32_t CurrentText = 0;
+    std::vector<std::unique_ptr<CPhotopicCrol>> PictureItems;
+    std::int32_t CurrentPicture = 0;
+    std::vector<std::unique_ptr<CPhototableCrol>> TableItems;
+    std::int32_t CurrentTable = 0;
+    QString CurrentItemName = QStringLiteral("null");
+    QString PageSelection;
+    std::vector<std::int32_t> SelectedPages;
+    QStringList PlayOrder;
+    std::int32_t CurrentPage = 0;
+    std::int32_t CharSpacing = 0;
+    std::int32_t BackColor = 0;
+    std::int32_t VAlign = 1;
+    std::uint8_t EntryOn = 1;
+    std::int32_t EntryEffect = 0;
+    std::int32_t EntrySpeed = 0;
+    std::int32_t StayTime = 2000;
+    std::uint8_t ExitOn = 0;
+    std::int32_t ExitEffect = 0;
+    std::int32_t ExitSpeed = 0;
+
+private:
+    // What a preview pass reads, published by the UI thread.
+    struct Shown;
+    std::shared_ptr<const Shown> TakeShown() const;
+    void Publish();
+    void Reselect();
+    // The items the current item name names, in the array that holds them.
+    template <typename F>
+    void ForCurrentItems(F&& f);
+    // Every item the play order plays, in play order.
+    template <typename F>
+    void ForPlayedItems(F&& f) const;
+    template <typename T>
+    std::unique_ptr<T> NewItem() const;
+    template <typename T>
+    void Append(std::vector<std::unique_ptr<T>>& items, std::int32_t& current, std::unique_ptr<T> item);
+    void SwitchPageMode(CPhotocaptionCrol& item);
+
+    mutable std::mutex shownLock_;
+    std::shared_ptr<const Shown> shown_;
+};
+
+} // namespace korva
