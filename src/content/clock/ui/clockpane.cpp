@@ -87,7 +87,10 @@ void CClockPane::BuildPropertyColumn()
             EchoOnLoad(y_, [this] { OnY(); });
     }
     connect(width_, &QLineEdit::editingFinished, this, &CClockPane::OnWidth);
-    connect(height_, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
+    if (spec_.heightOnChange)
+        connect(height_, &QLineEdit::textEdited, this, &CClockPane::OnHeight);
+    else
+        connect(height_, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
 }
 
 void CClockPane::BuildBorderBlock(QPoint origin)
@@ -370,15 +373,20 @@ CControlButton* CClockPane::BuildOpenButton(QRect geometry, int id)
     return open;
 }
 
-std::optional<QString> CClockPane::AskOpenPath(const QStringList& filters)
+QString CClockPane::StartFolder() const
 {
     QString folder = documentsFolder_;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!folder.isEmpty())
         QDir().mkpath(folder);
+    return folder;
+}
+
+std::optional<QString> CClockPane::AskOpenPath(const QStringList& filters)
+{
     FileRequest request;
-    request.folder = folder;
+    request.folder = StartFolder();
     request.fileName = spec_.fileNameSlot ? UiTexts().Text(spec_.fileNameSlot) : QStringLiteral("Text.txt");
     request.filters = filters;
     return dialogs_->OpenFile(request);
