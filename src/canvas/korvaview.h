@@ -47,6 +47,8 @@ public:
     Dialogs* dialogs() const override { return ProjectModel::dialogs(); }
     void AreaSizeChanged(CControlWindow& area) override;
     void DrawResizeBand(CControlWindow& area) override;
+    void ReselectArea(CControlWindow& area) override { RefreshPane(area); }
+    void RepaintCanvas() override { InvalidateCanvas(); }
 
     // The folder project files go to by default (documents folder + "/KORVA").
     void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }

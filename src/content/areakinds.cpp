@@ -1,5 +1,4 @@
-// The one list of area kinds. Each kind's folder defines its descriptor; a kind that
-// is not built yet is described in placeholderkinds.cpp until its folder exists.
+// The one list of area kinds. Each kind's folder defines its descriptor.
 #include <algorithm>
 #include <array>
 
@@ -10,7 +9,7 @@ namespace korva {
 extern const AreaKind StaticTextKind;  // content/text/statictextkind.cpp
 extern const AreaKind MovingKind;      // content/text/movingkind.cpp
 extern const AreaKind CaptionKind;     // content/text/captionkind.cpp
-extern const AreaKind PhotoKind;       // content/placeholderkinds.cpp
+extern const AreaKind PhotoKind;       // content/picture/photokind.cpp
 extern const AreaKind FlashKind;       // content/picture/flashkind.cpp
 extern const AreaKind DateKind;        // content/clock/datekind.cpp
 extern const AreaKind DialKind;        // content/clock/dialkind.cpp

@@ -30,6 +30,10 @@ public:
     // The final outline of a mouse resize over the area's rectangle, which also draws
     // the area again.
     virtual void DrawResizeBand(CControlWindow& area) = 0;
+    // The area's pane loads the area again (the main frame is asked to select it).
+    virtual void ReselectArea(CControlWindow& area) = 0;
+    // The whole canvas is painted again.
+    virtual void RepaintCanvas() = 0;
 };
 
 } // namespace korva

@@ -1,11 +1,150 @@
 #include "content/picture/photocrol.h"
 
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include <QThread>
+
 #include "compiler/cardcontent.h"
+#include "content/picture/itemhost.h"
+#include "content/text/textareasupport.h"
+#include "effects/pageanimator.h"
+#include "effects/previewplayer.h"
 #include "platform/archive.h"
+#include "platform/archivefields.h"
+#include "platform/painter.h"
+#include "shell/areahost.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
+namespace {
+
+std::function<void(int)>& LoadWaitFunction()
+{
+    static std::function<void(int)> wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    return wait;
+}
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// The page list an item shows, plays and compiles.
+std::shared_ptr<const ItemPageList> ActivePages(const CPhotocaptionCrol& item)
+{
+    if (item.PageMode == 1)
+        return item.ScrollPages.Get();
+    if (item.PageMode == 2)
+        return item.Pages.Get();
+    return std::make_shared<const ItemPageList>();
+}
+std::shared_ptr<const ItemPageList> ActivePages(const CPhotowordCrol& item) { return item.Pages.Get(); }
+std::shared_ptr<const ItemPageList> ActivePages(const CPhotopicCrol& item) { return item.Page.Get(); }
+std::shared_ptr<const ItemPageList> ActivePages(const CPhototableCrol& item) { return item.Pages.Get(); }
+
+void PublishActive(CPhotocaptionCrol& item, ItemPageList pages)
+{
+    if (item.PageMode == 1)
+        item.ScrollPages.Publish(std::move(pages));
+    else if (item.PageMode == 2)
+        item.Pages.Publish(std::move(pages));
+}
+void PublishActive(CPhotowordCrol& item, ItemPageList pages) { item.Pages.Publish(std::move(pages)); }
+void PublishActive(CPhototableCrol& item, ItemPageList pages) { item.Pages.Publish(std::move(pages)); }
+
+// Whether an item's pages are not (or not yet) of the inner size.
+bool OffSize(const PublishedPages& pages, int w, int h)
+{
+    const auto list = pages.Get();
+    return list->empty() || list->front().Width != w || list->front().Height != h;
+}
+bool NeedsSize(const CPhotocaptionCrol& item, int w, int h) { return OffSize(item.Pages, w, h); }
+bool NeedsSize(const CPhotowordCrol& item, int w, int h) { return OffSize(item.Pages, w, h); }
+bool NeedsSize(const CPhototableCrol& item, int w, int h) { return OffSize(item.Pages, w, h); }
+bool NeedsSize(const CPhotopicCrol& item, int w, int h)
+{
+    const PINGDATA page = item.PageRecord();
+    return !page.PageBitmap || page.Width != w || page.Height != h;
+}
+
+template <typename T>
+void BringToSize(T& item, int w, int h)
+{
+    item.Width = w;
+    item.Height = h;
+    item.RebuildPages();
+    if constexpr (std::is_same_v<T, CPhotocaptionCrol>) {
+        item.BuildScrollPages();
+        item.PageMode = 1;
+    }
+}
+
+template <typename T>
+std::int64_t PageCountForEstimate(const T& item)
+{
+    if constexpr (std::is_same_v<T, CPhotopicCrol>)
+        return 1;
+    else
+        return std::int64_t(item.Pages.Count());
+}
+
+template <typename T>
+std::vector<std::unique_ptr<T>> CopyItems(const std::vector<std::unique_ptr<T>>& items)
+{
+    std::vector<std::unique_ptr<T>> copies;
+    copies.reserve(items.size());
+    for (const auto& item : items)
+        copies.push_back(std::make_unique<T>(*item));
+    return copies;
+}
+
+// An item index out of its array leaves the operation without an item.
+template <typename T>
+T* At(std::vector<std::unique_ptr<T>>& items, std::int32_t index)
+{
+    if (index < 0 || std::size_t(index) >= items.size())
+        return nullptr;
+    return items[std::size_t(index)].get();
+}
+
+// The standard decimal conversion: leading blanks, a sign, the digits that follow;
+// 0 when there are none.
+std::int32_t LeadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<std::int64_t>(value * 10 + (text[i].unicode() - u'0'), std::int64_t(INT_MAX) + 1);
+    value = negative ? -value : value;
+    return std::int32_t(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// A count in front of records: refused when negative or when that many records of
+// at least minBytes each could not fit in the bytes left.
+std::int32_t CheckedCount(Archive& ar, std::int32_t count, qint64 minBytes)
+{
+    const qint64 left = ar.BytesLeft();
+    if (count < 0 || (left >= 0 && qint64(count) * minBytes > left))
+        ar.ThrowBadFormat();
+    return count;
+}
+
+} // namespace
+
+// What a preview pass plays: the area's place and, in play order, the page list of
+// every item played.
 struct CPhotoCrol::Shown {
+    AnimatorArea Area;
+    std::vector<std::shared_ptr<const ItemPageList>> Items;
 };
 
 CPhotoCrol::CPhotoCrol() = default;
@@ -18,42 +157,714 @@ CPhotoCrol::CPhotoCrol(const CPhotoCrol& other) : CControlWindow(other)
 
 CPhotoCrol& CPhotoCrol::operator=(const CPhotoCrol& other)
 {
-    (void)other;
+    if (this == &other)
+        return *this;
+    CControlWindow::operator=(other);
+    SpareText = other.SpareText;
+    FilePath = other.FilePath;
+    CaptionItems = CopyItems(other.CaptionItems);
+    CurrentCaption = other.CurrentCaption;
+    TextItems = CopyItems(other.TextItems);
+    CurrentText = other.CurrentText;
+    PictureItems = CopyItems(other.PictureItems);
+    CurrentPicture = other.CurrentPicture;
+    TableItems = CopyItems(other.TableItems);
+    CurrentTable = other.CurrentTable;
+    CurrentItemName = other.CurrentItemName;
+    PageSelection = other.PageSelection;
+    SelectedPages = other.SelectedPages;
+    PlayOrder = other.PlayOrder;
+    CurrentPage = other.CurrentPage;
+    CharSpacing = other.CharSpacing;
+    BackColor = other.BackColor;
+    VAlign = other.VAlign;
+    EntryOn = other.EntryOn;
+    EntryEffect = other.EntryEffect;
+    EntrySpeed = other.EntrySpeed;
+    StayTime = other.StayTime;
+    ExitOn = other.ExitOn;
+    ExitEffect = other.ExitEffect;
+    ExitSpeed = other.ExitSpeed;
+    auto shown = other.TakeShown();
+    const std::lock_guard lock(shownLock_);
+    shown_ = std::move(shown);
     return *this;
 }
 
-void CPhotoCrol::Draw() {}
-void CPhotoCrol::PlayPreview() {}
-void CPhotoCrol::RebuildPages() {}
-void CPhotoCrol::Serialize(Archive& ar) { CControlWindow::Serialize(ar); }
-void CPhotoCrol::AddCaptionItem() {}
-void CPhotoCrol::AddTextItem() {}
-void CPhotoCrol::AddPictureItem() {}
-void CPhotoCrol::AddTableItem() {}
-void CPhotoCrol::ReloadCaptionItem() {}
-void CPhotoCrol::ReloadTextItem() {}
-void CPhotoCrol::CacheCaptionFile() {}
-void CPhotoCrol::CacheTextFile() {}
-void CPhotoCrol::ParsePageSelection(const QString&) {}
-void CPhotoCrol::SetPageSelection() {}
-void CPhotoCrol::ApplyRenderSetting(int) {}
-void CPhotoCrol::SetPageField(int) {}
-void CPhotoCrol::RestoreItemFile() {}
-void CPhotoCrol::ReloadEditedItem() {}
-void CPhotoCrol::RemoveFromPlayOrder(const QString&) {}
-void CPhotoCrol::MoveItemUp(const QString&) {}
-void CPhotoCrol::MoveItemDown(const QString&) {}
-void CPhotoCrol::SelectCurrentItem() {}
-bool CPhotoCrol::Compile(CardContent&, QString*) { return true; }
+void CPhotoCrol::SetLoadWait(std::function<void(int)> wait)
+{
+    LoadWaitFunction() = wait ? std::move(wait) : [](int) {};
+}
+
+// Kinds ---------------------------------------------------------------------------
+
+PhotoItemKind CPhotoCrol::KindOfName(const QString& name)
+{
+    const std::pair<int, PhotoItemKind> words[] = {
+        {CaptionWordSlot, PhotoItemKind::Caption},
+        {TextWordSlot, PhotoItemKind::Text},
+        {PictureWordSlot, PhotoItemKind::Picture},
+        {TableWordSlot, PhotoItemKind::Table},
+    };
+    for (const auto& [slot, kind] : words) {
+        const QString word = UiTexts().Text(slot);
+        if (!word.isEmpty() && name.contains(word))
+            return kind;
+    }
+    return PhotoItemKind::None;
+}
+
+PhotoItemKind CPhotoCrol::KindOfItem(const QString& name) const
+{
+    auto holds = [&](const auto& items) {
+        return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item->ItemName == name; });
+    };
+    if (holds(CaptionItems))
+        return PhotoItemKind::Caption;
+    if (holds(TextItems))
+        return PhotoItemKind::Text;
+    if (holds(PictureItems))
+        return PhotoItemKind::Picture;
+    if (holds(TableItems))
+        return PhotoItemKind::Table;
+    return PhotoItemKind::None;
+}
+
+template <typename F>
+void CPhotoCrol::ForCurrentItems(F&& f)
+{
+    auto each = [&](auto& items) {
+        for (auto& item : items)
+            if (item->ItemName == CurrentItemName)
+                f(*item);
+    };
+    switch (KindOfItem(CurrentItemName)) {
+    case PhotoItemKind::Caption:
+        each(CaptionItems);
+        break;
+    case PhotoItemKind::Text:
+        each(TextItems);
+        break;
+    case PhotoItemKind::Picture:
+        each(PictureItems);
+        break;
+    case PhotoItemKind::Table:
+        each(TableItems);
+        break;
+    case PhotoItemKind::None:
+        break;
+    }
+}
+
+template <typename F>
+void CPhotoCrol::ForPlayedItems(F&& f) const
+{
+    for (const QString& entry : PlayOrder) {
+        auto each = [&](const auto& items) {
+            for (const auto& item : items)
+                if (item->ItemName == entry)
+                    f(*item);
+        };
+        each(CaptionItems);
+        each(TextItems);
+        each(PictureItems);
+        each(TableItems);
+    }
+}
+
+// Drawing -------------------------------------------------------------------------
+
+void CPhotoCrol::Draw()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    if (HostOf(*this) && inner.Drawable()) {
+        Bitmap shown(inner.Width, inner.Height, 0);
+        if (!shown.IsNull()) {
+            Painter dc(shown);
+            ForCurrentItems([&](const auto& item) {
+                const auto pages = ActivePages(item);
+                std::size_t index = std::size_t(CurrentPage);
+                if constexpr (std::is_same_v<std::decay_t<decltype(item)>, CPhotopicCrol>)
+                    index = 0;
+                else if (CurrentPage < 0)
+                    return;
+                if (index >= pages->size() || !(*pages)[index].PageBitmap)
+                    return;
+                dc.BitBlt(0, 0, inner.Width, inner.Height, *(*pages)[index].PageBitmap, 0, 0);
+            });
+            ShowOnCanvas(*this, shown, inner);
+        }
+    }
+    Publish();
+}
+
+std::shared_ptr<const CPhotoCrol::Shown> CPhotoCrol::TakeShown() const
+{
+    const std::lock_guard lock(shownLock_);
+    return shown_;
+}
+
+void CPhotoCrol::Publish()
+{
+    auto shown = std::make_shared<Shown>();
+    shown->Area = AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth};
+    ForPlayedItems([&](const auto& item) { shown->Items.push_back(ActivePages(item)); });
+    const std::lock_guard lock(shownLock_);
+    shown_ = std::move(shown);
+}
+
+void CPhotoCrol::PlayPreview()
+{
+    const PreviewPlayer* player = CurrentPreviewPlayer();
+    if (!player || !player->Animator)
+        return;
+    const auto shown = TakeShown();
+    if (!shown)
+        return;
+    // Every page enters over the page shown last; the first of a pass over none.
+    const Bitmap* last = nullptr;
+    for (const auto& pages : shown->Items) {
+        if (!player->IsRunning())
+            continue;
+        for (const PINGDATA& page : *pages) {
+            if (!player->IsRunning())
+                continue;
+            const Bitmap* now = page.PageBitmap.get();
+            player->Animator->PlayEffects(shown->Area, EffectSettings::From(page), last, now);
+            last = now;
+        }
+    }
+}
+
+// Pages and size ------------------------------------------------------------------
+
+std::int64_t CPhotoCrol::Estimate(int colorMode, int innerWidth, int innerHeight) const
+{
+    std::int64_t planes = 0;
+    if (colorMode == 1)
+        planes = 1;
+    else if (colorMode == 2)
+        planes = 2;
+    std::int64_t pages = 0;
+    auto count = [&](const auto& items) {
+        for (const auto& item : items)
+            pages += PageCountForEstimate(*item);
+    };
+    count(CaptionItems);
+    count(TextItems);
+    count(PictureItems);
+    count(TableItems);
+    if (planes == 0)
+        return 16;
+    const std::int64_t page = planes * EstimateRowBytes(innerWidth) * std::max(innerHeight, 0) + 16;
+    return pages * page + 16;
+}
+
+void CPhotoCrol::RebuildPages()
+{
+    CurrentPage = 0;
+    const InnerBox inner = InnerBoxOf(*this);
+    ForCurrentItems([&](auto& item) {
+        if (NeedsSize(item, inner.Width, inner.Height))
+            BringToSize(item, inner.Width, inner.Height);
+    });
+    DataSize = SaturateToInt32(Estimate(ScreenModeOf(*this).Color, inner.Width, inner.Height));
+    ReportSizeChange(*this);
+    Publish();
+    Reselect();
+}
+
+void CPhotoCrol::Reselect()
+{
+    if (AreaHost* host = HostOf(*this))
+        host->ReselectArea(*this);
+}
+
+// Adding --------------------------------------------------------------------------
+
+template <typename T>
+std::unique_ptr<T> CPhotoCrol::NewItem() const
+{
+    auto item = std::make_unique<T>();
+    const InnerBox inner = InnerBoxOf(*this);
+    item->FilePath = FilePath;
+    item->Width = inner.Width;
+    item->Height = inner.Height;
+    item->ItemName = CurrentItemName;
+    item->ViewWindow = ViewWindow;
+    item->ProgramKey = ProgramKey;
+    // Linked before reading, so what goes wrong there reaches the user of the view.
+    item->SetProgram(Program);
+    return item;
+}
+
+template <typename T>
+void CPhotoCrol::Append(std::vector<std::unique_ptr<T>>& items, std::int32_t& current, std::unique_ptr<T> item)
+{
+    items.push_back(std::move(item));
+    current = std::int32_t(items.size() - 1);
+    PlayOrder.append(CurrentItemName);
+    RebuildPages();
+}
+
+void CPhotoCrol::AddCaptionItem()
+{
+    auto item = NewItem<CPhotocaptionCrol>();
+    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
+    Append(CaptionItems, CurrentCaption, std::move(item));
+}
+
+void CPhotoCrol::AddTextItem()
+{
+    auto item = NewItem<CPhotowordCrol>();
+    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
+    Append(TextItems, CurrentText, std::move(item));
+}
+
+void CPhotoCrol::AddPictureItem()
+{
+    auto item = NewItem<CPhotopicCrol>();
+    // A picture that cannot be read makes no item (the item has said why).
+    if (!item->LoadPictureFile())
+        return;
+    Append(PictureItems, CurrentPicture, std::move(item));
+}
+
+void CPhotoCrol::AddTableItem()
+{
+    auto item = NewItem<CPhototableCrol>();
+    item->LoadTableFile();
+    Append(TableItems, CurrentTable, std::move(item));
+}
+
+// Re-reading ----------------------------------------------------------------------
+
+void CPhotoCrol::ReloadCaptionItem()
+{
+    CPhotocaptionCrol* item = At(CaptionItems, CurrentCaption);
+    if (!item)
+        return;
+    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
+    item->BuildScrollPages();
+    item->RebuildPages();
+    item->PageMode = 1;
+    CurrentPage = std::int32_t(item->ScrollPages.Count()) - 1;
+    Draw();
+}
+
+void CPhotoCrol::ReloadTextItem()
+{
+    CPhotowordCrol* item = At(TextItems, CurrentText);
+    if (!item)
+        return;
+    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
+    item->RebuildPages();
+    CurrentPage = std::int32_t(item->Pages.Count()) - 1;
+    Draw();
+}
+
+void CPhotoCrol::CacheCaptionFile()
+{
+    if (CPhotocaptionCrol* item = At(CaptionItems, CurrentCaption))
+        item->CacheFile();
+    RebuildPages();
+}
+
+void CPhotoCrol::CacheTextFile()
+{
+    if (CPhotowordCrol* item = At(TextItems, CurrentText))
+        item->CacheFile();
+    RebuildPages();
+}
+
+void CPhotoCrol::ReloadEditedItem()
+{
+    bool stopped = false;
+    ForCurrentItems([&](auto& item) {
+        using T = std::decay_t<decltype(item)>;
+        if (stopped)
+            return;
+        item.FilePath = FilePath;
+        if constexpr (std::is_same_v<T, CPhotocaptionCrol>) {
+            item.Reader.ParseRtf(item.FilePath, ScreenOf(item).dialogs);
+            item.CacheFile();
+            item.BuildScrollPages();
+            item.RebuildPages();
+            item.PageMode = 1;
+        } else if constexpr (std::is_same_v<T, CPhotowordCrol>) {
+            item.Reader.ParseRtf(item.FilePath, ScreenOf(item).dialogs);
+            item.CacheFile();
+            item.RebuildPages();
+        } else if constexpr (std::is_same_v<T, CPhotopicCrol>) {
+            // The old picture and pages stay when the new file cannot be read.
+            if (!item.LoadPictureFile()) {
+                stopped = true;
+                return;
+            }
+            item.RebuildPages();
+        } else {
+            item.LoadTableFile();
+            item.RebuildPages();
+        }
+    });
+    if (stopped)
+        return;
+    Publish();
+    if (AreaHost* host = HostOf(*this))
+        host->RepaintCanvas();
+    Reselect();
+}
+
+void CPhotoCrol::RestoreItemFile()
+{
+    ForCurrentItems([&](auto& item) {
+        using T = std::decay_t<decltype(item)>;
+        if constexpr (!std::is_same_v<T, CPhotopicCrol>) {
+            item.FilePath = FilePath;
+            // Writes only inside the private item folder.
+            item.RestoreFile();
+        }
+    });
+}
+
+// Pages and their effects ---------------------------------------------------------
+
+void CPhotoCrol::ParsePageSelection(const QString& text)
+{
+    SelectedPages.clear();
+    qsizetype from = 0;
+    for (qsizetype bar = text.indexOf(QLatin1Char('|')); bar >= 0; bar = text.indexOf(QLatin1Char('|'), from)) {
+        SelectedPages.push_back(LeadingNumber(QStringView(text).mid(from, bar - from)));
+        from = bar + 1;
+    }
+}
+
+void CPhotoCrol::SetPageSelection()
+{
+    ForCurrentItems([&](auto& item) { item.PageSelection = PageSelection; });
+}
+
+void CPhotoCrol::ApplyRenderSetting(int type)
+{
+    const PhotoItemKind kind = KindOfItem(CurrentItemName);
+    if (kind == PhotoItemKind::Caption) {
+        for (auto& item : CaptionItems) {
+            if (item->ItemName != CurrentItemName)
+                continue;
+            if (type == 1)
+                item->CharSpacing = CharSpacing;
+            else if (type == 2)
+                item->BackColor = BackColor;
+        }
+        ReloadCaptionItem();
+    } else if (kind == PhotoItemKind::Text) {
+        for (auto& item : TextItems) {
+            if (item->ItemName != CurrentItemName)
+                continue;
+            if (type == 1)
+                item->CharSpacing = CharSpacing;
+            else if (type == 2)
+                item->BackColor = BackColor;
+            else if (type == 3)
+                item->VAlign = VAlign;
+        }
+        ReloadTextItem();
+    }
+}
+
+namespace {
+
+// Writes effect field `type` (1 EntryEffect .. 7 ExitSpeed) of the container into a page.
+void SetField(PINGDATA& page, int type, const CPhotoCrol& from)
+{
+    switch (type) {
+    case 1: page.EntryEffect = from.EntryEffect; break;
+    case 2: page.EntrySpeed = from.EntrySpeed; break;
+    case 3: page.StayTime = from.StayTime; break;
+    case 4: page.EntryOn = from.EntryOn; break;
+    case 5: page.ExitOn = from.ExitOn; break;
+    case 6: page.ExitEffect = from.ExitEffect; break;
+    case 7: page.ExitSpeed = from.ExitSpeed; break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void CPhotoCrol::SetPageField(int type)
+{
+    ForCurrentItems([&](auto& item) {
+        using T = std::decay_t<decltype(item)>;
+        ParsePageSelection(item.PageSelection);
+        if constexpr (std::is_same_v<T, CPhotopicCrol>) {
+            PINGDATA page = item.PageRecord();
+            SetField(page, type, *this);
+            item.SetPage(page);
+        } else {
+            ItemPageList pages = *ActivePages(item);
+            auto set = [&](std::int64_t k) {
+                if (k >= 0 && k < std::int64_t(pages.size()))
+                    SetField(pages[std::size_t(k)], type, *this);
+            };
+            if (SelectedPages.empty())
+                set(CurrentPage);
+            else
+                for (std::int32_t k : SelectedPages)
+                    set(k);
+            PublishActive(item, std::move(pages));
+        }
+        if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
+            SwitchPageMode(item);
+    });
+}
+
+void CPhotoCrol::SwitchPageMode(CPhotocaptionCrol& item)
+{
+    const int mode = item.ChoosePageMode();
+    if (mode == 1 && item.PageMode == 2) {
+        item.BuildScrollPages();
+        const auto pages = item.Pages.Get();
+        ItemPageList scroll = *item.ScrollPages.Get();
+        for (std::size_t k = 0; k < scroll.size(); ++k) {
+            scroll[k].EntryEffect = 17;
+            scroll[k].StayTime = 0;
+            scroll[k].ExitEffect = 0;
+            if (k < pages->size())
+                scroll[k].EntrySpeed = (*pages)[k].EntrySpeed;
+        }
+        item.ScrollPages.Publish(std::move(scroll));
+        item.PageMode = 1;
+    } else if (mode == 2 && item.PageMode == 1) {
+        item.RebuildPages();
+        const auto scroll = item.ScrollPages.Get();
+        ItemPageList pages = *item.Pages.Get();
+        if (!scroll->empty()) {
+            for (std::size_t k = 0; k < pages.size(); ++k) {
+                const PINGDATA& from = (*scroll)[std::min(k, scroll->size() - 1)];
+                pages[k].EntryEffect = from.EntryEffect;
+                pages[k].StayTime = from.StayTime;
+                pages[k].EntrySpeed = from.EntrySpeed;
+                pages[k].ExitEffect = from.ExitEffect;
+                pages[k].ExitSpeed = from.ExitSpeed;
+            }
+        }
+        item.Pages.Publish(std::move(pages));
+        item.PageMode = 2;
+    } else {
+        item.PageMode = mode;
+    }
+}
+
+// Play order ----------------------------------------------------------------------
+
+void CPhotoCrol::RemoveFromPlayOrder(const QString& name)
+{
+    PlayOrder.removeAll(name);
+}
+
+void CPhotoCrol::MoveItemUp(const QString& name)
+{
+    for (qsizetype i = 1; i < PlayOrder.size(); ++i)
+        if (PlayOrder[i] == name)
+            PlayOrder.move(i, i - 1);
+}
+
+void CPhotoCrol::MoveItemDown(const QString& name)
+{
+    const qsizetype i = PlayOrder.indexOf(name);
+    if (i >= 0 && i + 1 < PlayOrder.size())
+        PlayOrder.move(i, i + 1);
+}
+
+void CPhotoCrol::SelectCurrentItem()
+{
+    auto select = [&](const auto& items, std::int32_t& current) {
+        for (std::size_t i = items.size(); i-- > 0;)
+            if (items[i]->ItemName == CurrentItemName) {
+                current = std::int32_t(i);
+                return;
+            }
+    };
+    switch (KindOfItem(CurrentItemName)) {
+    case PhotoItemKind::Caption:
+        select(CaptionItems, CurrentCaption);
+        break;
+    case PhotoItemKind::Text:
+        select(TextItems, CurrentText);
+        break;
+    case PhotoItemKind::Picture:
+        select(PictureItems, CurrentPicture);
+        break;
+    case PhotoItemKind::Table:
+        select(TableItems, CurrentTable);
+        break;
+    case PhotoItemKind::None:
+        break;
+    }
+}
+
+// Card data -----------------------------------------------------------------------
+
+bool CPhotoCrol::Compile(CardContent& out, QString* error)
+{
+    out.Items.clear();
+    const ScreenMode screen = ScreenModeOf(*this);
+    const InnerBox inner = InnerBoxOf(*this);
+    bool ok = true;
+    auto compile = [&](auto& item) {
+        using T = std::decay_t<decltype(item)>;
+        if (!ok)
+            return;
+        // An item left at another size by a resize is packed as it would show once
+        // selected, from a copy: the project stays as it is.
+        std::unique_ptr<T> sized;
+        T* packed = &item;
+        if (NeedsSize(item, inner.Width, inner.Height)) {
+            sized = std::make_unique<T>(item);
+            BringToSize(*sized, inner.Width, inner.Height);
+            packed = sized.get();
+        }
+        const auto pages = ActivePages(*packed);
+        if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
+            if (packed->PageMode != 1 && packed->PageMode != 2)
+                return;
+        if (!packed->Compile(screen.Color, screen.LedType)) {
+            SetError(error, QStringLiteral("%1: the pages of %2 are more than the card data can hold.")
+                                .arg(Name, packed->ItemName));
+            ok = false;
+            return;
+        }
+        CardItemPages contribution;
+        const std::size_t size = std::min(packed->Data.size(), std::size_t(std::max(packed->DataSize, 0)));
+        contribution.Data.assign(packed->Data.begin(), packed->Data.begin() + std::ptrdiff_t(size));
+        contribution.Pages.reserve(pages->size());
+        for (const PINGDATA& page : *pages)
+            contribution.Pages.push_back(EffectSettings::From(page));
+        out.Items.push_back(std::move(contribution));
+    };
+    for (const QString& entry : PlayOrder) {
+        auto each = [&](auto& items) {
+            for (auto& item : items)
+                if (item->ItemName == entry)
+                    compile(*item);
+        };
+        each(CaptionItems);
+        each(TextItems);
+        each(PictureItems);
+        each(TableItems);
+    }
+    if (!ok)
+        out.Items.clear();
+    return ok;
+}
+
 bool CPhotoCrol::CompileCard(CControlWindow& area, CardContent& out, Pacer*, QString* error)
 {
     return static_cast<CPhotoCrol&>(area).Compile(out, error);
 }
-std::int64_t CPhotoCrol::Estimate(int, int, int) const { return 16; }
-PhotoItemKind CPhotoCrol::KindOfName(const QString&) { return PhotoItemKind::None; }
-PhotoItemKind CPhotoCrol::KindOfItem(const QString&) const { return PhotoItemKind::None; }
-void CPhotoCrol::SetLoadWait(std::function<void(int)>) {}
-std::shared_ptr<const CPhotoCrol::Shown> CPhotoCrol::TakeShown() const { return shown_; }
-void CPhotoCrol::Publish() {}
+
+// Record --------------------------------------------------------------------------
+
+void CPhotoCrol::Serialize(Archive& ar)
+{
+    Serialize(ar, INT_MAX);
+}
+
+void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
+{
+    CControlWindow::Serialize(ar);
+    ArchiveFields fields(ar);
+    const bool storing = ar.IsStoring();
+    fields(SpareText);
+    fields(FilePath);
+    fields(CurrentItemName);
+    fields(CurrentPage);
+
+    std::int32_t captions = std::int32_t(CaptionItems.size());
+    std::int32_t texts = std::int32_t(TextItems.size());
+    std::int32_t pictures = std::int32_t(PictureItems.size());
+    std::int32_t tables = std::int32_t(TableItems.size());
+    std::int32_t entries = std::int32_t(PlayOrder.size());
+    fields(captions);
+    fields(texts);
+    fields(pictures);
+    fields(tables);
+    fields(entries);
+    fields(PageSelection);
+    std::int32_t selected = std::int32_t(SelectedPages.size());
+    fields(selected);
+    fields(CurrentCaption);
+    fields(CurrentText);
+    fields(CurrentPicture);
+    fields(CurrentTable);
+    fields(BackColor);
+    fields(PageSelection);
+    fields(CharSpacing);
+    fields(VAlign);
+    SerializeFlag(fields, EntryOn);
+    fields(EntryEffect);
+    fields(EntrySpeed);
+    fields(StayTime);
+    SerializeFlag(fields, ExitOn);
+    fields(ExitEffect);
+    fields(ExitSpeed);
+
+    if (storing) {
+        for (std::int32_t value : SelectedPages)
+            ar << value;
+        for (auto& item : CaptionItems) {
+            item->ViewWindow = ViewWindow;
+            item->Serialize(ar);
+        }
+        for (auto& item : TextItems) {
+            item->ViewWindow = ViewWindow;
+            item->Serialize(ar, fileVersion);
+        }
+        for (auto& item : PictureItems)
+            item->Serialize(ar);
+        for (auto& item : TableItems)
+            item->Serialize(ar);
+        for (const QString& name : PlayOrder)
+            ar << name;
+        return;
+    }
+
+    // Every record takes at least four bytes: a count past what is left is damage.
+    CheckedCount(ar, selected, 4);
+    CheckedCount(ar, captions, 4);
+    CheckedCount(ar, texts, 4);
+    CheckedCount(ar, pictures, 4);
+    CheckedCount(ar, tables, 4);
+    CheckedCount(ar, entries, 1);
+    SelectedPages.clear();
+    for (std::int32_t i = 0; i < selected; ++i) {
+        std::int32_t value = 0;
+        ar >> value;
+        SelectedPages.push_back(value);
+    }
+    auto load = [&](auto& items, std::int32_t count, bool wait, auto&& read) {
+        using T = typename std::decay_t<decltype(items)>::value_type::element_type;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (wait)
+                LoadWaitFunction()(LoadWaitMs);
+            auto item = std::make_unique<T>();
+            item->ViewWindow = ViewWindow;
+            item->ProgramKey = ProgramKey;
+            item->SetProgram(Program);
+            read(*item);
+            items.push_back(std::move(item));
+        }
+    };
+    load(CaptionItems, captions, true, [&](CPhotocaptionCrol& item) { item.Serialize(ar); });
+    load(TextItems, texts, true, [&](CPhotowordCrol& item) { item.Serialize(ar, fileVersion); });
+    load(PictureItems, pictures, false, [&](CPhotopicCrol& item) { item.Serialize(ar); });
+    load(TableItems, tables, false, [&](CPhototableCrol& item) { item.Serialize(ar); });
+    for (std::int32_t i = 0; i < entries; ++i) {
+        QString name;
+        ar >> name;
+        PlayOrder.append(name);
+    }
+    Publish();
+}
 
 } // namespace korva

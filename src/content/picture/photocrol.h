@@ -58,7 +58,10 @@ public:
     // its notices, and reselects the area.
     void RebuildPages() override;
 
+    // The record; text items take the file version (a project being read) into
+    // account. Without one: the newest.
     void Serialize(Archive& ar);
+    void Serialize(Archive& ar, int fileVersion);
 
     void AddCaptionItem();
     void AddTextItem();
@@ -128,6 +131,18 @@ private:
     struct Shown;
     std::shared_ptr<const Shown> TakeShown() const;
     void Publish();
+    void Reselect();
+    // The items the current item name names, in the array that holds them.
+    template <typename F>
+    void ForCurrentItems(F&& f);
+    // Every item the play order plays, in play order.
+    template <typename F>
+    void ForPlayedItems(F&& f) const;
+    template <typename T>
+    std::unique_ptr<T> NewItem() const;
+    template <typename T>
+    void Append(std::vector<std::unique_ptr<T>>& items, std::int32_t& current, std::unique_ptr<T> item);
+    void SwitchPageMode(CPhotocaptionCrol& item);
 
     mutable std::mutex shownLock_;
     std::shared_ptr<const Shown> shown_;

@@ -1,15 +1,152 @@
 #include "content/picture/photopanechanges.h"
 
 #include "content/picture/photocrol.h"
+#include "content/text/textareasupport.h"
+#include "shell/areahost.h"
 
 namespace korva {
 
-bool PhotoPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
+namespace {
+
+void Reselect(CPhotoCrol& area)
 {
-    (void)area;
-    (void)copy;
-    (void)code;
-    return false;
+    if (AreaHost* host = HostOf(area))
+        host->ReselectArea(area);
+}
+
+void SetPageFields(CPhotoCrol& area, std::initializer_list<int> types)
+{
+    for (int type : types)
+        area.SetPageField(type);
+    Reselect(area);
+}
+
+} // namespace
+
+bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int code)
+{
+    auto* to = dynamic_cast<CPhotoCrol*>(&target);
+    const auto* from = dynamic_cast<const CPhotoCrol*>(&source);
+    if (!to || !from)
+        return false;
+    CPhotoCrol& a = *to;
+    const CPhotoCrol& c = *from;
+    auto takeItem = [&] {
+        a.FilePath = c.FilePath;
+        a.CurrentItemName = c.CurrentItemName;
+    };
+    switch (code) {
+    case 2731:
+        a.EntryEffect = c.EntryEffect;
+        SetPageFields(a, {1});
+        return true;
+    case 2732:
+        a.EntrySpeed = c.EntrySpeed;
+        SetPageFields(a, {2});
+        return true;
+    case 2733:
+        a.StayTime = c.StayTime;
+        SetPageFields(a, {3});
+        return true;
+    case 2802:
+        a.EntryOn = c.EntryOn;
+        a.EntryEffect = c.EntryEffect;
+        a.EntrySpeed = c.EntrySpeed;
+        a.StayTime = c.StayTime;
+        SetPageFields(a, {1, 2, 3, 4});
+        return true;
+    case 2803:
+        a.ExitOn = c.ExitOn;
+        a.ExitEffect = c.ExitEffect;
+        a.ExitSpeed = c.ExitSpeed;
+        SetPageFields(a, {5, 6, 7});
+        return true;
+    case 2804:
+        a.ExitEffect = c.ExitEffect;
+        SetPageFields(a, {6});
+        return true;
+    case 2805:
+        a.ExitSpeed = c.ExitSpeed;
+        SetPageFields(a, {7});
+        return true;
+    case 2822:
+        a.CharSpacing = c.CharSpacing;
+        a.ApplyRenderSetting(1);
+        Reselect(a);
+        return true;
+    case 2743:
+        a.BackColor = c.BackColor;
+        a.ApplyRenderSetting(2);
+        return true;
+    case 2744:
+        a.VAlign = c.VAlign;
+        a.ApplyRenderSetting(3);
+        return true;
+    case 2795:
+        takeItem();
+        a.AddCaptionItem();
+        return true;
+    case 2735:
+        takeItem();
+        a.AddTextItem();
+        return true;
+    case 2755:
+        takeItem();
+        a.AddPictureItem();
+        return true;
+    case 2775:
+        takeItem();
+        a.AddTableItem();
+        return true;
+    case 2797:
+        a.ReloadCaptionItem();
+        return true;
+    case 2737:
+        a.ReloadTextItem();
+        return true;
+    case 2799:
+        a.CacheCaptionFile();
+        return true;
+    case 2739:
+        a.CacheTextFile();
+        return true;
+    case 2814:
+        if (c.CurrentItemName != a.CurrentItemName) {
+            a.CurrentItemName = c.CurrentItemName;
+            a.RebuildPages();
+            a.Draw();
+            a.SelectCurrentItem();
+        }
+        return true;
+    case 2815:
+        a.PageSelection = c.PageSelection;
+        a.SetPageSelection();
+        if (c.CurrentPage != a.CurrentPage)
+            a.CurrentPage = c.CurrentPage;
+        return true;
+    case 2816:
+        a.CurrentItemName = c.CurrentItemName;
+        a.FilePath = c.FilePath;
+        a.RestoreItemFile();
+        return true;
+    case 2817:
+        a.CurrentItemName = c.CurrentItemName;
+        a.FilePath = c.FilePath;
+        a.ReloadEditedItem();
+        return true;
+    case 2818:
+        a.RemoveFromPlayOrder(c.CurrentItemName);
+        return true;
+    case 2819:
+        a.MoveItemUp(c.CurrentItemName);
+        return true;
+    case 2820:
+        a.MoveItemDown(c.CurrentItemName);
+        return true;
+    default:
+        // Everything else (2821 too) only draws the area again.
+        return false;
+    }
 }
 
 } // namespace korva
