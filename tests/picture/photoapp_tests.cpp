@@ -10,8 +10,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -92,6 +94,16 @@ bool OnCanvas(CKORVAView& view, const CPhotoCrol& area, const Bitmap& page)
     return true;
 }
 
+// Every cell's text in red, chosen in the editor's colour list.
+void InRed(CPhotoTable& table)
+{
+    table.Grid()->SetSelectedRange(1, 1, table.Grid()->GetRowCount() - 1, table.Grid()->GetColumnCount() - 1);
+    auto* colours = table.findChild<QComboBox*>(QStringLiteral("1141"));
+    ASSERT_NE(colours, nullptr);
+    colours->setCurrentText(UiTexts().Text(329));
+    table.OnTextColour();
+}
+
 int Lit(const Bitmap& page)
 {
     int lit = 0;
@@ -164,7 +176,13 @@ protected:
         auto* editor = dynamic_cast<PhotoEditorDialog*>(&dialog);
         ASSERT_NE(editor, nullptr);
         editor->Start();
-        QTest::keyClicks(editor->TextControl(), text);
+        // Key by key, as typed; characters beyond ASCII as the text of their key.
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\r'))
+                QTest::keyClick(editor->TextControl(), Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, editor->TextControl(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         if (!shot.isEmpty())
             Shoot(editor, shot);
         editor->hide();
@@ -182,12 +200,21 @@ protected:
 
 TEST_F(PhotoApp, ItemsPreviewCompileSaveAndOpen)
 {
-    SetScreen(128, 64, OneColor);
+    SetScreen(320, 160, OneColor);
     frame->OnCommand(ID_ADD_PHOTO);
     ASSERT_EQ(view->AreaSlot(KindPhoto).Size(), 1);
     CPhotoCrol* area = Area();
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(pane->isVisible());
+    // Room for the whole table, given in the pane.
+    auto* width = Control<QLineEdit>(1037);
+    width->setText(QStringLiteral("256"));
+    emit width->editingFinished();
+    auto* height = Control<QLineEdit>(1048);
+    height->setText(QStringLiteral("128"));
+    emit height->textEdited(height->text());
+    ASSERT_EQ(area->Width, 256);
+    ASSERT_EQ(area->Height, 128);
 
     // A caption typed in its editor: the item exists while the editor is open.
     int captionsWhileOpen = -1;
@@ -229,6 +256,7 @@ TEST_F(PhotoApp, ItemsPreviewCompileSaveAndOpen)
         ASSERT_NE(table, nullptr);
         table->Start();
         table->Grid()->SetItemText(1, 1, QStringLiteral("88"));
+        InRed(*table);
         tablesWhileOpen = int(area->TableItems.size());
         table->reject();
     };
@@ -255,7 +283,8 @@ TEST_F(PhotoApp, ItemsPreviewCompileSaveAndOpen)
         ASSERT_NE(table, nullptr);
         table->Start();
         openedCell = table->Grid()->GetItemText(1, 1);
-        table->Grid()->SetItemText(2, 2, QStringLiteral("8888"));
+        table->Grid()->SetItemText(2, 1, QStringLiteral("8888"));
+        InRed(*table);
         Shoot(table, QStringLiteral("table_editor.png"));
         table->hide();
         table->reject();
@@ -330,7 +359,7 @@ TEST_F(PhotoApp, ItemsPreviewCompileSaveAndOpen)
         auto* table = dynamic_cast<CPhotoTable*>(&d);
         ASSERT_NE(table, nullptr);
         table->Start();
-        openedCell = table->Grid()->GetItemText(2, 2);
+        openedCell = table->Grid()->GetItemText(2, 1);
         table->reject();
     };
     Click(1066);
