@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
+#include "content/areakind.h"
 #include "content/sensor/sensorcrol.h"
 #include "content/text/statictextcrol.h"
 #include "platform/archive.h"
@@ -491,45 +492,27 @@ TEST_F(ProjectFile, AreaTextsAreCutToWhatAPaneTakes)
 
 namespace {
 
-// An area of a kind this version cannot write (here a bare area in the picture-text
-// slot, as a test command may leave one) is refused before a byte is written, and
-// the file on disk stays as it was.
-TEST_F(ProjectFile, AreaOfAKindThatCannotBeWrittenIsRefusedWhole)
+// Saving refuses a project that holds an area of a kind without a record, so a file
+// that cannot be read back is never written. Every kind has its record now: an area
+// of each is written, and the file reads back whole.
+TEST_F(ProjectFile, AreaOfEveryKindIsWrittenAndReadBack)
 {
-    CLEDView& program = AddProgram();
-    const QString path = dir.path() + QStringLiteral("/kept.ZQ");
+    for (const AreaKind* kind : AreaKinds()) {
+        ASSERT_TRUE(kind->Built()) << kind->word;
+        ASSERT_NE(kind->serialize, nullptr) << kind->word;
+        if (!(kind->flags & AreaKind::BorderItem) && kind->addNameSlot != 0) {
+            AddProgram(); // a program holds only so many windows
+            ASSERT_NE(view.AddAreaOfKind(kind->slot), nullptr) << kind->word;
+        }
+    }
+    const QString path = dir.path() + QStringLiteral("/every.ZQ");
     ASSERT_TRUE(view.SaveProjectTo(path));
-    QFile before(path);
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    const QByteArray old = before.readAll();
-    before.close();
-
-    auto area = std::make_unique<CControlWindow>();
-    area->Key = QStringLiteral("Photo,0");
-    area->ProgramKey = program.Key;
-    area->SetProgram(&program);
-    program.WindowKeys.append(area->Key);
-    program.WindowCount = int(program.WindowKeys.size());
-    view.AreaSlot(KindPhoto).Array.push_back(std::move(area));
-    view.AreaSlot(KindPhoto).HighestIndex = 0;
-    view.AreaSlot(KindPhoto).RunningNumber = 0;
-
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    Archive ar(&buf, Archive::Mode::Store, QStringLiteral("test.ZQ"));
-    EXPECT_THROW(view.StoreProject(ar), ArchiveException);
-    EXPECT_TRUE(bytes.isEmpty());
-
-    dialogs.shown.clear();
-    view.Modified = true;
-    EXPECT_FALSE(view.SaveProjectTo(path));
-    EXPECT_TRUE(view.Modified);
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("Photo,0")));
-    QFile after(path);
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), old);
+    ASSERT_TRUE(view.OpenProjectFrom(path));
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!(kind->flags & AreaKind::BorderItem) && kind->addNameSlot != 0) {
+            EXPECT_EQ(view.AreaSlot(kind->slot).Size(), 1) << kind->word;
+        }
+    }
 }
 
 } // namespace

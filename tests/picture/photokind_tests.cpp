@@ -1,0 +1,610 @@
+// The picture-text kind in the project: every change code of its pane through the
+// view, its record by hand, save and load, the card data file, and the faults it
+// mends (items found by their array, not by a word of the language; items left at an
+// old size; item files only in the private folder).
+#include <functional>
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include "compiler/compilecarddata.h"
+#include "content/picture/photopanechanges.h"
+#include "platform/archive.h"
+#include "shell/projectset.h"
+
+#include "../compiler/cardtestkit.h"
+#include "phototestkit.h"
+
+namespace korva {
+namespace {
+
+using namespace phototest;
+
+const QString kCaption = QStringLiteral("字幕1");
+const QString kText = QStringLiteral("文本1");
+const QString kPicture = QStringLiteral("图像1");
+const QString kTable = QStringLiteral("表格1");
+
+QByteArray Le32(std::int32_t v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((std::uint32_t(v) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+QByteArray Str(const char* text)
+{
+    const QByteArray bytes(text);
+    return char(bytes.size()) + bytes;
+}
+
+template <typename Write>
+QByteArray Stored(Write write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    write(ar);
+    ar.Close();
+    return bytes;
+}
+
+void LoadFrom(const QByteArray& bytes, CPhotoCrol& area)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    Archive ar(&buffer, Archive::Mode::Load);
+    area.Serialize(ar);
+}
+
+CPhotoCrol* AreaOf(const Rig& rig)
+{
+    return dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+}
+
+std::vector<std::uint8_t> CompileFile(Rig& rig, bool vertical, const QString& name = QStringLiteral("KORVAD.BIN"))
+{
+    CompileServices services;
+    // The clock the card is set to, fixed so two compiles can be compared.
+    services.confirmSchedule = [](CProjectSet& s) {
+        s.ClockDate = OleDateTime(2026, 1, 2, 0, 0, 0);
+        s.ClockTime = OleDateTime(1899, 12, 30, 3, 4, 5);
+        return true;
+    };
+    const QString path = QDir(rig.folder.path()).filePath(name);
+    EXPECT_TRUE(CompileCardData(*rig.view, path, services));
+    const QByteArray bytes = ReadAll(path);
+    std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+    EXPECT_EQ(cardtest::ValidateCardFile(file, vertical), "");
+    return file;
+}
+
+// Every code of the pane, sent through the view: what it copies and what it runs.
+TEST(PhotoPane, EveryChangeCode)
+{
+    struct Case {
+        int code;
+        std::function<void(Rig&)> before;
+        std::function<void(CPhotoCrol&)> copy;
+        std::function<void(Rig&)> check;
+        bool reselects;
+    };
+    auto textPages = [](Rig& r) { return r.area->TextItems.at(0)->Pages.Get(); };
+    auto page1 = [&](Rig& r) { return textPages(r)->at(1); };
+    const auto nothing = [](Rig&) {};
+    const auto same = [](CPhotoCrol&) {};
+    const Case cases[] = {
+        {2725, nothing, [](CPhotoCrol& c) { c.Name = QStringLiteral("N"); },
+         [](Rig& r) {
+             EXPECT_EQ(r.area->Name, QStringLiteral("N"));
+             EXPECT_EQ(r.frame.Labels.back(), QStringLiteral("three N"));
+         },
+         false},
+        {2726, nothing, [](CPhotoCrol& c) { c.ProgramPos.setX(16); }, [](Rig& r) { EXPECT_EQ(r.area->ScreenPos.x(), 16); },
+         false},
+        {2727, nothing, [](CPhotoCrol& c) { c.ProgramPos.setY(5); }, [](Rig& r) { EXPECT_EQ(r.area->ScreenPos.y(), 5); },
+         false},
+        {2728, nothing, [](CPhotoCrol& c) { c.Width = 24; },
+         [&](Rig& r) { EXPECT_EQ(textPages(r)->at(0).Width, 24); }, true},
+        {2729, nothing, [](CPhotoCrol& c) { c.Height = 24; },
+         [&](Rig& r) { EXPECT_EQ(textPages(r)->at(0).Height, 24); }, true},
+        {2731, nothing, [](CPhotoCrol& c) { c.EntryEffect = 7; },
+         [&](Rig& r) {
+             EXPECT_EQ(page1(r).EntryEffect, 7);
+             EXPECT_EQ(r.area->EntryEffect, 7);
+         },
+         true},
+        {2732, nothing, [](CPhotoCrol& c) { c.EntrySpeed = 3; }, [&](Rig& r) { EXPECT_EQ(page1(r).EntrySpeed, 3); },
+         true},
+        {2733, nothing, [](CPhotoCrol& c) { c.StayTime = 5000; }, [&](Rig& r) { EXPECT_EQ(page1(r).StayTime, 5000); },
+         true},
+        {2802, nothing,
+         [](CPhotoCrol& c) {
+             c.EntryOn = 0;
+             c.EntryEffect = 9;
+             c.EntrySpeed = 2;
+             c.StayTime = 1000;
+         },
+         [&](Rig& r) {
+             const PINGDATA p = page1(r);
+             EXPECT_EQ(std::tuple(p.EntryOn, p.EntryEffect, p.EntrySpeed, p.StayTime), std::tuple(0, 9, 2, 1000));
+         },
+         true},
+        {2803, nothing,
+         [](CPhotoCrol& c) {
+             c.ExitOn = 1;
+             c.ExitEffect = 4;
+             c.ExitSpeed = 5;
+         },
+         [&](Rig& r) {
+             const PINGDATA p = page1(r);
+             EXPECT_EQ(std::tuple(p.ExitOn, p.ExitEffect, p.ExitSpeed), std::tuple(1, 4, 5));
+         },
+         true},
+        {2804, nothing, [](CPhotoCrol& c) { c.ExitEffect = 6; }, [&](Rig& r) { EXPECT_EQ(page1(r).ExitEffect, 6); },
+         true},
+        {2805, nothing, [](CPhotoCrol& c) { c.ExitSpeed = 9; }, [&](Rig& r) { EXPECT_EQ(page1(r).ExitSpeed, 9); },
+         true},
+        {2822, nothing, [](CPhotoCrol& c) { c.CharSpacing = 2; },
+         [](Rig& r) { EXPECT_EQ(r.area->TextItems[0]->CharSpacing, 2); }, true},
+        {2743, nothing, [](CPhotoCrol& c) { c.BackColor = 0x00FFFF; },
+         [](Rig& r) { EXPECT_EQ(r.area->TextItems[0]->BackColor, 0x00FFFF); }, false},
+        {2744, nothing, [](CPhotoCrol& c) { c.VAlign = 2; }, [](Rig& r) { EXPECT_EQ(r.area->TextItems[0]->VAlign, 2); },
+         false},
+        // Adds: the item from the copy's file, named by the copy.
+        {2795, [](Rig&) { WriteFile(ItemFilePath(kCaption, QStringLiteral(".rtf")), Rtf({QStringLiteral("AB")})); },
+         [](CPhotoCrol& c) {
+             c.CurrentItemName = kCaption;
+             c.FilePath = ItemFilePath(kCaption, QStringLiteral(".rtf"));
+         },
+         [](Rig& r) {
+             ASSERT_EQ(r.area->CaptionItems.size(), 1u);
+             EXPECT_EQ(r.area->CaptionItems[0]->PageMode, 1);
+             EXPECT_EQ(r.area->PlayOrder.back(), kCaption);
+         },
+         true},
+        {2735, [](Rig&) { WriteFile(ItemFilePath(QStringLiteral("文本2"), QStringLiteral(".rtf")), Rtf({"A", "B"})); },
+         [](CPhotoCrol& c) {
+             c.CurrentItemName = QStringLiteral("文本2");
+             c.FilePath = ItemFilePath(QStringLiteral("文本2"), QStringLiteral(".rtf"));
+         },
+         [](Rig& r) {
+             ASSERT_EQ(r.area->TextItems.size(), 2u);
+             EXPECT_EQ(r.area->TextItems[1]->PageCount(), 2);
+             EXPECT_EQ(r.area->CurrentText, 1);
+         },
+         true},
+        {2755, [](Rig&) { WritePicture(ItemFilePath(QStringLiteral("p"), QStringLiteral(".bmp")), LedRed); },
+         [](CPhotoCrol& c) {
+             c.CurrentItemName = kPicture;
+             c.FilePath = ItemFilePath(QStringLiteral("p"), QStringLiteral(".bmp"));
+         },
+         [](Rig& r) { EXPECT_EQ(r.area->PictureItems.size(), 1u); }, true},
+        {2775, [](Rig&) { WriteFile(ItemFilePath(kTable, QStringLiteral(".tbe")), TableFile()); },
+         [](CPhotoCrol& c) {
+             c.CurrentItemName = kTable;
+             c.FilePath = ItemFilePath(kTable, QStringLiteral(".tbe"));
+         },
+         [](Rig& r) {
+             ASSERT_EQ(r.area->TableItems.size(), 1u);
+             EXPECT_GT(r.area->TableItems[0]->PageCount(), 0);
+         },
+         true},
+        // Re-reading while the editor runs, and caching its file when it closes.
+        {2737,
+         [](Rig& r) { WriteFile(r.area->TextItems[0]->FilePath, Rtf({QStringLiteral("1"), QStringLiteral("2"),
+                                                                      QStringLiteral("3"), QStringLiteral("4"),
+                                                                      QStringLiteral("5")})); },
+         same,
+         [](Rig& r) {
+             EXPECT_EQ(r.area->TextItems[0]->PageCount(), 5);
+             EXPECT_EQ(r.area->CurrentPage, 4);
+         },
+         false},
+        {2739, [](Rig& r) { WriteFile(r.area->TextItems[0]->FilePath, "{\\rtf1 new}"); }, same,
+         [](Rig& r) { EXPECT_EQ(r.area->TextItems[0]->FileBytes, QByteArray("{\\rtf1 new}")); }, true},
+        {2797,
+         [](Rig& r) {
+             r.AddCaption(kCaption, {QStringLiteral("A")});
+             WriteFile(r.area->CaptionItems[0]->FilePath, Rtf({QStringLiteral("ABCDEFGHIJKLMNOPQRST")}));
+         },
+         same,
+         [](Rig& r) {
+             EXPECT_GT(r.area->CaptionItems[0]->ScrollPages.Count(), 2u);
+             EXPECT_EQ(r.area->CurrentPage, int(r.area->CaptionItems[0]->ScrollPages.Count()) - 1);
+             EXPECT_EQ(r.area->CaptionItems[0]->FileBytes, Rtf({QStringLiteral("A")}));
+         },
+         false},
+        {2799,
+         [](Rig& r) {
+             r.AddCaption(kCaption, {QStringLiteral("A")});
+             WriteFile(r.area->CaptionItems[0]->FilePath, "{\\rtf1 B}");
+         },
+         same, [](Rig& r) { EXPECT_EQ(r.area->CaptionItems[0]->FileBytes, QByteArray("{\\rtf1 B}")); }, true},
+        {2814, [](Rig& r) { r.AddPicture(kPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kText; },
+         [](Rig& r) {
+             EXPECT_EQ(r.area->CurrentItemName, kText);
+             EXPECT_EQ(r.area->CurrentPage, 0);
+         },
+         true},
+        {2815, nothing,
+         [](CPhotoCrol& c) {
+             c.PageSelection = QStringLiteral("0|2|");
+             c.CurrentPage = 2;
+         },
+         [](Rig& r) {
+             EXPECT_EQ(r.area->TextItems[0]->PageSelection, QStringLiteral("0|2|"));
+             EXPECT_EQ(r.area->CurrentPage, 2);
+         },
+         false},
+        {2816, [](Rig& r) { QFile::remove(r.area->TextItems[0]->FilePath); },
+         [](CPhotoCrol& c) { c.FilePath = ItemFilePath(kText, QStringLiteral(".rtf")); },
+         [](Rig& r) { EXPECT_EQ(ReadAll(r.area->TextItems[0]->FilePath), r.area->TextItems[0]->FileBytes); }, false},
+        {2817, [](Rig& r) { WriteFile(r.area->TextItems[0]->FilePath, Rtf({QStringLiteral("x"), QStringLiteral("y")})); },
+         [](CPhotoCrol& c) { c.FilePath = ItemFilePath(kText, QStringLiteral(".rtf")); },
+         [](Rig& r) {
+             EXPECT_EQ(r.area->TextItems[0]->PageCount(), 2);
+             EXPECT_EQ(r.area->TextItems[0]->FileBytes, Rtf({QStringLiteral("x"), QStringLiteral("y")}));
+         },
+         true},
+        {2818, nothing, same, [](Rig& r) { EXPECT_TRUE(r.area->PlayOrder.isEmpty()); }, false},
+        {2819, [](Rig& r) { r.AddPicture(kPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kPicture; },
+         [](Rig& r) { EXPECT_EQ(r.area->PlayOrder, QStringList({kPicture, kText})); }, false},
+        {2820, [](Rig& r) { r.AddPicture(kPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kText; },
+         [](Rig& r) { EXPECT_EQ(r.area->PlayOrder, QStringList({kPicture, kText})); }, false},
+        {2745,
+         nothing,
+         [](CPhotoCrol& c) {
+             c.BorderOn = true;
+             c.BorderWidth = 1;
+         },
+         [&](Rig& r) {
+             EXPECT_TRUE(r.area->BorderOn);
+             EXPECT_EQ(textPages(r)->at(0).Width, 30);
+         },
+         true},
+        // No handling: only drawn again.
+        {2821, nothing, same, nothing, false},
+        {2730, nothing, same, nothing, false},
+        {2806, nothing, same, nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Rig rig(32, 16);
+        rig.AddText(kText, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        ASSERT_EQ(rig.area->TextItems[0]->PageCount(), 3);
+        rig.area->CurrentPage = 1;
+        c.before(rig);
+        const auto pages = rig.area->TextItems[0]->Pages.Get();
+        const int reselects = rig.frame.Reselects;
+        const ColorRef unused = RGBColor(1, 2, 3);
+        rig.view->CanvasSurface().Fill(unused);
+        rig.Send(c.code, c.copy);
+        c.check(rig);
+        EXPECT_EQ(rig.frame.Reselects > reselects, c.reselects);
+        // The view's tail: the area is drawn again.
+        EXPECT_NE(rig.view->CanvasSurface().GetPixel(rig.area->ScreenPos.x() + 5, rig.area->ScreenPos.y() + 5),
+                  unused);
+        if (c.code == 2821 || c.code == 2730 || c.code == 2806) {
+            EXPECT_EQ(rig.area->TextItems[0]->Pages.Get(), pages);
+        }
+    }
+}
+
+// A copy of another kind, or an area of another kind, is nothing for these codes.
+TEST(PhotoPane, OtherKindsAreNotChanged)
+{
+    CPhotoCrol area;
+    CControlWindow other;
+    EXPECT_FALSE(PhotoPaneChange(area, other, 2731));
+    EXPECT_FALSE(PhotoPaneChange(other, area, 2731));
+    EXPECT_FALSE(PhotoPaneChange(area, area, 2725));
+    EXPECT_FALSE(PhotoPaneChange(area, area, 2745));
+}
+
+// The record, worked out from the layout: the base record, the strings, the counts,
+// the page selection twice, the settings, the selected pages, the items, the play
+// order.
+TEST(PhotoRecord, ByHand)
+{
+    CPhotoCrol area;
+    area.Key = QStringLiteral("Photo,2");
+    area.SpareText = QStringLiteral("s");
+    area.FilePath = QStringLiteral("f");
+    area.CurrentItemName = QStringLiteral("n");
+    area.CurrentPage = 3;
+    area.PlayOrder = QStringList({QStringLiteral("a"), QStringLiteral("bc")});
+    area.PageSelection = QStringLiteral("1|");
+    area.SelectedPages = {1, 4};
+    area.CurrentCaption = 11;
+    area.CurrentText = 12;
+    area.CurrentPicture = 13;
+    area.CurrentTable = 14;
+    area.BackColor = 0x00FF00;
+    area.CharSpacing = 2;
+    area.VAlign = 3;
+    area.EntryOn = 1;
+    area.EntryEffect = 5;
+    area.EntrySpeed = 6;
+    area.StayTime = 7000;
+    area.ExitOn = 1;
+    area.ExitEffect = 8;
+    area.ExitSpeed = 9;
+    CControlWindow base(area);
+    const QByteArray head = Stored([&](Archive& ar) { base.Serialize(ar); });
+    auto fixed = [&](const char* firstSelection, std::uint8_t entryOn, std::uint8_t exitOn) {
+        return Str("s") + Str("f") + Str("n") + Le32(3) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(2) +
+               Str(firstSelection) + Le32(2) + Le32(11) + Le32(12) + Le32(13) + Le32(14) + Le32(0x00FF00) + Str("1|") +
+               Le32(2) + Le32(3) + char(entryOn) + Le32(5) + Le32(6) + Le32(7000) + char(exitOn) + Le32(8) + Le32(9) +
+               Le32(1) + Le32(4);
+    };
+    const QByteArray expected = head + fixed("1|", 1, 1) + Str("a") + Str("bc");
+    EXPECT_EQ(Stored([&](Archive& ar) { area.Serialize(ar); }), expected);
+
+    // The second page selection is the one that stays; flags are taken as they are.
+    CPhotoCrol loaded;
+    LoadFrom(head + fixed("x|", 2, 0) + Str("a") + Str("bc"), loaded);
+    EXPECT_EQ(loaded.Key, QStringLiteral("Photo,2"));
+    EXPECT_EQ(loaded.PageSelection, QStringLiteral("1|"));
+    EXPECT_EQ(loaded.SelectedPages, (std::vector<std::int32_t>{1, 4}));
+    EXPECT_EQ(loaded.PlayOrder, area.PlayOrder);
+    EXPECT_EQ(std::tuple(loaded.SpareText, loaded.FilePath, loaded.CurrentItemName, loaded.CurrentPage),
+              std::tuple(area.SpareText, area.FilePath, area.CurrentItemName, 3));
+    EXPECT_EQ(std::tuple(loaded.CurrentCaption, loaded.CurrentText, loaded.CurrentPicture, loaded.CurrentTable,
+                         loaded.BackColor, loaded.CharSpacing, loaded.VAlign),
+              std::tuple(11, 12, 13, 14, 0x00FF00, 2, 3));
+    EXPECT_EQ(std::tuple(loaded.EntryOn, loaded.EntryEffect, loaded.EntrySpeed, loaded.StayTime, loaded.ExitOn,
+                         loaded.ExitEffect, loaded.ExitSpeed),
+              std::tuple(2, 5, 6, 7000, 0, 8, 9));
+
+    // Counts past what the file holds, or below 0, are damage.
+    const QByteArray start = head + Str("s") + Str("f") + Str("n") + Le32(3);
+    const QByteArray rest = Str("") + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Str("") + Le32(0) +
+                            Le32(1) + char(1) + Le32(0) + Le32(0) + Le32(2000) + char(0) + Le32(0) + Le32(0);
+    struct Bad {
+        const char* what;
+        QByteArray record;
+    } bad[] = {
+        {"negative captions", start + Le32(-1) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + rest},
+        {"huge texts", start + Le32(0) + Le32(0x7FFFFFFF) + Le32(0) + Le32(0) + Le32(0) + rest},
+        {"huge play order", start + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0x7FFFFFFF) + rest},
+        {"missing picture", start + Le32(0) + Le32(0) + Le32(1) + Le32(0) + Le32(0) + rest},
+        {"cut short", start + Le32(0)},
+    };
+    for (const Bad& b : bad) {
+        CPhotoCrol area2;
+        EXPECT_THROW(LoadFrom(b.record, area2), ArchiveException) << b.what;
+    }
+}
+
+// Items stand between the selected pages and the play order: captions, texts,
+// pictures, tables, each by its own record.
+TEST(PhotoRecord, ItemsInKindOrder)
+{
+    Rig rig(32, 16);
+    rig.AddTable(kTable);
+    rig.AddPicture(kPicture, LedRed);
+    rig.AddText(kText, {QStringLiteral("a")});
+    rig.AddCaption(kCaption, {QStringLiteral("b")});
+    CPhotoCrol& area = *rig.area;
+    const QByteArray all = Stored([&](Archive& ar) { area.Serialize(ar); });
+    const QByteArray items =
+        Stored([&](Archive& ar) { area.CaptionItems[0]->Serialize(ar); }) +
+        Stored([&](Archive& ar) { area.TextItems[0]->Serialize(ar, 3040); }) +
+        Stored([&](Archive& ar) { area.PictureItems[0]->Serialize(ar); }) +
+        Stored([&](Archive& ar) { area.TableItems[0]->Serialize(ar); });
+    const QByteArray names = Stored([&](Archive& ar) {
+        for (const QString& n : area.PlayOrder)
+            ar << n;
+    });
+    EXPECT_TRUE(all.endsWith(items + names));
+    EXPECT_EQ(area.PlayOrder, QStringList({kTable, kPicture, kText, kCaption}));
+}
+
+// Saved, opened again and compiled: the same pages on the canvas and the same card
+// data file, on both colour modes and on a vertical screen.
+TEST(PhotoProject, SaveLoadCompileGiveTheSamePixelsAndCard)
+{
+    struct Case {
+        int color, ledType;
+    } cases[] = {{OneColor, PosterLed}, {TwoColor, PosterLed}, {OneColor, BarLed}, {TwoColor, BarLed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.color << " type " << c.ledType);
+        const bool vertical = c.ledType == BarLed;
+        Rig rig(80, 48, c.color, c.ledType);
+        rig.AddCaption(kCaption, {QStringLiteral("Scrolling caption text")});
+        rig.AddText(kText, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        rig.AddPicture(kPicture, LedGreen);
+        rig.AddTable(kTable);
+        rig.Send(2815, [](CPhotoCrol& copy) { copy.PageSelection = QStringLiteral("1|"); });
+        rig.Send(2802, [](CPhotoCrol& copy) {
+            copy.EntryOn = 1;
+            copy.EntryEffect = 9;
+            copy.EntrySpeed = 2;
+            copy.StayTime = 3000;
+        });
+        const std::vector<std::uint8_t> before = CompileFile(rig, vertical);
+        const QString path = rig.Save();
+
+        Rig other(8, 8, c.color, c.ledType);
+        ASSERT_TRUE(other.view->OpenProjectFrom(path));
+        CPhotoCrol* loaded = AreaOf(other);
+        ASSERT_NE(loaded, nullptr);
+        other.area = loaded;
+        EXPECT_EQ(loaded->PlayOrder, rig.area->PlayOrder);
+        EXPECT_EQ(loaded->TableItems.at(0)->Pages.Get()->at(1).EntryEffect, 9);
+        EXPECT_EQ(CompileFile(other, vertical), before);
+
+        // Every item's first page on the canvas.
+        for (const QString& name : rig.area->PlayOrder) {
+            rig.Select(name);
+            other.Select(name);
+            EXPECT_FALSE(AllBlack(rig.Shown())) << name.toStdString();
+            EXPECT_TRUE(SameImage(rig.Shown(), other.Shown())) << name.toStdString();
+        }
+    }
+}
+
+// Items are found by the array that holds them: a project saved under one language
+// still draws, plays and compiles its items under a language with other kind words;
+// those words name new items there.
+TEST(PhotoProject, ItemsOfAnotherLanguageStillPlay)
+{
+    Rig rig(32, 16);
+    rig.AddCaption(kCaption, {QStringLiteral("AB")});
+    rig.AddText(kText, {QStringLiteral("t")});
+    rig.AddTable(kTable);
+    rig.AddPicture(kPicture, LedRed);
+    CardContent saved;
+    ASSERT_TRUE(rig.area->Compile(saved));
+    const QString path = rig.Save();
+
+    Rig other;
+    const char* words[] = {"Caption", "Text", "Picture", "Table"};
+    for (int i = 0; i < 4; ++i)
+        UiTexts().SetText(CPhotoCrol::CaptionWordSlot + i, QString::fromLatin1(words[i]));
+    ASSERT_TRUE(other.view->OpenProjectFrom(path));
+    CPhotoCrol* loaded = AreaOf(other);
+    ASSERT_NE(loaded, nullptr);
+    other.area = loaded;
+
+    EXPECT_EQ(CPhotoCrol::KindOfName(kCaption), PhotoItemKind::None);
+    EXPECT_EQ(CPhotoCrol::KindOfName(QStringLiteral("Table3")), PhotoItemKind::Table);
+    EXPECT_EQ(loaded->KindOfItem(kCaption), PhotoItemKind::Caption);
+    EXPECT_EQ(loaded->KindOfItem(kTable), PhotoItemKind::Table);
+
+    loaded->Draw();
+    EXPECT_FALSE(AllBlack(other.Shown()));
+    Pass pass;
+    pass.Play(*loaded);
+    EXPECT_GE(pass.sink.Frames.size(), 4u);
+    CardContent card;
+    ASSERT_TRUE(loaded->Compile(card));
+    ASSERT_EQ(card.Items.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(card.Items[i].Data, saved.Items[i].Data) << i;
+        EXPECT_EQ(card.Items[i].Pages, saved.Items[i].Pages) << i;
+    }
+    // Effects reach them too.
+    other.Select(kText);
+    other.Send(2731, [](CPhotoCrol& c) { c.EntryEffect = 3; });
+    EXPECT_EQ(loaded->TextItems[0]->Pages.Get()->at(0).EntryEffect, 3);
+}
+
+// An item left at an old size by a resize is packed from pages made at the inner
+// size, on a copy: the item itself keeps its pages.
+TEST(PhotoProject, ItemsLeftAtAnOldSizeCompileAtTheInnerSize)
+{
+    Rig rig(72, 16);
+    const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("p.bmp")), LedRed, 9, 5);
+    rig.Send(2755, [&](CPhotoCrol& c) {
+        c.CurrentItemName = kPicture;
+        c.FilePath = picture;
+    });
+    rig.AddText(kText, {QStringLiteral("x")});
+    rig.Send(2728, [](CPhotoCrol& c) { c.Width = 40; });
+    const CPhotopicCrol& item = *rig.area->PictureItems[0];
+    ASSERT_EQ(item.PageRecord().Width, 72);
+    const QByteArray record = Stored([&](Archive& ar) { rig.area->PictureItems[0]->Serialize(ar); });
+
+    CardContent card;
+    ASSERT_TRUE(rig.area->Compile(card));
+    ASSERT_EQ(card.Items.size(), 2u);
+    // 40 pixels: a row of 64 bits, 8 bytes; 16 rows.
+    EXPECT_EQ(card.Items[0].Data.size(), 8u * 16u);
+    CPhotopicCrol reference;
+    reference.FilePath = picture;
+    ASSERT_TRUE(reference.LoadPictureFile());
+    reference.Width = 40;
+    reference.Height = 16;
+    reference.RebuildPages();
+    ASSERT_TRUE(reference.Compile(OneColor, PosterLed));
+    EXPECT_EQ(card.Items[0].Data, reference.Data);
+
+    EXPECT_EQ(item.PageRecord().Width, 72);
+    EXPECT_EQ(Stored([&](Archive& ar) { rig.area->PictureItems[0]->Serialize(ar); }), record);
+    // The card data file holds together.
+    CompileFile(rig, false);
+}
+
+// Item files are written only inside the private item folder, whatever path a copy
+// brings; loading puts them there.
+TEST(PhotoProject, ItemFilesStayInThePrivateFolder)
+{
+    Rig rig(32, 16);
+    rig.AddText(kText, {QStringLiteral("t")});
+    rig.AddTable(kTable);
+    const QString outside = QDir(rig.folder.path()).filePath(QStringLiteral("elsewhere.rtf"));
+    rig.Select(kText);
+    rig.Send(2816, [&](CPhotoCrol& c) {
+        c.CurrentItemName = kText;
+        c.FilePath = outside;
+    });
+    EXPECT_FALSE(QFile::exists(outside));
+    const QString outsideTable = QDir(rig.folder.path()).filePath(QStringLiteral("elsewhere.tbe"));
+    rig.Send(2816, [&](CPhotoCrol& c) {
+        c.CurrentItemName = kTable;
+        c.FilePath = outsideTable;
+    });
+    EXPECT_FALSE(QFile::exists(outsideTable));
+    EXPECT_TRUE(IsItemFile(rig.area->TableItems[0]->FilePath));
+
+    const QString path = rig.Save();
+    Rig other;
+    ASSERT_TRUE(other.view->OpenProjectFrom(path));
+    CPhotoCrol* loaded = AreaOf(other);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(IsItemFile(loaded->TextItems[0]->FilePath));
+    EXPECT_TRUE(IsItemFile(loaded->TableItems[0]->FilePath));
+    EXPECT_EQ(ReadAll(loaded->TableItems[0]->FilePath), TableFile());
+}
+
+// The loader pauses before every caption and text item; the pause is the caller's.
+TEST(PhotoProject, LoaderPausesBeforeCaptionsAndTexts)
+{
+    Rig rig(32, 16);
+    rig.AddCaption(QStringLiteral("字幕1"), {QStringLiteral("a")});
+    rig.AddCaption(QStringLiteral("字幕2"), {QStringLiteral("b")});
+    rig.AddText(kText, {QStringLiteral("c")});
+    rig.AddPicture(kPicture, LedRed);
+    rig.AddTable(kTable);
+    const QString path = rig.Save();
+    Rig other;
+    std::vector<int> waits;
+    CPhotoCrol::SetLoadWait([&](int ms) { waits.push_back(ms); });
+    ASSERT_TRUE(other.view->OpenProjectFrom(path));
+    CPhotoCrol::SetLoadWait([](int) {});
+    EXPECT_EQ(waits, (std::vector<int>{100, 100, 100}));
+}
+
+// A picture that cannot be read makes no item and no play-order entry; on a modify
+// the item keeps its picture.
+TEST(PhotoProject, APictureThatCannotBeReadChangesNothing)
+{
+    Rig rig;
+    const QString missing = QDir(rig.folder.path()).filePath(QStringLiteral("missing.bmp"));
+    rig.Send(2755, [&](CPhotoCrol& c) {
+        c.CurrentItemName = kPicture;
+        c.FilePath = missing;
+    });
+    EXPECT_TRUE(rig.area->PictureItems.empty());
+    EXPECT_TRUE(rig.area->PlayOrder.isEmpty());
+    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+
+    rig.AddPicture(kPicture, LedRed);
+    const auto page = rig.area->PictureItems[0]->Page.Get();
+    rig.Send(2817, [&](CPhotoCrol& c) {
+        c.CurrentItemName = kPicture;
+        c.FilePath = missing;
+    });
+    EXPECT_EQ(rig.area->PictureItems[0]->FilePath, missing);
+    EXPECT_EQ(rig.area->PictureItems[0]->Page.Get(), page);
+    EXPECT_EQ(rig.dialogs.shown.size(), 2u);
+}
+
+} // namespace
+} // namespace korva
