@@ -164,6 +164,12 @@ protected:
     QByteArray Compile(const QString& name)
     {
         CompileServices services;
+        // The clock the card is set to, fixed so two compiles can be compared.
+        services.confirmSchedule = [](CProjectSet& s) {
+            s.ClockDate = OleDateTime(2026, 1, 2, 0, 0, 0);
+            s.ClockTime = OleDateTime(1899, 12, 30, 3, 4, 5);
+            return true;
+        };
         const QString card = QDir(folder.Path()).filePath(name);
         if (!CompileCardData(*view, card, services))
             return {};
