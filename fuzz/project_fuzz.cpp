@@ -13,6 +13,7 @@
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/posterledlayout.h"
+#include "content/picture/photocrol.h"
 #include "fuzzsupport.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
@@ -72,6 +73,8 @@ void CompileBothOrientations(korva::CKORVAView& view)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     korva::fuzz::StartApplication(argc, argv);
+    // The loader's pause before each caption and text item would only slow the runs.
+    korva::CPhotoCrol::SetLoadWait([](int) {});
     return 0;
 }
 

@@ -253,7 +253,11 @@ qint64 Archive::BytesLeft() const
 {
     if (mode_ != Mode::Load || device_->isSequential())
         return -1;
-    return std::max<qint64>(0, device_->size() - device_->pos()) + (end_ - pos_);
+    // The size of a file being read does not change; asking the system each time
+    // costs a call per string of a large project.
+    if (deviceSize_ < 0)
+        deviceSize_ = device_->size();
+    return std::max<qint64>(0, deviceSize_ - device_->pos()) + (end_ - pos_);
 }
 
 Archive& Archive::operator>>(std::int32_t& v)

@@ -117,6 +117,7 @@ private:
     int pos_ = 0;   // next byte in buffer_ (load) / bytes used (store)
     int end_ = 0;   // valid bytes in buffer_ (load)
     bool closed_ = false;
+    mutable qint64 deviceSize_ = -1; // loading: the device's size, once asked
 };
 
 } // namespace korva

@@ -1,6 +1,8 @@
 // The picture-text area: its items, pages, effects, play order, preview and size
 // estimate, driven as the pane drives it (a working copy and a change code to the view).
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +439,40 @@ TEST(PhotoArea, DrawShowsTheCurrentPage)
         else
             EXPECT_TRUE(SameImage(rig.Shown(), *pages->at(std::size_t(c.expect)).PageBitmap)) << c.name << " " << c.page;
     }
+}
+
+// A preview thread plays pass after pass while the pane changes effects, renders
+// items again, adds and selects them: it only ever reads what was published.
+TEST(PhotoArea, APreviewRunsWhileThePaneChangesTheArea)
+{
+    Rig rig(32, 16);
+    rig.AddText(kText, {QStringLiteral("a"), QStringLiteral("b")});
+    rig.AddCaption(kCaption, {QStringLiteral("ABCDEF")});
+    rig.AddPicture(kPicture, LedRed);
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
+    std::thread preview([&] {
+        while (!done) {
+            Pass pass;
+            pass.Play(*rig.area);
+            ++passes;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        rig.Select(i % 2 ? kText : kCaption);
+        rig.Send(2731, [&](CPhotoCrol& c) { c.EntryEffect = 1 + 2 * (i % 5); });
+        rig.Send(2822, [&](CPhotoCrol& c) { c.CharSpacing = i % 3; });
+        rig.Send(2728, [&](CPhotoCrol& c) { c.Width = 24 + 8 * (i % 2); });
+        if (i == 10)
+            rig.AddPicture(QStringLiteral("图像2"), LedGreen);
+        if (i == 15)
+            rig.Send(2818, [](CPhotoCrol& c) { c.CurrentItemName = kPicture; });
+    }
+    while (passes < 2)
+        std::this_thread::yield();
+    done = true;
+    preview.join();
+    EXPECT_EQ(rig.area->PlayOrder, QStringList({kText, kCaption, QStringLiteral("图像2")}));
 }
 
 TEST(PhotoArea, SelectCurrentItemPointsTheKindsIndexAtIt)

@@ -21,6 +21,8 @@
 #include "content/clock/dialcrol.h"
 #include "content/clock/zqcrol.h"
 #include "content/picture/flashcrol.h"
+#include "content/picture/itemfiles.h"
+#include "content/picture/photocrol.h"
 #include "content/table/griddata.h"
 #include "content/table/phototablecrol.h"
 #include "content/table/tablefile.h"
@@ -230,6 +232,83 @@ bool ProjectSeeds()
         }
         Add<CStaticTextCrol>(view, KindStaticText, QStringLiteral("电话"));
         ok &= WriteProject(view, "animations.ZQ");
+    }
+    {
+        // A picture-text area with a caption, a text, a picture and a table, one page
+        // with its own effects, and a bordered copy of it at another size, two colours.
+        CKORVAView view(&dialogs);
+        Start(view, {128, 64, TwoColor, PosterLed});
+        const QString folder = ItemFolder();
+        if (folder.isEmpty()) {
+            std::fprintf(stderr, "no private item folder\n");
+            return false;
+        }
+        const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
+                               "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs32 "
+                               "Picture text\\par\r\n\\pard second line\\par\r\n}\r\n";
+        const QString picture = folder + QStringLiteral("/seed.bmp");
+        QImage image(24, 12, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        for (int x = 0; x < 24; x += 3)
+            for (int y = 0; y < 12; ++y)
+                image.setPixel(x, y, qRgb(0, 255, 0));
+        if (!image.save(picture, "BMP")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
+            return false;
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto* area = dynamic_cast<CPhotoCrol*>(view.AddAreaOfKind(KindPhoto));
+            if (!area) {
+                std::fprintf(stderr, "cannot add a picture-text area\n");
+                return false;
+            }
+            area->Width = 64 + 16 * i;
+            area->Height = 32;
+            if (i == 1)
+                AreaBorder(view, *area, OneColorClass, 1, 1);
+            auto add = [&](const QString& name, const QString& path, void (CPhotoCrol::*op)()) {
+                area->CurrentItemName = name;
+                area->FilePath = path;
+                (area->*op)();
+            };
+            const QString caption = ItemFilePath(QStringLiteral("字幕1"), QStringLiteral(".rtf"));
+            const QString text = ItemFilePath(QStringLiteral("文本1"), QStringLiteral(".rtf"));
+            const QString table = ItemFilePath(QStringLiteral("表格1"), QStringLiteral(".tbe"));
+            WriteFile(caption, rtf);
+            WriteFile(text, rtf);
+            add(QStringLiteral("字幕1"), caption, &CPhotoCrol::AddCaptionItem);
+            area->CacheCaptionFile();
+            add(QStringLiteral("文本1"), text, &CPhotoCrol::AddTextItem);
+            area->CacheTextFile();
+            add(QStringLiteral("图像1"), picture, &CPhotoCrol::AddPictureItem);
+            // Two rows of three cells, as the table editor writes them.
+            auto cell = [](const char* t, int w, int h) {
+                return QByteArray("|*|") + t + "|*|Unifont|*|16|*|200|*|0|*|0|*|255|*|0|*|32797|*|" +
+                       QByteArray::number(w) + "|*|" + QByteArray::number(h) + "|*|`";
+            };
+            const QByteArray tableFile =
+                "|t|Seed|t|1|t||tfont|Unifont|tfont||tsize|12|tsize||tcolor|Red|tcolor||talign|1|talign|"
+                "|tbold|0|tbold||titalic|0|titalic||tunderline|0|tunderline||align|2|align|\r\n"
+                "|clr|65280|clr|\r\n|row|14|row||col|16|col|" + cell("", 16, 14) + "|col|20|col|" + cell("A", 20, 14) +
+                "|col|20|col|" + cell("B", 20, 14) + "\r\n|row|14|row|" + cell("1", 16, 14) + cell("ab", 20, 14) +
+                cell("cd", 20, 14) + "\r\n|mc|0|mc|\r\n";
+            if (!WriteFile(table, tableFile))
+                return false;
+            add(QStringLiteral("表格1"), table, &CPhotoCrol::AddTableItem);
+            area->CurrentItemName = QStringLiteral("文本1");
+            area->RebuildPages();
+            area->PageSelection = QStringLiteral("0|");
+            area->SetPageSelection();
+            area->EntryEffect = 5;
+            area->ExitOn = 1;
+            area->ExitEffect = 6;
+            for (int type : {1, 5, 6})
+                area->SetPageField(type);
+            if (i == 1)
+                area->RemoveFromPlayOrder(QStringLiteral("图像1"));
+            area->Draw();
+        }
+        ok &= WriteProject(view, "picture_text.ZQ");
     }
     return ok;
 }

@@ -148,13 +148,18 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     page.ViewWindow = window;
     auto bitmap = std::make_shared<Bitmap>();
     if (page.Width > 0 && page.Height > 0) {
-        *bitmap = Bitmap(page.Width, page.Height, 0);
         // Page images are uncompressed bitmaps: a header that claims more pixels
         // than its bytes can hold is not decoded.
         const Bitmap picture = DecodePicture(bytes, std::int64_t(bytes.size()) * 8 + 64);
-        if (!picture.IsNull()) {
-            Painter dc(*bitmap);
-            dc.StretchBlt(0, 0, page.Width, page.Height, picture, 0, 0, picture.Width(), picture.Height());
+        if (!picture.IsNull() && picture.Width() == page.Width && picture.Height() == page.Height) {
+            // The image of the page's own size is the page (the usual case): no copy.
+            *bitmap = picture;
+        } else {
+            *bitmap = Bitmap(page.Width, page.Height, 0);
+            if (!picture.IsNull()) {
+                Painter dc(*bitmap);
+                dc.StretchBlt(0, 0, page.Width, page.Height, picture, 0, 0, picture.Width(), picture.Height());
+            }
         }
     }
     page.PageBitmap = std::move(bitmap);
