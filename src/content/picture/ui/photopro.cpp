@@ -361,10 +361,8 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
             items_->clear();
             items_->addItems(area.PlayOrder);
         }
-        const qsizetype at = area.PlayOrder.indexOf(area.CurrentItemName);
-        items_->setCurrentRow(int(at));
-        if (at >= 0)
-            lastSelected_ = area.CurrentItemName;
+        items_->setCurrentRow(int(area.PlayOrder.indexOf(area.CurrentItemName)));
+        lastSelected_ = area.CurrentItemName;
     }
 
     // 5. Effect controls only with items to play.
