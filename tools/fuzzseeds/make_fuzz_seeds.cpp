@@ -237,21 +237,19 @@ bool ProjectSeeds()
         // A picture-text area with a caption, a text, a picture and a table, one page
         // with its own effects, and a bordered copy of it at another size, two colours.
         CKORVAView view(&dialogs);
-        Start(view, {128, 64, TwoColor, PosterLed});
+        Start(view, {64, 16, TwoColor, PosterLed});
         const QString folder = ItemFolder();
         if (folder.isEmpty()) {
             std::fprintf(stderr, "no private item folder\n");
             return false;
         }
         const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
-                               "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs32 "
-                               "Picture text\\par\r\n\\pard second line\\par\r\n}\r\n";
+                               "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs16 "
+                               "Pic\\par\r\n\\pard text\\par\r\n}\r\n";
         const QString picture = folder + QStringLiteral("/seed.bmp");
-        QImage image(24, 12, QImage::Format_RGB32);
+        QImage image(4, 2, QImage::Format_RGB32);
         image.fill(Qt::red);
-        for (int x = 0; x < 24; x += 3)
-            for (int y = 0; y < 12; ++y)
-                image.setPixel(x, y, qRgb(0, 255, 0));
+        image.setPixel(1, 0, qRgb(0, 255, 0));
         if (!image.save(picture, "BMP")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
             return false;
@@ -262,8 +260,8 @@ bool ProjectSeeds()
                 std::fprintf(stderr, "cannot add a picture-text area\n");
                 return false;
             }
-            area->Width = 64 + 16 * i;
-            area->Height = 32;
+            area->Width = 16 + 8 * i;
+            area->Height = 8 + 2 * i;
             if (i == 1)
                 AreaBorder(view, *area, OneColorClass, 1, 1);
             auto add = [&](const QString& name, const QString& path, void (CPhotoCrol::*op)()) {
@@ -281,17 +279,16 @@ bool ProjectSeeds()
             add(QStringLiteral("文本1"), text, &CPhotoCrol::AddTextItem);
             area->CacheTextFile();
             add(QStringLiteral("图像1"), picture, &CPhotoCrol::AddPictureItem);
-            // Two rows of three cells, as the table editor writes them.
+            // Two rows of two cells, as the table editor writes them.
             auto cell = [](const char* t, int w, int h) {
                 return QByteArray("|*|") + t + "|*|Unifont|*|16|*|200|*|0|*|0|*|255|*|0|*|32797|*|" +
                        QByteArray::number(w) + "|*|" + QByteArray::number(h) + "|*|`";
             };
             const QByteArray tableFile =
-                "|t|Seed|t|1|t||tfont|Unifont|tfont||tsize|12|tsize||tcolor|Red|tcolor||talign|1|talign|"
-                "|tbold|0|tbold||titalic|0|titalic||tunderline|0|tunderline||align|2|align|\r\n"
-                "|clr|65280|clr|\r\n|row|14|row||col|16|col|" + cell("", 16, 14) + "|col|20|col|" + cell("A", 20, 14) +
-                "|col|20|col|" + cell("B", 20, 14) + "\r\n|row|14|row|" + cell("1", 16, 14) + cell("ab", 20, 14) +
-                cell("cd", 20, 14) + "\r\n|mc|0|mc|\r\n";
+                "|t|T|t|0|t||tfont|Unifont|tfont||tsize|12|tsize||tcolor|Red|tcolor||talign|1|talign|"
+                "|tbold|0|tbold||titalic|0|titalic||tunderline|0|tunderline||align|1|align|\r\n"
+                "|clr|65280|clr|\r\n|row|3|row||col|8|col|" + cell("a", 8, 3) + "|col|6|col|" + cell("b", 6, 3) +
+                "\r\n|row|4|row|" + cell("1", 8, 4) + cell("2", 6, 4) + "\r\n";
             if (!WriteFile(table, tableFile))
                 return false;
             add(QStringLiteral("表格1"), table, &CPhotoCrol::AddTableItem);
