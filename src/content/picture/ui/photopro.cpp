@@ -602,8 +602,8 @@ void CPhotopro::OnAddCaption()
     const QString name = UiTexts().Format(CaptionNameSlot, {captionCounter_});
     const QString file = ItemFilePath(name, QStringLiteral(".rtf"));
     if (file.isEmpty()) {
-        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."), windowTitle(),
-                                 MB_OK, MB_ICONERROR);
+        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
+                                 QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return;
     }
     ++captionCounter_;
@@ -621,8 +621,8 @@ void CPhotopro::OnAddText()
     const QString name = UiTexts().Format(TextNameSlot, {textCounter_});
     const QString file = ItemFilePath(name, QStringLiteral(".rtf"));
     if (file.isEmpty()) {
-        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."), windowTitle(),
-                                 MB_OK, MB_ICONERROR);
+        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
+                                 QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return;
     }
     ++textCounter_;
@@ -640,8 +640,8 @@ void CPhotopro::OnAddTable()
     const QString name = UiTexts().Format(TableNameSlot, {tableCounter_});
     const QString file = ItemFilePath(name, QStringLiteral(".tbe"));
     if (file.isEmpty()) {
-        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."), windowTitle(),
-                                 MB_OK, MB_ICONERROR);
+        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
+                                 QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return;
     }
     ++tableCounter_;
@@ -716,7 +716,7 @@ void CPhotopro::OnModify()
             ItemFilePath(name, kind == PhotoItemKind::Table ? QStringLiteral(".tbe") : QStringLiteral(".rtf"));
         if (file.isEmpty()) {
             PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
-                                     windowTitle(), MB_OK, MB_ICONERROR);
+                                     QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
             return;
         }
         copy.FilePath = file;
