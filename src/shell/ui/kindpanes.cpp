@@ -8,6 +8,7 @@
 #include "content/clock/ui/dialpro.h"
 #include "content/clock/ui/temperaturecpro.h"
 #include "content/picture/ui/flashpro.h"
+#include "content/picture/ui/photopro.h"
 #include "content/sensor/ui/humiditypro.h"
 #include "content/sensor/ui/noisepro.h"
 #include "content/text/ui/captionpro.h"
@@ -37,7 +38,7 @@ const std::array<KindPane, KindCount - 2> kPanes = {{
     {KindDial, &CMainFrame::DialPane, &Make<CDialpro>},
     {KindFlash, &CMainFrame::FlashPane, &Make<CFlashpro>},
     {KindHumidity, &CMainFrame::HumidityPane, &Make<CHumiditypro>},
-    {KindPhoto, &CMainFrame::PhotoPane, &Make<EmptyPane>},
+    {KindPhoto, &CMainFrame::PhotoPane, &Make<CPhotopro>},
     {KindStaticText, &CMainFrame::StaticTextPane, &Make<CStaticTextpro>},
     {KindTemperature, &CMainFrame::TemperaturePane, &Make<CTemperaturecpro>},
     {KindNoise, &CMainFrame::NoisePane, &Make<CNoisepro>},

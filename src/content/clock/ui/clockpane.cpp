@@ -52,7 +52,10 @@ void CClockPane::BuildPropertyColumn()
             EchoOnLoad(edits_.y, [this] { OnY(); });
     }
     connect(edits_.width, &QLineEdit::editingFinished, this, &CClockPane::OnWidth);
-    connect(edits_.height, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
+    if (spec_.heightOnChange)
+        connect(edits_.height, &QLineEdit::textEdited, this, &CClockPane::OnHeight);
+    else
+        connect(edits_.height, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
 }
 
 void CClockPane::BuildBorderBlock(QPoint origin)
@@ -242,6 +245,11 @@ std::int32_t CClockPane::ToggledWeight(std::int32_t weight)
 CControlButton* CClockPane::BuildOpenButton(QRect geometry, int id)
 {
     return pane::BuildOpenButton(this, id, geometry);
+}
+
+QString CClockPane::StartFolder() const
+{
+    return pane::StartFolder(documentsFolder_);
 }
 
 std::optional<QString> CClockPane::AskOpenPath(const QStringList& filters)

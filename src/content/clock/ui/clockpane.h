@@ -38,6 +38,8 @@ struct ClockPaneSpec {
     int heightId = 1049;
     // The y edit reacts to every change (the dial's) instead of the loss of focus.
     bool yOnChange = false;
+    // The height edit reacts to every change (the picture-text pane's).
+    bool heightOnChange = false;
     // A load reports the values it put into the edits that react to every change,
     // each whose text it changed, with its code, as those edits would (the dial's and
     // the temperature's panes). The view copies the same value back.
@@ -143,6 +145,8 @@ protected:
     // The open dialog with filters, starting in the documents folder with the
     // spec's file name: the chosen path, or nothing after a cancel.
     std::optional<QString> AskOpenPath(const QStringList& filters);
+    // The folder open dialogs start in: the one set, else the documents folder.
+    QString StartFolder() const;
     // What the pane asks of the user.
     Dialogs& PaneDialogs() const { return *dialogs_; }
 

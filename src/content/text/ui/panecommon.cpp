@@ -360,16 +360,21 @@ QStringList TextFileFilters()
     return {QStringLiteral("Data Files (*.txt)"), QStringLiteral("All Files (*.*)")};
 }
 
-std::optional<QString> AskOpenPath(Dialogs& dialogs, const QString& documentsFolder, int fileNameSlot,
-                                   const QStringList& filters)
+QString StartFolder(const QString& documentsFolder)
 {
     QString folder = documentsFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!folder.isEmpty())
         QDir().mkpath(folder);
+    return folder;
+}
+
+std::optional<QString> AskOpenPath(Dialogs& dialogs, const QString& documentsFolder, int fileNameSlot,
+                                   const QStringList& filters)
+{
     FileRequest request;
-    request.folder = folder;
+    request.folder = StartFolder(documentsFolder);
     request.fileName = fileNameSlot ? UiTexts().Text(fileNameSlot) : QStringLiteral("Text.txt");
     request.filters = filters;
     return dialogs.OpenFile(request);

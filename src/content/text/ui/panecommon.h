@@ -125,6 +125,9 @@ void ApplyLabelTexts(QWidget& pane, const std::vector<std::pair<int, int>>& labe
 
 // The filters of the open dialog for a text file.
 QStringList TextFileFilters();
+// Where open dialogs start: the documents folder, made when missing; the user's
+// documents when none is given.
+QString StartFolder(const QString& documentsFolder);
 // The open dialog, starting in the documents folder (made when missing; the user's
 // documents when none is given) with the file name of a text slot ("Text.txt" for
 // 0): the chosen path, or nothing after a cancel.
