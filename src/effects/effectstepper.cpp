@@ -5,7 +5,11 @@ namespace korva {
 void EffectStepper::Show()
 {
     pending_ = false;
-    if (!clock_.Cancelled())
+    if (clock_.Cancelled())
+        return;
+    if (canvas_.Windowed())
+        sink_.PresentShared(canvas_.Strip(), canvas_.Window(), where_);
+    else
         sink_.Present(canvas_.Frame(), where_);
 }
 
