@@ -17,7 +17,7 @@ void EffectStepper::Step()
 {
     if (running_.load(std::memory_order_relaxed) && !clock_.Cancelled()) {
         Show();
-        clock_.Sleep(stepDelay_);
+        clock_.SleepStep(stepDelay_);
     } else {
         pending_ = true;
     }
