@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QPainter>
+#include <QRegion>
 
 namespace korva {
 
@@ -62,7 +63,7 @@ void PreviewFrameStore::SetFrameReady(std::function<void(const QRect&)> callback
     frameReady_ = std::move(callback);
 }
 
-void PreviewFrameStore::Paint(QPainter& painter) const
+void PreviewFrameStore::Paint(QPainter& painter, const QImage* under) const
 {
     struct Shown {
         QPoint At;
@@ -82,6 +83,18 @@ void PreviewFrameStore::Paint(QPainter& painter) const
     // the screen; copied frames are rewritten in place and are drawn under the lock.
     if (!own)
         lock.unlock();
+    if (under && !under->isNull()) {
+        // Frames are opaque: what lies under them is not drawn.
+        QRegion bare(under->rect());
+        for (const Shown& s : shown)
+            bare -= QRect(s.At, s.Source.size());
+        if (!bare.isEmpty()) {
+            painter.save();
+            painter.setClipRegion(bare, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            painter.drawImage(0, 0, *under);
+            painter.restore();
+        }
+    }
     for (const Shown& s : shown)
         painter.drawImage(s.At, s.Image, s.Source);
 }

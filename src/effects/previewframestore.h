@@ -37,8 +37,9 @@ public:
     void SetFrameReady(std::function<void(const QRect&)> callback);
 
     // Draws every frame at its rectangle (canvas coordinates; the painter carries
-    // the view's scroll origin).
-    void Paint(QPainter& painter) const;
+    // the view's scroll origin). With `under`, the canvas drawing at (0, 0) is drawn
+    // first where no frame lies, from the same frames.
+    void Paint(QPainter& painter, const QImage* under = nullptr) const;
     // Copies of the frames.
     std::vector<Frame> Snapshot() const;
     std::uint64_t Serial() const;

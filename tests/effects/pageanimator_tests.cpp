@@ -619,6 +619,20 @@ TEST(PreviewFrameStoreTest, KeepsTheLatestFramePerAreaUnchangedByLaterDrawing)
     EXPECT_EQ(surface.pixel(11, 11), NewAt(1, 1));
     EXPECT_EQ(surface.pixel(31, 11), NewAt(1, 1));
     EXPECT_EQ(surface.pixel(9, 9), qRgb(255, 255, 255));
+
+    // With the design under the frames: the design where no frame lies.
+    QImage design(40, 20, QImage::Format_RGB32);
+    design.fill(Qt::blue);
+    surface.fill(Qt::white);
+    {
+        QPainter painter(&surface);
+        painter.setClipRect(QRect(0, 0, 32, 20));
+        store.Paint(painter, &design);
+    }
+    EXPECT_EQ(surface.pixel(11, 11), NewAt(1, 1));
+    EXPECT_EQ(surface.pixel(9, 9), qRgb(0, 0, 255));
+    EXPECT_EQ(surface.pixel(31, 11), NewAt(1, 1));
+    EXPECT_EQ(surface.pixel(32, 11), qRgb(255, 255, 255)) << "drawn outside the painter's clip";
     store.Clear();
     EXPECT_TRUE(store.Snapshot().empty());
 }
