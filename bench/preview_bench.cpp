@@ -88,8 +88,8 @@ struct Project {
     }
 };
 
-// The canvas window's part: every queued repaint draws the design and the frames
-// into the dirty rectangle of a picture the size of the screen.
+// The canvas window's part: every queued repaint draws the frames, and the design
+// where no frame lies, into the dirty rectangle of a picture the size of the screen.
 struct Canvas {
     QObject target;
     QImage screen;
@@ -102,9 +102,7 @@ struct Canvas {
             QPainter p(&screen);
             if (!where.isNull())
                 p.setClipRect(where);
-            if (!view.Surface.IsNull())
-                p.drawImage(0, 0, view.Surface.Image());
-            view.Preview().Frames().Paint(p);
+            view.Preview().Frames().Paint(p, view.Surface.IsNull() ? nullptr : &view.Surface.Image());
             ++paints;
         });
     }

@@ -75,6 +75,15 @@ void EdgePush(EffectRun& run, EffectCode code)
     const int W = run.W, H = run.H;
     const bool vertical = code == 9 || code == 11;
     const int last = vertical ? H : W;
+    // Up and left: the new page follows the old one; down and right: it leads.
+    const bool follows = code == 9 || code == 17;
+    if (c.LayStrip(follows ? run.Old : run.New, follows ? run.New : run.Old, vertical)) {
+        for (int i = 0; i <= last; ++i) {
+            c.ShowStripWindow(follows ? i : last - i);
+            run.Step();
+        }
+        return;
+    }
     for (int i = 0; i <= last; ++i) {
         switch (code) {
         case 9: // up

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "effects/strippool.h"
 
 namespace korva {
 
@@ -13,15 +16,82 @@ const std::uint32_t* SourceRow(const Bitmap& src, int y) { return src.ScanLine(y
 
 } // namespace
 
-EffectCanvas::EffectCanvas(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), frame_(width_, height_, 0)
+EffectCanvas::EffectCanvas(int width, int height, StripPool* strips)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), frame_(width_, height_, 0), strips_(strips)
 {
     if (!frame_.IsNull())
         stride_ = frame_.Image().bytesPerLine();
 }
 
+bool EffectCanvas::LayStrip(const Bitmap* first, const Bitmap* second, bool vertical)
+{
+    if (frame_.IsNull())
+        return false;
+    for (const Bitmap* page : {first, second})
+        if (page && (page->Width() != width_ || page->Height() != height_ ||
+                     page->Image().format() != QImage::Format_RGB32))
+            return false;
+    const int w = vertical ? width_ : 2 * width_, h = vertical ? 2 * height_ : height_;
+    QImage strip = strips_ ? strips_->Take(w, h) : QImage(w, h, QImage::Format_RGB32);
+    if (strip.isNull())
+        return false;
+    const std::size_t rowBytes = std::size_t(width_) * 4;
+    for (int part = 0; part < 2; ++part) {
+        const Bitmap* page = part == 0 ? first : second;
+        for (int y = 0; y < height_; ++y) {
+            auto* to = reinterpret_cast<std::uint32_t*>(strip.scanLine(vertical ? part * height_ + y : y)) +
+                       (vertical ? 0 : part * width_);
+            if (page)
+                std::memcpy(to, page->ScanLine(y), rowBytes);
+            else
+                std::fill_n(to, width_, BlackPixel);
+        }
+    }
+    strip_ = std::move(strip);
+    windowed_ = true;
+    ShowStripWindow(0);
+    return true;
+}
+
+void EffectCanvas::ShowStripWindow(int offset)
+{
+    if (strip_.isNull())
+        return;
+    const bool vertical = strip_.height() > height_;
+    offset = std::clamp(offset, 0, vertical ? height_ : width_);
+    windowRect_ = vertical ? QRect(0, offset, width_, height_) : QRect(offset, 0, width_, height_);
+    window_ = Bitmap();
+    windowed_ = true;
+}
+
+const Bitmap& EffectCanvas::Frame() const
+{
+    if (!windowed_)
+        return frame_;
+    if (window_.IsNull()) {
+        // A read-only view: the window's pixels stay in the strip.
+        const uchar* first = strip_.constScanLine(windowRect_.y()) + std::ptrdiff_t(windowRect_.x()) * 4;
+        window_.Image() = QImage(first, width_, height_, strip_.bytesPerLine(), QImage::Format_RGB32);
+    }
+    return window_;
+}
+
+void EffectCanvas::Settle()
+{
+    if (!windowed_)
+        return;
+    std::uint32_t* bits = frame_.ScanLine(0);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(Row(bits, y), Frame().ScanLine(y), std::size_t(width_) * 4);
+    windowed_ = false;
+    window_ = Bitmap();
+    strip_ = QImage(); // whoever was shown the strip keeps it
+    windowRect_ = QRect();
+}
+
 void EffectCanvas::Copy(const Bitmap* src, int sx, int sy, int w, int h, int dx, int dy)
 {
+    Settle();
     if (frame_.IsNull() || w <= 0 || h <= 0)
         return;
     // Clip to the source image, then to the area, moving the other side along.
@@ -50,6 +120,7 @@ void EffectCanvas::Copy(const Bitmap* src, int sx, int sy, int w, int h, int dx,
 
 void EffectCanvas::Fill(int x, int y, int w, int h, ColorRef color)
 {
+    Settle();
     if (frame_.IsNull() || w <= 0 || h <= 0)
         return;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -65,6 +136,7 @@ void EffectCanvas::Fill(int x, int y, int w, int h, ColorRef color)
 
 void EffectCanvas::SpreadColumn(const Bitmap* src, int column, int from)
 {
+    Settle();
     if (frame_.IsNull() || column < 0 || column >= SourceWidth(src))
         return;
     const int x0 = std::max(from, 0);
@@ -80,6 +152,7 @@ void EffectCanvas::SpreadColumn(const Bitmap* src, int column, int from)
 
 void EffectCanvas::SpreadRow(const Bitmap* src, int row, int from)
 {
+    Settle();
     if (frame_.IsNull() || row < 0 || row >= SourceHeight(src))
         return;
     const int y0 = std::max(from, 0);

@@ -1,5 +1,6 @@
 #include "effects/effectclock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -10,8 +11,31 @@ void SteadyEffectClock::Sleep(int milliseconds)
     if (milliseconds <= 0)
         return;
     asked_.fetch_add(milliseconds, std::memory_order_relaxed);
-    std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return cancelled_.load(); });
+    WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
+}
+
+void SteadyEffectClock::SleepStep(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    asked_.fetch_add(milliseconds, std::memory_order_relaxed);
+    // Paced from when the last wait was due, so drawing does not stretch the
+    // effect; more than a step behind (a stall, a pause between pages) the pace
+    // starts again from now instead of rushing through steps to catch up.
+    const Time now = std::chrono::steady_clock::now();
+    Time due = lastDue_ + std::chrono::milliseconds(milliseconds);
+    if (due <= now)
+        due = now + std::chrono::milliseconds(milliseconds);
+    WaitUntil(due);
+}
+
+void SteadyEffectClock::WaitUntil(Time due)
+{
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait_until(lock, due, [this] { return cancelled_.load(); });
+    }
+    lastDue_ = std::min(due, std::chrono::steady_clock::now());
 }
 
 std::int64_t SteadyEffectClock::CurrentSeconds()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,6 +14,9 @@ class EffectClock {
 public:
     virtual ~EffectClock() = default;
     virtual void Sleep(int milliseconds) = 0;
+    // The wait after an effect step. Steps follow each other every `milliseconds`,
+    // however long drawing a step took; a virtual clock just sleeps.
+    virtual void SleepStep(int milliseconds) { Sleep(milliseconds); }
     virtual std::int64_t CurrentSeconds() = 0;
     // Set when the owner ends playing altogether (closing, project reset); the
     // animator then draws no more frames and returns.
@@ -24,6 +28,7 @@ public:
 class SteadyEffectClock : public EffectClock {
 public:
     void Sleep(int milliseconds) override;
+    void SleepStep(int milliseconds) override;
     std::int64_t CurrentSeconds() override;
     bool Cancelled() const override { return cancelled_.load(); }
 
@@ -33,6 +38,10 @@ public:
     std::int64_t AskedMs() const { return asked_.load(std::memory_order_relaxed); }
 
 private:
+    using Time = std::chrono::steady_clock::time_point;
+    void WaitUntil(Time due);
+
+    Time lastDue_; // when the last wait was due to end (or ended, when cut short)
     std::atomic<std::int64_t> asked_{0};
     std::mutex mutex_;
     std::condition_variable wake_;

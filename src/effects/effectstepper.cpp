@@ -5,7 +5,11 @@ namespace korva {
 void EffectStepper::Show()
 {
     pending_ = false;
-    if (!clock_.Cancelled())
+    if (clock_.Cancelled())
+        return;
+    if (canvas_.Windowed())
+        sink_.PresentShared(canvas_.Strip(), canvas_.Window(), where_);
+    else
         sink_.Present(canvas_.Frame(), where_);
 }
 
@@ -13,7 +17,7 @@ void EffectStepper::Step()
 {
     if (running_.load(std::memory_order_relaxed) && !clock_.Cancelled()) {
         Show();
-        clock_.Sleep(stepDelay_);
+        clock_.SleepStep(stepDelay_);
     } else {
         pending_ = true;
     }

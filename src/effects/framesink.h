@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+
+#include <QImage>
 #include <QRect>
 
 #include "platform/bitmap.h"
@@ -13,6 +16,16 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     virtual void Present(const Bitmap& frame, const QRect& where) = 0;
+
+    // A frame that is the rectangle `source` of `image`, an image nobody draws into
+    // any more: a sink may keep a shallow copy instead of the pixels.
+    virtual void PresentShared(const QImage& image, const QRect& source, const QRect& where)
+    {
+        Bitmap view;
+        view.Image() = QImage(image.constScanLine(source.y()) + std::ptrdiff_t(source.x()) * 4, source.width(),
+                              source.height(), image.bytesPerLine(), image.format());
+        Present(view, where);
+    }
 };
 
 } // namespace korva

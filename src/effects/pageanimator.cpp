@@ -67,7 +67,7 @@ void PageAnimator::PlayEffects(const QRect& inner, const EffectSettings& raw, co
     const Bitmap* oldImage = AsRgb32(oldPage, oldConverted);
     const Bitmap* newImage = AsRgb32(newPage, newConverted);
 
-    EffectCanvas canvas(inner.width(), inner.height());
+    EffectCanvas canvas(inner.width(), inner.height(), &strips_);
     if (canvas.Frame().IsNull()) { // no memory for the frame: the waits alone
         clock_.Sleep(settings.StayTime);
         if (settings.ExitOn)

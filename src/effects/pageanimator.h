@@ -10,6 +10,7 @@
 #include "effects/effectclock.h"
 #include "effects/effectrandom.h"
 #include "effects/framesink.h"
+#include "effects/strippool.h"
 #include "platform/bitmap.h"
 
 namespace korva {
@@ -62,6 +63,7 @@ private:
     EffectClock& clock_;
     RandomSource& random_;
     const std::atomic<bool>& running_;
+    StripPool strips_;
 };
 
 } // namespace korva

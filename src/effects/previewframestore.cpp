@@ -4,25 +4,53 @@
 #include <cstring>
 
 #include <QPainter>
+#include <QRegion>
 
 namespace korva {
+
+PreviewFrameStore::Kept& PreviewFrameStore::At(const QRect& where)
+{
+    auto it = std::find_if(frames_.begin(), frames_.end(), [&](const Kept& f) { return f.Where == where; });
+    if (it == frames_.end())
+        it = frames_.insert(frames_.end(), Kept{where, {}, {}, {}, 0});
+    return *it;
+}
 
 void PreviewFrameStore::Present(const Bitmap& frame, const QRect& where)
 {
     if (frame.IsNull())
         return;
+    QImage released; // freed outside the lock
     std::function<void(const QRect&)> notify;
     {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& f) { return f.Where == where; });
-        if (it == frames_.end())
-            it = frames_.insert(frames_.end(), Frame{where, {}, 0});
-        if (it->Image.size() != frame.Image().size())
-            it->Image = QImage(frame.Image().size(), QImage::Format_RGB32);
+        Kept& kept = At(where);
+        std::swap(released, kept.Shared);
+        kept.Source = QRect();
+        if (kept.Own.size() != frame.Image().size())
+            kept.Own = QImage(frame.Image().size(), QImage::Format_RGB32);
         const std::size_t rowBytes = std::size_t(frame.Width()) * 4;
         for (int y = 0; y < frame.Height(); ++y)
-            std::memcpy(it->Image.scanLine(y), frame.ScanLine(y), rowBytes);
-        it->Serial = ++serial_;
+            std::memcpy(kept.Own.scanLine(y), frame.ScanLine(y), rowBytes);
+        kept.Serial = ++serial_;
+        notify = frameReady_;
+    }
+    if (notify)
+        notify(where);
+}
+
+void PreviewFrameStore::PresentShared(const QImage& image, const QRect& source, const QRect& where)
+{
+    if (image.isNull() || !image.rect().contains(source) || image.format() != QImage::Format_RGB32)
+        return FrameSink::PresentShared(image, source, where);
+    QImage released = image; // the older one, freed outside the lock
+    std::function<void(const QRect&)> notify;
+    {
+        std::lock_guard lock(mutex_);
+        Kept& kept = At(where);
+        std::swap(released, kept.Shared);
+        kept.Source = source;
+        kept.Serial = ++serial_;
         notify = frameReady_;
     }
     if (notify)
@@ -35,11 +63,40 @@ void PreviewFrameStore::SetFrameReady(std::function<void(const QRect&)> callback
     frameReady_ = std::move(callback);
 }
 
-void PreviewFrameStore::Paint(QPainter& painter) const
+void PreviewFrameStore::Paint(QPainter& painter, const QImage* under) const
 {
-    std::lock_guard lock(mutex_);
-    for (const Frame& f : frames_)
-        painter.drawImage(f.Where.topLeft(), f.Image);
+    struct Shown {
+        QPoint At;
+        QImage Image;
+        QRect Source;
+    };
+    std::unique_lock lock(mutex_);
+    std::vector<Shown> shown; // let go before the lock
+    shown.reserve(frames_.size());
+    bool own = false;
+    for (const Kept& f : frames_) {
+        own = own || f.Shared.isNull();
+        shown.push_back(f.Shared.isNull() ? Shown{f.Where.topLeft(), f.Own, f.Own.rect()}
+                                          : Shown{f.Where.topLeft(), f.Shared, f.Source});
+    }
+    // Shared images are never drawn into again, so the players need not wait for
+    // the screen; copied frames are rewritten in place and are drawn under the lock.
+    if (!own)
+        lock.unlock();
+    if (under && !under->isNull()) {
+        // Frames are opaque: what lies under them is not drawn.
+        QRegion bare(under->rect());
+        for (const Shown& s : shown)
+            bare -= QRect(s.At, s.Source.size());
+        if (!bare.isEmpty()) {
+            painter.save();
+            painter.setClipRegion(bare, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            painter.drawImage(0, 0, *under);
+            painter.restore();
+        }
+    }
+    for (const Shown& s : shown)
+        painter.drawImage(s.At, s.Image, s.Source);
 }
 
 std::vector<PreviewFrameStore::Frame> PreviewFrameStore::Snapshot() const
@@ -47,8 +104,8 @@ std::vector<PreviewFrameStore::Frame> PreviewFrameStore::Snapshot() const
     std::lock_guard lock(mutex_);
     std::vector<Frame> copies;
     copies.reserve(frames_.size());
-    for (const Frame& f : frames_)
-        copies.push_back({f.Where, f.Image.copy(), f.Serial});
+    for (const Kept& f : frames_)
+        copies.push_back({f.Where, f.Shared.isNull() ? f.Own.copy() : f.Shared.copy(f.Source), f.Serial});
     return copies;
 }
 

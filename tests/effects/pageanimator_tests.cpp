@@ -11,6 +11,7 @@
 #include "effects/effecttiming.h"
 #include "effects/pageanimator.h"
 #include "effects/previewframestore.h"
+#include "effects/strippool.h"
 #include "effecttestkit.h"
 
 namespace korva {
@@ -424,6 +425,150 @@ TEST(PageAnimatorTest, CancelledClockEndsThePlayAtOnce)
     EXPECT_TRUE(clock.Sleeps.empty());
 }
 
+// Push steps are windows of both pages laid side by side once.
+
+TEST(EffectCanvasTest, AStripWindowIsTheFrameAndDrawingGoesOnFromIt)
+{
+    const Bitmap oldPage = CodedPage(6, 2, OldPageId), newPage = CodedPage(6, 2, NewPageId);
+    EffectCanvas canvas(6, 2);
+    ASSERT_TRUE(canvas.LayStrip(&oldPage, &newPage, false));
+    canvas.ShowStripWindow(2);
+    EXPECT_TRUE(canvas.Windowed());
+    EXPECT_EQ(Px(canvas.Frame(), 0, 1), OldAt(2, 1));
+    EXPECT_EQ(Px(canvas.Frame(), 3, 0), OldAt(5, 0));
+    EXPECT_EQ(Px(canvas.Frame(), 4, 0), NewAt(0, 0));
+    EXPECT_EQ(canvas.Window(), QRect(2, 0, 6, 2));
+
+    // The next drawing starts from the window shown last.
+    canvas.Fill(0, 0, 1, 1, 0);
+    EXPECT_FALSE(canvas.Windowed());
+    EXPECT_EQ(Px(canvas.Frame(), 0, 0), Black);
+    EXPECT_EQ(Px(canvas.Frame(), 1, 0), OldAt(3, 0));
+    EXPECT_EQ(Px(canvas.Frame(), 5, 1), NewAt(1, 1));
+
+    // One above the other, black for a missing page.
+    EffectCanvas tall(3, 4);
+    const Bitmap upper = CodedPage(3, 4, NewPageId);
+    ASSERT_TRUE(tall.LayStrip(&upper, nullptr, true));
+    tall.ShowStripWindow(3);
+    EXPECT_EQ(Px(tall.Frame(), 2, 0), NewAt(2, 3));
+    EXPECT_EQ(Px(tall.Frame(), 2, 1), Black);
+    EXPECT_EQ(tall.Window(), QRect(0, 3, 3, 4));
+}
+
+TEST(EffectCanvasTest, PagesNotOfTheAreasSizeAreNotLaidAsAStrip)
+{
+    const Bitmap fits = CodedPage(6, 2, NewPageId), narrow = CodedPage(5, 2, OldPageId);
+    Bitmap other;
+    other.Image() = fits.Image().convertToFormat(QImage::Format_ARGB32);
+    EffectCanvas canvas(6, 2);
+    EXPECT_FALSE(canvas.LayStrip(&narrow, &fits, false));
+    EXPECT_FALSE(canvas.LayStrip(&fits, &other, false));
+    EXPECT_FALSE(canvas.Windowed());
+    EXPECT_TRUE(AllBlack(canvas.Frame()));
+}
+
+TEST(StripPoolTest, MemoryIsReusedOnlyOnceNothingShowsItAnyMore)
+{
+    StripPool pool;
+    QImage first = pool.Take(8, 4);
+    ASSERT_FALSE(first.isNull());
+    first.fill(Qt::red);
+    const uchar* memory = first.constBits();
+    QImage shown = first; // the frame store keeps it
+    first = QImage();
+
+    QImage second = pool.Take(8, 4);
+    EXPECT_NE(second.constBits(), memory) << "handed out while still shown";
+    second.fill(Qt::blue);
+    EXPECT_EQ(shown.pixel(3, 3), qRgb(255, 0, 0));
+
+    // Let go on another thread, as the screen does.
+    std::thread([image = std::move(shown)]() mutable { image = QImage(); }).join();
+    const QImage third = pool.Take(6, 4); // smaller fits too
+    EXPECT_EQ(third.constBits(), memory);
+    EXPECT_EQ(third.size(), QSize(6, 4));
+}
+
+TEST(PreviewFrameStoreTest, APushShowsEveryStepFromItsStripAndPaintsIt)
+{
+    PreviewFrameStore store;
+    VirtualClock clock;
+    CrtRandom random;
+    std::atomic<bool> running{true};
+    const Bitmap oldPage = CodedPage(8, 2, OldPageId), newPage = CodedPage(8, 2, NewPageId);
+    // What the store shows while each step waits.
+    std::vector<QImage> shown;
+    clock.BeforeSleep = [&](VirtualClock&) {
+        const auto frames = store.Snapshot();
+        ASSERT_EQ(frames.size(), 1u);
+        shown.push_back(frames[0].Image);
+    };
+    PageAnimator animator(store, clock, random, running);
+    animator.PlayEffects(QRect(4, 1, 8, 2), Entry(19), &oldPage, &newPage); // both move right
+    ASSERT_EQ(shown.size(), 10u); // 9 steps, then the stay
+    for (int i = 0; i <= 8; ++i)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(shown[std::size_t(i)].pixel(x, 1), x < i ? NewAt(8 - i + x, 1) : OldAt(x - i, 1))
+                << "step " << i << " column " << x;
+
+    QImage surface(16, 4, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    {
+        QPainter painter(&surface);
+        store.Paint(painter);
+    }
+    EXPECT_EQ(surface.pixel(4, 1), NewAt(0, 0));
+    EXPECT_EQ(surface.pixel(11, 2), NewAt(7, 1));
+    EXPECT_EQ(surface.pixel(12, 2), qRgb(255, 255, 255));
+
+    // A push elsewhere draws into other memory: the frame shown here stays.
+    clock.BeforeSleep = nullptr;
+    animator.PlayEffects(QRect(4, 8, 8, 2), Entry(17), &newPage, &oldPage);
+    const auto frames = store.Snapshot();
+    ASSERT_EQ(frames.size(), 2u);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(frames[0].Image.pixel(x, 1), NewAt(x, 1));
+        EXPECT_EQ(frames[1].Image.pixel(x, 1), OldAt(x, 1));
+    }
+}
+
+TEST(SteadyEffectClockTest, StepsArePacedFromTheLastDeadlineNotFromTheEndOfDrawing)
+{
+    using namespace std::chrono;
+    const auto spin = [](milliseconds span) {
+        const auto until = steady_clock::now() + span;
+        while (steady_clock::now() < until) {
+        }
+    };
+    SteadyEffectClock clock;
+    const auto start = steady_clock::now();
+    clock.Sleep(100);
+    spin(100ms); // drawing the step
+    clock.SleepStep(200);
+    const auto paced = steady_clock::now() - start;
+    EXPECT_GE(paced, 300ms);
+    EXPECT_LT(paced, 390ms) << "the drawing time was added to the step";
+
+    // Behind by more than a step: a full step, no rush to catch up.
+    spin(150ms);
+    const auto behind = steady_clock::now();
+    clock.SleepStep(40);
+    EXPECT_GE(steady_clock::now() - behind, 40ms);
+
+    // A wait cut short leaves no deadline in the future.
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(20ms);
+        clock.Cancel();
+    });
+    clock.Sleep(60000);
+    canceller.join();
+    clock.Reset();
+    const auto after = steady_clock::now();
+    clock.SleepStep(20);
+    EXPECT_LT(steady_clock::now() - after, 10s);
+}
+
 TEST(SteadyEffectClockTest, CancelEndsAWaitFromAnotherThread)
 {
     SteadyEffectClock clock;
@@ -474,6 +619,20 @@ TEST(PreviewFrameStoreTest, KeepsTheLatestFramePerAreaUnchangedByLaterDrawing)
     EXPECT_EQ(surface.pixel(11, 11), NewAt(1, 1));
     EXPECT_EQ(surface.pixel(31, 11), NewAt(1, 1));
     EXPECT_EQ(surface.pixel(9, 9), qRgb(255, 255, 255));
+
+    // With the design under the frames: the design where no frame lies.
+    QImage design(40, 20, QImage::Format_RGB32);
+    design.fill(Qt::blue);
+    surface.fill(Qt::white);
+    {
+        QPainter painter(&surface);
+        painter.setClipRect(QRect(0, 0, 32, 20));
+        store.Paint(painter, &design);
+    }
+    EXPECT_EQ(surface.pixel(11, 11), NewAt(1, 1));
+    EXPECT_EQ(surface.pixel(9, 9), qRgb(0, 0, 255));
+    EXPECT_EQ(surface.pixel(31, 11), NewAt(1, 1));
+    EXPECT_EQ(surface.pixel(32, 11), qRgb(255, 255, 255)) << "drawn outside the painter's clip";
     store.Clear();
     EXPECT_TRUE(store.Snapshot().empty());
 }

@@ -109,17 +109,20 @@ void CanvasWidget::paintEvent(QPaintEvent*)
     if (!view_)
         return;
     const QPoint origin(-view_->ScrollX, -view_->ScrollY);
+    const bool previewing = view_->PreviewRunning;
     if (!view_->Surface.IsNull()) {
-        p.drawImage(origin, view_->Surface.Image());
+        // While previewing, the design is drawn with the frames, only where none lies.
+        if (!previewing)
+            p.drawImage(origin, view_->Surface.Image());
     } else {
         // Until the view draws its programs: the screen, black, at its size.
         p.fillRect(QRect(origin, ContentSize()), Qt::black);
     }
-    if (view_->PreviewRunning) {
+    if (previewing) {
         // The players' latest frames over the design drawing.
         p.save();
         p.translate(origin);
-        view_->Preview().Frames().Paint(p);
+        view_->Preview().Frames().Paint(p, view_->Surface.IsNull() ? nullptr : &view_->Surface.Image());
         p.restore();
     }
     if (view_->CaretShown && !view_->CaretBitmap.IsNull()) {
