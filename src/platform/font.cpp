@@ -211,6 +211,30 @@ QFont MakeQFont(const QString& family, int em, bool bold, bool italic, int stret
     return f;
 }
 
+// The average width a width request is measured against. A face that covers many
+// double-width characters (Unifont) reports the mean over all of them, about a whole em,
+// though its Latin letters are half that; scaling to that figure would squeeze the
+// letters onto each other. Such a face is measured by its printable ASCII characters.
+int AverageWidthOf(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const int average = fm.averageCharWidth();
+    int widest = 0;
+    qreal sum = 0;
+    int count = 0;
+    for (char32_t cp = 0x20; cp < 0x7F; ++cp) {
+        if (!fm.inFontUcs4(uint(cp)))
+            continue;
+        const qreal advance = fm.horizontalAdvance(QChar(char16_t(cp)));
+        widest = std::max(widest, int(std::ceil(advance)));
+        sum += advance;
+        ++count;
+    }
+    if (count == 0 || average <= widest)
+        return average;
+    return std::max(1, int(std::lround(sum / count)));
+}
+
 int CellOf(FaceKind kind, const QString& face, int em, bool bold)
 {
     const QString family = FirstInstalled(Candidates(kind, face, em));
@@ -365,7 +389,7 @@ FontEngine::FontEngine(const Font& font)
         if (fixed_) {
             sx = width / (em_ / 2.0);
         } else {
-            const int avg0 = QFontMetrics(MakeQFont(primary, em_, bold, font.italic, 100)).averageCharWidth();
+            const int avg0 = AverageWidthOf(MakeQFont(primary, em_, bold, font.italic, 100));
             if (avg0 > 0)
                 sx = double(width) / avg0;
         }
@@ -579,7 +603,7 @@ QFont Font::ToQFont() const
     const bool bold = weight >= 600;
     QFont f = MakeQFont(ResolveFace(face, em), em, bold, italic, 100);
     if (width > 0 && HaveGuiApp()) {
-        const int avg = QFontMetrics(f).averageCharWidth();
+        const int avg = AverageWidthOf(f);
         if (avg > 0)
             f.setStretch(std::clamp(int(std::lround(100.0 * width / avg)), 1, 4000));
     }

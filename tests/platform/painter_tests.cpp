@@ -233,6 +233,38 @@ TEST_F(PainterTest, WiderFontDrawsWiderGlyphs)
     EXPECT_GT(inkWidth(16), inkWidth(8) + 10);
 }
 
+// Unifont (and Fixedsys, drawn with it) covers thousands of double-width characters,
+// so its own average width is about a whole em. Asking for half the height, the width
+// its Latin letters have, must draw them as they are, not squeezed to half.
+TEST_F(PainterTest, HalfWidthOfADoubleWidthFaceKeepsItsLetters)
+{
+    auto render = [](const QString& face, int height, int width, int* advance) {
+        Bitmap bmp(120, 40, 0);
+        Painter p(bmp);
+        p.SelectFont(Font{face, -height, width});
+        p.SetTextColor(LedRed);
+        p.SetBkMode(BkMode::Transparent);
+        *advance = p.TextOut(2, 2, QStringLiteral("Sum"));
+        return bmp;
+    };
+    for (const QString& face : {QStringLiteral("Unifont"), QStringLiteral("Fixedsys")}) {
+        for (int em : {16, 24, 32}) {
+            int natural = 0;
+            int halved = 0;
+            int doubled = 0;
+            const Bitmap own = render(face, em, 0, &natural);
+            const Bitmap half = render(face, em, em / 2, &halved);
+            render(face, em, em, &doubled);
+            EXPECT_EQ(natural, 3 * em / 2) << face.toStdString() << " " << em;
+            EXPECT_EQ(halved, 3 * em / 2) << face.toStdString() << " " << em;
+            EXPECT_TRUE(SamePixels(own, half)) << face.toStdString() << " " << em;
+            EXPECT_NEAR(doubled, 3 * em, 3) << face.toStdString() << " " << em;
+        }
+    }
+    // The grid's editors draw with the QFont: it is not stretched either.
+    EXPECT_EQ((Font{QStringLiteral("Unifont"), -16, 8}.ToQFont().stretch()), 100);
+}
+
 TEST_F(PainterTest, CharacterExtraSpacesCharactersApart)
 {
     Bitmap together(60, 20, 0);

@@ -210,6 +210,112 @@ TEST(TableItemLayout, TitleOnEveryPageInItsColour)
     }
 }
 
+// Columns [first, last] of each run of red in the title band (rows 0 to the grid's top).
+std::vector<std::pair<int, int>> TitleRuns(const Bitmap& b, int gridTop)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < b.Width(); ++x) {
+        bool lit = false;
+        for (int y = 0; y < gridTop; ++y)
+            lit = lit || b.GetPixel(x, y) == kRed;
+        if (!lit)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+TEST(TableItemLayout, TitleLettersAreHalfTheTitleSizeWide)
+{
+    UiTexts().SetBuiltinTexts();
+    enum Kind { Cells, Proportional };
+    struct Face {
+        const char* name;
+        Kind kind;
+    };
+    // Unifont has double-width characters as well, so an average of about a whole em.
+    const Face faces[] = {{"Unifont", Cells}, {"宋体", Cells}, {"Arial", Proportional}};
+    for (const Face& face : faces) {
+        for (int size : {12, 13, 16, 24}) {
+            for (bool bold : {false, true}) {
+                CTableDoc t = MakeTable({0, 10}, {0, 60});
+                t.TableAlign = 1;
+                t.GridColor = std::int32_t(kGreen);
+                t.ShowTitle = true;
+                t.Title = QStringLiteral("Sum");
+                t.TitleFace = QString::fromUtf8(face.name);
+                t.TitleSize = size;
+                t.TitleBold = bold;
+                t.TitleColor = QStringLiteral("Red");
+                t.TitleAlign = 1;
+                ItemView screen;
+                CPhototableCrol item;
+                const auto pages = Render(screen, item, t, 80, 50);
+                ASSERT_EQ(pages.size(), 1u);
+                const Bitmap& b = *pages[0].PageBitmap;
+                const std::string where = std::string(face.name) + " " + std::to_string(size) + (bold ? " bold" : "");
+                const QString band = Picture(b, kRed).left(81 * (size + 3));
+                const int x0 = 1;
+                const int w = size / 2;
+                // Only within the title's rectangle, rows 1 to size - 1.
+                EXPECT_EQ(CountOf(b, kRed, 1, size), CountOf(b, kRed)) << where;
+                const auto runs = TitleRuns(b, size + 3);
+                ASSERT_FALSE(runs.empty()) << where;
+                const int first = runs.front().first;
+                const int last = runs.back().second;
+                EXPECT_GE(first, x0) << where;
+                // Three letters, not squeezed into a cell or two, nor drawn over each
+                // other. Bold ones may touch, and so may the Chinese face's at an odd size,
+                // where half the size is less than its half cell.
+                EXPECT_GE(last - first + 1, 2 * w + 1) << where << "\n" << band.toStdString();
+                const bool mayTouch = bold || (face.kind == Cells && face.name != std::string("Unifont") && size % 2);
+                if (!mayTouch) {
+                    EXPECT_EQ(runs.size(), 3u) << where << "\n" << band.toStdString();
+                }
+                if (face.kind == Cells) {
+                    // Each letter in its own half cell (bold overstrikes one more column).
+                    EXPECT_LT(last, x0 + 3 * w + (bold ? 1 : 0)) << where << "\n" << band.toStdString();
+                    for (int i = 0; i < 3; ++i) {
+                        const auto [from, to] = InkColumns(b, x0 + i * w, x0 + (i + 1) * w, 0, size + 3, 0);
+                        EXPECT_GE(from, 0) << where << " letter " << i;
+                    }
+                } else {
+                    EXPECT_LE(last, x0 + 5 * w) << where << "\n" << band.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(TableItemLayout, ALongTitleEndsAtTheTablesRightEdge)
+{
+    UiTexts().SetBuiltinTexts();
+    for (const char* face : {"Unifont", "宋体", "Arial"}) {
+        // Columns of 10 from x0 = 1: the title's rectangle ends before x 21.
+        CTableDoc t = MakeTable({0, 10}, {0, 10, 10});
+        t.TableAlign = 1;
+        t.GridColor = std::int32_t(kGreen);
+        t.ShowTitle = true;
+        t.Title = QStringLiteral("Summe der Werte");
+        t.TitleFace = QString::fromUtf8(face);
+        t.TitleSize = 12;
+        t.TitleColor = QStringLiteral("Red");
+        t.TitleAlign = 1;
+        ItemView screen;
+        CPhototableCrol item;
+        const auto pages = Render(screen, item, t, 40, 30);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto runs = TitleRuns(*pages[0].PageBitmap, 15);
+        ASSERT_FALSE(runs.empty()) << face;
+        EXPECT_GE(runs.front().first, 1) << face;
+        EXPECT_GE(runs.back().second, 17) << face;
+        EXPECT_LE(runs.back().second, 20) << face;
+    }
+}
+
 TEST(TableItemLayout, BlackGridLinesAreBlack)
 {
     // The editor's black (3289650 in the file) reads as 0 and draws nothing visible.

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -109,5 +110,33 @@ int main(int argc, char** argv)
         page.PageBitmap->Image()
             .scaled(page.Width * 4, page.Height * 4)
             .save(out + QStringLiteral("/table_item_page%1.png").arg(p++));
+
+    // A Unifont title of size 12 over Unifont cells, on an 80 x 48 screen: its letters
+    // are asked for 6 pixels wide, the width they have.
+    QFile file(dir.filePath(QStringLiteral("unifont.tbe")));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    auto cell = [](const char* text, int w, int h) {
+        return QByteArray("|*|") + text + "|*|Unifont|*|16|*|200|*|0|*|0|*|255|*|0|*|32797|*|" + QByteArray::number(w)
+               + "|*|" + QByteArray::number(h) + "|*|`";
+    };
+    QByteArray bytes = "|t|Sum|t|1|t||tfont|Unifont|tfont||tsize|12|tsize||tcolor|Red|tcolor||talign|1|talign|"
+                       "|tbold|0|tbold||titalic|0|titalic||tunderline|0|tunderline||align|2|align|\r\n"
+                       "|clr|65280|clr|\r\n|row|20|row|";
+    bytes += "|col|20|col|" + cell("", 20, 20) + "|col|30|col|" + cell("A", 30, 20) + "|col|30|col|" + cell("B", 30, 20)
+             + "\r\n";
+    bytes += "|row|18|row|" + cell("n", 20, 18) + cell("ab", 30, 18) + cell("cd", 30, 18) + "\r\n";
+    file.write(bytes);
+    file.close();
+    CPhototableCrol unifont;
+    unifont.Width = 80;
+    unifont.Height = 48;
+    unifont.SetProgram(program.get());
+    unifont.FilePath = file.fileName();
+    unifont.LoadTableFile();
+    unifont.RebuildPages();
+    if (!unifont.Pages.Get()->empty())
+        unifont.Pages.Get()->front().PageBitmap->Image().scaled(80 * 8, 48 * 8).save(
+            out + QStringLiteral("/table_item_unifont_title.png"));
     return 0;
 }
