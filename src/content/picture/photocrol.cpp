@@ -13,6 +13,7 @@
 #include "effects/previewplayer.h"
 #include "platform/archive.h"
 #include "platform/archivefields.h"
+#include "platform/atoi.h"
 #include "platform/painter.h"
 #include "shell/areahost.h"
 #include "texts/uitexttable.h"
@@ -109,23 +110,6 @@ T* At(std::vector<std::unique_ptr<T>>& items, std::int32_t index)
     if (index < 0 || std::size_t(index) >= items.size())
         return nullptr;
     return items[std::size_t(index)].get();
-}
-
-// The standard decimal conversion: leading blanks, a sign, the digits that follow;
-// 0 when there are none.
-std::int32_t LeadingNumber(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min<std::int64_t>(value * 10 + (text[i].unicode() - u'0'), std::int64_t(INT_MAX) + 1);
-    value = negative ? -value : value;
-    return std::int32_t(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
 // A count in front of records: refused when negative or when that many records of
@@ -534,7 +518,7 @@ void CPhotoCrol::ParsePageSelection(const QString& text)
     SelectedPages.clear();
     qsizetype from = 0;
     for (qsizetype bar = text.indexOf(QLatin1Char('|')); bar >= 0; bar = text.indexOf(QLatin1Char('|'), from)) {
-        SelectedPages.push_back(LeadingNumber(QStringView(text).mid(from, bar - from)));
+        SelectedPages.push_back(AsciiToInt(QStringView(text).mid(from, bar - from)));
         from = bar + 1;
     }
 }
