@@ -235,6 +235,46 @@ int AverageWidthOf(const QFont& font)
     return std::max(1, int(std::lround(sum / count)));
 }
 
+// Qt makes bold from a face without a bold style only when the face is proportional;
+// a fixed-pitch one (Unifont, which stands in for the pixel faces) comes back regular
+// however heavy the weight asked. Tells the two apart by drawing a probe both ways, at
+// a size where Qt's emboldening always shows (at a few pixels it can round away).
+// Called under QtFontMutex.
+bool QtDrawsBold(const QString& family)
+{
+    static QHash<QString, bool> known;
+    if (auto it = known.constFind(family); it != known.constEnd())
+        return it.value();
+    constexpr int px = 48;
+    const QFont regular = MakeQFont(family, px, false, false, 100);
+    const QFont bold = MakeQFont(family, px, true, false, 100);
+    const QFontMetrics fm(regular);
+    QString probe;
+    for (char32_t cp : {U'H', U'M', U'国', U'\u2588'}) {
+        if (fm.inFontUcs4(uint(cp))) {
+            probe = QString::fromUcs4(&cp, 1);
+            break;
+        }
+    }
+    bool differs = true; // nothing to judge by: leave the face to Qt
+    if (!probe.isEmpty()) {
+        auto draw = [&](const QFont& f) {
+            QImage img(3 * px, 2 * px, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QPoint(px / 2, 3 * px / 2), probe);
+            p.end();
+            return img;
+        };
+        differs = draw(regular) != draw(bold);
+    }
+    known.insert(family, differs);
+    return differs;
+}
+
 int CellOf(FaceKind kind, const QString& face, int em, bool bold)
 {
     const QString family = FirstInstalled(Candidates(kind, face, em));
@@ -318,7 +358,7 @@ struct FontEngine::Face {
     // A face without outlines: width, bold and italic are made on the picture.
     bool synthesize;
     double scaleX;
-    bool bold;
+    bool bold; // overstruck on the picture: the face has no bold Qt would draw
     bool italic;
 };
 
@@ -401,9 +441,12 @@ FontEngine::FontEngine(const Font& font)
         }
         const bool synth = !QFontDatabase::isSmoothlyScalable(family) || HasBitmapStrikes(family, px);
         const int stretch = (!synth && sx != 1.0) ? std::clamp(int(std::lround(sx * 100)), 1, 4000) : 100;
-        const QFont qf = MakeQFont(family, px, !synth && bold, !synth && font.italic, stretch);
+        // Where Qt would hand back the regular face, bold is made on the picture as for
+        // the bitmap faces; width and slant stay with Qt.
+        const bool ownBold = bold && (synth || !QtDrawsBold(family));
+        const QFont qf = MakeQFont(family, px, !ownBold && bold, !synth && font.italic, stretch);
         faces_.push_back(
-            std::make_unique<Face>(qf, synth, synth ? sx : 1.0, synth && bold, synth && font.italic));
+            std::make_unique<Face>(qf, synth, synth ? sx : 1.0, ownBold, synth && font.italic));
         return faces_.back().get();
     };
     addFace(primary, em_);

@@ -265,6 +265,109 @@ TEST_F(PainterTest, HalfWidthOfADoubleWidthFaceKeepsItsLetters)
     EXPECT_EQ((Font{QStringLiteral("Unifont"), -16, 8}.ToQFont().stretch()), 100);
 }
 
+// Lit pixels of a glyph, relative to its pen position.
+std::set<std::pair<int, int>> LitPixels(const Glyph& g)
+{
+    std::set<std::pair<int, int>> out;
+    for (const Glyph::Span& s : g.spans)
+        for (int x = s.x0; x < s.x1; ++x)
+            out.insert({s.y, x});
+    return out;
+}
+
+// Unifont (which also draws "Fixedsys", "Terminal" and "System") has no bold of its own
+// and Qt will not make one for a fixed-pitch face: bold is the regular picture struck
+// again one pixel to the right, one pixel wider, as the platform makes it.
+TEST_F(PainterTest, BoldOfAFaceWithoutBoldIsOverstruck)
+{
+    for (const char* face : {"Unifont", "Fixedsys", "Terminal", "System"}) {
+        for (int em : {12, 16, 24}) {
+            const auto regular = FontEngine::For(Font{QString::fromUtf8(face), -em, 0, 400});
+            const auto bold = FontEngine::For(Font{QString::fromUtf8(face), -em, 0, 700});
+            for (char32_t cp : {U'S', U'u', U'm', U'国', U'\u2588'}) {
+                const Glyph& r = regular->GlyphFor(cp);
+                const Glyph& b = bold->GlyphFor(cp);
+                auto expected = LitPixels(r);
+                for (auto [y, x] : LitPixels(r))
+                    expected.insert({y, x + 1});
+                const std::string where = std::string(face) + " " + std::to_string(em) + " U+"
+                    + QString::number(uint(cp), 16).toStdString();
+                EXPECT_FALSE(LitPixels(r).empty()) << where;
+                EXPECT_EQ(LitPixels(b), expected) << where;
+                EXPECT_EQ(b.advance, r.advance + 1) << where;
+            }
+        }
+    }
+
+    // Through the painter: more ink, one more column per character, nothing past it.
+    for (int em : {12, 16, 24}) {
+        auto draw = [em](int weight, int* advance) {
+            Bitmap bmp(120, 40, 0);
+            Painter p(bmp);
+            p.SelectFont(Font{QStringLiteral("Fixedsys"), em, 0, weight});
+            p.SetTextColor(LedRed);
+            p.SetBkMode(BkMode::Transparent);
+            *advance = p.TextOut(2, 2, QStringLiteral("Sum"));
+            return bmp;
+        };
+        int regularAdvance = 0;
+        int boldAdvance = 0;
+        const Bitmap regular = draw(400, &regularAdvance);
+        const Bitmap bold = draw(700, &boldAdvance);
+        EXPECT_GT(CountColour(bold, LedRed), CountColour(regular, LedRed) * 5 / 4) << em;
+        EXPECT_EQ(boldAdvance, regularAdvance + 3) << em;
+        EXPECT_EQ(InkBox(bold, LedRed).left, InkBox(regular, LedRed).left) << em;
+        EXPECT_EQ(InkBox(bold, LedRed).right, InkBox(regular, LedRed).right + 3) << em;
+    }
+}
+
+// Faces with a bold of their own, or that Qt emboldens, keep what Qt draws: no column
+// of ours on top.
+TEST_F(PainterTest, BoldOfAFaceWithBoldIsLeftToIt)
+{
+    struct Case {
+        const char* face;
+        int em;
+    };
+    for (const Case c : {Case{"Arial", 16}, Case{"Courier New", 16}, Case{"Times New Roman", 24},
+                         Case{"黑体", 24}, Case{"微软雅黑", 32}}) {
+        const auto engine = FontEngine::For(Font{QString::fromUtf8(c.face), -c.em, 0, 700});
+        QFont qt;
+        qt.setFamilies({ResolveFace(QString::fromUtf8(c.face), c.em)});
+        qt.setPixelSize(engine->EmSize());
+        qt.setWeight(QFont::Bold);
+        qt.setKerning(false);
+        qt.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+        qt.setHintingPreference(QFont::PreferFullHinting);
+        const QFontMetrics fm(qt);
+        for (char32_t cp : {U'S', U'm', U'国'}) {
+            if (!fm.inFontUcs4(uint(cp)) || engine->FixedAdvance())
+                continue;
+            EXPECT_EQ(engine->Advance(cp), fm.horizontalAdvance(QString::fromUcs4(&cp, 1)))
+                << c.face << " U+" << std::hex << uint(cp);
+        }
+    }
+}
+
+// 宋体 below 12 pixels is drawn with Unifont in its cells: bold thickens the strokes and
+// keeps the cell, the overstrike reaching at most one column past it (as at 12-16).
+TEST_F(PainterTest, BoldSongBelowTwelvePixelsThickensInItsCell)
+{
+    const auto regular = FontEngine::For(Font{kSong, 10, 0, 400});
+    const auto bold = FontEngine::For(Font{kSong, 10, 0, 700});
+    ASSERT_EQ(ResolveFace(kSong, 10), QStringLiteral("Unifont"));
+    for (char32_t cp : {U'国', U'显'}) {
+        const Glyph& r = regular->GlyphFor(cp);
+        const Glyph& b = bold->GlyphFor(cp);
+        EXPECT_EQ(b.advance, r.advance);
+        EXPECT_GT(LitPixels(b).size(), LitPixels(r).size());
+        for (auto [y, x] : LitPixels(b)) {
+            EXPECT_GE(x, 0);
+            EXPECT_LE(x, b.advance);
+        }
+    }
+}
+
 TEST_F(PainterTest, CharacterExtraSpacesCharactersApart)
 {
     Bitmap together(60, 20, 0);

@@ -277,9 +277,12 @@ TEST(TableItemLayout, TitleLettersAreHalfTheTitleSizeWide)
                 }
                 if (face.kind == Cells) {
                     // Each letter in its own half cell (bold overstrikes one more column).
-                    EXPECT_LT(last, x0 + 3 * w + (bold ? 1 : 0)) << where << "\n" << band.toStdString();
+                    // Unifont has no bold: it is made by overstriking, which also spaces
+                    // every letter one column further, as the platform does.
+                    const int pitch = w + (bold && face.name == std::string("Unifont") ? 1 : 0);
+                    EXPECT_LT(last, x0 + 3 * pitch + (bold ? 1 : 0)) << where << "\n" << band.toStdString();
                     for (int i = 0; i < 3; ++i) {
-                        const auto [from, to] = InkColumns(b, x0 + i * w, x0 + (i + 1) * w, 0, size + 3, 0);
+                        const auto [from, to] = InkColumns(b, x0 + i * pitch, x0 + (i + 1) * pitch, 0, size + 3, 0);
                         EXPECT_GE(from, 0) << where << " letter " << i;
                     }
                 } else {
