@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/timedwait.h"
+
 namespace korva {
 
 void SteadyEffectClock::Sleep(int milliseconds)
@@ -31,10 +33,8 @@ void SteadyEffectClock::SleepStep(int milliseconds)
 
 void SteadyEffectClock::WaitUntil(Time due)
 {
-    {
-        std::unique_lock lock(mutex_);
-        wake_.wait_until(lock, due, [this] { return cancelled_.load(); });
-    }
+    while (cancelled_.load() == 0 && std::chrono::steady_clock::now() < due)
+        WaitWhileEqual(cancelled_, 0, due);
     lastDue_ = std::min(due, std::chrono::steady_clock::now());
 }
 
@@ -45,11 +45,8 @@ std::int64_t SteadyEffectClock::CurrentSeconds()
 
 void SteadyEffectClock::Cancel()
 {
-    {
-        std::lock_guard lock(mutex_);
-        cancelled_.store(true);
-    }
-    wake_.notify_all();
+    cancelled_.store(1);
+    WakeAll(cancelled_);
 }
 
 } // namespace korva

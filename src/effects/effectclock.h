@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 namespace korva {
 
@@ -23,17 +21,17 @@ public:
     virtual bool Cancelled() const { return false; }
 };
 
-// Wall-clock time. Sleeps wait on a condition variable so Cancel() ends every
-// current and later wait at once, from any thread.
+// Wall-clock time. Cancel() ends every current and later wait at once, from any
+// thread.
 class SteadyEffectClock : public EffectClock {
 public:
     void Sleep(int milliseconds) override;
     void SleepStep(int milliseconds) override;
     std::int64_t CurrentSeconds() override;
-    bool Cancelled() const override { return cancelled_.load(); }
+    bool Cancelled() const override { return cancelled_.load() != 0; }
 
     void Cancel();
-    void Reset() { cancelled_.store(false); }
+    void Reset() { cancelled_.store(0); }
     // The milliseconds all sleeps so far asked for, however long they really took.
     std::int64_t AskedMs() const { return asked_.load(std::memory_order_relaxed); }
 
@@ -43,9 +41,7 @@ private:
 
     Time lastDue_; // when the last wait was due to end (or ended, when cut short)
     std::atomic<std::int64_t> asked_{0};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::atomic<bool> cancelled_{false};
+    std::atomic<std::uint32_t> cancelled_{0}; // also the word waits sleep on
 };
 
 } // namespace korva

@@ -54,6 +54,9 @@ private:
 // at the display's pace: eight areas stepping every few milliseconds would
 // otherwise keep the UI thread painting frames no screen shows. The store keeps
 // the latest frame of every area, so a merged repaint loses no end state.
+// After a repaint the request stays open for one interval and its timer paints
+// what came meanwhile, so a running preview wakes the UI thread once per repaint
+// rather than for a posted call and again for the timer.
 struct CanvasLink {
     static constexpr std::chrono::milliseconds MinInterval{16};
 
@@ -62,7 +65,8 @@ struct CanvasLink {
     std::function<void(const QRect&)> Repaint;
     QRect Dirty;
     bool Whole = false;
-    bool Posted = false;
+    bool Pending = false; // presented since the last repaint
+    bool Posted = false;  // a call or the timer will flush
     SteadyTime::time_point LastRepaint;
 
     static void Notify(const std::shared_ptr<CanvasLink>& link, const QRect& where)
@@ -74,13 +78,14 @@ struct CanvasLink {
             link->Whole = true;
         else
             link->Dirty |= where;
+        link->Pending = true;
         if (link->Posted)
             return;
         link->Posted = true;
-        QMetaObject::invokeMethod(link->Target, [link] { Flush(link); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(link->Target, [link] { Flush(link, false); }, Qt::QueuedConnection);
     }
 
-    static void Flush(const std::shared_ptr<CanvasLink>& link)
+    static void Flush(const std::shared_ptr<CanvasLink>& link, bool timed)
     {
         std::function<void(const QRect&)> repaint;
         QRect where;
@@ -88,18 +93,23 @@ struct CanvasLink {
             std::lock_guard lock(link->Mutex);
             if (!link->Target)
                 return;
+            if (!link->Pending) {
+                link->Posted = false; // quiet for a whole interval: the next present posts
+                return;
+            }
             const SteadyTime::time_point now = SteadyTime::now();
-            if (now - link->LastRepaint < MinInterval) {
+            if (!timed && now - link->LastRepaint < MinInterval) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(MinInterval - (now - link->LastRepaint));
-                QTimer::singleShot(wait, link->Target, [link] { Flush(link); });
+                QTimer::singleShot(wait, Qt::PreciseTimer, link->Target, [link] { Flush(link, true); });
                 return;
             }
             link->LastRepaint = now;
-            link->Posted = false;
             where = link->Whole ? QRect() : link->Dirty;
             link->Dirty = QRect();
             link->Whole = false;
+            link->Pending = false;
             repaint = link->Repaint;
+            QTimer::singleShot(MinInterval, Qt::PreciseTimer, link->Target, [link] { Flush(link, true); });
         }
         if (repaint)
             repaint(where);

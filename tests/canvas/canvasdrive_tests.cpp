@@ -169,6 +169,36 @@ TEST_F(CanvasDrive, ProgramDragFollowsTheWindowRoom)
 namespace {
 
 // The window the canvas lies in carries the name of the project's file.
+// The window shows the canvas drawing wherever it lies and its backdrop only around it.
+TEST_F(CanvasDrive, TheBackdropLiesAroundTheDrawingOnly)
+{
+    const QImage& drawing = rig.view->Surface.Image();
+    ASSERT_FALSE(drawing.isNull());
+    const QRgb backdrop = canvas->palette().color(QPalette::Mid).rgb();
+    rig.view->CaretShown = false; // the caret inverts what lies under it
+    const QImage shot = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin(-rig.view->ScrollX, -rig.view->ScrollY);
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QPoint c = QPoint(x, y) - origin;
+            const QRgb expected = drawing.rect().contains(c) ? drawing.pixel(c) : backdrop;
+            wrong += shot.pixel(x, y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // Until the view draws: the screen black at its size, the backdrop around it.
+    rig.view->Surface = Bitmap();
+    const QImage bare = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect screen(origin, QSize(rig.view->LedParameters.LedWidth, rig.view->LedParameters.LedHeight));
+    ASSERT_TRUE(bare.rect().contains(screen.bottomRight() + QPoint(1, 1)));
+    wrong = 0;
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x)
+            wrong += bare.pixel(x, y) != (screen.contains(x, y) ? qRgb(0, 0, 0) : backdrop);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(CanvasWindowTitle, FollowsTheProjectFile)
 {
     ViewRig rig;

@@ -583,6 +583,17 @@ TEST(SteadyEffectClockTest, CancelEndsAWaitFromAnotherThread)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     clock.Reset();
     EXPECT_FALSE(clock.Cancelled());
+
+    // Once cancelled, later waits end at once until the clock is reset.
+    clock.Cancel();
+    const auto again = std::chrono::steady_clock::now();
+    clock.Sleep(60000);
+    clock.SleepStep(60000);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(30));
+    clock.Reset();
+    const auto reset = std::chrono::steady_clock::now();
+    clock.Sleep(30);
+    EXPECT_GE(std::chrono::steady_clock::now() - reset, std::chrono::milliseconds(30));
 }
 
 // The frame store between the animator threads and the canvas.

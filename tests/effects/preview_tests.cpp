@@ -785,4 +785,50 @@ TEST(PreviewCanvasTest, PresentsBecomeQueuedMergedRepaints)
     EXPECT_EQ(repaints.size(), 1u);
 }
 
+// A stream of presents is repainted at the display's pace, the last present of a
+// burst always reaches the canvas, and a present after a quiet spell is painted
+// without waiting for another interval.
+TEST(PreviewCanvasTest, PresentsInAStreamArePacedAndTheLastIsAlwaysPainted)
+{
+    using namespace std::chrono;
+    Recorder frame;
+    CKORVAView view(nullptr, &frame);
+    QObject canvas;
+    std::vector<std::pair<QRect, steady_clock::time_point>> repaints;
+    view.Preview().ConnectCanvas(&canvas, [&](const QRect& where) { repaints.emplace_back(where, steady_clock::now()); });
+    const auto runFor = [](milliseconds span) {
+        QEventLoop loop;
+        QTimer::singleShot(span, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    const auto present = [&](const QRect& where) {
+        std::thread player([&] { view.Preview().Frames().Present(Bitmap(4, 4), where); });
+        player.join();
+    };
+
+    present(QRect(0, 0, 4, 4));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(repaints.size(), 1u);
+    // Within the interval: held back, then painted once, merged.
+    present(QRect(20, 0, 4, 4));
+    present(QRect(40, 0, 4, 4));
+    QCoreApplication::processEvents();
+    if (steady_clock::now() - repaints[0].second < 10ms) {
+        EXPECT_EQ(repaints.size(), 1u);
+    }
+    runFor(200ms);
+    ASSERT_EQ(repaints.size(), 2u);
+    EXPECT_EQ(repaints[1].first, QRect(20, 0, 24, 4));
+    EXPECT_GE(repaints[1].second - repaints[0].second, 15ms);
+
+    // Quiet since: painted on the next turn of the loop.
+    present(QRect(60, 0, 4, 4));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(repaints.size(), 3u);
+    EXPECT_EQ(repaints[2].first, QRect(60, 0, 4, 4));
+    runFor(200ms);
+    EXPECT_EQ(repaints.size(), 3u) << "nothing new was presented";
+    view.Preview().DisconnectCanvas();
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include "effects/previewframestore.h"
@@ -105,10 +106,15 @@ void CanvasWidget::scrollContentsBy(int, int)
 void CanvasWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), palette().color(QPalette::Mid));
-    if (!view_)
+    if (!view_) {
+        p.fillRect(viewport()->rect(), palette().color(QPalette::Mid));
         return;
+    }
     const QPoint origin(-view_->ScrollX, -view_->ScrollY);
+    // The screen below is opaque and drawn whole: the backdrop only around it.
+    const QRegion backdrop = QRegion(viewport()->rect()) - QRect(origin, ContentSize());
+    for (const QRect& r : backdrop)
+        p.fillRect(r, palette().color(QPalette::Mid));
     const bool previewing = view_->PreviewRunning;
     if (!view_->Surface.IsNull()) {
         // While previewing, the design is drawn with the frames, only where none lies.
