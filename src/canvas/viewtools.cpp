@@ -146,17 +146,7 @@ QString CKORVAView::TestPatternFolder() const
 
 void CKORVAView::OnTestPatterns()
 {
-    // The patterns are pictures of a picture-text area; without that kind there is
-    // nothing to show them in, and the user is told so rather than left guessing.
-    const AreaKind* ops = AreaKindOf(KindPhoto);
-    if (!ops->Built()) {
-        if (dialogs_)
-            dialogs_->MessageBox(QStringLiteral("The test patterns are shown in a picture-text area, and this "
-                                                "version cannot make picture-text areas yet."),
-                                 MenuCaption(1012), MB_OK, MB_ICONINFORMATION);
-        return;
-    }
-    TestPatternsWith(*ops);
+    TestPatternsWith(*AreaKindOf(KindPhoto));
 }
 
 bool CKORVAView::TestPatternsWith(const AreaKind& pictureKind)

@@ -124,22 +124,6 @@ TEST(CanvasPatterns, CancelledSaveKeepsTheProject)
     EXPECT_EQ(rig.frame.Count(UM_ADDPICTURES), 0);
 }
 
-TEST(CanvasPatterns, WithoutPictureTextAreasTheCommandSaysSoAndKeepsTheProject)
-{
-    const AreaKind* photo = AreaKindOf(KindPhoto);
-    if (photo && photo->create)
-        GTEST_SKIP() << "picture-text areas are built";
-    ViewRig rig(64, 32);
-    TestArea* a = rig.Add();
-    rig.frame.Clear();
-    ASSERT_TRUE(rig.view->OnEditCommand(32861));
-    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-    EXPECT_TRUE(rig.dialogs.shown[0].text.contains(QStringLiteral("picture-text")));
-    EXPECT_EQ(rig.dialogs.shown[0].caption, QStringLiteral("测试"));
-    EXPECT_EQ(rig.view->AreaSlot(KindStaticText).At(0), a);
-    EXPECT_TRUE(rig.frame.sent.empty());
-}
-
 TEST(CanvasPatterns, TestProjectIsOneFullScreenAreaWithThePictures)
 {
     ViewRig rig(64, 32);
