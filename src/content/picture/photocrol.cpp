@@ -214,46 +214,40 @@ PhotoItemKind CPhotoCrol::KindOfItem(const QString& name) const
     return PhotoItemKind::None;
 }
 
-template <typename F>
-void CPhotoCrol::ForCurrentItems(F&& f)
+template <typename Self, typename F>
+void CPhotoCrol::ForEachArray(Self& self, F&& f)
 {
-    auto each = [&](auto& items) {
-        for (auto& item : items)
-            if (item->ItemName == CurrentItemName)
-                f(*item);
-    };
-    switch (KindOfItem(CurrentItemName)) {
-    case PhotoItemKind::Caption:
-        each(CaptionItems);
-        break;
-    case PhotoItemKind::Text:
-        each(TextItems);
-        break;
-    case PhotoItemKind::Picture:
-        each(PictureItems);
-        break;
-    case PhotoItemKind::Table:
-        each(TableItems);
-        break;
-    case PhotoItemKind::None:
-        break;
-    }
+    f(self.CaptionItems);
+    f(self.TextItems);
+    f(self.PictureItems);
+    f(self.TableItems);
 }
 
 template <typename F>
-void CPhotoCrol::ForPlayedItems(F&& f) const
+void CPhotoCrol::ForCurrentItems(F&& f)
 {
-    for (const QString& entry : PlayOrder) {
-        auto each = [&](const auto& items) {
-            for (const auto& item : items)
+    // Only the first array that holds the name counts.
+    bool found = false;
+    ForEachArray(*this, [&](auto& items) {
+        if (found)
+            return;
+        for (auto& item : items)
+            if (item->ItemName == CurrentItemName) {
+                found = true;
+                f(*item);
+            }
+    });
+}
+
+template <typename Self, typename F>
+void CPhotoCrol::ForPlayedItems(Self& self, F&& f)
+{
+    for (const QString& entry : self.PlayOrder)
+        ForEachArray(self, [&](auto& items) {
+            for (auto& item : items)
                 if (item->ItemName == entry)
                     f(*item);
-        };
-        each(CaptionItems);
-        each(TextItems);
-        each(PictureItems);
-        each(TableItems);
-    }
+        });
 }
 
 // Drawing -------------------------------------------------------------------------
@@ -292,7 +286,7 @@ void CPhotoCrol::Publish()
 {
     auto shown = std::make_shared<Shown>();
     shown->Area = AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth};
-    ForPlayedItems([&](const auto& item) { shown->Items.push_back(ActivePages(item)); });
+    ForPlayedItems(std::as_const(*this), [&](const auto& item) { shown->Items.push_back(ActivePages(item)); });
     const std::lock_guard lock(shownLock_);
     shown_ = std::move(shown);
 }
@@ -330,14 +324,10 @@ std::int64_t CPhotoCrol::Estimate(int colorMode, int innerWidth, int innerHeight
     else if (colorMode == 2)
         planes = 2;
     std::int64_t pages = 0;
-    auto count = [&](const auto& items) {
+    ForEachArray(*this, [&](const auto& items) {
         for (const auto& item : items)
             pages += PageCountForEstimate(*item);
-    };
-    count(CaptionItems);
-    count(TextItems);
-    count(PictureItems);
-    count(TableItems);
+    });
     if (planes == 0)
         return 16;
     const std::int64_t page = planes * EstimateRowBytes(innerWidth) * std::max(innerHeight, 0) + 16;
@@ -726,17 +716,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             contribution.Pages.push_back(EffectSettings::From(page));
         out.Items.push_back(std::move(contribution));
     };
-    for (const QString& entry : PlayOrder) {
-        auto each = [&](auto& items) {
-            for (auto& item : items)
-                if (item->ItemName == entry)
-                    compile(*item);
-        };
-        each(CaptionItems);
-        each(TextItems);
-        each(PictureItems);
-        each(TableItems);
-    }
+    ForPlayedItems(*this, compile);
     if (!ok)
         out.Items.clear();
     return ok;

@@ -132,12 +132,15 @@ private:
     std::shared_ptr<const Shown> TakeShown() const;
     void Publish();
     void Reselect();
+    // The four item arrays, captions first, as the card data stores them.
+    template <typename Self, typename F>
+    static void ForEachArray(Self& self, F&& f);
     // The items the current item name names, in the array that holds them.
     template <typename F>
     void ForCurrentItems(F&& f);
     // Every item the play order plays, in play order.
-    template <typename F>
-    void ForPlayedItems(F&& f) const;
+    template <typename Self, typename F>
+    static void ForPlayedItems(Self& self, F&& f);
     template <typename T>
     std::unique_ptr<T> NewItem() const;
     template <typename T>

@@ -599,40 +599,33 @@ void CPhotopro::AddPicture(const QString& path)
 
 void CPhotopro::OnAddCaption()
 {
-    const QString name = UiTexts().Format(CaptionNameSlot, {captionCounter_});
-    const QString file = ItemFilePath(name, QStringLiteral(".rtf"));
-    if (file.isEmpty()) {
-        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
-                                 QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
-        return;
-    }
-    ++captionCounter_;
-    kinds_[name] = PhotoItemKind::Caption;
-    CPhotoCrol& copy = WorkingCopy();
-    copy.CurrentItemName = name;
-    copy.FilePath = file;
-    AppendAndSelect(name);
-    RunRichTextEditor(PhotoItemKind::Caption, false);
-    Send(CaptionClosedCode);
+    AddRichTextItem(PhotoItemKind::Caption);
 }
 
 void CPhotopro::OnAddText()
 {
-    const QString name = UiTexts().Format(TextNameSlot, {textCounter_});
+    AddRichTextItem(PhotoItemKind::Text);
+}
+
+void CPhotopro::AddRichTextItem(PhotoItemKind kind)
+{
+    const bool caption = kind == PhotoItemKind::Caption;
+    int& counter = caption ? captionCounter_ : textCounter_;
+    const QString name = UiTexts().Format(caption ? CaptionNameSlot : TextNameSlot, {counter});
     const QString file = ItemFilePath(name, QStringLiteral(".rtf"));
     if (file.isEmpty()) {
         PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
                                  QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return;
     }
-    ++textCounter_;
-    kinds_[name] = PhotoItemKind::Text;
+    ++counter;
+    kinds_[name] = kind;
     CPhotoCrol& copy = WorkingCopy();
     copy.CurrentItemName = name;
     copy.FilePath = file;
     AppendAndSelect(name);
-    RunRichTextEditor(PhotoItemKind::Text, false);
-    Send(TextClosedCode);
+    RunRichTextEditor(kind, false);
+    Send(caption ? CaptionClosedCode : TextClosedCode);
 }
 
 void CPhotopro::OnAddTable()

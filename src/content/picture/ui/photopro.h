@@ -95,6 +95,8 @@ private:
     QString NextName(int formatSlot, int& counter);
     void AppendAndSelect(const QString& name);
     void AddPicture(const QString& path);
+    // A new caption (or text) item: named, given its file, edited, then sent.
+    void AddRichTextItem(PhotoItemKind kind);
     // Runs the editor of a caption (or text) item on the copy's file.
     void RunRichTextEditor(PhotoItemKind kind, bool modify);
     void RunTableEditor(bool modify);
