@@ -119,14 +119,18 @@ LineText CCipherTimeCrol::CountdownLine(const CountdownLook& look, const QString
     return {font, look.DigitHeight, text, ColorRef(look.DigitColor)};
 }
 
-Bitmap CCipherTimeCrol::Render(const CountdownLook& look, const InnerBox& box, const QString& countdown)
+Bitmap CCipherTimeCrol::Render(const CountdownLook& look, const InnerBox& box, const QString& countdown,
+                               LabelLine* laidOut)
 {
+    const LineText fixed = FixedLine(look);
+    const LineText digits = CountdownLine(look, countdown);
+    const LabelLine line = LayOutLabelLine(fixed, digits, false);
+    if (laidOut)
+        *laidOut = line;
     if (!box.Drawable())
         return {};
     Bitmap drawing(box.Width, box.Height, 0);
-    const LineText fixed = FixedLine(look);
-    const LineText digits = CountdownLine(look, countdown);
-    DrawLabelLine(drawing, fixed, digits, LayOutLabelLine(fixed, digits, false), false);
+    DrawLabelLine(drawing, fixed, digits, line, false);
     return drawing;
 }
 
@@ -164,11 +168,9 @@ void CCipherTimeCrol::Measure(const LabelLine& line)
 void CCipherTimeCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
-    const QString countdown = TextAt(*this, CurrentLocalClock()->Now());
-    const LineText fixed = FixedLine(*this);
-    const LineText digits = CountdownLine(*this, countdown);
-    Measure(LayOutLabelLine(fixed, digits, false));
-    const Bitmap drawing = Render(*this, inner, countdown);
+    LabelLine line;
+    const Bitmap drawing = Render(*this, inner, TextAt(*this, CurrentLocalClock()->Now()), &line);
+    Measure(line);
     if (!drawing.IsNull())
         clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
     preview_.Publish(*this, inner);
@@ -207,14 +209,11 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
     CountdownTime shown = Remaining(Target, now);
     shown.Days = 0;
     shown.DaysLeft = 0;
-    const QString countdown = CountdownText(Style, shown);
-    const LineText fixed = FixedLine(*this);
-    const LineText digits = CountdownLine(*this, countdown);
-    const LabelLine line = LayOutLabelLine(fixed, digits, false);
+    LabelLine line;
+    const Bitmap drawing = Render(*this, box, CountdownText(Style, shown), &line);
     Measure(line);
     if (box.IsEmpty())
         return true; // nothing to show, nothing for the card
-    const Bitmap drawing = Render(*this, box, countdown);
     if (drawing.IsNull()) {
         SetCompileError(error,
                         QStringLiteral("%1: the countdown needs %2 x %3 pixels, more than an area can be drawn in.")

@@ -95,8 +95,10 @@ public:
     // The fixed text and the countdown text as one line of a look.
     static LineText FixedLine(const CountdownLook& look);
     static LineText CountdownLine(const CountdownLook& look, const QString& text);
-    // The inner box drawn on black; null when there is nothing to draw.
-    static Bitmap Render(const CountdownLook& look, const InnerBox& box, const QString& countdown);
+    // The inner box drawn on black; null when there is nothing to draw. laidOut, when
+    // given, gets the line's layout, drawn or not.
+    static Bitmap Render(const CountdownLook& look, const InnerBox& box, const QString& countdown,
+                         LabelLine* laidOut = nullptr);
 
     // A digit piece of a style: its code and its distance from the countdown text's
     // left edge in digit cells c and heights h (c = h / 2).

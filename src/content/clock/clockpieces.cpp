@@ -144,11 +144,6 @@ GlyphStrip RenderClockStrip(StripKind kind, int height, ColorRef colour, clockho
     return strip;
 }
 
-int StripPitch(int cellWidth, int height, clockhost::Screen screen)
-{
-    return screen.LedType == BarLed ? height : cellWidth;
-}
-
 std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Screen screen,
                                          std::int32_t& bytesPerRow)
 {

@@ -112,10 +112,6 @@ TextWndPro StripPiece(const GlyphStrip& strip, int code, std::int32_t x, std::in
 // renderer), weight 400 in the face the card's strips use.
 GlyphStrip RenderClockStrip(StripKind kind, int height, ColorRef colour, clockhost::Screen screen);
 
-// Pixels along the strip from one cell to the next for a cell of cellWidth x height:
-// the cell width on horizontal screens, the height on vertical ones.
-int StripPitch(int cellWidth, int height, clockhost::Screen screen);
-
 // A clock background packed for the card: rows (columns from the right on vertical
 // screens) padded to 32 pixels with unlit pixels, one or two planes. bytesPerRow
 // gets the bytes of one packed row (column).

@@ -74,14 +74,17 @@ LineText CZqCrol::SampleLineOf(const TemperatureLook& look)
     return {font, look.DigitHeight, SampleOf(look.Format), ColorRef(look.DigitColor)};
 }
 
-Bitmap CZqCrol::Render(const TemperatureLook& look, const InnerBox& box)
+Bitmap CZqCrol::Render(const TemperatureLook& look, const InnerBox& box, LabelLine* laidOut)
 {
+    const LineText label = LabelLineOf(look);
+    const LineText sample = SampleLineOf(look);
+    const LabelLine line = LayOutLabelLine(label, sample, true);
+    if (laidOut)
+        *laidOut = line;
     if (!box.Drawable())
         return {};
     Bitmap drawing(box.Width, box.Height, 0);
-    const LineText label = LabelLineOf(look);
-    const LineText sample = SampleLineOf(look);
-    DrawLabelLine(drawing, label, sample, LayOutLabelLine(label, sample, true), true);
+    DrawLabelLine(drawing, label, sample, line, true);
     return drawing;
 }
 
@@ -95,8 +98,9 @@ void CZqCrol::Measure(const LabelLine& line)
 void CZqCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
-    Measure(LayOutLabelLine(LabelLineOf(*this), SampleLineOf(*this), true));
-    const Bitmap drawing = Render(*this, inner);
+    LabelLine line;
+    const Bitmap drawing = Render(*this, inner, &line);
+    Measure(line);
     if (!drawing.IsNull())
         clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
     preview_.Publish(*this, inner);
@@ -122,11 +126,11 @@ bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
 {
     Pieces.Clear();
     const InnerBox box = ProgramInnerBoxOf(*this);
-    const LabelLine line = LayOutLabelLine(LabelLineOf(*this), SampleLineOf(*this), true);
+    LabelLine line;
+    const Bitmap drawing = Render(*this, box, &line);
     Measure(line);
     if (box.IsEmpty())
         return true; // nothing to show, nothing for the card
-    const Bitmap drawing = Render(*this, box);
     if (drawing.IsNull()) {
         SetCompileError(error,
                         QStringLiteral("%1: the temperature needs %2 x %3 pixels, more than an area can be drawn in.")

@@ -82,8 +82,9 @@ public:
 
     static LineText LabelLineOf(const TemperatureLook& look);
     static LineText SampleLineOf(const TemperatureLook& look);
-    // The inner box drawn on black; null when there is nothing to draw.
-    static Bitmap Render(const TemperatureLook& look, const InnerBox& box);
+    // The inner box drawn on black; null when there is nothing to draw. laidOut, when
+    // given, gets the line's layout, drawn or not.
+    static Bitmap Render(const TemperatureLook& look, const InnerBox& box, LabelLine* laidOut = nullptr);
 
     std::int32_t MeasuredHeight = 0; // the label height of the last Draw or Compile
     std::int32_t TextExtent = 0;     // the label's width, measured then

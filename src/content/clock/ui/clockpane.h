@@ -188,7 +188,6 @@ protected:
     QLineEdit* WidthEdit() const { return edits_.width; }
     QLineEdit* HeightEdit() const { return edits_.height; }
     PaneBorderBlock& Border() { return *border_; }
-    const QString& LoadedKey() const { return loadedKey_; }
 
     ClockPaneSpec spec_;
     std::unique_ptr<CControlWindow> copy_;
