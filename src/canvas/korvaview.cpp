@@ -5,7 +5,6 @@
 
 #include "platform/dialogs.h"
 #include "shell/records.h"
-#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -102,11 +101,8 @@ void CKORVAView::AreaSizeChanged(CControlWindow& area)
         return std::int32_t(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
     };
 
-    TREEITEM project;
     TotalDataSize = saturated(TotalDataSize + change);
-    project.Level = QStringLiteral("one");
-    project.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
-    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&project));
+    SendProjectSizeLabel();
 
     TREEITEM program;
     area.Program->DataSize = saturated(area.Program->DataSize + change);

@@ -20,10 +20,7 @@ void CKORVAView::OnInitialUpdate()
         CaretY = current->Origin.y();
         ShowCaret();
     }
-    TREEITEM item;
-    item.Level = QStringLiteral("one");
-    item.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
-    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+    SendProjectSizeLabel();
 }
 
 // The language named in the settings file; a file that cannot be read changes no

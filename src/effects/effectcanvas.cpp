@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "effects/framesink.h"
 #include "effects/strippool.h"
 
 namespace korva {
@@ -68,11 +69,8 @@ const Bitmap& EffectCanvas::Frame() const
 {
     if (!windowed_)
         return frame_;
-    if (window_.IsNull()) {
-        // A read-only view: the window's pixels stay in the strip.
-        const uchar* first = strip_.constScanLine(windowRect_.y()) + std::ptrdiff_t(windowRect_.x()) * 4;
-        window_.Image() = QImage(first, width_, height_, strip_.bytesPerLine(), QImage::Format_RGB32);
-    }
+    if (window_.IsNull())
+        window_.Image() = ImageWindow(strip_, windowRect_);
     return window_;
 }
 
@@ -80,9 +78,10 @@ void EffectCanvas::Settle()
 {
     if (!windowed_)
         return;
+    const Bitmap& shown = Frame();
     std::uint32_t* bits = frame_.ScanLine(0);
     for (int y = 0; y < height_; ++y)
-        std::memcpy(Row(bits, y), Frame().ScanLine(y), std::size_t(width_) * 4);
+        std::memcpy(Row(bits, y), shown.ScanLine(y), std::size_t(width_) * 4);
     windowed_ = false;
     window_ = Bitmap();
     strip_ = QImage(); // whoever was shown the strip keeps it

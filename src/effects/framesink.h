@@ -9,6 +9,13 @@
 
 namespace korva {
 
+// A read-only view of the rectangle `source` of `image`: its pixels stay in `image`.
+inline QImage ImageWindow(const QImage& image, const QRect& source)
+{
+    return QImage(image.constScanLine(source.y()) + std::ptrdiff_t(source.x()) * 4, source.width(), source.height(),
+                  image.bytesPerLine(), image.format());
+}
+
 // Where the animator hands its frames: one image of the inner area after every
 // step, and the rectangle of the canvas it belongs at. Called on the animator's
 // thread; the frame is valid only during the call.
@@ -22,8 +29,7 @@ public:
     virtual void PresentShared(const QImage& image, const QRect& source, const QRect& where)
     {
         Bitmap view;
-        view.Image() = QImage(image.constScanLine(source.y()) + std::ptrdiff_t(source.x()) * 4, source.width(),
-                              source.height(), image.bytesPerLine(), image.format());
+        view.Image() = ImageWindow(image, source);
         Present(view, where);
     }
 };
