@@ -79,7 +79,7 @@ LRESULT PosterLauncher::windowProc(UINT message, WPARAM, LPARAM)
 bool PosterLauncher::Pass()
 {
     ++passes_;
-    return RetitlePosterEditor(processes_, *windows_);
+    return RetitlePosterEditor(processes_, *windows_, kLauncherTitle, pid_);
 }
 
 void PosterLauncher::Tick()

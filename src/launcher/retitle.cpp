@@ -15,7 +15,7 @@ bool IsRetitled(const QString& title, const QString& newTitle)
     return title == newTitle;
 }
 
-bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows, const QString& newTitle)
+bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows, const QString& newTitle, qint64 ownEditor)
 {
     const std::vector<qint64> ids = processes.Ids();
     if (ids.empty())
@@ -33,7 +33,7 @@ bool RetitlePosterEditor(const ProcessList& processes, WindowList& windows, cons
             if (IsPosterEditorTitle(title)) {
                 windows.SetWindowText(window, newTitle);
                 found = true;
-            } else if (IsRetitled(title, newTitle)) {
+            } else if (IsRetitled(title, newTitle) || (ownEditor != 0 && pid == ownEditor)) {
                 found = true;
             }
         }

@@ -149,6 +149,36 @@ TEST(PosterLauncher, WaitsForTheWindowRetitlesItAndEndsOnePassAfterItIsGone)
     EXPECT_EQ(launcher.Passes(), passes + 1);
 }
 
+// KORVA's animation pane retitles every editor it sees; when it renamed the editor
+// this launcher started before the first pass, the window is still that editor.
+TEST(PosterLauncher, ItsOwnEditorRenamedByAnotherProgramKeepsItRunning)
+{
+    EditorFolder folder;
+    test::ProcFolder proc;
+    proc.Add(kEditorPid);
+    proc.Add(kEditorPid + 1);
+    const ProcessList processes(proc.Root());
+    test::FakeWindowList desk;
+    const QString paneTitle = QStringLiteral("电子海报编辑器");
+    desk.windows = {{7, kEditorPid, true, paneTitle}, {8, kEditorPid + 1, true, paneTitle}};
+    Starts starts;
+    ScriptedDialogs dialogs;
+    // A short wait: a launcher that did not know the window would end soon after.
+    PosterLauncher launcher(folder.Path(), processes, &desk, starts.Starter(), dialogs, {1ms, 30ms, 1ms});
+    bool ended = false;
+    QObject::connect(&launcher, &PosterLauncher::ended, [&] { ended = true; });
+
+    ASSERT_TRUE(launcher.Start());
+    RunUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(RunUntil([&] { return launcher.Passes() >= 5 || ended; }));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(desk.windows[0].title, paneTitle);
+
+    // Another editor's renamed window is not this launcher's.
+    desk.windows.erase(desk.windows.begin());
+    EXPECT_TRUE(RunUntil([&] { return ended; }));
+}
+
 TEST(PosterLauncher, TheWaitEndsWhenTheEditorEndsOrAtItsBound)
 {
     struct Case {

@@ -11,6 +11,7 @@ using test::FakeWindow;
 namespace {
 
 const QString kEditor = QStringLiteral("QuendelVessa电子海报编辑  - 新建1");
+const QString kPaneTitle = QStringLiteral("电子海报编辑器");
 
 struct Proc {
     qint64 pid;
@@ -23,6 +24,8 @@ struct Case {
     std::vector<FakeWindow> windows;
     bool found;
     std::vector<QString> titlesAfter;
+    // The editor the launcher started, if any.
+    qint64 ownEditor = 0;
 };
 
 } // namespace
@@ -62,6 +65,22 @@ TEST(RetitlePosterEditor, Passes)
           {5, 300, true, kEditor}, {6, 300, false, kEditor}},
          true,
          {kLauncherTitle, kEditor, other, kLauncherTitle, kLauncherTitle, kEditor}},
+        // Another program renamed the launcher's own editor first: still the editor.
+        {"own editor renamed by another program",
+         {{100}, {200}},
+         {{1, 200, true, kPaneTitle}, {2, 100, true, other}},
+         true,
+         {kPaneTitle, other},
+         200},
+        {"own editor's caption is still retitled",
+         {{200}},
+         {{1, 200, true, kEditor}, {2, 200, true, other}},
+         true,
+         {kLauncherTitle, other},
+         200},
+        {"renamed window of another process", {{100}, {200}}, {{1, 100, true, kPaneTitle}}, false, {kPaneTitle}, 200},
+        {"hidden window of the own editor", {{200}}, {{1, 200, false, kPaneTitle}}, false, {kPaneTitle}, 200},
+        {"own editor no longer running", {{100}}, {{1, 200, true, kPaneTitle}}, false, {kPaneTitle}, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +90,7 @@ TEST(RetitlePosterEditor, Passes)
         test::FakeWindowList desk;
         desk.windows = c.windows;
 
-        EXPECT_EQ(RetitlePosterEditor(ProcessList(proc.Root()), desk), c.found);
+        EXPECT_EQ(RetitlePosterEditor(ProcessList(proc.Root()), desk, kLauncherTitle, c.ownEditor), c.found);
         std::vector<QString> titles;
         for (const FakeWindow& w : desk.windows)
             titles.push_back(w.title);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "platform/qt/qtdialogs.h"
 #include "poster/ui/imagecontrol.h"
 #include "poster/ui/selectionshape.h"
 #include "poster/ui/tmain.h"
@@ -211,6 +214,33 @@ TEST_F(Form, ExitAsksFirst)
     dialogs_.answers = {IDYES};
     f.Button8->click();
     EXPECT_FALSE(f.isVisible());
+}
+
+// qorn is Chinese only: Qt's own buttons in its message boxes are Chinese too.
+TEST(FormLanguage, QtsOwnButtonsSpeakChinese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_VSX_FONT), dir.filePath("vsx.ttf")));
+    QtDialogs dialogs;
+    Tmain form(dialogs, dir.path());
+    dialogs.SetParent(&form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        texts << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    // The exit question, answered No: the window stays.
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}));
 }
 
 } // namespace

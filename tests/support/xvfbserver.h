@@ -7,7 +7,8 @@
 // A private X server (Xvfb) for one test: started on a free display, stopped at the end.
 class XvfbServer {
 public:
-    XvfbServer();
+    // screen: Xvfb's "WxHxD" for its one screen.
+    explicit XvfbServer(const char* screen = "640x480x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

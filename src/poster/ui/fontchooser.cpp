@@ -58,8 +58,13 @@ std::optional<MemoFont> FontChooser::Choose(QWidget* parent, const MemoFont& sta
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("字体"));
     auto* layout = new QVBoxLayout(&dialog);
+    // Qt's font dialog is a window of its own: it shows inside ours only as a plain
+    // child widget, shown again after the flags change, and never as the desktop's
+    // native dialog, which cannot be embedded.
     auto* fonts = new QFontDialog(&dialog);
-    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::ScalableFonts);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::ScalableFonts | QFontDialog::DontUseNativeDialog);
+    fonts->setSizeGripEnabled(false);
     QFont initial(ResolveFace(start.name, std::abs(start.height)));
     initial.setPointSize(PointSizeOf(start.height));
     initial.setBold(start.bold);
@@ -67,7 +72,14 @@ std::optional<MemoFont> FontChooser::Choose(QWidget* parent, const MemoFont& sta
     initial.setUnderline(start.underline);
     initial.setStrikeOut(start.strikeOut);
     fonts->setCurrentFont(initial);
+    // The memo's face may be one the list does not offer (a Chinese name, or a
+    // bitmap face standing in for it): the list then shows another one.
+    const QString shownFamily = fonts->currentFont().family();
+    fonts->setVisible(true);
     layout->addWidget(fonts);
+    // Enter in its lists and Escape end the embedded dialog alone: they end ours.
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("颜色:"), &dialog));
@@ -96,8 +108,8 @@ std::optional<MemoFont> FontChooser::Choose(QWidget* parent, const MemoFont& sta
         return std::nullopt;
     const QFont chosen = fonts->currentFont();
     MemoFont out = start;
-    // The installed family that stood in for the memo's face keeps the face's name.
-    out.name = chosen.family() == initial.family() ? start.name : chosen.family();
+    // A face left as the dialog showed it keeps the memo's face name.
+    out.name = chosen.family() == shownFamily ? start.name : chosen.family();
     out.height = HeightOf(chosen.pointSize() > 0 ? chosen.pointSize() : PointSizeOf(start.height));
     out.bold = chosen.bold();
     out.italic = chosen.italic();

@@ -25,6 +25,7 @@
 #include "poster/ui/fontchooser.h"
 #include "poster/ui/imagecontrol.h"
 #include "poster/ui/selectionshape.h"
+#include "shell/ui/qttranslations.h"
 
 namespace korva {
 
@@ -59,6 +60,8 @@ QPushButton* Button(QWidget* parent, const QString& text, const QRect& geometry)
 Tmain::Tmain(Dialogs& dialogs, const QString& programFolder, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), editor_(dialogs, programFolder)
 {
+    // The editor speaks Simplified Chinese only; Qt's own buttons and dialogs follow.
+    ApplyQtTranslations(0);
     BuildControls();
     Connect();
     editor_.FormCreate();
