@@ -178,6 +178,28 @@ TEST_F(TableEditorTest, AModifiedTableIsReadBackAsItWasWritten)
     EXPECT_EQ(ReadAll(again.FilePath), written);
 }
 
+TEST_F(TableEditorTest, ACellTextThatWouldReadAsAMarkIsRefusedAndTheTableKept)
+{
+    editor->Start();
+    ClickCell(1, 1);
+    ASSERT_TRUE(Grid().ApplyCellText(1, 1, QStringLiteral("kept")));
+    for (const QString& text : {QStringLiteral("mc"), QStringLiteral("ab|mc"), QStringLiteral("mc|x"), QStringLiteral("a|*")}) {
+        dialogs.shown.clear();
+        EXPECT_FALSE(Grid().ApplyCellText(1, 1, text)) << text.toStdString();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("A table cell cannot hold a line break, \"`\", \"|*|\" or \"|mc|\"."));
+    }
+    Close();
+
+    CPhotoTable again(&dialogs);
+    again.FilePath = editor->FilePath;
+    again.Mode = QStringLiteral("Modify");
+    again.Start();
+    EXPECT_EQ(again.Grid()->GetRowCount(), 5);
+    EXPECT_EQ(again.Grid()->GetItemText(1, 1), QStringLiteral("kept"));
+    again.reject();
+}
+
 TEST_F(TableEditorTest, DeletingEveryColumnOrRowLeavesOneEmpty)
 {
     editor->Start();
