@@ -1,5 +1,6 @@
 // The table editor and the table settings dialog offscreen, their file dialogs and
 // messages scripted.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -198,6 +199,30 @@ TEST_F(TableEditorTest, ACellTextThatWouldReadAsAMarkIsRefusedAndTheTableKept)
     EXPECT_EQ(again.Grid()->GetRowCount(), 5);
     EXPECT_EQ(again.Grid()->GetItemText(1, 1), QStringLiteral("kept"));
     again.reject();
+}
+
+TEST_F(TableEditorTest, EscapeInTheGridClosesTheEditorIntoItsFile)
+{
+    editor->Start();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    Grid().setFocus();
+    ClickCell(1, 1);
+    // The keys go where the focus is, as a user's do: the grid, then its open edit.
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    ASSERT_EQ(QApplication::focusWidget(), &Grid());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    ASSERT_NE(Grid().InPlaceEdit(), nullptr);
+    // The first Escape ends the edit with the old text and leaves the editor open.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(Grid().InPlaceEdit(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_TRUE(Grid().ApplyCellText(1, 1, QStringLiteral("y")));
+    Grid().setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &Grid());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(ReadAll(editor->FilePath).contains("|row|20|row|" + Header("1") + NewCell("y")));
 }
 
 TEST_F(TableEditorTest, DeletingEveryColumnOrRowLeavesOneEmpty)
