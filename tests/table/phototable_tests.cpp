@@ -1,5 +1,8 @@
 // The table editor and the table settings dialog offscreen, their file dialogs and
 // messages scripted.
+#include <algorithm>
+#include <array>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -479,6 +482,63 @@ TEST_F(TableEditorTest, AClickOnTheGridReachesTheEditor)
 }
 
 // ---- the settings dialog ---------------------------------------------------------------
+
+// The spread of grey levels over a picture, and its most coloured pixel.
+int Contrast(const QImage& image)
+{
+    int low = 255, high = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            low = std::min(low, grey);
+            high = std::max(high, grey);
+        }
+    }
+    return high - low;
+}
+int MostColour(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max(most, std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}));
+        }
+    }
+    return most;
+}
+
+TEST(TableSettings, StyleButtonsLookDisabledWhileTheTitleIsOff)
+{
+    UiTexts().SetBuiltinTexts();
+    ScriptedDialogs dialogs;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "style on" : "style off");
+        CPhotoTableSet set(&dialogs);
+        set.Bold = set.Italic = set.Underline = on;
+        set.Start();
+        set.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&set));
+        for (const char* id : {"1176", "1177", "1178"}) {
+            auto* button = set.findChild<CControlButton*>(QString::fromLatin1(id));
+            ASSERT_FALSE(button->isEnabled()) << id;
+        }
+        std::vector<QImage> disabled;
+        for (const char* id : {"1176", "1177", "1178"})
+            disabled.push_back(set.findChild<CControlButton*>(QString::fromLatin1(id))->grab().toImage());
+        set.findChild<QCheckBox*>(QStringLiteral("1019"))->click();
+        for (int i = 0; i < 3; ++i) {
+            const char* id = std::array{"1176", "1177", "1178"}[std::size_t(i)];
+            auto* button = set.findChild<CControlButton*>(QString::fromLatin1(id));
+            ASSERT_TRUE(button->isEnabled()) << id;
+            const QImage enabled = button->grab().toImage();
+            EXPECT_NE(disabled[std::size_t(i)], enabled) << id;
+            // Greyed: paler than the enabled look, and without its colour.
+            EXPECT_LT(Contrast(disabled[std::size_t(i)]), Contrast(enabled) * 3 / 4) << id;
+            EXPECT_LE(MostColour(disabled[std::size_t(i)]), 24) << id;
+        }
+    }
+}
 
 TEST(TableSettings, TitleControlsFollowTheCheckBox)
 {
