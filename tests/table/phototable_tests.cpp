@@ -228,6 +228,30 @@ TEST_F(TableEditorTest, EscapeInTheGridClosesTheEditorIntoItsFile)
     EXPECT_TRUE(ReadAll(editor->FilePath).contains("|row|20|row|" + Header("1") + NewCell("y")));
 }
 
+TEST_F(TableEditorTest, AWideTableKeepsItsColumnsInTheFile)
+{
+    // Column 32's letter (code 64 + 32) is the file's separator "`": written as it is,
+    // it would split the header record and shift every later column.
+    editor->Start();
+    ClickCell(1, 4);
+    while (Grid().GetColumnCount() < 34)
+        editor->OnInsertColumn();
+    EXPECT_EQ(Grid().GetItemText(0, 31), QStringLiteral("_"));
+    EXPECT_EQ(Grid().GetItemText(0, 32), QString());
+    EXPECT_EQ(Grid().GetItemText(0, 33), QStringLiteral("a"));
+    Grid().SetColumnWidth(33, 77);
+    Close();
+
+    CPhotoTable again(&dialogs);
+    again.FilePath = editor->FilePath;
+    again.Mode = QStringLiteral("Modify");
+    again.Start();
+    EXPECT_EQ(again.Grid()->GetColumnCount(), 34);
+    EXPECT_EQ(again.Grid()->GetColumnWidth(33), 77);
+    EXPECT_EQ(again.Grid()->GetItemText(0, 33), QStringLiteral("a"));
+    again.reject();
+}
+
 TEST_F(TableEditorTest, DeletingEveryColumnOrRowLeavesOneEmpty)
 {
     editor->Start();
