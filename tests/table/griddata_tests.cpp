@@ -186,6 +186,19 @@ TEST(GridEditing, TextsATableFileCannotCarryAreRefused)
         {QStringLiteral("a|*|b"), false},
         {QStringLiteral("a|mc|b"), false},
         {QStringLiteral("a|md|b|col|"), true},
+        // Judged between the record's own "|*|" marks: "mc" would be read as "|mc|",
+        // "a|*" would end at "|*|".
+        {QStringLiteral("mc"), false},
+        {QStringLiteral("ab|mc"), false},
+        {QStringLiteral("mc|x"), false},
+        {QStringLiteral("a|*"), false},
+        {QStringLiteral("m c"), true},
+        {QStringLiteral("|m"), true},
+        {QStringLiteral("c|"), true},
+        {QStringLiteral("a|"), true},
+        {QStringLiteral("*|a"), true},
+        {QStringLiteral("a|*b"), true},
+        {QStringLiteral("亅*"), true}, // 81 7C: its "|" is no mark
         {QString::fromUtf8("\xF0\x9F\x98\x80"), false}, // outside code page 936
         {QStringLiteral("한"), false},
     };

@@ -1,5 +1,9 @@
 // The table editor and the table settings dialog offscreen, their file dialogs and
 // messages scripted.
+#include <algorithm>
+#include <array>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -176,6 +180,76 @@ TEST_F(TableEditorTest, AModifiedTableIsReadBackAsItWasWritten)
     EXPECT_EQ(again.Grid()->MergeRanges(), (std::vector<MERGERANGE>{{1, 1, 1, 2}}));
     again.reject();
     EXPECT_EQ(ReadAll(again.FilePath), written);
+}
+
+TEST_F(TableEditorTest, ACellTextThatWouldReadAsAMarkIsRefusedAndTheTableKept)
+{
+    editor->Start();
+    ClickCell(1, 1);
+    ASSERT_TRUE(Grid().ApplyCellText(1, 1, QStringLiteral("kept")));
+    for (const QString& text : {QStringLiteral("mc"), QStringLiteral("ab|mc"), QStringLiteral("mc|x"), QStringLiteral("a|*")}) {
+        dialogs.shown.clear();
+        EXPECT_FALSE(Grid().ApplyCellText(1, 1, text)) << text.toStdString();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("A table cell cannot hold a line break, \"`\", \"|*|\" or \"|mc|\"."));
+    }
+    Close();
+
+    CPhotoTable again(&dialogs);
+    again.FilePath = editor->FilePath;
+    again.Mode = QStringLiteral("Modify");
+    again.Start();
+    EXPECT_EQ(again.Grid()->GetRowCount(), 5);
+    EXPECT_EQ(again.Grid()->GetItemText(1, 1), QStringLiteral("kept"));
+    again.reject();
+}
+
+TEST_F(TableEditorTest, EscapeInTheGridClosesTheEditorIntoItsFile)
+{
+    editor->Start();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    Grid().setFocus();
+    ClickCell(1, 1);
+    // The keys go where the focus is, as a user's do: the grid, then its open edit.
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    ASSERT_EQ(QApplication::focusWidget(), &Grid());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    ASSERT_NE(Grid().InPlaceEdit(), nullptr);
+    // The first Escape ends the edit with the old text and leaves the editor open.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(Grid().InPlaceEdit(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_TRUE(Grid().ApplyCellText(1, 1, QStringLiteral("y")));
+    Grid().setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &Grid());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(ReadAll(editor->FilePath).contains("|row|20|row|" + Header("1") + NewCell("y")));
+}
+
+TEST_F(TableEditorTest, AWideTableKeepsItsColumnsInTheFile)
+{
+    // Column 32's letter (code 64 + 32) is the file's separator "`": written as it is,
+    // it would split the header record and shift every later column.
+    editor->Start();
+    ClickCell(1, 4);
+    while (Grid().GetColumnCount() < 34)
+        editor->OnInsertColumn();
+    EXPECT_EQ(Grid().GetItemText(0, 31), QStringLiteral("_"));
+    EXPECT_EQ(Grid().GetItemText(0, 32), QString());
+    EXPECT_EQ(Grid().GetItemText(0, 33), QStringLiteral("a"));
+    Grid().SetColumnWidth(33, 77);
+    Close();
+
+    CPhotoTable again(&dialogs);
+    again.FilePath = editor->FilePath;
+    again.Mode = QStringLiteral("Modify");
+    again.Start();
+    EXPECT_EQ(again.Grid()->GetColumnCount(), 34);
+    EXPECT_EQ(again.Grid()->GetColumnWidth(33), 77);
+    EXPECT_EQ(again.Grid()->GetItemText(0, 33), QStringLiteral("a"));
+    again.reject();
 }
 
 TEST_F(TableEditorTest, DeletingEveryColumnOrRowLeavesOneEmpty)
@@ -432,6 +506,63 @@ TEST_F(TableEditorTest, AClickOnTheGridReachesTheEditor)
 }
 
 // ---- the settings dialog ---------------------------------------------------------------
+
+// The spread of grey levels over a picture, and its most coloured pixel.
+int Contrast(const QImage& image)
+{
+    int low = 255, high = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            low = std::min(low, grey);
+            high = std::max(high, grey);
+        }
+    }
+    return high - low;
+}
+int MostColour(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max(most, std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}));
+        }
+    }
+    return most;
+}
+
+TEST(TableSettings, StyleButtonsLookDisabledWhileTheTitleIsOff)
+{
+    UiTexts().SetBuiltinTexts();
+    ScriptedDialogs dialogs;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "style on" : "style off");
+        CPhotoTableSet set(&dialogs);
+        set.Bold = set.Italic = set.Underline = on;
+        set.Start();
+        set.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&set));
+        for (const char* id : {"1176", "1177", "1178"}) {
+            auto* button = set.findChild<CControlButton*>(QString::fromLatin1(id));
+            ASSERT_FALSE(button->isEnabled()) << id;
+        }
+        std::vector<QImage> disabled;
+        for (const char* id : {"1176", "1177", "1178"})
+            disabled.push_back(set.findChild<CControlButton*>(QString::fromLatin1(id))->grab().toImage());
+        set.findChild<QCheckBox*>(QStringLiteral("1019"))->click();
+        for (int i = 0; i < 3; ++i) {
+            const char* id = std::array{"1176", "1177", "1178"}[std::size_t(i)];
+            auto* button = set.findChild<CControlButton*>(QString::fromLatin1(id));
+            ASSERT_TRUE(button->isEnabled()) << id;
+            const QImage enabled = button->grab().toImage();
+            EXPECT_NE(disabled[std::size_t(i)], enabled) << id;
+            // Greyed: paler than the enabled look, and without its colour.
+            EXPECT_LT(Contrast(disabled[std::size_t(i)]), Contrast(enabled) * 3 / 4) << id;
+            EXPECT_LE(MostColour(disabled[std::size_t(i)]), 24) << id;
+        }
+    }
+}
 
 TEST(TableSettings, TitleControlsFollowTheCheckBox)
 {

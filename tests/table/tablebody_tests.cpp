@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -388,6 +389,53 @@ TEST(TableBodyLoad, AFileThatCannotBeOpenedIsToldAndChangesNothing)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Unable to open")));
     EXPECT_EQ(grid.SaveBytes().value(), k3x3Body);
+}
+
+TEST(TableBodyLoad, AFaceCutToItsSizeIsCutBackToWhatReadsBackWhole)
+{
+    // A face holds 31 characters; a cut that ends in part of a mark would end the value
+    // early ("|*") or start the merge section ("|mc") once written again.
+    const QByteArray f28(28, 'F');
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {f28 + "a|*b", f28 + "a|"},
+        {f28 + "|mcd", f28 + "|m"},
+        {f28 + "ab|c", f28 + "ab|"}, // an ordinary cut
+    };
+    for (const auto& [face, kept] : cases) {
+        SCOPED_TRACE(face.toStdString());
+        const QByteArray file = "t\r\n|clr|0|clr|\r\n|row|5|row||col|9|col||*|x|*|" + face + "|*|13|*|`\r\n";
+        GridData grid;
+        ASSERT_TRUE(grid.LoadBytes(file));
+        GRIDITEM item;
+        item.mask = GVIF_FONT;
+        grid.GetItem(item);
+        EXPECT_EQ(item.font.lfFaceName, QString::fromLatin1(kept));
+        const QByteArray saved = grid.SaveBytes().value();
+        EXPECT_TRUE(saved.contains("|*|x|*|" + kept + "|*|13|*|")) << saved.toStdString();
+        GridData again;
+        ASSERT_TRUE(again.LoadBytes("t\r\n" + saved));
+        EXPECT_EQ(again.SaveBytes().value(), saved);
+    }
+}
+
+TEST(TableBodyLoad, EverySeedOfTheFuzzerSavesToBytesThatLoadTheSame)
+{
+    // The fuzz target's own check over its seeds, which hold inputs it once failed on.
+    const QDir seeds(QStringLiteral(KORVA_TEST_DATA "/../../fuzz/corpus/tablebody_fuzz"));
+    const QStringList names = seeds.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        GridData grid;
+        if (!grid.LoadBody(ReadTableBody(file.readAll())))
+            continue;
+        const QByteArray saved = grid.SaveBytes().value();
+        GridData again;
+        ASSERT_TRUE(again.LoadBytes("t\r\n" + saved));
+        EXPECT_EQ(again.SaveBytes().value(), saved);
+    }
 }
 
 } // namespace

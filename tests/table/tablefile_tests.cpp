@@ -1,3 +1,6 @@
+#include <iterator>
+#include <random>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -5,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "content/table/griddata.h"
+#include "content/table/tablebody.h"
 #include "content/table/tablecolours.h"
 #include "content/table/tabledoc.h"
 #include "content/table/tablefile.h"
 #include "platform/textcodec.h"
 #include "texts/languagefilereader.h"
 #include "texts/uitexttable.h"
+#include "gridtestkit.h"
+#include "support/scripteddialogs.h"
 
 namespace korva {
 namespace {
@@ -103,6 +110,14 @@ TEST(TableTitleLine, TitlesAreCheckedLikeCellTexts)
         {QStringLiteral("a|*|b"), false},
         {QStringLiteral("a|mc|b"), false},
         {QStringLiteral("a|t|b"), false},
+        // Judged between its two "|t|": "Tx|t" would close early; the body's marks do
+        // not count in the title line.
+        {QStringLiteral("Tx|t"), false},
+        {QStringLiteral("|t"), false},
+        {QStringLiteral("t|x"), true},
+        {QStringLiteral("a|"), true},
+        {QStringLiteral("mc"), true},
+        {QStringLiteral("a|*"), true},
         {QStringLiteral("x|tsize|"), false},
         {QStringLiteral("|align|"), false},
         {QStringLiteral("é😀"), false},
@@ -306,6 +321,85 @@ TEST(TableModelReader, TheGridsLimitsHold)
         EXPECT_TRUE(doc.RowHeights.empty() && doc.ColumnWidths.empty() && doc.Cells.empty());
         EXPECT_EQ(doc.Title, QString());
     }
+}
+
+// ---- what the editor takes reads back ----------------------------------------------
+
+// Random texts over the readers' marks ("|", "*", "m", "c", "t", "`"), letters and GBK
+// characters (亅 ends in the byte "|", 乣 in "`"). Every cell text the editor's grid
+// takes and every title the settings take read back unchanged through the title reader,
+// the body reader, the grid and the table item, with the same counts and merged ranges;
+// what they refuse either holds what no line may hold or would not read back.
+TEST(TableFileRoundTrip, TextsTheEditorTakesReadBackUnchanged)
+{
+    UiTexts().SetBuiltinTexts();
+    const QString alphabet[] = {"|", "*", "m", "c", "t", "`", "a", "Z", " ", "宋", "亅", "乣"};
+    std::mt19937 random(1214);
+    int cellsTaken = 0, titlesTaken = 0;
+    for (int i = 0; i < 6000; ++i) {
+        QString text;
+        for (int n = int(random() % 9); n > 0; --n)
+            text += alphabet[random() % std::size(alphabet)];
+        SCOPED_TRACE(text.toStdString());
+
+        // The editor's grid: a header row and column, a block of row 2.
+        ScriptedDialogs dialogs;
+        GridData grid;
+        grid.SetDialogs(&dialogs);
+        gridtest::Shape(grid, 3, 3);
+        grid.SetItemText(1, 1, QStringLiteral("old"));
+        ASSERT_TRUE(grid.MergeCells(2, 1, 2, 2));
+        grid.OnEndEditCell(1, 1, text);
+        const bool cellTaken = dialogs.shown.empty();
+        EXPECT_EQ(grid.GetItemText(1, 1), cellTaken ? text : QStringLiteral("old"));
+        // Refused texts are written all the same, to see whether they would read back.
+        grid.SetItemText(1, 1, text);
+
+        TableTitle title;
+        title.title = text;
+        title.showTitle = true;
+        title.face = QStringLiteral("宋体");
+        title.size = QStringLiteral("13");
+        title.colour = QStringLiteral("红色");
+        title.titleAlign = QStringLiteral("2");
+        title.bold = true;
+        title.tableAlign = 3;
+        const bool titleTaken = TitleTextProblem(text).isEmpty();
+        const QByteArray file = WriteTitleLine(title) + grid.SaveBytes().value();
+
+        const TableBody body = ReadTableBody(file);
+        GridData again;
+        const bool gridLoads = again.LoadBytes(file);
+        CTableDoc doc;
+        const bool docLoads = ReadTableModel(file, doc);
+        const bool cellReadsBack = body.rows.size() == 3 && body.rows[1].cells.size() == 3
+                                   && body.rows[1].cells[1].text == text && body.rows[1].cells[1].face == QStringLiteral("宋体")
+                                   && body.merges == grid.MergeRanges() && gridLoads && again.GetRowCount() == 3
+                                   && again.GetColumnCount() == 3 && again.GetItemText(1, 1) == text
+                                   && again.MergeRanges() == grid.MergeRanges() && docLoads && doc.RowCount == 3
+                                   && doc.ColumnCount == 3 && doc.Cells.size() == 6 && doc.Cell(1, 1)->Text == text
+                                   && doc.MergedRanges.size() == 1;
+        if (cellTaken) {
+            ++cellsTaken;
+            EXPECT_TRUE(cellReadsBack);
+        } else {
+            EXPECT_TRUE(!cellReadsBack || !TableTextProblem(text).isEmpty());
+        }
+
+        TableTitle titleRead = ReadTitleLine(file);
+        const bool titleReadsBack = titleRead == title && doc.Title == text && doc.ShowTitle && doc.TitleBold
+                                    && doc.TableAlign == 3 && doc.TitleFace == QStringLiteral("宋体");
+        if (titleTaken) {
+            ++titlesTaken;
+            EXPECT_TRUE(titleReadsBack);
+        } else {
+            const bool holdsATag = text.contains(QLatin1String("|t|"));
+            EXPECT_TRUE(!titleReadsBack || !TableTextProblem(text).isEmpty() || holdsATag);
+        }
+    }
+    // Both kinds of outcome occur often.
+    EXPECT_GT(cellsTaken, 1000);
+    EXPECT_GT(titlesTaken, 1000);
 }
 
 } // namespace

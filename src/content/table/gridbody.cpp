@@ -5,6 +5,7 @@
 #include "content/table/griddata.h"
 #include "content/table/tablebody.h"
 #include "platform/archive.h"
+#include "platform/textcodec.h"
 
 namespace korva {
 
@@ -153,6 +154,10 @@ void GridData::ApplyLoadedCell(int row, int col, const TableCellRecord& record)
     item.font.lfPitchAndFamily = 0x31;
     item.font.lfCharSet = 134;
     item.font.SetFaceName(record.face);
+    // A face cut to the font's size may end in part of a mark ("|*", "|mc") that would
+    // read back otherwise: cut back to what is written and read back whole.
+    while (!IsWholeCellValue(ToGbk(item.font.lfFaceName)))
+        item.font.lfFaceName.chop(1);
     SetItem(item);
     SetItemText(row, col, record.text);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "content/table/griddata.h"
+#include "content/table/tablebody.h"
 #include "platform/textcodec.h"
 
 namespace korva {
@@ -236,13 +237,12 @@ void GridData::OnEndEditCell(int row, int col, const QString& text)
 
 QString GridData::CellTextProblem(const QString& text)
 {
-    if (text.size() > kMaxCellTextLength)
-        return QStringLiteral("A table cell holds at most %1 characters.").arg(kMaxCellTextLength);
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('`'))
-        || text.contains(QLatin1String("|*|")) || text.contains(QLatin1String("|mc|")))
-        return QStringLiteral("A table cell cannot hold a line break, \"`\", \"|*|\" or \"|mc|\".");
-    if (FromGbk(ToGbk(text)) != text)
-        return QStringLiteral("A table cell can only hold characters of the Chinese (GBK) character set.");
+    const QString problem = TableTextProblem(text);
+    if (!problem.isEmpty())
+        return problem;
+    // Judged as written, between its record's marks.
+    if (!IsWholeCellValue(ToGbk(text)))
+        return TableMarkProblemText();
     return QString();
 }
 

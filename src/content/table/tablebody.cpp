@@ -124,6 +124,40 @@ void Append(QByteArray& out, const char* tag, long long number)
 
 } // namespace
 
+bool IsWholeCellValue(const QByteArray& value)
+{
+    // The value as it stands in its record: the reader walks the same characters.
+    const QByteArray record = kField + value + kField;
+    const GbkText text(record);
+    const qsizetype end = record.size();
+    for (qsizetype i = 0; i < end; i += GbkCharLength(record.constData(), end, i)) {
+        if (record[i] == '`' || record[i] == '\n')
+            return false;
+    }
+    if (text.Find(0, end, kMc) >= 0)
+        return false;
+    qsizetype at = 0;
+    const TableSpan read = text.Value(at, end, kField);
+    return read.begin == qsizetype(std::strlen(kField)) && read.end == end - qsizetype(std::strlen(kField));
+}
+
+QString TableTextProblem(const QString& text)
+{
+    if (text.size() > kMaxCellTextLength)
+        return QStringLiteral("A table cell holds at most %1 characters.").arg(kMaxCellTextLength);
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('`'))
+        || text.contains(QLatin1String(kField)) || text.contains(QLatin1String(kMc)))
+        return TableMarkProblemText();
+    if (FromGbk(ToGbk(text)) != text)
+        return QStringLiteral("A table cell can only hold characters of the Chinese (GBK) character set.");
+    return QString();
+}
+
+QString TableMarkProblemText()
+{
+    return QStringLiteral("A table cell cannot hold a line break, \"`\", \"|*|\" or \"|mc|\".");
+}
+
 int TableNumber(const QByteArray& value)
 {
     qsizetype i = 0;

@@ -60,6 +60,18 @@ QByteArray WriteTableBody(const TableBody& body);
 // kMaxGridCells records in all or kMaxGridCells / 2 blocks.
 TableBody ReadTableBody(const QByteArray& file);
 
+// Whether the bytes of a value written into a cell record (its text or its face) read
+// back as that one value: no line end, separator or mark of the reader's rules forms
+// inside them or where they meet the record's own "|*|" marks ("a|*" would end early,
+// "mc" would read as "|mc|" and start the merge section).
+bool IsWholeCellValue(const QByteArray& value);
+
+// Why a text cannot stand in a line of a table file at all (its length, a line break,
+// the separator, "|*|" or "|mc|", a character code page 936 lacks); empty when it can.
+QString TableTextProblem(const QString& text);
+// The message for a text that holds, or would form, a line end, separator or mark.
+QString TableMarkProblemText();
+
 // The C library's decimal conversion of a value's bytes (sign, digits, saturated).
 int TableNumber(const QByteArray& value);
 

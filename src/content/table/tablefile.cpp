@@ -1,5 +1,7 @@
 #include "content/table/tablefile.h"
 
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 
 #include "content/table/griddata.h"
 #include "content/table/gridtypes.h"
+#include "content/table/tablebody.h"
 #include "content/table/tablescan.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
@@ -107,13 +110,19 @@ TableTitle ReadTitleLine(const QByteArray& file)
 
 QString TitleTextProblem(const QString& title)
 {
-    const QString cellProblem = GridData::CellTextProblem(title);
-    if (!cellProblem.isEmpty())
-        return cellProblem;
+    const QString textProblem = TableTextProblem(title);
+    if (!textProblem.isEmpty())
+        return textProblem;
     for (const char* tag : {kT, kFont, kSize, kColor, kTAlign, kBold, kItalic, kUnderline, kAlign}) {
         if (title.contains(QLatin1String(tag)))
             return QStringLiteral("A table title cannot hold \"%1\".").arg(QLatin1String(tag));
     }
+    // Judged as written: a title ending in "|t" would close at its own last letters.
+    const QByteArray line = kT + ToGbk(title) + kT;
+    const GbkText text(line);
+    qsizetype at = 0;
+    if (text.Value(at, line.size(), kT).end != line.size() - qsizetype(std::strlen(kT)))
+        return QStringLiteral("A table title cannot hold \"%1\".").arg(QLatin1String(kT));
     return QString();
 }
 

@@ -33,8 +33,9 @@ QByteArray WriteTitleLine(const TableTitle& title);
 // the next one). Flags are set by any non-zero number; missing tags give empty texts.
 TableTitle ReadTitleLine(const QByteArray& file);
 
-// Why a text cannot be a table title; empty when it can. A title follows the rules of
-// a cell text and holds none of the title line's tags.
+// Why a text cannot be a table title; empty when it can. A title holds nothing a
+// table file's line cannot carry, none of the title line's tags, and reads back whole
+// where it stands between its two "|t|".
 QString TitleTextProblem(const QString& title);
 
 // Writes the title line and the grid's body as one file: the old file stays whole

@@ -45,6 +45,11 @@ bool CGridCtrl::focusNextPrevChild(bool next)
 
 void CGridCtrl::keyPressEvent(QKeyEvent* event)
 {
+    // Escape belongs to the window the grid sits in (a dialog closes on it).
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->key() == Qt::Key_Backtab)
         modifiers |= Qt::ShiftModifier;
@@ -58,8 +63,6 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event)
         ch = VK_RETURN;
     else if (event->key() == Qt::Key_Backspace)
         ch = VK_BACK;
-    else if (event->key() == Qt::Key_Escape)
-        ch = VK_ESCAPE;
     else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         ch = VK_TAB;
     const QString text = event->text();

@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 
 #include "content/picture/itemfiles.h"
+#include "content/table/tablebody.h"
 #include "content/table/tablecolours.h"
 #include "content/table/ui/gridctrl.h"
 #include "content/table/ui/phototableset.h"
 #include "content/table/ui/tablebuttonart.h"
 #include "platform/dialogs.h"
+#include "platform/textcodec.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/builtintexts.h"
@@ -327,8 +329,12 @@ void CPhotoTable::FillColourList(QComboBox& list, int select)
 
 void CPhotoTable::SetHeaderTexts()
 {
-    for (int c = 1; c < grid_->GetColumnCount(); ++c)
-        grid_->SetItemText(0, c, QString(QChar(char16_t(64 + c))));
+    for (int c = 1; c < grid_->GetColumnCount(); ++c) {
+        // Column 32's letter is the file's separator "`": that header stays empty, or
+        // the file would split it and shift every later column.
+        const QString letter(QChar(char16_t(64 + c)));
+        grid_->SetItemText(0, c, IsWholeCellValue(ToGbk(letter)) ? letter : QString());
+    }
 }
 
 void CPhotoTable::SetRowNumbers()

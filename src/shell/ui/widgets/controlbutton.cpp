@@ -1,6 +1,8 @@
 #include "shell/ui/widgets/controlbutton.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace korva {
 
@@ -28,6 +30,16 @@ void CControlButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect area(QPoint(0, 0), size());
+    if (!isEnabled()) {
+        // Greyed as the style greys a disabled icon: a button that cannot be pressed
+        // must not look like one that can.
+        QStyleOption option;
+        option.initFrom(this);
+        const QPixmap grey = style()->generatedIconPixmap(QIcon::Disabled, normal_, &option);
+        if (!grey.isNull())
+            p.drawPixmap(area, grey, QRect(QPoint(0, 0), area.size()));
+        return;
+    }
     const QPixmap& shown = ShownBitmap();
     if (!shown.isNull())
         p.drawPixmap(area, shown, QRect(QPoint(0, 0), area.size()));

@@ -6,7 +6,8 @@
 namespace korva {
 
 // A push button drawn from pictures: the normal one, the hover one while the mouse
-// rests on it, and the pressed one drawn over either while it is held down.
+// rests on it, and the pressed one drawn over either while it is held down; while
+// disabled, the normal one greyed.
 class CControlButton : public QAbstractButton {
     Q_OBJECT
 public:
