@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <limits>
 #include <span>
 
 #include "content/areakind.h"
@@ -161,6 +160,20 @@ void SetError(QString* error, const QString& text)
         *error = text;
 }
 
+// The compile stops where the data first passes the limit: the overshoot it names is
+// the least the whole file would have.
+QString TooLargeMessage(std::int64_t size, const QString& where)
+{
+    const std::int64_t most = FileSizeLimit - 1;
+    return QStringLiteral("The data is too large for the card:%1 it reaches %2 bytes, at least %3 bytes (%4 MB) "
+                          "more than the %5 bytes the card can take.")
+        .arg(where)
+        .arg(size)
+        .arg(size - most)
+        .arg(double(size - most) / (1024.0 * 1024.0), 0, 'f', 1)
+        .arg(most);
+}
+
 } // namespace
 
 CardDataCompiler::CardDataCompiler(ProjectModel& view, const CardLayout& layout, CardSources& sources)
@@ -297,10 +310,12 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
     return true;
 }
 
-bool CardDataCompiler::PlanProgram(int index, ProgramPlan& plan, QString* error)
+bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPlan& plan, QString* error)
 {
     CLEDView& program = *view_.ProgramArray.At(index);
     plan.program = &program;
+    const QString programName = program.Name.isEmpty() ? program.Key : program.Name;
+    std::int64_t end = blockStart + AreaTableSize;
 
     for (const AreaKind* kind : TableOrder()) {
         for (const auto& area : view_.AreaSlot(kind->slot).Array) {
@@ -308,13 +323,21 @@ bool CardDataCompiler::PlanProgram(int index, ProgramPlan& plan, QString* error)
                 continue;
             if (int(plan.areas.size()) >= MaxAreas) {
                 SetError(error, QStringLiteral("%1 has more than %2 windows; a program of the card holds %2.")
-                                    .arg(program.Name.isEmpty() ? program.Key : program.Name)
+                                    .arg(programName)
                                     .arg(MaxAreas));
                 return false;
             }
             plan.areas.emplace_back();
-            if (!PlanArea(*kind, *area, plan.areas.back(), error))
+            AreaPlan& a = plan.areas.back();
+            if (!PlanArea(*kind, *area, a, error))
                 return false;
+            // Told at once: the rest would be compiled for minutes into a file no link
+            // can send.
+            end += IsPaged(*kind) ? a.PageBlockSize() + a.dataSize : a.clockBlockSize;
+            if (end >= FileSizeLimit) {
+                SetError(error, TooLargeMessage(end, QStringLiteral(" with %1 of %2").arg(area->Name, programName)));
+                return false;
+            }
         }
     }
     for (const AreaPlan& a : plan.areas) {
@@ -372,14 +395,14 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     std::vector<ProgramPlan> plans(static_cast<std::size_t>(programCount));
     std::vector<std::int64_t> offsets(static_cast<std::size_t>(programCount) + 1, FirstBlockOffset);
     for (int i = 0; i < programCount; ++i) {
-        if (!PlanProgram(i, plans[std::size_t(i)], error))
+        if (!PlanProgram(i, offsets[std::size_t(i)], plans[std::size_t(i)], error))
             return false;
         offsets[std::size_t(i) + 1] = offsets[std::size_t(i)] + plans[std::size_t(i)].BlockSize();
         Pace();
     }
     const std::int64_t fileSize = offsets.back();
-    if (fileSize > std::numeric_limits<std::int32_t>::max()) {
-        SetError(error, QStringLiteral("The card data file would be larger than 2 GB."));
+    if (fileSize >= FileSizeLimit) {
+        SetError(error, TooLargeMessage(fileSize, QString()));
         return false;
     }
     Pace();

@@ -31,7 +31,8 @@ public:
 
     // The whole file; false with the reason in error when the project does not fit
     // the file (more than 8 programs, more than 8 areas in a program, a border that
-    // cannot be packed, a file beyond 2 GB).
+    // cannot be packed, more data than the card takes). Stops at the first area whose
+    // data passes what the card takes, without compiling the rest.
     bool Build(std::vector<std::uint8_t>& out, QString* error = nullptr);
 
     // The number of pace steps Build makes for a project of n programs.
@@ -41,7 +42,7 @@ private:
     struct ProgramPlan;
     struct AreaPlan;
 
-    bool PlanProgram(int index, ProgramPlan& plan, QString* error);
+    bool PlanProgram(int index, std::int64_t blockStart, ProgramPlan& plan, QString* error);
     bool PlanArea(const AreaKind& kind, CControlWindow& area, AreaPlan& plan, QString* error);
     void WriteBlock(const ProgramPlan& plan, std::int64_t blockStart, std::vector<std::uint8_t>& out);
     void Pace();

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "compiler/cardformat.h"
+
 namespace korva {
 
 // The controller card's command set: short ASCII frames without line end, length
@@ -19,7 +21,7 @@ constexpr int CardBlockSize = 1024;
 constexpr int BlockWriteTextSize = 20;
 constexpr int BlockWriteFrameSize = BlockWriteTextSize + CardBlockSize; // one datagram
 // Block offsets travel as six hex digits: a file of 16 MiB or more cannot be addressed.
-constexpr qint64 CardFileSizeLimit = qint64(1) << 24;
+constexpr qint64 CardFileSizeLimit = cardfile::FileSizeLimit;
 // Answer buffers: one UDP datagram, one serial read of the view's check.
 constexpr int UdpAnswerSize = 128;
 constexpr int SerialAnswerSize = 1024;

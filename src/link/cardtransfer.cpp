@@ -116,14 +116,15 @@ void CardTransfer::OnSendDataSerial(const QString& cardFile)
     const QStringList candidates = candidatePorts_ ? candidatePorts_() : QStringList();
     const LinkTimings timings = timings_;
     std::optional<QByteArray> file;
+    bool tooLarge = false;
     QStringList found;
     RunOffUiThread(progress_, [&](ProgressSink& steps) {
-        file = LoadCardFile(cardFile);
+        file = LoadCardFile(cardFile, &tooLarge);
         if (file)
             found = ProbeCardPorts(viewPort_, candidates, SerialCheck::View, timings, &steps);
     });
     if (!file) {
-        Message(Text(546));
+        Message(tooLarge ? CardFileTooLargeMessage(cardFile) : Text(546));
         EndSerial();
         return;
     }
@@ -195,16 +196,17 @@ void CardTransfer::OnSendDataNet(const QString& cardFile)
     link.SetCard(view_.NetConfig.LinkIP, cardPort_);
 
     std::optional<QByteArray> file;
+    bool tooLarge = false;
     SendResult result;
     RunOffUiThread(progress_, [&](ProgressSink& steps) {
-        file = LoadCardFile(cardFile);
+        file = LoadCardFile(cardFile, &tooLarge);
         if (file)
             result = SendDataFileUdp(link, *file, timings, steps);
     });
     link.Close();
 
     if (!file) {
-        Message(Text(557));
+        Message(tooLarge ? CardFileTooLargeMessage(cardFile) : Text(557));
         progress_.CloseProgress();
         progress_.ResetProgress();
         return;

@@ -1,6 +1,7 @@
 #include "link/datasend.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "link/cardprotocol.h"
 #include "link/linkworker.h"
@@ -11,17 +12,34 @@
 
 namespace korva {
 
-std::optional<QByteArray> LoadCardFile(const QString& path)
+std::optional<QByteArray> LoadCardFile(const QString& path, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (!file.isSequential() && file.size() >= CardFileSizeLimit)
+    if (!file.isSequential() && file.size() >= CardFileSizeLimit) {
+        if (tooLarge)
+            *tooLarge = true;
         return std::nullopt;
+    }
     QByteArray data = file.read(CardFileSizeLimit);
-    if (file.error() != QFileDevice::NoError || !CardFileSizeUsable(data.size()))
+    if (file.error() != QFileDevice::NoError || !CardFileSizeUsable(data.size())) {
+        if (tooLarge)
+            *tooLarge = data.size() >= CardFileSizeLimit;
         return std::nullopt;
+    }
     return data;
+}
+
+QString CardFileTooLargeMessage(const QString& path)
+{
+    const qint64 most = CardFileSizeLimit - 1;
+    return QStringLiteral("The data file %1 is too large for the card: it has %2 bytes, the card can take %3.")
+        .arg(path)
+        .arg(QFileInfo(path).size())
+        .arg(most);
 }
 
 namespace {

@@ -23,8 +23,11 @@ struct SendResult {
 
 // The whole card data file, or nothing when it cannot be read or its size cannot
 // be sent: empty, or too large for the six-digit block offsets. Reads at most the
-// size limit, whatever the file claims.
-std::optional<QByteArray> LoadCardFile(const QString& path);
+// size limit, whatever the file claims. tooLarge, when given, tells the last case.
+std::optional<QByteArray> LoadCardFile(const QString& path, bool* tooLarge = nullptr);
+
+// The message for a card data file too large to be sent (one made by an older build).
+QString CardFileTooLargeMessage(const QString& path);
 
 // The erase, the blocks and the restart over each link, with the protocol's waits
 // and the progress steps. They run on a worker thread and touch nothing but their

@@ -206,6 +206,77 @@ std::vector<std::uint8_t> RenderWideGlyphStrip(int cellHeight, GlyphStripScreen 
                      stripOut);
 }
 
+namespace {
+
+// The characters of a text (surrogate pairs kept whole) and their code-page-936 widths.
+std::vector<std::pair<QString, int>> WideningCells(const QString& text)
+{
+    std::vector<std::pair<QString, int>> cells;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        i += n - 1;
+        cells.emplace_back(c, GbkLength(c) >= 2 ? 2 : 1);
+    }
+    return cells;
+}
+
+// A two-byte character among one-byte ones takes two narrow cells, as the pieces of
+// such a text count it; a text of two-byte characters only takes the strips' own wide
+// cells. The two differ at odd heights only.
+int WideCellWidth(int cellWidth, const std::vector<std::pair<QString, int>>& cells)
+{
+    const bool allWide = std::all_of(cells.begin(), cells.end(), [](const auto& c) { return c.second == 2; });
+    return allWide ? cellWidth : 2 * (cellWidth / 2);
+}
+
+} // namespace
+
+long long GlyphCellsWidth(int cellWidth, const QString& text)
+{
+    const auto cells = WideningCells(text);
+    const int wide = WideCellWidth(cellWidth, cells);
+    long long width = 0;
+    for (const auto& cell : cells)
+        width += cell.second == 2 ? wide : cellWidth / 2;
+    return width;
+}
+
+Bitmap RenderGlyphCells(int cellWidth, int cellHeight, const QString& text, int weight, bool italic,
+                        bool underline, const QString& faceName, ColorRef colour)
+{
+    const int half = cellWidth / 2;
+    const long long width = GlyphCellsWidth(cellWidth, text);
+    if (!CellUsable(half, cellHeight) || !CellUsable(cellWidth, cellHeight) || width <= 0 || width * cellHeight > kMaxStripPixels)
+        return {};
+    Bitmap out(int(width), cellHeight, 0);
+    Bitmap narrow(half, cellHeight, 0);
+    const auto cells = WideningCells(text);
+    Bitmap wide(WideCellWidth(cellWidth, cells), cellHeight, 0);
+    if (out.IsNull() || narrow.IsNull() || wide.IsNull())
+        return {};
+    const Font font = StripFont(cellHeight, half, weight, italic, underline, faceName);
+    Painter narrowDc(narrow);
+    Painter wideDc(wide);
+    for (Painter* dc : {&narrowDc, &wideDc}) {
+        dc->SelectFont(font);
+        dc->SetTextColor(colour);
+        dc->SetBkColor(0);
+        dc->SetBkMode(BkMode::Opaque);
+    }
+    Painter to(out);
+    int x = 0;
+    for (const auto& [character, units] : cells) {
+        // Drawn as the strip draws the cell: alone, from its corner, on black.
+        Bitmap& cell = units == 2 ? wide : narrow;
+        cell.Fill(0);
+        (units == 2 ? wideDc : narrowDc).TextOut(0, 0, character);
+        to.BitBlt(x, 0, cell.Width(), cellHeight, cell, 0, 0);
+        x += cell.Width();
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> RenderGlyphStrip(int cellWidth, int cellHeight, const CControlWindow& area,
                                            std::int32_t& byteCount, std::int32_t& stripWidth,
                                            const QString& text, bool doubleByte, int weight, bool italic,

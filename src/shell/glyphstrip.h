@@ -50,6 +50,15 @@ std::vector<std::uint8_t> RenderWideGlyphStrip(int cellHeight, const CControlWin
                                                bool italic, bool underline, const QString& faceName,
                                                ColorRef colour);
 
+// A text laid out upright as the strips lay out their cells: each character drawn
+// alone into a cell cellWidth/2 wide (twice that for a two-byte character), cut to
+// it, cellHeight tall, in the strips' font. A background drawn from it shows, under
+// every strip piece, the very cell the strip holds. Null for unusable cells.
+Bitmap RenderGlyphCells(int cellWidth, int cellHeight, const QString& text, int weight, bool italic,
+                        bool underline, const QString& faceName, ColorRef colour);
+// The width RenderGlyphCells gives the text.
+long long GlyphCellsWidth(int cellWidth, const QString& text);
+
 // The same with the screen given directly (colour mode 1 or 2, orientation 1 or 2).
 struct GlyphStripScreen {
     int colorMode = 1;

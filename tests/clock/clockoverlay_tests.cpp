@@ -3,10 +3,14 @@
 // the background already shows those values, so each cell must equal the background
 // under it.
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "clocktestkit.h"
 #include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
 #include "content/clock/zqcrol.h"
 
 namespace korva {
@@ -93,6 +97,113 @@ TEST_P(ClockOverlay, TemperatureWindowsShowTheSample)
                 checked += CheckPieces(t.Pieces, 1, vertical, value, 13);
             }
     EXPECT_EQ(checked, 2 * 2 * 2 * (4 + 3 + 4 + 3));
+}
+
+// Boxes of the background, relative to it, inside which its drawing may light pixels.
+struct Box {
+    int x, y, w, h;
+    bool Holds(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+// Each strip piece's cell of the sample equals the background under it, and nothing
+// of the background is lit outside the boxes of what was laid out.
+template <typename ValueOf>
+void CheckSample(const ClockPieceList& pieces, std::size_t skip, ValueOf value, const std::vector<Box>& boxes)
+{
+    const TextWndPro& bg = pieces[0];
+    const clocktest::Pixels background = clocktest::UnpackBackground(bg, false);
+    for (std::size_t i = skip; i < pieces.Size(); ++i) {
+        const TextWndPro& piece = pieces[i];
+        EXPECT_EQ(clocktest::StripCell(piece, value(piece.Code), false, 1).Lit,
+                  clocktest::CellUnder(background, bg, piece).Lit)
+            << "code " << piece.Code;
+    }
+    int stray = 0;
+    for (int y = 0; y < background.Height; ++y)
+        for (int x = 0; x < background.Width; ++x)
+            if (background.At(x, y)
+                && std::none_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.Holds(x, y); }))
+                ++stray;
+    EXPECT_EQ(stray, 0);
+}
+
+// Every digit height the panes offer (6 to 122), and an odd one a file may hold: the
+// background's sample is drawn from the glyphs the strips hold, so the sign shows no
+// stray pixel at compile time.
+TEST(ClockSample, MatchesTheStripsAtEveryDigitHeight)
+{
+    UiTexts().SetBuiltinTexts();
+    const WallTime now{2024, 2, 29, 18, 49, 37, 4};
+    std::vector<int> heights;
+    for (int h = 6; h <= 122; h += 2)
+        heights.push_back(h);
+    heights.push_back(15);
+    for (int h : heights) {
+        SCOPED_TRACE(testing::Message() << "h " << h);
+        {
+            CDateCrol date;
+            date.ProgramPos = QPoint(16, 8);
+            date.Width = 8;
+            date.Height = 4;
+            date.Text.clear();
+            date.DateShown = 1;
+            date.WeekdayShown = 2;
+            date.TimeShown = 3;
+            date.LunarShown = 4;
+            date.DateFormat = 0;
+            date.TimeFormat = 1; // "18:49:37"
+            date.LunarFormat = 7;
+            date.DateHeight = date.WeekdayHeight = date.TimeHeight = date.LunarHeight = h;
+            ASSERT_TRUE(date.Compile({1, 1}, now));
+            const TextWndPro& bg = date.Pieces[0];
+            std::vector<Box> boxes;
+            for (int e = CDateCrol::DateElement; e <= CDateCrol::LunarElement; ++e)
+                boxes.push_back({date.ElementX[e] - bg.X, date.ElementY[e] - bg.Y, date.ElementWidth[e], h});
+            const auto value = [&](int code) {
+                const int digits[] = {2, 0, 2, 4, 0, 2, 2, 9, -1, 4, 1, 8, 4, 9, 3, 7};
+                return code == 32 ? 12 : code == 34 ? 1 : digits[code - 16];
+            };
+            CheckSample(date.Pieces, 1, value, boxes);
+        }
+        // At an odd height the countdown's third day digit piece sits at h, a pixel
+        // past its cell in the text; the pieces keep that place.
+        if (h % 2 == 0) {
+            CCipherTimeCrol c;
+            c.ProgramPos = QPoint(16, 8);
+            c.Width = 1200;
+            c.Height = 130;
+            c.Text.clear();
+            c.Target = OleDateTime(2024, 3, 9, 23, 59, 59); // 5 h 10 min 22 s left
+            c.Style = 6;
+            c.DigitHeight = h;
+            ASSERT_TRUE(c.Compile({1, 1}, now));
+            const auto value = [](int code) {
+                switch (code) {
+                case 58: return 0;
+                case 59: return 5;
+                case 60: return 1;
+                case 61: return 0;
+                case 62: return 2;
+                case 63: return 2;
+                default: return 0; // the days
+                }
+            };
+            CheckSample(c.Pieces, 2, value,
+                        {{c.FixedWidth, c.Pieces[2].Y - c.Pieces[0].Y, c.DigitTextWidth, h}});
+        }
+        {
+            CZqCrol t;
+            t.ProgramPos = QPoint(16, 8);
+            t.Width = 800;
+            t.Height = 130;
+            t.Text.clear();
+            t.Format = 0;
+            t.DigitHeight = h;
+            ASSERT_TRUE(t.Compile({1, 1}));
+            const auto value = [](int code) { return code == 64 ? 11 : code == 65 ? 2 : code == 66 ? 3 : 4; };
+            CheckSample(t.Pieces, 1, value, {{t.TextExtent, t.Pieces[1].Y - t.Pieces[0].Y, t.SampleExtent, h}});
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClockOverlay, ::testing::Values(0, 1, 2), clocktest::LanguageName);

@@ -244,6 +244,59 @@ TEST_F(CardFile, ProjectThatDoesNotFitIsToldAndTheOldFileStays)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
+// Data past what the links can address (16 MiB) stops the compile at the area that
+// passes it: nothing after it is compiled, the overshoot is told, the old file stays.
+TEST_F(CardFile, DataTooLargeForTheCardStopsAtOnceAndTheOldFileStays)
+{
+    std::vector<FakeArea*> areas;
+    for (int k = 0; k < 2; ++k) {
+        CLEDView& p = project.AddProgram();
+        p.Name = QStringLiteral("Show %1").arg(k + 1);
+        for (int a = 0; a < 4; ++a) {
+            areas.push_back(&project.Add(p, KindStaticText, 0, 0, 64, 16));
+            areas.back()->Card.Data = Zeros(5 << 20);
+        }
+    }
+    WriteAll(path, "old card data");
+    EXPECT_FALSE(view.CompileCardData(path));
+    std::vector<int> compiles;
+    for (const FakeArea* a : areas)
+        compiles.push_back(a->Compiles);
+    EXPECT_EQ(compiles, (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0}));
+    // Header and program table 512, area table 256, four page blocks of 32, 4 x 5 MiB.
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+              QStringLiteral("The data is too large for the card: with %1 of Show 1 it reaches 20972416 bytes, at least "
+                             "4195201 bytes (4.0 MB) more than the 16777215 bytes the card can take.")
+                  .arg(areas[3]->Name)
+                  .toStdString());
+    EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>(std::begin("old card data"), std::end("old card data") - 1));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("KORVAD.BIN")});
+    EXPECT_EQ(progress.events.back(), "close");
+}
+
+// The largest file the links can send still compiles; one byte more does not.
+TEST_F(CardFile, LargestFileTheCardTakesIsOneByteBelow16MiB)
+{
+    struct Case {
+        std::size_t data;
+        std::size_t file; // 0: refused
+    };
+    const std::size_t overhead = 512 + 256 + 32;
+    const Case cases[] = {{16777215 - overhead, 16777215}, {16777216 - overhead, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        CKORVAView local{&dialogs};
+        ProjectBuilder builder{local};
+        builder.Add(builder.AddProgram(), KindStaticText, 0, 0, 64, 16).Card.Data = Zeros(c.data);
+        QString error;
+        EXPECT_EQ(BuildCard(local, sources, &error).size(), c.file);
+        if (c.file == 0) {
+            EXPECT_TRUE(error.contains(QStringLiteral("at least 1 bytes"))) << error.toStdString();
+        }
+    }
+}
+
 // An area that cannot be compiled fails the whole file with the area's own reason:
 // the old file stays.
 TEST_F(CardFile, AreaThatCannotBeCompiledIsToldAndTheOldFileStays)

@@ -178,7 +178,8 @@ TEST_F(SerialTransfer, TooLargeFileIsRefusedBeforeAnyPortIsAsked)
     ASSERT_TRUE(f.resize(16 * 1024 * 1024));
     f.close();
     transfer.OnSendDataSerial(cardFile);
-    EXPECT_EQ(dialogs.Texts(), QStringList{kFileFailed});
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("The data file %1 is too large for the card: it has 16777216 bytes, the card can take 16777215.")
+                      .arg(cardFile)});
     EXPECT_TRUE(card.Commands().isEmpty());
     EXPECT_EQ(view.LinkState, QStringLiteral("NULL"));
 }

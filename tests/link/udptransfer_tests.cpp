@@ -186,6 +186,7 @@ TEST(UdpTransferStranger, AnswerFromAnotherAddressIsIgnored)
     EXPECT_EQ(dialogs.shown[0].text, WriteFailedAt("001024"));
 }
 
+// A file made by an older build is told as too large, not as one that cannot be opened.
 TEST_F(UdpTransfer, FileTheOffsetsCannotCarryIsRefusedBeforeAnythingIsSent)
 {
     QFile f(cardFile);
@@ -194,7 +195,8 @@ TEST_F(UdpTransfer, FileTheOffsetsCannotCarryIsRefusedBeforeAnythingIsSent)
     f.close();
     transfer.OnSendDataNet(cardFile);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kFileFailed);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("The data file %1 is too large for the card: it has 16777216 bytes, the card can take 16777215.")
+                      .arg(cardFile));
     EXPECT_TRUE(card.Commands().isEmpty());
     EXPECT_FALSE(window.shown);
 }

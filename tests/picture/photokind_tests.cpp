@@ -2,6 +2,8 @@
 // view, its record by hand, save and load, the card data file, and the faults it
 // mends (items found by their array, not by a word of the language; items left at an
 // old size; item files only in the private folder).
+#include <array>
+#include <deque>
 #include <functional>
 
 #include <QBuffer>
@@ -267,8 +269,25 @@ TEST(PhotoPane, EveryChangeCode)
              EXPECT_EQ(textPages(r)->at(0).Width, 30);
          },
          true},
+        // Random entry codes for the checked pages only.
+        {2821,
+         [](Rig& r) {
+             ItemPageList marked = *r.area->TextItems[0]->Pages.Get();
+             for (PINGDATA& page : marked)
+                 page.EntryEffect = 200;
+             r.area->TextItems[0]->Pages.Publish(std::move(marked));
+             r.area->TextItems[0]->PageSelection = QStringLiteral("0|2|");
+         },
+         same,
+         [&](Rig& r) {
+             for (int k : {0, 2}) {
+                 const int code = textPages(r)->at(std::size_t(k)).EntryEffect;
+                 EXPECT_TRUE(code % 2 == 1 && code >= 1 && code <= 123) << k << ": " << code;
+             }
+             EXPECT_EQ(page1(r).EntryEffect, 200);
+         },
+         true},
         // No handling: only drawn again.
-        {2821, nothing, same, nothing, false},
         {2730, nothing, same, nothing, false},
         {2806, nothing, same, nothing, false},
     };
@@ -289,9 +308,42 @@ TEST(PhotoPane, EveryChangeCode)
         // The view's tail: the area is drawn again.
         EXPECT_NE(rig.view->CanvasSurface().GetPixel(rig.area->ScreenPos.x() + 5, rig.area->ScreenPos.y() + 5),
                   unused);
-        if (c.code == 2821 || c.code == 2730 || c.code == 2806) {
+        if (c.code == 2730 || c.code == 2806) {
             EXPECT_EQ(rig.area->TextItems[0]->Pages.Get(), pages);
         }
+    }
+}
+
+// Each checked page takes the next draw made odd (r mod 124, r + 1 when even); with
+// nothing checked, the current page takes it.
+TEST(PhotoPane, RandomEntryCodesFollowTheDraws)
+{
+    struct Case {
+        const char* selection;
+        std::deque<int> draws;
+        std::array<int, 3> codes;
+    };
+    const Case cases[] = {
+        {"0|2|", {0, 124 + 123}, {1, 200, 123}},
+        {"1|", {122}, {200, 123, 200}},
+        {"", {57}, {200, 57, 200}},
+        {"0|1|2|5|", {2, 3, 4}, {3, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        Rig rig(32, 16);
+        rig.AddText(kText, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        ItemPageList marked = *rig.area->TextItems[0]->Pages.Get();
+        for (PINGDATA& page : marked)
+            page.EntryEffect = 200;
+        rig.area->TextItems[0]->Pages.Publish(std::move(marked));
+        rig.area->TextItems[0]->PageSelection = QString::fromLatin1(c.selection);
+        rig.area->CurrentPage = 1;
+        testkit::ScriptedRandom random(c.draws);
+        rig.area->RandomizeEffects(random);
+        const auto pages = rig.area->TextItems[0]->Pages.Get();
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(pages->at(k).EntryEffect, c.codes[k]) << k;
     }
 }
 

@@ -116,7 +116,7 @@ LineText CCipherTimeCrol::CountdownLine(const CountdownLook& look, const QString
     font.height = look.DigitHeight;
     font.width = 0;
     font.weight = CountdownWeight;
-    return {font, look.DigitHeight, text, ColorRef(look.DigitColor)};
+    return {font, look.DigitHeight, text, ColorRef(look.DigitColor), true};
 }
 
 Bitmap CCipherTimeCrol::Render(const CountdownLook& look, const InnerBox& box, const QString& countdown,

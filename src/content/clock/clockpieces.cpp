@@ -144,6 +144,16 @@ GlyphStrip RenderClockStrip(StripKind kind, int height, ColorRef colour, clockho
     return strip;
 }
 
+Bitmap SampleCells(const QString& text, int height, ColorRef colour)
+{
+    return RenderGlyphCells(height, height, text, StripWeight, false, false, StripFace(), colour);
+}
+
+int SampleCellsWidth(const QString& text, int height)
+{
+    return SaturateToInt32(GlyphCellsWidth(height, text));
+}
+
 std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Screen screen,
                                          std::int32_t& bytesPerRow)
 {

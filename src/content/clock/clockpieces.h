@@ -112,6 +112,14 @@ TextWndPro StripPiece(const GlyphStrip& strip, int code, std::int32_t x, std::in
 // renderer), weight 400 in the face the card's strips use.
 GlyphStrip RenderClockStrip(StripKind kind, int height, ColorRef colour, clockhost::Screen screen);
 
+// The sample of a changing element in height h as the background shows it: drawn
+// from the glyphs its strips hold, one-byte characters in cells h/2 wide, two-byte
+// ones in two such cells (h wide in a text of two-byte characters only). Another
+// face or advance would leave pixels under the pieces, or between them, that the
+// card never clears.
+Bitmap SampleCells(const QString& text, int height, ColorRef colour);
+int SampleCellsWidth(const QString& text, int height);
+
 // A clock background packed for the card: rows (columns from the right on vertical
 // screens) padded to 32 pixels with unlit pixels, one or two planes. bytesPerRow
 // gets the bytes of one packed row (column).

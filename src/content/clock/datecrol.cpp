@@ -18,14 +18,12 @@ namespace {
 // Text slots of the element formats.
 constexpr int FixedFaceSlot = 57;
 constexpr int FixedTextSlot = 58;
-constexpr int ElementFaceSlot = 60;
 constexpr int FirstDateFormatSlot = 61;
 constexpr int MondaySlot = 73;
 constexpr int SundaySlot = 79;
 constexpr int FirstTimeFormatSlot = 83;
 constexpr int FirstLunarSampleSlot = 91;
 constexpr int FirstLunarFormat = 5;
-constexpr int ElementWeight = 500;
 
 std::int32_t ShownField(const DateLook& look, CDateCrol::Element e)
 {
@@ -62,18 +60,6 @@ ColorRef ColourOf(const DateLook& look, CDateCrol::Element e)
     default:
         return ColorRef(look.TextColor);
     }
-}
-
-Font FontOf(const DateLook& look, CDateCrol::Element e)
-{
-    if (e == CDateCrol::FixedTextElement)
-        return TextFontOf(look);
-    Font font;
-    font.face = UiTexts().Text(ElementFaceSlot);
-    font.height = CDateCrol::HeightOf(look, e);
-    font.width = 0;
-    font.weight = ElementWeight;
-    return font;
 }
 
 // A piece position: its code and its distance from the element's left edge in
@@ -249,8 +235,12 @@ CDateCrol::Layout CDateCrol::LayOut(const DateLook& look, const InnerBox& box, c
         if (!layout.TakesPart[i])
             continue;
         ++n;
-        dc.SelectFont(FontOf(look, e));
-        layout.Widths[i] = texts[i].isEmpty() ? 0 : dc.GetTextExtent(texts[i]).width();
+        if (e == FixedTextElement) {
+            dc.SelectFont(TextFontOf(look));
+            layout.Widths[i] = texts[i].isEmpty() ? 0 : dc.GetTextExtent(texts[i]).width();
+        } else {
+            layout.Widths[i] = SampleCellsWidth(texts[i], HeightOf(look, e));
+        }
         sumWidths += layout.Widths[i];
         sumHeights += HeightOf(look, e);
         tallest = std::max<std::int64_t>(tallest, HeightOf(look, e));
@@ -314,8 +304,15 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
     for (int i = 0; i < ElementCount; ++i) {
         if (!layout.TakesPart[i] || texts[i].isEmpty())
             continue;
-        dc.SelectFont(FontOf(look, Element(i)));
-        dc.SetTextColor(ColourOf(look, Element(i)));
+        const auto e = Element(i);
+        if (e != FixedTextElement) {
+            // The card's pieces cover these with their strips' cells.
+            const Bitmap cells = SampleCells(texts[i], HeightOf(look, e), ColourOf(look, e));
+            dc.BitBlt(Clamp32(layout.Left[i]), Clamp32(layout.Top[i]), cells.Width(), cells.Height(), cells, 0, 0);
+            continue;
+        }
+        dc.SelectFont(TextFontOf(look));
+        dc.SetTextColor(ColourOf(look, e));
         dc.TextOut(Clamp32(layout.Left[i]), Clamp32(layout.Top[i]), texts[i]);
     }
     return drawing;

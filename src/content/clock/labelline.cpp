@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/clock/clockpieces.h"
 #include "platform/painter.h"
 
 namespace korva {
@@ -24,7 +25,10 @@ LabelLine LayOutLabelLine(const LineText& label, const LineText& value, bool ext
     dc.SelectFont(label.font);
     line.LabelWidth = label.text.isEmpty() ? 0 : dc.GetTextExtent(label.text).width();
     dc.SelectFont(value.font);
-    line.ValueWidth = value.text.isEmpty() ? 0 : dc.GetTextExtent(value.text).width();
+    if (value.stripCells)
+        line.ValueWidth = SampleCellsWidth(value.text, value.height);
+    else
+        line.ValueWidth = value.text.isEmpty() ? 0 : dc.GetTextExtent(value.text).width();
     const TextMetrics m = dc.GetTextMetrics();
     const long long cell = m.height + (externalLeading ? m.externalLeading : 0);
     // As the vertical centring of a single line places it.
@@ -46,7 +50,10 @@ void DrawLabelLine(Bitmap& target, const LineText& label, const LineText& value,
         Rect box{0, 0, line.LabelWidth, line.LineHeight};
         dc.DrawText(label.text, box, Format(externalLeading));
     }
-    if (!value.text.isEmpty()) {
+    if (!value.text.isEmpty() && value.stripCells) {
+        const Bitmap cells = SampleCells(value.text, value.height, value.colour);
+        dc.BitBlt(line.LabelWidth, line.ValueTop, cells.Width(), cells.Height(), cells, 0, 0);
+    } else if (!value.text.isEmpty()) {
         dc.SelectFont(value.font);
         dc.SetTextColor(value.colour);
         Rect box{line.LabelWidth, 0, Rect::Saturate((long long)line.LabelWidth + line.ValueWidth), line.LineHeight};

@@ -13,6 +13,9 @@ struct LineText {
     int height = 0;
     QString text;
     ColorRef colour = 0;
+    // Drawn from the glyphs of the card's strips (a value the pieces cover), not in
+    // the font.
+    bool stripCells = false;
 };
 
 // A fixed text followed by a value on one line, as the countdown and the temperature

@@ -71,7 +71,7 @@ LineText CZqCrol::SampleLineOf(const TemperatureLook& look)
     font.height = look.DigitHeight;
     font.width = 0;
     font.weight = DigitWeight;
-    return {font, look.DigitHeight, SampleOf(look.Format), ColorRef(look.DigitColor)};
+    return {font, look.DigitHeight, SampleOf(look.Format), ColorRef(look.DigitColor), true};
 }
 
 Bitmap CZqCrol::Render(const TemperatureLook& look, const InnerBox& box, LabelLine* laidOut)

@@ -4,11 +4,13 @@
 #include <climits>
 #include <utility>
 
+#include <QDateTime>
 #include <QThread>
 
 #include "compiler/cardcontent.h"
 #include "content/picture/itemhost.h"
 #include "content/text/textareasupport.h"
+#include "effects/effectrandom.h"
 #include "effects/pageanimator.h"
 #include "effects/previewplayer.h"
 #include "platform/archive.h"
@@ -567,18 +569,39 @@ void SetField(PINGDATA& page, int type, const CPhotoCrol& from)
 
 void CPhotoCrol::SetPageField(int type)
 {
+    EditSelectedPages([&](PINGDATA& page) { SetField(page, type, *this); });
+}
+
+void CPhotoCrol::RandomizeEffects()
+{
+    CrtRandom random;
+    random.Seed(std::uint32_t(QDateTime::currentSecsSinceEpoch()));
+    RandomizeEffects(random);
+}
+
+void CPhotoCrol::RandomizeEffects(RandomSource& random)
+{
+    // The codes a random entry draws: r mod 124, made odd.
+    EditSelectedPages([&](PINGDATA& page) {
+        const int r = random.Next() % 124;
+        page.EntryEffect = r % 2 == 0 ? r + 1 : r;
+    });
+}
+
+void CPhotoCrol::EditSelectedPages(const std::function<void(PINGDATA&)>& edit)
+{
     ForCurrentItems([&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         ParsePageSelection(item.PageSelection);
         if constexpr (std::is_same_v<T, CPhotopicCrol>) {
             PINGDATA page = item.PageRecord();
-            SetField(page, type, *this);
+            edit(page);
             item.SetPage(page);
         } else {
             ItemPageList pages = *ActivePages(item);
             auto set = [&](std::int64_t k) {
                 if (k >= 0 && k < std::int64_t(pages.size()))
-                    SetField(pages[std::size_t(k)], type, *this);
+                    edit(pages[std::size_t(k)]);
             };
             if (SelectedPages.empty())
                 set(CurrentPage);

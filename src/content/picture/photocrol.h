@@ -20,6 +20,7 @@ namespace korva {
 
 class Archive;
 class Pacer;
+class RandomSource;
 struct CardContent;
 
 // The four kinds of item a picture-text area holds.
@@ -75,6 +76,10 @@ public:
     void SetPageSelection();
     void ApplyRenderSetting(int type);
     void SetPageField(int type);
+    // A random entry code (odd 1..123) for each selected page; the generator is
+    // seeded from the current time once, so the pages differ.
+    void RandomizeEffects();
+    void RandomizeEffects(RandomSource& random);
     void RestoreItemFile();
     void ReloadEditedItem();
     void RemoveFromPlayOrder(const QString& name);
@@ -146,6 +151,8 @@ private:
     template <typename T>
     void Append(std::vector<std::unique_ptr<T>>& items, std::int32_t& current, std::unique_ptr<T> item);
     void SwitchPageMode(CPhotocaptionCrol& item);
+    // The selected pages of the current item (the current page when none is checked).
+    void EditSelectedPages(const std::function<void(PINGDATA&)>& edit);
 
     mutable std::mutex shownLock_;
     std::shared_ptr<const Shown> shown_;

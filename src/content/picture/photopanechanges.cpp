@@ -69,6 +69,10 @@ bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int c
         a.ExitSpeed = c.ExitSpeed;
         SetPageFields(a, {7});
         return true;
+    case 2821:
+        a.RandomizeEffects();
+        Reselect(a);
+        return true;
     case 2822:
         a.CharSpacing = c.CharSpacing;
         a.ApplyRenderSetting(1);
@@ -144,7 +148,7 @@ bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int c
         a.MoveItemDown(c.CurrentItemName);
         return true;
     default:
-        // Everything else (2821 too) only draws the area again.
+        // Everything else only draws the area again.
         return false;
     }
 }
