@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "content/picture/itemfiles.h"
+#include "platform/quitsignals.h"
 #include "shell/ui/korvaapp.h"
 
 int main(int argc, char* argv[])
@@ -7,6 +9,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KORVA"));
     QApplication::setApplicationName(QStringLiteral("KORVA"));
+    // Log-out, kill and Ctrl+C end the program by its own exit, which removes this
+    // run's item folder; the folders of runs that could not (SIGKILL, a crash) go now.
+    korva::QuitSignals quitSignals;
+    korva::RemoveStaleItemFolders();
+    // This run's folder is made at start, under the name the clean-up above reads.
+    korva::ItemFolder();
     korva::CKORVAApp korva;
     if (!korva.InitInstance())
         return 1;

@@ -3,13 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include "canvas/korvaview.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
-#include "texts/builtintexts.h"
+#include "platform/settingsstore.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -252,11 +251,10 @@ void CKORVAView::OnAppExit()
     sendMessage(this, UM_CLOSEAPP, 0, 0);
 }
 
-// The key is the built-in text of slot 5, as the application takes it before any
-// language file is read, so the list stays put when the language changes.
+// In the one settings store, so the list stays put when the language changes.
 QStringList CKORVAView::RecentFiles() const
 {
-    QSettings settings(QStringLiteral("KORVA"), BuiltinTextOf(5));
+    const SettingsStore settings;
     QStringList files = settings.value(QStringLiteral("Recent File List")).toStringList();
     while (files.size() > kRecentFiles)
         files.removeLast();
@@ -265,7 +263,7 @@ QStringList CKORVAView::RecentFiles() const
 
 void CKORVAView::AddRecentFile(const QString& path)
 {
-    QSettings settings(QStringLiteral("KORVA"), BuiltinTextOf(5));
+    SettingsStore settings;
     QStringList files = settings.value(QStringLiteral("Recent File List")).toStringList();
     const QString full = QFileInfo(path).absoluteFilePath();
     files.removeAll(full);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -14,6 +13,7 @@
 #include "platform/bitmapfile.h"
 #include "platform/dialogs.h"
 #include "platform/painter.h"
+#include "platform/settingsstore.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
@@ -51,7 +51,7 @@ void Hatch(Bitmap& bitmap, ColorRef colour)
 
 QStringList CKORVAView::ToolCandidates(const QString& settingKey, const QStringList& defaults)
 {
-    QSettings settings(QStringLiteral("KORVA"), UiTexts().Text(5));
+    const SettingsStore settings;
     const QVariant value = settings.value(QStringLiteral("Tools/") + settingKey);
     QStringList names = value.toStringList();
     if (names.size() == 1)

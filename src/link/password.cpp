@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "platform/settingsstore.h"
+
 namespace korva {
 
 namespace {
@@ -77,7 +79,7 @@ QString SettingsPassword::StoredRecord() const
 {
     if (settings_)
         return settings_->value(QLatin1String(Key)).toString();
-    return QSettings().value(QLatin1String(Key)).toString();
+    return SettingsStore().value(QLatin1String(Key)).toString();
 }
 
 QString SettingsPassword::Record(const QString& password, const QByteArray& salt, int rounds)
@@ -108,7 +110,7 @@ void SettingsPassword::Change(const QString& password)
         settings_->setValue(QLatin1String(Key), record);
         settings_->sync();
     } else {
-        QSettings settings;
+        SettingsStore settings;
         settings.setValue(QLatin1String(Key), record);
     }
 }
@@ -119,7 +121,7 @@ void SettingsPassword::Reset()
         settings_->remove(QLatin1String(Key));
         settings_->sync();
     } else {
-        QSettings().remove(QLatin1String(Key));
+        SettingsStore().remove(QLatin1String(Key));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "canvastestkit.h"
+#include "platform/settingsstore.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 
@@ -261,7 +262,7 @@ TEST(CanvasTools, NamesComeFromTheSettingsWhenSet)
     FakePath path;
     path.AddProgram(QStringLiteral("my editor"));
     {
-        QSettings settings(QStringLiteral("KORVA"), UiTexts().Text(5));
+        SettingsStore settings;
         settings.setValue(QStringLiteral("Tools/TextEditor"), QStringList{QStringLiteral("nothing-here"),
                                                                            QStringLiteral("my editor")});
     }

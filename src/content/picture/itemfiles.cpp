@@ -1,12 +1,18 @@
 #include "content/picture/itemfiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -20,7 +26,9 @@ constexpr qsizetype kMaxPlainNameBytes = 200;
 QTemporaryDir* Folder()
 {
     static const std::unique_ptr<QTemporaryDir> folder = [] {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korva-items-XXXXXX"));
+        // The pid in the name tells a later run whether the folder's owner is gone.
+        auto dir = std::make_unique<QTemporaryDir>(
+            QDir::tempPath() + QStringLiteral("/korva-items-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
         if (!dir->isValid())
             return std::unique_ptr<QTemporaryDir>();
         QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -45,6 +53,32 @@ QString ItemFolder()
 {
     QTemporaryDir* dir = Folder();
     return dir ? QDir(dir->path()).canonicalPath() : QString();
+}
+
+void RemoveStaleItemFolders()
+{
+    static const QRegularExpression name(QStringLiteral("^korva-items-([1-9][0-9]{0,9})-[^/]+$"));
+    const QDir temp(QDir::tempPath());
+    const QStringList entries =
+        temp.entryList({QStringLiteral("korva-items-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry);
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        if (pid > 0x7FFFFFFF || pid == QCoreApplication::applicationPid())
+            continue;
+        // Only a real directory of this user; a link is never followed.
+        const QString path = temp.filePath(entry);
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        // A process that answers, or one we may not ask about, is alive.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        // Links inside are removed, not followed.
+        QDir(path).removeRecursively();
+    }
 }
 
 QString SafeItemFileName(const QString& itemName)

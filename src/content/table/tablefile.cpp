@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "content/picture/itemfiles.h"
 #include "content/table/griddata.h"
 #include "content/table/gridtypes.h"
 #include "content/table/tablebody.h"
@@ -131,6 +132,13 @@ bool SaveTableFile(const QString& path, const TableTitle& title, const GridData&
     const std::optional<QByteArray> body = grid.SaveBytes();
     const QByteArray head = WriteTitleLine(title);
     if (!body || head.size() + body->size() > kMaxTableFileBytes) {
+        Tell(dialogs, TableSaveFailedText());
+        return false;
+    }
+    // An item file goes through the writer that replaces a link at its name.
+    if (IsItemFile(path)) {
+        if (WriteItemFile(path, head + *body))
+            return true;
         Tell(dialogs, TableSaveFailedText());
         return false;
     }

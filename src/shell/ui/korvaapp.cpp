@@ -125,7 +125,8 @@ bool CKORVAApp::InitInstance(const Options& options)
 
     frame_ = std::make_unique<CMainFrame>();
     dialogs_ = std::make_unique<QtDialogs>(frame_.get());
-    view_ = std::make_unique<CKORVAView>(dialogs_.get(), frame_.get());
+    Dialogs* dialogs = options.dialogs ? options.dialogs : dialogs_.get();
+    view_ = std::make_unique<CKORVAView>(dialogs, frame_.get());
     if (!options.programFolder.isEmpty())
         view_->SetProgramFolder(options.programFolder);
     canvas_ = new CanvasWidget(view_.get());
@@ -154,7 +155,7 @@ bool CKORVAApp::InitInstance(const Options& options)
     slider_ = std::make_unique<ViewBrightnessSlider>(canvas_, clock_.get());
     clock_->SetSlider(slider_.get());
     settings_ = std::make_unique<SettingsCommands>(*view_, frame_.get());
-    if (frame_->OnCreate(options.systemLocale, dialogs_.get()) != 0)
+    if (frame_->OnCreate(options.systemLocale, dialogs) != 0)
         return false;
     canvas_->RelabelMenu = [this] { frame_->RelabelMainMenu(); };
     if (view_->OnCreate() != 0)

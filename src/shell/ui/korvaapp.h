@@ -18,6 +18,7 @@ class QtLinkChoosers;
 class CMainFrame;
 class CanvasWidget;
 class QtDialogs;
+class Dialogs;
 
 // The application: creates the frame, the view and its canvas window, runs the
 // view's first initial update and shows the main window maximised.
@@ -32,6 +33,7 @@ public:
         QLocale systemLocale = QLocale::system();
         QString programFolder; // empty: the program's own folder
         bool show = true;
+        Dialogs* dialogs = nullptr; // the message boxes and file choosers; null: Qt's
     };
     // True when the main window is up; false ends the program.
     bool InitInstance(const Options& options);
@@ -49,6 +51,7 @@ public:
     CMainFrame* Frame() const { return frame_.get(); }
     CKORVAView* View() const { return view_.get(); }
     CanvasWidget* Canvas() const { return canvas_; }
+    CardTransfer* Transfer() const { return transfer_.get(); }
 
 private:
     QString registryKey_;

@@ -449,6 +449,9 @@ bool PhotoEditorDialog::WriteItemFile()
     if (IsNoFile(FilePath))
         return false;
     const QByteArray bytes = RtfWriter::Write(EditorDocumentToRtf(*text_->document()));
+    // An item file goes through the writer that replaces a link at its name.
+    if (IsItemFile(FilePath))
+        return korva::WriteItemFile(FilePath, bytes);
     QSaveFile file(FilePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;

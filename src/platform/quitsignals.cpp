@@ -1,0 +1,75 @@
+#include "platform/quitsignals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+namespace korva {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// [0] written by the handler, [1] read on the event loop.
+int g_pair[2] = {-1, -1};
+
+extern "C" void OnQuitSignal(int signal)
+{
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    // Non-blocking: when the pair is full a quit is already on its way.
+    [[maybe_unused]] const ssize_t n = ::write(g_pair[0], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
+{
+    if (g_pair[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pair) != 0) {
+        g_pair[0] = g_pair[1] = -1;
+        return;
+    }
+    notifier_ = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : kSignals)
+        ::sigaction(s, &action, nullptr);
+}
+
+QuitSignals::~QuitSignals()
+{
+    if (!notifier_)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int s : kSignals)
+        ::sigaction(s, &action, nullptr);
+    delete notifier_;
+    ::close(g_pair[0]);
+    ::close(g_pair[1]);
+    g_pair[0] = g_pair[1] = -1;
+}
+
+void QuitSignals::Drain()
+{
+    char bytes[64];
+    while (::read(g_pair[1], bytes, sizeof bytes) > 0) {
+    }
+    // exit, not quit: a quit asks the windows to close, and the main window asks
+    // about saving, which nobody answers at log-out.
+    QCoreApplication::exit(0);
+}
+
+} // namespace korva
