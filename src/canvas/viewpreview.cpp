@@ -46,10 +46,10 @@ void CKORVAView::OnStopPreview()
     PreviewRunning = false;
     LastPreviewProgram = -1;
     preview_.Suspend();
-    // The canvas shows the design again; passes still ending draw into the store only.
+    // The canvas shows the design again, drawn afresh so that clock areas show the
+    // time of the stop; passes still ending draw into the store only.
     preview_.Frames().Clear();
-    if (Canvas)
-        Canvas->Invalidate();
+    RepaintCanvasNow();
     ReselectForPreview();
     sendMessage(MainFrame, UM_PREVIEWSTOPPED, 0, 0);
 }

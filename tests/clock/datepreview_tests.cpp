@@ -12,6 +12,7 @@
 #include "clocktestkit.h"
 #include "content/areakind.h"
 #include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
@@ -136,6 +137,41 @@ TEST_F(DatePreview, EditsDuringAPreviewRaceNoPlayer)
         }
     }
     EXPECT_GE(v.view.Preview().Frames().Serial(), first + 3);
+    v.view.StopPreviewAndWait();
+    v.view.ResetProject();
+}
+
+// Stop gives the canvas back its design drawing as of now: a date and a dial drawn
+// before the preview show the time of the stop at once, with no other repaint.
+TEST_F(DatePreview, StopShowsTheCurrentTimeAtOnce)
+{
+    clocktest::ClockView v;
+    v.view.Preview().SetTicker(std::make_unique<HandTicker>());
+    const clocktest::BerlinClock berlin(BerlinMs(2024, 2, 29, 10, 20, 30));
+    auto date = std::make_unique<CDateCrol>();
+    v.Attach(*date, QStringLiteral("Date,1"), 0, 0, 112, 32);
+    date->TimeShown = 1;
+    v.Keep(KindDate, std::move(date));
+    auto dial = std::make_unique<CDialCrol>();
+    v.Attach(*dial, QStringLiteral("Dial,1"), 0, 32, 64, 64);
+    v.Keep(KindDial, std::move(dial));
+    const auto surface = [&v] {
+        Bitmap copy;
+        copy.Image() = v.view.Surface.Image().copy();
+        return copy;
+    };
+    v.view.RepaintCanvasNow();
+    const Bitmap before = surface();
+
+    v.view.OnStartPreview();
+    berlin.clock->Set(BerlinMs(2024, 2, 29, 11, 42, 53));
+    v.view.OnStopPreview();
+    const Bitmap afterStop = surface();
+
+    v.view.RepaintCanvasNow();
+    const Bitmap now = surface();
+    EXPECT_FALSE(SameBitmap(before, now));
+    EXPECT_TRUE(SameBitmap(afterStop, now));
     v.view.StopPreviewAndWait();
     v.view.ResetProject();
 }

@@ -120,6 +120,13 @@ void CCoolTabCtrl::SetActivePage(const QString& title)
     for (int i = 0; i < int(pages_.size()); ++i) {
         if (pages_[std::size_t(i)].title != title)
             continue;
+        // The page shown already stays shown: hiding it would take the focus from
+        // the control being typed in (the frame shows a pane again after each edit).
+        if (i == activePage_) {
+            if (QWidget* window = pages_[std::size_t(i)].window; window && window->isHidden())
+                window->show();
+            continue;
+        }
         if (activePage_ >= 0 && activePage_ < int(pages_.size()) && pages_[std::size_t(activePage_)].window)
             pages_[std::size_t(activePage_)].window->hide();
         activePage_ = i;

@@ -4,13 +4,20 @@
 #include <climits>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
 
 namespace korva {
 
@@ -22,6 +29,109 @@ LRESULT PaneWindow::windowProc(UINT, WPARAM, LPARAM)
 }
 
 void PaneWindow::ApplyLedType(int) {}
+
+namespace {
+
+// Keeps focus events from every control while a reload runs.
+class FocusEventHold : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        return type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::FocusAboutToChange;
+    }
+};
+
+// The end of a line edit's selection the cursor is not at (the cursor without one).
+int AnchorOf(const QLineEdit& line)
+{
+    if (!line.hasSelectedText())
+        return line.cursorPosition();
+    return line.cursorPosition() == line.selectionStart() ? line.selectionEnd() : line.selectionStart();
+}
+
+} // namespace
+
+struct PaneWindow::TypingKeeper::Held {
+    QPointer<QWidget> focus;
+    QString text;
+    int cursor = 0;
+    int anchor = 0;
+    bool modified = false;
+    int scrollX = 0;
+    int scrollY = 0;
+    FocusEventHold hold;
+};
+
+PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !pane.isAncestorOf(focus))
+        return;
+    held_ = std::make_unique<Held>();
+    Held& h = *held_;
+    h.focus = focus;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        h.text = line->text();
+        h.cursor = line->cursorPosition();
+        h.anchor = AnchorOf(*line);
+        h.modified = line->isModified();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        h.text = plain->toPlainText();
+        const QTextCursor cursor = plain->textCursor();
+        h.cursor = cursor.position();
+        h.anchor = cursor.anchor();
+        h.scrollX = plain->horizontalScrollBar()->value();
+        h.scrollY = plain->verticalScrollBar()->value();
+    }
+    qApp->installEventFilter(&h.hold);
+}
+
+PaneWindow::TypingKeeper::~TypingKeeper()
+{
+    if (!held_)
+        return;
+    Held& h = *held_;
+    QWidget* focus = h.focus;
+    if (focus && focus->isEnabled() && focus->isVisible()) {
+        if (QApplication::focusWidget() != focus)
+            focus->setFocus(Qt::OtherFocusReason);
+        // Put back what was typed; the edit's own handlers have taken it already.
+        if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+            const QSignalBlocker quiet(line);
+            if (line->text() != h.text)
+                line->setText(h.text);
+            if (line->cursorPosition() != h.cursor || AnchorOf(*line) != h.anchor)
+                line->setSelection(h.anchor, h.cursor - h.anchor);
+            line->setModified(h.modified);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+            const QSignalBlocker quiet(plain);
+            if (plain->toPlainText() != h.text)
+                plain->setPlainText(h.text);
+            QTextCursor cursor = plain->textCursor();
+            if (cursor.position() != h.cursor || cursor.anchor() != h.anchor) {
+                cursor.setPosition(h.anchor);
+                cursor.setPosition(h.cursor, QTextCursor::KeepAnchor);
+                plain->setTextCursor(cursor);
+            }
+            plain->horizontalScrollBar()->setValue(h.scrollX);
+            plain->verticalScrollBar()->setValue(h.scrollY);
+        }
+    }
+    qApp->removeEventFilter(&h.hold);
+    // The focus could not stay (its control went away or was left disabled): both
+    // controls learn of the move now.
+    if (QApplication::focusWidget() != focus) {
+        if (focus) {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(focus, &out);
+        }
+        if (QWidget* now = QApplication::focusWidget()) {
+            QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(now, &in);
+        }
+    }
+}
 
 namespace {
 

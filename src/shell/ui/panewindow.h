@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +29,23 @@ public:
     // each run starts again from the pane's own geometry, so a shorter text in
     // another language gives the compact layout back.
     void FitLabelsToTexts();
+
+    // Held around a reload of the pane (the frame shows an area again after each
+    // change it sends): what the operator is typing stays as it is. The control that
+    // has the focus keeps it, and an edit keeps its text, cursor and selection,
+    // whatever the reload wrote into it. Focus changes that the reload causes (a
+    // control disabled and enabled again) reach no control while it is held.
+    class TypingKeeper {
+    public:
+        explicit TypingKeeper(QWidget& pane);
+        ~TypingKeeper();
+        TypingKeeper(const TypingKeeper&) = delete;
+        TypingKeeper& operator=(const TypingKeeper&) = delete;
+
+    private:
+        struct Held;
+        std::unique_ptr<Held> held_;
+    };
 };
 
 // The page of a content kind whose pane comes later: it takes every message and

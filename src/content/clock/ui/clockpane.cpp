@@ -104,6 +104,7 @@ void CClockPane::Load(const CControlWindow& area)
         before.append(edit->text());
     {
         const LoadGuard guard(*this);
+        const TypingKeeper typing(*this);
         LoadAll(area);
     }
     // Every value is in place: each report carries the loaded values only.

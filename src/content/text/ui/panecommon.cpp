@@ -541,6 +541,7 @@ void CTextPane::Load(const CControlWindow& area)
     if (!look || typeid(area) != typeid(own))
         return;
     const LoadGuard guard(*this);
+    const TypingKeeper typing(*this);
     loadedKey_ = area.Key;
     pane::CopyIdentity(*copy_, area);
     look_.Weight = look->Weight;
