@@ -42,6 +42,13 @@ QByteArray EmptyParagraphs()
     return kHead + QByteArray("\\par").repeated(4 << 20) + "}\r\n";
 }
 
+// As many large characters as the rich-text budget lets through: every page list
+// stops at the page budget.
+QByteArray LargeCharacters()
+{
+    return kHead + "\\fs200 " + QByteArray(CostBudget::RichTextUnits, 'W') + "\\par\r\n}\r\n";
+}
+
 // Resident memory and its peak, in bytes, from /proc (Linux).
 std::int64_t StatusBytes(const char* field)
 {
@@ -72,7 +79,7 @@ void BM_HugeRichTextItems(benchmark::State& state)
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(state.range(0) == 0 ? PlainText() : EmptyParagraphs());
+        f.write(state.range(0) == 0 ? PlainText() : state.range(0) == 1 ? EmptyParagraphs() : LargeCharacters());
     }
     CKORVAView view;
     auto program = std::make_unique<CLEDView>(&view);
@@ -116,7 +123,7 @@ void BM_HugeRichTextItems(benchmark::State& state)
     state.counters["caption_pages"] = captionPages;
     state.counters["text_pages"] = textPages;
 }
-// 0: 50 MB of plain text; 1: 4M \par.
-BENCHMARK(BM_HugeRichTextItems)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// 0: 50 MB of plain text; 1: 4M \par; 2: the most pages a file within the budget gives.
+BENCHMARK(BM_HugeRichTextItems)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

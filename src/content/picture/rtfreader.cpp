@@ -59,6 +59,21 @@ private:
 // search: "\\" becomes "\xx", "\{" becomes "\[[", "\}" becomes "\]]".
 QByteArray ProtectEscapes(const QByteArray& in)
 {
+    // Most files hold none of these pairs, wherever they start: then the text is
+    // searched as it is, without a copy of a file that may be 64 MB.
+    const char* begin = in.constData();
+    const char* end = begin + in.size();
+    bool any = false;
+    for (const char* b = begin; !any && b && b + 1 < end;) {
+        b = static_cast<const char*>(std::memchr(b, '\\', std::size_t(end - b)));
+        if (b && b + 1 < end) {
+            any = b[1] == '\\' || b[1] == '{' || b[1] == '}';
+            ++b;
+        }
+    }
+    if (!any)
+        return in;
+
     QByteArray out(in.size() + in.size() / 2 + 1, Qt::Uninitialized);
     char* o = out.data();
     const char* d = in.constData();
