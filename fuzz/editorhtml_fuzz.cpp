@@ -49,7 +49,7 @@ std::vector<QByteArray> ExpectedRuns(const RtfWriter::Paragraph& p)
 CRtfDoc Read(const QByteArray& rtf)
 {
     CRtfReader reader;
-    reader.RunLimit = 1 << 20;
+    reader.UnitLimit = 1 << 20;
     if (!reader.ParseBytes(rtf))
         __builtin_trap();
     return reader.Doc;

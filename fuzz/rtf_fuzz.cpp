@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScriptedDialogs dialogs;
     dialogs.shown.clear();
     CRtfReader reader;
-    reader.RunLimit = 1 << 16; // the full budget is checked by the unit tests
+    reader.UnitLimit = 1 << 16; // the full budget is checked by the unit tests
     reader.ParseBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), &dialogs);
 
     const QByteArray bytes = Store(reader.Doc);

@@ -17,8 +17,9 @@ public:
     // card can take is refused; at 4 bytes a pixel it keeps a project under 1 GB.
     static constexpr std::int64_t ProjectPixels = std::int64_t(1) << 27;
     // Runs and paragraphs together that one rich-text file may give: each costs a few
-    // hundred bytes in the model and again in the editor's layout.
-    static constexpr std::int64_t RichTextUnits = std::int64_t(1) << 20;
+    // hundred bytes in the model and again in the editor's layout. 2^17 is what the
+    // editors load in well under a second; at 2^20 they took several.
+    static constexpr std::int64_t RichTextUnits = std::int64_t(1) << 17;
 
     explicit CostBudget(std::int64_t limit) : limit_(limit < 0 ? 0 : limit) {}
 

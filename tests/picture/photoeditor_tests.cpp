@@ -401,3 +401,49 @@ TEST_F(PhotoEditor, TextEditorParagraphsAndWrap)
 }
 
 } // namespace
+
+namespace {
+
+// A file of empty paragraphs, as many as the rich-text budget and some more, opened in
+// both editors: the editor takes the budget's paragraphs with the reader's message,
+// the window has the document before its layout has reached the end (the layout goes
+// on between events), and the layout then finishes with the document unchanged.
+TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
+{
+    const QString rtf = dir.filePath(QStringLiteral("pars.rtf"));
+    {
+        QFile f(rtf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 Arial;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+                "\\viewkind4\\uc1\\pard\\cf1\\f0\\fs24 a" +
+                QByteArray("\\par ").repeated(CostBudget::RichTextUnits + 16) + "}");
+    }
+    for (bool caption : {true, false}) {
+        SCOPED_TRACE(caption);
+        std::unique_ptr<PhotoEditorDialog> editor;
+        if (caption)
+            editor = std::make_unique<CPhotoCaption>(&dialogs);
+        else
+            editor = std::make_unique<CPhotoText>(&dialogs);
+        Open(*editor);
+        dialogs.shown.clear();
+        dialogs.fileAnswers = {rtf};
+        editor->OpenFile();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("paragraphs")));
+
+        QTextDocument& doc = *editor->TextControl()->document();
+        // The first paragraph holds "a", one unit more.
+        EXPECT_EQ(doc.blockCount(), CostBudget::RichTextUnits - 1);
+        EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a"));
+        EXPECT_EQ(doc.lastBlock().layout()->lineCount(), 0);
+        for (int i = 0; i < 100000 && doc.lastBlock().layout()->lineCount() == 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(doc.lastBlock().layout()->lineCount(), 1);
+        EXPECT_EQ(doc.blockCount(), CostBudget::RichTextUnits - 1);
+        const CRtfDoc written = Read(FileBytes(owner.path));
+        EXPECT_EQ(std::int64_t(written.Paragraphs.size()), CostBudget::RichTextUnits - 1);
+    }
+}
+
+} // namespace

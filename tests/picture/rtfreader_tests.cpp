@@ -247,9 +247,46 @@ TEST(RtfReader, StopsAtTheRunBudgetAndKeepsWhatItRead)
 {
     ScriptedDialogs dialogs;
     CRtfReader reader;
-    reader.RunLimit = 5;
+    reader.UnitLimit = 7; // five runs and two paragraphs
     EXPECT_TRUE(reader.ParseBytes(Rtf("\\f0 abc\\par\r\ndefgh"), &dialogs));
     EXPECT_EQ(Describe(reader.Doc), QStringLiteral("[0,0.00]a·b·c[0,0.00]d·e"));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+// Paragraphs count in the same budget as runs: a file of empty paragraphs stops
+// there with the message, keeping the paragraphs read.
+TEST(RtfReader, ParagraphsCountInTheBudget)
+{
+    struct Case {
+        std::int64_t limit;
+        QByteArray body;
+        const char* expected;
+        bool told;
+    };
+    const Case cases[] = {
+        {4, QByteArray("\\par ").repeated(10), "[0,0.00][0,0.00][0,0.00][0,0.00]", true},
+        {4, "\\f0 a\\par\r\nb\\par\r\nc", "[0,0.00]a[0,0.00]b", true},
+        {6, "\\f0 a\\par\r\nb\\par\r\nc", "[0,0.00]a[0,0.00]b[0,0.00]c", false},
+        {1, "\\f0 ab", "[0,0.00]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        ScriptedDialogs dialogs;
+        CRtfReader reader;
+        reader.UnitLimit = c.limit;
+        EXPECT_TRUE(reader.ParseBytes(Rtf(c.body), &dialogs));
+        EXPECT_EQ(Describe(reader.Doc), QString::fromUtf8(c.expected));
+        ASSERT_EQ(dialogs.shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("paragraphs")));
+        }
+    }
+
+    // The shared budget, unlowered: 4 MB of "\par" gives 2^20 paragraphs, not 2^20 + 16.
+    ScriptedDialogs dialogs;
+    CRtfReader reader;
+    EXPECT_TRUE(reader.ParseBytes(Rtf(QByteArray("\\par").repeated(CostBudget::RichTextUnits + 16)), &dialogs));
+    EXPECT_EQ(std::int64_t(reader.Doc.Paragraphs.size()), CostBudget::RichTextUnits);
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 

@@ -119,6 +119,7 @@ RtfWriter::Document EditorDocumentToRtf(const QTextDocument& doc)
 RtfWriter::Document RtfFromModel(const CRtfDoc& model)
 {
     RtfWriter::Document out;
+    out.paragraphs.reserve(model.Paragraphs.size());
     for (const CRtfParagraph& p : model.Paragraphs) {
         RtfWriter::Paragraph para;
         para.align = p.Align == 1 || p.Align == 2 ? p.Align : 0;
@@ -150,28 +151,60 @@ void LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model)
 
 void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
 {
+    // A widget's layout lays out every change at once, in time that grows faster than
+    // the paragraphs: without a page size it lays out nothing, and setting the size
+    // back lays out the whole document anew, in steps between events.
+    const QSizeF page = doc.pageSize();
+    doc.setPageSize(QSizeF(0, 0));
     doc.clear();
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
-    bool first = true;
-    for (const RtfWriter::Paragraph& p : text.paragraphs) {
+    // The reader gives a run a character: runs of one look go in as one text.
+    QString pending;
+    RtfWriter::Format pendingFormat;
+    auto flush = [&] {
+        if (!pending.isEmpty())
+            cursor.insertText(pending, EditorCharFormat(pendingFormat));
+        pending.clear();
+    };
+    const std::vector<RtfWriter::Paragraph>& paragraphs = text.paragraphs;
+    for (std::size_t i = 0; i < paragraphs.size();) {
+        const RtfWriter::Paragraph& p = paragraphs[i];
         QTextBlockFormat bf;
         bf.setAlignment(p.align == 1 ? Qt::AlignHCenter : p.align == 2 ? Qt::AlignRight : Qt::AlignLeft);
         bf.setLineHeight(p.lineSpacing / 2.4, QTextBlockFormat::ProportionalHeight);
-        if (first)
+        flush();
+        if (i == 0) {
             cursor.setBlockFormat(bf);
-        else
+        } else if (p.runs.empty() && bf == cursor.blockFormat()) {
+            // Empty paragraphs laid out like the one before go in as one text.
+            std::size_t j = i;
+            while (j < paragraphs.size() && paragraphs[j].runs.empty() && paragraphs[j].align == p.align &&
+                   paragraphs[j].lineSpacing == p.lineSpacing)
+                ++j;
+            cursor.insertText(QString(qsizetype(j - i), QChar::ParagraphSeparator));
+            i = j;
+            continue;
+        } else {
             cursor.insertBlock(bf);
-        first = false;
+        }
         for (const RtfWriter::Run& run : p.runs) {
             QString t = run.text;
             // Line ends inside a run would start paragraphs of their own.
             t.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QString());
             t.replace(QChar::ParagraphSeparator, QString()).replace(QChar::LineSeparator, QString());
-            cursor.insertText(t, EditorCharFormat(run.format));
+            if (t.isEmpty())
+                continue;
+            if (!(run.format == pendingFormat))
+                flush();
+            pendingFormat = run.format;
+            pending += t;
         }
+        ++i;
     }
+    flush();
     cursor.endEditBlock();
+    doc.setPageSize(page);
 }
 
 } // namespace korva

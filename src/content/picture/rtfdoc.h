@@ -43,7 +43,7 @@ public:
     friend bool operator==(const CRtfParagraph&, const CRtfParagraph&) = default;
 
     std::vector<CRtfText> Runs;
-    QByteArray LineSpacing = "0.00";
+    QByteArray LineSpacing = QByteArrayLiteral("0.00");
     std::int32_t Align = 0;
 };
 

@@ -59,6 +59,21 @@ private:
 // search: "\\" becomes "\xx", "\{" becomes "\[[", "\}" becomes "\]]".
 QByteArray ProtectEscapes(const QByteArray& in)
 {
+    // Most files hold none of these pairs, wherever they start: then the text is
+    // searched as it is, without a copy of a file that may be 64 MB.
+    const char* begin = in.constData();
+    const char* end = begin + in.size();
+    bool any = false;
+    for (const char* b = begin; !any && b && b + 1 < end;) {
+        b = static_cast<const char*>(std::memchr(b, '\\', std::size_t(end - b)));
+        if (b && b + 1 < end) {
+            any = b[1] == '\\' || b[1] == '{' || b[1] == '}';
+            ++b;
+        }
+    }
+    if (!any)
+        return in;
+
     QByteArray out(in.size() + in.size() / 2 + 1, Qt::Uninitialized);
     char* o = out.data();
     const char* d = in.constData();
@@ -168,17 +183,19 @@ QByteArray SpacingText(std::int32_t lineSpacing)
     return QString::asprintf("%0.2f", (double(lineSpacing) - 240.0) / 240.0).toLatin1();
 }
 
-struct RunBudgetReached {};
+struct BudgetReached {};
 
 // The body's state and the runs it adds.
 class BodyReader {
 public:
-    BodyReader(CRtfDoc& doc, std::vector<QByteArray> fonts, std::vector<std::int32_t> colours, std::size_t limit)
-        : doc_(doc), fonts_(std::move(fonts)), colours_(std::move(colours)), limit_(limit),
+    BodyReader(CRtfDoc& doc, std::vector<QByteArray> fonts, std::vector<std::int32_t> colours, std::int64_t limit)
+        : doc_(doc), fonts_(std::move(fonts)), colours_(std::move(colours)), budget_(limit),
           defaultFace_(ToGbk(UiTexts().Text(427)))
     {
         for (int b = 0; b < 256; ++b)
             single_[b] = QByteArray(1, char(b));
+        // The first paragraph is there even when nothing else fits.
+        budget_.Take(1);
         doc_.Paragraphs.emplace_back();
     }
 
@@ -231,9 +248,16 @@ public:
             lineSpacing_ = 240;
             afterSpace();
         } else if (starts("par")) {
+            if (!budget_.Take(1))
+                throw BudgetReached{};
             CRtfParagraph next;
             next.Align = align_;
-            next.LineSpacing = SpacingText(lineSpacing_);
+            // Paragraphs share the text of one spacing.
+            if (lineSpacing_ != spacingOf_) {
+                spacingOf_ = lineSpacing_;
+                spacingText_ = SpacingText(lineSpacing_);
+            }
+            next.LineSpacing = spacingText_;
             doc_.Paragraphs.push_back(std::move(next));
             from(5); // after "par" and its line break
         } else if (starts("qc") || starts("qr")) {
@@ -297,8 +321,8 @@ private:
 
     void Run(const QByteArray& text)
     {
-        if (++runs_ > limit_)
-            throw RunBudgetReached{};
+        if (!budget_.Take(1))
+            throw BudgetReached{};
         const bool knownFace = !fonts_.empty() && face_ >= 0 && std::size_t(face_) < fonts_.size();
         CRtfText run(knownFace ? fonts_[std::size_t(face_)] : defaultFace_);
         const bool knownColour = !colours_.empty() && colour_ >= 1 && std::size_t(colour_) <= colours_.size();
@@ -331,7 +355,8 @@ private:
     CRtfDoc& doc_;
     std::vector<QByteArray> fonts_;
     std::vector<std::int32_t> colours_;
-    std::size_t limit_;
+    // Runs and paragraphs: each costs memory here and again in the items and editors.
+    CostBudget budget_;
     QByteArray defaultFace_;
     QByteArray single_[256];
     QHash<quint16, QByteArray> doubles_;
@@ -343,9 +368,10 @@ private:
     std::uint8_t underline_ = 0;
     std::int32_t align_ = 0;
     std::int32_t lineSpacing_ = 240; // twips
+    std::int32_t spacingOf_ = 240;
+    QByteArray spacingText_ = QByteArrayLiteral("0.00");
     QByteArray pending_;
     std::int64_t byteCount_ = 0;
-    std::size_t runs_ = 0;
 };
 
 void Tell(Dialogs* dialogs, const QString& text)
@@ -446,7 +472,7 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
         if (first < 0)
             return true;
 
-        BodyReader body(Doc, std::move(fonts), std::move(colours), std::min(RunLimit, MaxRuns));
+        BodyReader body(Doc, std::move(fonts), std::move(colours), UnitLimit);
         try {
             // Tokens run from one backslash to the next; what follows the last
             // backslash (the closing paragraph mark and brace) is not read.
@@ -457,9 +483,10 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
                 body.Token(t.Data() + at + 1, next - at - 1);
                 at = next;
             }
-        } catch (const RunBudgetReached&) {
-            Tell(dialogs, QStringLiteral("The rich text is too long: only its first %1 characters are read.")
-                              .arg(std::min(RunLimit, MaxRuns)));
+        } catch (const BudgetReached&) {
+            Tell(dialogs,
+                 QStringLiteral("The rich text is too long: only its first %1 characters and paragraphs are read.")
+                     .arg(UnitLimit));
         }
     } catch (const std::bad_alloc& e) {
         // What was read so far stays.

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
 #include <QByteArray>
 #include <QString>
 
 #include "content/picture/rtfdoc.h"
+#include "platform/costbudget.h"
 
 namespace korva {
 
@@ -20,9 +21,6 @@ class CRtfReader {
 public:
     // Largest RTF file read; a larger one is refused with a message.
     static constexpr qint64 MaxFileBytes = qint64(64) << 20;
-    // Most runs one document takes; the parse ends there with a message and keeps
-    // what it has, as it does when memory runs out.
-    static constexpr std::size_t MaxRuns = std::size_t(1) << 22;
 
     // Replaces Doc with the file's content. False when the file cannot be opened
     // (silently), is too large or is not RTF (after a message); true otherwise, also
@@ -32,8 +30,9 @@ public:
     bool ParseBytes(const QByteArray& bytes, Dialogs* dialogs = nullptr);
 
     CRtfDoc Doc;
-    // Most runs a parse takes (MaxRuns unless lowered).
-    std::size_t RunLimit = MaxRuns;
+    // Most runs and paragraphs together a parse takes; the parse ends there with a
+    // message and keeps what it has, as it does when memory runs out.
+    std::int64_t UnitLimit = CostBudget::RichTextUnits;
 };
 
 } // namespace korva
