@@ -25,6 +25,7 @@
 #include "flashtestkit.h"
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
+#include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "shell/ledview.h"
@@ -581,6 +582,192 @@ TEST_F(Flash, PartialFramesUseTheFilesScreenAfterChoosingAndLoading)
     EXPECT_TRUE(Same(chosen.Composition(1), loaded.Composition(1)));
     EXPECT_EQ(loaded.Composition(1).GetPixel(64, 8), RGBColor(255, 0, 0));
     EXPECT_EQ(loaded.Composition(1).GetPixel(0, 8), RGBColor(0, 0, 0));
+}
+
+// n frames of w x h whose data ends early with the end code: one red pixel at the
+// frame's top left corner, the rest the background index.
+QByteArray OnePixelFrames(int n, int w, int h)
+{
+    std::vector<GifFrame> frames;
+    for (int k = 0; k < n; ++k) {
+        GifFrame f;
+        f.Width = w;
+        f.Height = h;
+        f.Pixels = {1};
+        frames.push_back(f);
+    }
+    return Gif(w, h, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, frames);
+}
+
+TEST_F(Flash, EveryFrameOfALongAnimationIsKept)
+{
+    // 40 frames of 1920 x 1080 decode to more than 2^26 pixels together.
+    const QByteArray gif = OnePixelFrames(40, 1920, 1080);
+    FlashView v;
+    CFlashCrol chosen;
+    v.Attach(chosen, 64, 32);
+    chosen.FileName = WriteFile(dir, QStringLiteral("long.gif"), gif);
+    chosen.ReloadFrames();
+    EXPECT_TRUE(v.dialogs.shown.empty());
+    EXPECT_EQ(chosen.TotalFrames, 40);
+    EXPECT_EQ(chosen.FramesToUse, 40);
+
+    CFlashCrol loaded;
+    v.Attach(loaded, 64, 32);
+    Load(loaded, Store(chosen, &chosen));
+    loaded.RebuildPages();
+    EXPECT_TRUE(v.dialogs.shown.empty());
+    EXPECT_EQ(loaded.TotalFrames, 40);
+    ASSERT_TRUE(loaded.Compile());
+    EXPECT_EQ(loaded.CompiledLength, 40 * 64 * 32 / 8);
+}
+
+TEST_F(Flash, AFileCutInsideAFrameKeepsTheWholeFramesAndSaysSo)
+{
+    // Cut in the middle of the third frame's image data, at each of a few places.
+    const QByteArray whole = flashkit::Columns(3, 40, 8);
+    const qsizetype third = whole.lastIndexOf(char(0x2C));
+    for (const qsizetype into : {12, 40, 200, 330}) {
+        SCOPED_TRACE(into);
+        const QByteArray gif = whole.left(third + into);
+        FlashView v;
+        CFlashCrol chosen;
+        v.Attach(chosen, 40, 8);
+        chosen.FileName = WriteFile(dir, QStringLiteral("cut.gif"), gif);
+        chosen.ReloadFrames();
+        EXPECT_EQ(chosen.TotalFrames, 2);
+        ASSERT_EQ(v.dialogs.shown.size(), 1u);
+        EXPECT_EQ(v.dialogs.shown[0].text, chosen.FileName + QStringLiteral(": Premature end of data"));
+        ASSERT_TRUE(chosen.Compile());
+        EXPECT_EQ(chosen.CompiledLength, 2 * 8 * 64 / 8);
+
+        // Loaded from a project, it says so once the project is open.
+        CFlashCrol loaded;
+        v.Attach(loaded, 40, 8);
+        Load(loaded, Store(chosen, &chosen));
+        EXPECT_EQ(loaded.TotalFrames, 2);
+        EXPECT_EQ(v.dialogs.shown.size(), 1u);
+        loaded.RebuildPages();
+        ASSERT_EQ(v.dialogs.shown.size(), 2u);
+        EXPECT_EQ(v.dialogs.shown[1].text, v.dialogs.shown[0].text);
+        loaded.RebuildPages();
+        EXPECT_EQ(v.dialogs.shown.size(), 2u);
+    }
+}
+
+TEST_F(Flash, AreasOfOneFileShareFramesKeptAtTheirInnerSize)
+{
+    const QByteArray gif = OnePixelFrames(3, 640, 480);
+    FlashView v;
+    CFlashCrol a;
+    CFlashCrol b;
+    CFlashCrol c;
+    v.Attach(a, 64, 32);
+    v.Attach(b, 64, 32);
+    v.Attach(c, 64, 32);
+    a.SetGifBytes(gif);
+    // Each its own copy of the bytes, as a project load reads them.
+    Load(b, Store(a, &a));
+    Load(c, Store(a, &a));
+    c.Width = 38;
+    c.Height = 22;
+    c.BorderOn = true;
+    c.BorderWidth = 3;
+    c.RebuildPages();
+    ASSERT_EQ(a.FrameCount(), 3);
+    EXPECT_EQ(a.Pictures(), b.Pictures());
+    EXPECT_EQ(a.GifBytes().constData(), b.GifBytes().constData());
+    EXPECT_NE(a.Pictures(), c.Pictures());
+    for (const CFlashCrol* area : {&a, &c}) {
+        const QSize inner(area->Width - (area->BorderOn ? 2 * area->BorderWidth : 0),
+                          area->Height - (area->BorderOn ? 2 * area->BorderWidth : 0));
+        for (const FlashPicture& frame : area->Pictures()->Frames) {
+            EXPECT_LE(frame.Image.width(), inner.width());
+            EXPECT_LE(frame.Image.height(), inner.height());
+        }
+    }
+    // Resized to c's inner box, b takes c's frames.
+    b.Width = 32;
+    b.Height = 16;
+    b.RebuildPages();
+    EXPECT_EQ(b.Pictures(), c.Pictures());
+}
+
+// Frames kept at the inner box give the pixels of the whole frames drawn into it.
+TEST_F(Flash, FramesKeptAtTheInnerSizeDrawAsTheWholeFrames)
+{
+    GifFrame wide = Solid(10, 2, 30, 5, 1);
+    wide.Transparent = 0;
+    Set(wide, 3, 1, 2);
+    Set(wide, 29, 4, 3);
+    const QByteArray gifs[] = {TwoFrames(), flashkit::Columns(4, 7, 3),
+                               Gif(40, 8, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+                                   {Solid(0, 0, 40, 8, 2), wide})};
+    const QSize sizes[] = {{40, 8}, {80, 16}, {37, 11}, {13, 5}, {100, 3}, {3, 100}, {41, 9}, {1, 1}, {123, 77}};
+    FlashView v;
+    for (const QByteArray& gif : gifs) {
+        const FlashDecode own = DecodeFlash(gif);
+        ASSERT_GE(own.Pictures->Count(), 2);
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+            CFlashCrol area;
+            v.Attach(area, size.width(), size.height(), 5, 7);
+            area.SetGifBytes(gif);
+            ASSERT_EQ(area.FrameCount(), own.Pictures->Count());
+            Bitmap expected(size.width() + 9, size.height() + 4, 0);
+            Bitmap kept(size.width() + 9, size.height() + 4, 0);
+            const QRect box(4, 3, size.width(), size.height());
+            for (int i = 0; i < own.Pictures->Count(); ++i) {
+                FlashComposeFrame(expected, box, *own.Pictures, i);
+                FlashComposeFrame(kept, box, *area.Pictures(), i);
+                EXPECT_EQ(kept.Image(), expected.Image()) << "frame " << i;
+            }
+        }
+    }
+}
+
+TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
+{
+    const QByteArray gif = OnePixelFrames(3, 640, 480);
+    FlashView v;
+    CFlashCrol a;
+    v.Attach(a, 64, 32);
+    a.FileName = QStringLiteral("a.gif");
+    a.SetGifBytes(gif);
+    const QByteArray record = Store(a, &a);
+    a.SetGifBytes({}); // nobody holds the decode
+
+    // Two areas of one file and size: counted once.
+    {
+        CostBudget budget(CostBudget::ProjectPixels);
+        const ProjectBudgetScope scope(budget);
+        CFlashCrol b;
+        CFlashCrol c;
+        v.Attach(b, 64, 32);
+        v.Attach(c, 64, 32);
+        Load(b, record);
+        Load(c, record);
+        EXPECT_EQ(budget.Used(), 3 * 64 * 32);
+        EXPECT_EQ(b.Pictures(), c.Pictures());
+    }
+    // Past what is left: the load stops with a message naming the area and its file.
+    {
+        CostBudget budget(2 * 64 * 32);
+        const ProjectBudgetScope scope(budget);
+        CFlashCrol b;
+        v.Attach(b, 64, 32);
+        try {
+            Load(b, record);
+            ADD_FAILURE() << "loaded";
+        } catch (const ArchiveException& e) {
+            EXPECT_EQ(e.message(), ProjectTooLargeMessage(QStringLiteral("动画0 (a.gif)")));
+        }
+    }
+    // Chosen alone past its budget: nothing kept, the refusal said, no card data.
+    const FlashDecode refused = DecodeFlash(gif, QSize(64, 32), QStringLiteral("x.gif"), FlashPixelLimit, 2 * 64 * 32);
+    EXPECT_TRUE(refused.Pictures->TooLarge);
+    EXPECT_EQ(refused.Pictures->Count(), 0);
+    EXPECT_EQ(refused.Error, ProjectTooLargeMessage(QStringLiteral("x.gif")));
 }
 
 TEST_F(Flash, EstimateAndLabels)

@@ -178,6 +178,28 @@ TEST(FlashKind, ProjectRoundTripKeepsTheAnimation)
     EXPECT_TRUE(q.view->ProgramArray.At(0)->WindowKeys.contains(b->Key));
 }
 
+// A GIF cut inside a frame: once the project holding it is open, the codec's word on
+// it is shown, naming the file, and the frames read whole stay.
+TEST(FlashKind, OpeningAProjectSaysWhatIsWrongWithItsAnimation)
+{
+    const QByteArray whole = flashkit::Columns(3, 40, 8);
+    FlashProject p(whole.left(whole.lastIndexOf(char(0x2C)) + 40));
+    CFlashCrol* a = p.Add();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->TotalFrames, 2);
+    const QString path = QDir(p.folder.path()).filePath(QStringLiteral("cut.ZQ"));
+    ASSERT_TRUE(p.view->SaveProjectTo(path));
+
+    FlashProject q(QByteArray{});
+    ASSERT_TRUE(q.view->OpenProjectFrom(path));
+    auto* b = dynamic_cast<CFlashCrol*>(q.view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->TotalFrames, 2);
+    // (The test folder has no language file: the project's language is reported missing.)
+    const QString said = a->FileName + QStringLiteral(": Premature end of data");
+    EXPECT_EQ(std::count_if(q.dialogs.shown.begin(), q.dialogs.shown.end(), [&](const auto& m) { return m.text == said; }), 1);
+}
+
 // Real animation areas beside a text area, on both orientations and both colour
 // modes: the file holds together, every used frame is a page record, and the
 // compile's own pacer paces each packed frame.

@@ -83,9 +83,47 @@ void CFlashCrol::Publish(std::shared_ptr<const Shown> shown)
     shown_.swap(shown);
 }
 
+QSize CFlashCrol::KeptSize() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    return inner.Drawable() ? QSize(inner.Width, inner.Height) : QSize(0, 0);
+}
+
+QString CFlashCrol::What() const
+{
+    return FileName.isEmpty() ? Name : QStringLiteral("%1 (%2)").arg(Name, FileName);
+}
+
+FlashDecode CFlashCrol::Decode() const
+{
+    return SharedFlash(gifBytes_, KeptSize(), What());
+}
+
+std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
+{
+    if (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData())
+        return pictures_;
+    return Decode().Pictures;
+}
+
+void CFlashCrol::KeepFramesNow()
+{
+    pictures_ = FramesNow();
+    ShareBytes();
+}
+
+void CFlashCrol::ShareBytes()
+{
+    // Equal bytes from another area: hold one copy between them, and know the
+    // frames for ours by the buffer from now on.
+    if (pictures_->Source.constData() != gifBytes_.constData() && pictures_->Source == gifBytes_)
+        gifBytes_ = pictures_->Source;
+}
+
 void CFlashCrol::TakeFrames(const FlashDecode& decoded)
 {
     pictures_ = decoded.Pictures;
+    ShareBytes();
     TotalFrames = pictures_->Count();
     FramesToUse = TotalFrames;
 }
@@ -107,15 +145,17 @@ Bitmap CFlashCrol::Composition(int upTo) const
     if (!inner.Drawable())
         return {};
     Bitmap picture(inner.Width, inner.Height, 0);
-    const int n = pictures_->Count();
+    const auto pictures = FramesNow();
+    const int n = pictures->Count();
     const int step = FlashStep(n, FramesToUse);
     for (int i = 0; i < n && i <= upTo; i += step)
-        FlashComposeFrame(picture, QRect(0, 0, inner.Width, inner.Height), *pictures_, i);
+        FlashComposeFrame(picture, QRect(0, 0, inner.Width, inner.Height), *pictures, i);
     return picture;
 }
 
 void CFlashCrol::Draw()
 {
+    KeepFramesNow();
     const InnerBox inner = InnerBoxOf(*this);
     const ScreenMode mode = ScreenModeOf(*this);
     if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
@@ -168,6 +208,15 @@ void CFlashCrol::PlayPreview()
     }
 }
 
+void CFlashCrol::RebuildPages()
+{
+    KeepFramesNow();
+    if (!loadNote_.isEmpty()) {
+        const QString note = std::exchange(loadNote_, QString());
+        TellUser(*this, note);
+    }
+}
+
 // Frames --------------------------------------------------------------------------
 
 void CFlashCrol::ReloadFrames()
@@ -180,7 +229,8 @@ void CFlashCrol::ReloadFrames()
 QString CFlashCrol::LoadGifFile()
 {
     gifBytes_.clear();
-    TakeFrames(DecodeFlash({}));
+    loadNote_.clear();
+    TakeFrames(Decode());
     // Names from older projects use the other separator.
     QString path = FileName;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -196,10 +246,12 @@ QString CFlashCrol::LoadGifFile()
     if (bytes.size() > MaxFileBytes)
         return QStringLiteral("%1 is too large for an animation (more than %2 MB).").arg(FileName).arg(MaxFileBytes >> 20);
     gifBytes_ = std::move(bytes);
-    const FlashDecode decoded = DecodeFlash(gifBytes_);
+    const FlashDecode decoded = Decode();
     TakeFrames(decoded);
     if (!decoded.IsGif)
         return UiTexts().Text(NotGifSlot);
+    if (decoded.Pictures->TooLarge)
+        return decoded.Error;
     if (!decoded.Error.isEmpty())
         return QStringLiteral("%1: %2").arg(FileName, decoded.Error);
     return {};
@@ -208,7 +260,12 @@ QString CFlashCrol::LoadGifFile()
 void CFlashCrol::SetGifBytes(QByteArray bytes)
 {
     gifBytes_ = std::move(bytes);
-    TakeFrames(DecodeFlash(gifBytes_));
+    const FlashDecode decoded = Decode();
+    TakeFrames(decoded);
+    loadNote_.clear();
+    // Bytes that are no GIF load without a word.
+    if (decoded.IsGif && !decoded.Error.isEmpty())
+        loadNote_ = decoded.Pictures->TooLarge ? decoded.Error : QStringLiteral("%1: %2").arg(FileName, decoded.Error);
 }
 
 // Card data -----------------------------------------------------------------------
@@ -242,7 +299,12 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     const int w = columns ? inner.Width : RoundUp32(inner.Width);
     const int h = columns ? RoundUp32(inner.Height) : inner.Height;
     const std::int64_t planeBytes = std::int64_t(w) * h / 8;
-    const int n = pictures_->Count();
+    const auto pictures = FramesNow();
+    if (pictures->TooLarge) {
+        SetError(error, pictures->Error);
+        return false;
+    }
+    const int n = pictures->Count();
     const std::int64_t frames = std::max(FlashUsedCount(n, FramesToUse), 1);
     if (frames * PlaneCount(screen.Color) * planeBytes > MaxCardBytes) {
         SetError(error, QStringLiteral("%1: %2 frames of %3 x %4 pixels are more than the card data can hold.")
@@ -269,7 +331,7 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     } else {
         const int step = FlashStep(n, FramesToUse);
         for (int i = 0; i < n; i += step) {
-            FlashComposeFrame(picture, box, *pictures_, i);
+            FlashComposeFrame(picture, box, *pictures, i);
             if (pacer)
                 pacer->Wait(CompileWaitMs);
             pack();

@@ -48,14 +48,17 @@ public:
     // One pass during a preview: every frame's time on the player's clock, the used
     // ones drawn over the last and handed to the player's sink. Writes nothing.
     void PlayPreview() override;
-    void RebuildPages() override {}
+    // Keeps the frames at the inner box's size again, and tells what the last project
+    // load found wrong with the GIF (once the project is open).
+    void RebuildPages() override;
 
     // Reads the file named by FileName again; total frames and frames to use become
     // the number of frames found. What went wrong is told to the user of the view.
     void ReloadFrames();
     // The same, with the message handed back instead (empty when there is none).
     QString LoadGifFile();
-    // Takes GIF bytes as they stand (a project load): the frames found, no message.
+    // Takes GIF bytes as they stand (a project load): the frames found; what went
+    // wrong waits for RebuildPages.
     void SetGifBytes(QByteArray bytes);
 
     // Packs the used frames for the screen of the area's view (one-colour
@@ -78,6 +81,8 @@ public:
     const QByteArray& GifBytes() const { return gifBytes_; }
     std::int32_t GifLength() const { return std::int32_t(gifBytes_.size()); }
     std::shared_ptr<const FlashPictures> Pictures() const { return pictures_; }
+    // The size the frames are kept at: the inner box's, or none when it cannot be drawn.
+    QSize KeptSize() const;
     int FrameCount() const { return pictures_->Count(); }
 
     QString FileName;
@@ -98,11 +103,19 @@ private:
     std::shared_ptr<const Shown> TakeShown() const;
     void Publish(std::shared_ptr<const Shown> shown);
     void TakeFrames(const FlashDecode& decoded);
+    // The frames at KeptSize(): those held when they fit, else the shared decode.
+    std::shared_ptr<const FlashPictures> FramesNow() const;
+    void KeepFramesNow();
+    void ShareBytes();
+    FlashDecode Decode() const;
+    // Names the area and its file in a refusal.
+    QString What() const;
 
     QByteArray gifBytes_;
     std::shared_ptr<const FlashPictures> pictures_;
     mutable std::mutex shownLock_;
     std::shared_ptr<const Shown> shown_;
+    QString loadNote_;
 };
 
 } // namespace korva

@@ -60,7 +60,7 @@ extern const AreaKind FlashKind;
 const AreaKind FlashKind = {
     .slot = KindFlash,
     .word = "Flash,",
-    .flags = AreaKind::AddSizeNotice | AreaKind::ResizeZones,
+    .flags = AreaKind::AddSizeNotice | AreaKind::ResizeZones | AreaKind::RebuildAfterBorders,
     .create = &CreateArea<CFlashCrol>,
     .serialize = &SerializeArea<CFlashCrol>,
     .paneMessage = UM_FLASHPRO,

@@ -188,6 +188,7 @@ void TGifFrame::Clear()
     width_ = 0;
     height_ = 0;
     transparent_ = false;
+    whole_ = true;
     gce_ = nullptr;
     DropBitmap();
 }
@@ -317,9 +318,18 @@ void TGifFrame::LoadFromStream(TGIFMemoryStream& stream)
     DecodeImageData(stream);
 }
 
+void TGifFrame::DropPixels()
+{
+    const std::int64_t pixels = DataSize();
+    data_.Clear();
+    DropBitmap();
+    if (image_)
+        image_->ReleaseLoadPixels(pixels);
+}
+
 void TGifFrame::DecodeImageData(TGIFMemoryStream& stream)
 {
-    TLZWDecoder::Decode(stream, data_.Data(), width_, height_, Interlaced(), this);
+    whole_ = TLZWDecoder::Decode(stream, data_.Data(), width_, height_, Interlaced(), this);
     DropBitmap();
     if (TGifPicture::RenderOnLoad())
         FrameBitmap();

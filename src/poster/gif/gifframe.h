@@ -90,6 +90,12 @@ public:
     void Clear();
     // Tells the frame its pixels were changed from outside.
     void Changed() { DropBitmap(); }
+    // Its image data held every pixel when it was read (a cut file leaves the last
+    // frame short). True for a frame made any other way.
+    bool Whole() const { return whole_; }
+    // Frees the pixels and bitmaps, keeping the descriptor, for a reader that has
+    // taken what it needs; the image's load count gets them back.
+    void DropPixels();
 
     // Colour ------------------------------------------------------------------
     TGIFLocalColorMap& ColorMap() { return colorMap_; }
@@ -169,6 +175,7 @@ private:
     TGIFExtensionList extensions_;
     TGIFGraphicControlExtension* gce_ = nullptr;
     bool transparent_ = false;
+    bool whole_ = true;
 
     QImage bitmap_;
     QImage mask_;

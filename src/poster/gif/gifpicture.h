@@ -177,6 +177,9 @@ public:
     std::function<void(TGIFPainter*)> OnAfterPaint;
     std::function<void(TGIFPainter*)> OnLoop;
     std::function<void(TGIFPainter*)> OnEndPaint;
+    // Each frame as soon as it is read, before it joins Images(): a reader that keeps
+    // only what it makes of the frames can drop their pixels as they come.
+    std::function<void(TGifFrame&)> OnFrameLoaded;
 
     void ReportWarning(const void* sender, TGIFSeverity severity, const QString& message);
     void Progress(TProgressStage stage, int percent, const QString& message);
@@ -190,6 +193,8 @@ public:
     void CheckRenderSize(std::int64_t width, std::int64_t height) const;
     // Internal: the reader's running pixel count, to refuse oversized files early.
     void ReserveLoadPixels(std::int64_t pixels);
+    // Internal: a frame dropped its pixels during the load.
+    void ReleaseLoadPixels(std::int64_t pixels) { loadPixels_ -= std::clamp<std::int64_t>(pixels, 0, loadPixels_); }
     // Internal: the global table changed, so frames using it draw anew.
     void GlobalColorMapChanged();
 

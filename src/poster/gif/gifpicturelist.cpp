@@ -33,6 +33,8 @@ void TGifPictureList::LoadFromStream(TGIFMemoryStream& stream)
         // Appended only when whole: a frame that fails part-way is dropped.
         auto frame = std::make_unique<TGifFrame>(image_);
         frame->LoadFromStream(stream);
+        if (image_ && image_->OnFrameLoaded)
+            image_->OnFrameLoaded(*frame);
         Add(std::move(frame));
         if (image_ && stream.Size() > 0)
             image_->Progress(TProgressStage::Running, int(stream.Position() * 100 / stream.Size()),

@@ -46,12 +46,13 @@ private:
 
 } // namespace
 
-void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
                          TGIFItem* reporter)
 {
+    const std::int64_t total = std::int64_t(width) * height;
     const int minimum = stream.ReadByte();
     if (minimum < 0)
-        return;
+        return total <= 0;
     // Codes are at most 12 bits wide.
     if (minimum > 11)
         throw GIFException(gifmsg::InvalidData);
@@ -85,9 +86,8 @@ void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
         }
     }
 
-    const std::int64_t total = std::int64_t(width) * height;
     if (total <= 0)
-        return;
+        return true;
     std::vector<std::uint8_t> staged;
     std::uint8_t* out = pixels;
     if (interlaced) {
@@ -131,6 +131,7 @@ void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
     };
 
     bool done = false;
+    bool ended = false; // the end code was read
     // The first request is an implied clear.
     int code = clear;
     while (!done) {
@@ -141,8 +142,10 @@ void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
             do
                 code = reader.Read(codeWidth);
             while (code == clear);
-            if (code < 0 || code == eoi)
+            if (code < 0 || code == eoi) {
+                ended = code == eoi;
                 break;
+            }
             // Only a pixel may follow a clear: no table entry exists yet.
             if (code > eoi)
                 throw GIFException(gifmsg::CircularTableEntry);
@@ -154,8 +157,10 @@ void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
             }
         }
         code = reader.Read(codeWidth);
-        if (code < 0 || code == eoi)
+        if (code < 0 || code == eoi) {
+            ended = code == eoi;
             break;
+        }
         if (code == clear)
             continue;
         int len;
@@ -218,6 +223,7 @@ void TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
                 src += width;
             }
     }
+    return done || ended;
 }
 
 } // namespace korva

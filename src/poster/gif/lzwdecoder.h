@@ -14,7 +14,9 @@ class TLZWDecoder {
 public:
     // Warnings go to reporter. A table that would not end (a code past the next
     // free entry, a first code that is no pixel) raises "Circular decoder table entry".
-    static void Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+    // False when the data ran out before the frame's last pixel (a cut file); an end
+    // code before it is the encoder's choice and counts as whole.
+    static bool Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
                        TGIFItem* reporter);
 };
 
