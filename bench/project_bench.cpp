@@ -1,8 +1,15 @@
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
+
 #include <QBuffer>
 
 #include <benchmark/benchmark.h>
 
 #include "canvas/korvaview.h"
+#include "content/picture/photocrol.h"
 #include "content/sensor/sensorcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
@@ -80,7 +87,63 @@ void BM_LoadFullProject(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(bytes.size()) * state.iterations());
 }
 
+long StatusKiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, n, key) == 0)
+            return std::stol(line.substr(n));
+    return -1;
+}
+
+// A hostile project of a few kilobytes: one picture-text area with 8 items whose
+// pages declare 5,792 x 5,792 over 1 x 1 images (the item of the page's size, or of
+// 64 x 32). Reports the growth of the peak resident set while it is opened.
+void BM_OpenHostilePages(benchmark::State& state)
+{
+    const int itemSide = int(state.range(0));
+    ScriptedDialogs dialogs;
+    CKORVAView source(&dialogs, nullptr);
+    source.LanguagePath = QStringLiteral("config\\language\\English.inf");
+    source.OnAddProgram();
+    auto* area = dynamic_cast<CPhotoCrol*>(source.AddAreaOfKind(KindPhoto));
+    for (int i = 0; i < 8; ++i) {
+        auto item = std::make_unique<CPhotopicCrol>();
+        item->ItemName = QStringLiteral("P%1").arg(i);
+        item->Width = itemSide;
+        item->Height = itemSide == 5792 ? 5792 : 32;
+        PINGDATA page = item->PageRecord();
+        page.Width = page.Height = 5792;
+        page.PageBitmap = std::make_shared<Bitmap>(1, 1, 0xFF);
+        item->SetPage(page);
+        area->PlayOrder.append(item->ItemName);
+        area->PictureItems.push_back(std::move(item));
+    }
+    QByteArray bytes = Store(source);
+    source.ResetProject();
+    long grown = 0;
+    bool opened = false;
+    for (auto _ : state) {
+        CKORVAView view(&dialogs, nullptr);
+        view.SetProgramFolder(QStringLiteral("/nonexistent"));
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak resident set
+        const long before = StatusKiB("VmRSS:");
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        Archive ar(&buf, Archive::Mode::Load);
+        opened = view.LoadProject(ar);
+        grown = StatusKiB("VmHWM:") - before;
+    }
+    state.counters["file_KiB"] = double(bytes.size()) / 1024;
+    state.counters["peak_MiB"] = double(grown) / 1024;
+    state.counters["opened"] = opened;
+}
+
 } // namespace
 
 BENCHMARK(BM_SaveFullProject);
 BENCHMARK(BM_LoadFullProject);
+BENCHMARK(BM_OpenHostilePages)->Arg(5792)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);

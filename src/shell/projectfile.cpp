@@ -11,6 +11,7 @@
 #include "content/text/textlook.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
+#include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
@@ -186,6 +187,10 @@ void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
 
 bool ProjectModel::LoadProject(Archive& ar)
 {
+    // What the file makes (stored pages, frames, the pages the rebuild renders) counts
+    // against one figure, so a few kilobytes cannot ask for gigabytes.
+    CostBudget budget(OpenPixelBudget);
+    const ProjectBudgetScope budgetScope(budget);
     QString version;
     try {
         ar >> version;
@@ -292,7 +297,11 @@ bool ProjectModel::LoadProject(Archive& ar)
             selected = 0;
     }
 
-    // The file is whole: take over its language, then replace the project.
+    // The file is whole: take over its language, then replace the project. The open
+    // one is kept aside until the new one has been rebuilt.
+    ProjectModel held;
+    const QString heldVersion = ProjectVersion;
+    const QString heldLanguage = LanguagePath;
     ProjectVersion = version;
     if (fileVersion >= 260) {
         LanguagePath = staged.LanguagePath;
@@ -300,7 +309,10 @@ bool ProjectModel::LoadProject(Archive& ar)
     }
     sendMessage(MainFrame, UM_CLEARTREE, 0, 0);
     const QString openedPath = ProjectPath;
+    setAside_ = &held;
     ResetProject();
+    held.ProjectVersion = heldVersion;
+    held.LanguagePath = heldLanguage;
     ProjectPath = openedPath;
 
     TakeStoredScreen(staged.LedParameters);
@@ -347,8 +359,27 @@ bool ProjectModel::LoadProject(Archive& ar)
                       .arg(MaxAreaTextBytes / 1024));
     }
 
-    // Rebuild what the file does not hold, program by program, before the tree hears
-    // of anything: its selection draws the canvas, which must find every page.
+    try {
+        RebuildLoadedProject();
+    } catch (const ArchiveException&) {
+        // Rendering passed the budget: the open project comes back as it was.
+        const QString newLanguage = LanguagePath;
+        ResetProject();
+        held.MoveProjectInto(*this);
+        if (fileVersion >= 260 && LanguagePath != newLanguage && !ResolveLanguagePath(LanguagePath).isEmpty())
+            ApplyProjectLanguage();
+        ShowProjectTree();
+        ShowError(ProjectTooLargeMessage(ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName()));
+        return false;
+    }
+    ShowProjectTree();
+    return true;
+}
+
+// Rebuild what the file does not hold, program by program, before the tree hears of
+// anything: its selection draws the canvas, which must find every page.
+void ProjectModel::RebuildLoadedProject()
+{
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
         ++programIndex;
@@ -375,7 +406,11 @@ bool ProjectModel::LoadProject(Archive& ar)
         }
     }
 
-    // Then the tree, program by program, and the size labels it showed before the save.
+}
+
+// The tree, program by program, and the size labels it showed before the save.
+void ProjectModel::ShowProjectTree()
+{
     for (const auto& program : ProgramArray.Array) {
         TREEITEM item;
         item.Image = 1;
@@ -396,7 +431,48 @@ bool ProjectModel::LoadProject(Archive& ar)
         }
     }
     SendSizeLabels();
-    return true;
+}
+
+// Everything LoadProject replaces, moved into another model (programs and areas with
+// their counters, the header's fields, the screen, the language).
+void ProjectModel::MoveProjectInto(ProjectModel& to)
+{
+    to.ProgramArray = std::move(ProgramArray);
+    ProgramArray.Clear();
+    for (int kind = 1; kind < KindCount; ++kind) {
+        to.AreaSlot(kind) = std::move(AreaSlot(kind));
+        AreaSlot(kind).Clear();
+    }
+    to.ProjectVersion = ProjectVersion;
+    to.LanguagePath = LanguagePath;
+    to.ProjectPath = ProjectPath;
+    to.PlayFileText = PlayFileText;
+    to.LedParameters = LedParameters;
+    to.ProjectSchedule = ProjectSchedule;
+    to.CurrentProgramKey = CurrentProgramKey;
+    to.SelectedProgramKey = SelectedProgramKey;
+    to.SelectedAreaKey = SelectedAreaKey;
+    to.ProgramRect = ProgramRect;
+    to.MouseMode = MouseMode;
+    to.ResizeEdge = ResizeEdge;
+    to.SpareText = SpareText;
+    to.CaretX = CaretX;
+    to.CaretY = CaretY;
+    to.Modified = Modified;
+    to.GridOn = GridOn;
+    to.PreviousAreaKey = PreviousAreaKey;
+    to.TrackLeave = TrackLeave;
+    to.AnswerCounter = AnswerCounter;
+    to.LinkState = LinkState;
+    to.PreviewCountdown = PreviewCountdown;
+    to.PreviewProgram = PreviewProgram;
+    to.LastPreviewProgram = LastPreviewProgram;
+    to.PreviewStartFlags = PreviewStartFlags;
+    to.PreviewStartTime = PreviewStartTime;
+    to.NewProgramPlayMode = NewProgramPlayMode;
+    to.TotalDataSize = TotalDataSize;
+    to.ScrollX = ScrollX;
+    to.ScrollY = ScrollY;
 }
 
 // The labels the tree shows with sizes: the project, every program, every area of a

@@ -1,5 +1,7 @@
 #include "shell/projectmodel.h"
 
+#include <utility>
+
 #include "platform/dialogs.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
@@ -38,6 +40,9 @@ void ProjectModel::InitDefaults()
 
 void ProjectModel::ResetProject()
 {
+    // An open keeps the project it replaces until the new one stands.
+    if (ProjectModel* aside = std::exchange(setAside_, nullptr))
+        MoveProjectInto(*aside);
     // Page bitmaps are shared pointers owned by their objects: freeing the objects
     // releases each exactly once.
     ProgramArray.Clear();

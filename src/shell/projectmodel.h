@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "content/areakind.h"
+#include "platform/costbudget.h"
 #include "shell/ledparameterset.h"
 #include "shell/netconfig.h"
 #include "shell/progressinfo.h"
@@ -85,6 +86,9 @@ public:
     // Reads a project; the open project is replaced only when the whole file reads.
     // Returns false (after telling the user) when the file is refused or damaged.
     bool LoadProject(Archive& ar);
+    // Pixels an open may decode and render in all: past it the file is refused
+    // (tests set a smaller figure).
+    static inline std::int64_t OpenPixelBudget = CostBudget::ProjectPixels;
     // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
     static bool CapAreaText(QString& text);
 
@@ -198,8 +202,14 @@ private:
     // The screen parameters the project file keeps, from a record: a side the canvas
     // cannot draw is not taken.
     void TakeStoredScreen(const CLedParameterSet& record);
+    // The steps of LoadProject after the file has been read.
+    void RebuildLoadedProject();
+    void ShowProjectTree();
+    void MoveProjectInto(ProjectModel& to);
 
     std::array<KindSlot<CControlWindow>, KindCount - 1> areas_;
+    // Where the next reset puts the project instead of freeing it (an open under way).
+    ProjectModel* setAside_ = nullptr;
 };
 
 } // namespace korva

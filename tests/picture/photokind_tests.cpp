@@ -12,6 +12,7 @@
 
 #include "compiler/compilecarddata.h"
 #include "content/picture/photopanechanges.h"
+#include "content/text/textlook.h"
 #include "platform/archive.h"
 #include "shell/projectset.h"
 
@@ -656,6 +657,92 @@ TEST(PhotoProject, APictureThatCannotBeReadChangesNothing)
     EXPECT_EQ(rig.area->PictureItems[0]->FilePath, missing);
     EXPECT_EQ(rig.area->PictureItems[0]->Page.Get(), page);
     EXPECT_EQ(rig.dialogs.shown.size(), 2u);
+}
+
+// A few kilobytes of project may not ask for gigabytes: a stored page larger than its
+// item is damage, not a picture to stretch; pages stored or rendered past the
+// project's pixel budget refuse the file. Either way the open project stays whole.
+TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
+{
+    struct Case {
+        const char* what;
+        int areas, areaSide, itemSide, pageSide; // picture-text areas and their items
+        int textAreas;                           // moving-text areas of 602 x 602
+        bool tooLarge;                           // the budget's message, not the damage one
+    };
+    // A budget of 2^20 pixels: three pages of 600 x 600 pass it.
+    const Case cases[] = {
+        {"a page larger than its item", 1, 64, 64, 1000, 0, false},
+        {"stored pages past the budget", 3, 64, 600, 600, 0, true},
+        {"pages rendered past the budget", 1, 64, 8, 8, 3, true},
+    };
+    const std::int64_t budget = ProjectModel::OpenPixelBudget;
+    ProjectModel::OpenPixelBudget = std::int64_t(1) << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig hostile(c.areaSide, c.areaSide);
+        for (int a = 0; a < c.areas; ++a) {
+            CPhotoCrol* area = a == 0 ? hostile.area : dynamic_cast<CPhotoCrol*>(hostile.view->AddAreaOfKind(KindPhoto));
+            ASSERT_NE(area, nullptr);
+            area->Width = area->Height = c.areaSide;
+            auto item = std::make_unique<CPhotopicCrol>();
+            item->ItemName = kPicture;
+            item->Width = item->Height = c.itemSide;
+            PINGDATA page = item->PageRecord();
+            page.Width = page.Height = c.pageSide;
+            page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedRed);
+            item->SetPage(page);
+            area->PictureItems.push_back(std::move(item));
+            area->PlayOrder = {kPicture};
+            area->CurrentItemName = kPicture;
+        }
+        for (int a = 0; a < c.textAreas; ++a) {
+            CControlWindow* text = hostile.view->AddAreaOfKind(KindMoving);
+            ASSERT_NE(dynamic_cast<TextLook*>(text), nullptr);
+            dynamic_cast<TextLook*>(text)->Text = QStringLiteral("x");
+            text->Width = text->Height = 602;
+        }
+        const QString path = hostile.Save(QStringLiteral("hostile.ZQ"));
+        ASSERT_LT(QFileInfo(path).size(), 16 * 1024);
+
+        Rig open(32, 16);
+        open.AddText(kText, {QStringLiteral("x")});
+        const QString own = open.Save(QStringLiteral("own.ZQ"));
+        open.view->ProjectPath = own;
+        open.view->Modified = false;
+        open.dialogs.shown.clear();
+        const std::vector<CControlWindow*> areas = open.view->AreasOf(open.view->ProgramArray.At(0)->Key);
+        const int frameLabels = int(open.frame.Labels.size());
+
+        EXPECT_FALSE(open.view->OpenProjectFrom(path));
+        // The last word is the refusal (a language file the test folder lacks may come first).
+        ASSERT_FALSE(open.dialogs.shown.empty());
+        const QString said = open.dialogs.shown.back().text;
+        EXPECT_TRUE(said.contains(QStringLiteral("hostile.ZQ"))) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("too large")), c.tooLarge) << said.toStdString();
+        EXPECT_EQ(open.view->AreasOf(open.view->ProgramArray.At(0)->Key), areas);
+        EXPECT_EQ(open.view->ProgramArray.Size(), 1);
+        EXPECT_EQ(open.view->WindowTitle(), QStringLiteral("own.ZQ - KORVA"));
+        EXPECT_FALSE(open.view->Modified);
+        EXPECT_EQ(open.area->TextItems.size(), 1u);
+        EXPECT_GE(int(open.frame.Labels.size()), frameLabels);
+    }
+    ProjectModel::OpenPixelBudget = budget;
+
+    // Within the budget the same project opens.
+    Rig fits(64, 64);
+    auto item = std::make_unique<CPhotopicCrol>();
+    item->ItemName = kPicture;
+    item->Width = item->Height = 600;
+    PINGDATA page = item->PageRecord();
+    page.Width = page.Height = 600;
+    page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedRed);
+    item->SetPage(page);
+    fits.area->PictureItems.push_back(std::move(item));
+    fits.area->PlayOrder = {kPicture};
+    const QString path = fits.Save(QStringLiteral("fits.ZQ"));
+    Rig other;
+    EXPECT_TRUE(other.view->OpenProjectFrom(path));
 }
 
 } // namespace

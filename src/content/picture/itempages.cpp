@@ -6,6 +6,7 @@
 #include "content/text/textareasupport.h"
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
+#include "platform/costbudget.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
 #include "shell/controlwindow.h"
@@ -17,6 +18,8 @@ namespace {
 // The smallest page record: nine values, the length L and the 14-byte file header.
 constexpr qint64 kMinPageRecordBytes = 4 * 7 + 2 + 4 + BitmapFileHeaderSize;
 constexpr int kTrailingZeros = 14;
+
+thread_local const CControlWindow* storedPageOwner = nullptr;
 
 std::int64_t RoundUp32(std::int64_t n)
 {
@@ -140,6 +143,12 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
         page.ExitOn >> page.ExitEffect >> page.ExitSpeed;
     if (page.Width < 0 || page.Height < 0 || std::int64_t(page.Width) * page.Height > MaxRenderPixels)
         ar.ThrowBadFormat();
+    if (const CControlWindow* owner = storedPageOwner)
+        if (page.Width > owner->Width || page.Height > owner->Height)
+            ar.ThrowBadFormat();
+    if (page.Width > 0 && page.Height > 0)
+        TakeProjectPixels(std::int64_t(page.Width) * page.Height,
+                          ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName());
     std::int32_t length = 0;
     ar >> length;
     if (length < 0)
@@ -166,6 +175,16 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     if (image)
         *image = std::move(bytes);
     return page;
+}
+
+StoredPageOwner::StoredPageOwner(const CControlWindow& item) : outer_(storedPageOwner)
+{
+    storedPageOwner = &item;
+}
+
+StoredPageOwner::~StoredPageOwner()
+{
+    storedPageOwner = outer_;
 }
 
 std::int32_t ReadPageCount(Archive& ar)

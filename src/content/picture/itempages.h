@@ -84,8 +84,23 @@ bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType
 void StorePage(Archive& ar, const PINGDATA& page);
 // Reads one page record; its bitmap is the stored image stretched to the stored size,
 // or a blank page when the image cannot be decoded. When image is given it receives
-// the L + 14 bytes of the image.
+// the L + 14 bytes of the image. In a project being opened the page's pixels count
+// against the project's budget, before any are allocated.
 PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image = nullptr);
+
+// The item whose record a project is reading, for the scope's life. Pages are made
+// at their item's size, so a stored page larger than it is damage: a few bytes
+// could otherwise ask for a page bitmap of 128 MB.
+class StoredPageOwner {
+public:
+    explicit StoredPageOwner(const CControlWindow& item);
+    ~StoredPageOwner();
+    StoredPageOwner(const StoredPageOwner&) = delete;
+    StoredPageOwner& operator=(const StoredPageOwner&) = delete;
+
+private:
+    const CControlWindow* outer_;
+};
 
 // n raw bytes; a length past the end of a file of known size is refused before
 // anything is allocated, one of unknown size is read in chunks.

@@ -838,6 +838,7 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
             item->ViewWindow = ViewWindow;
             item->ProgramKey = ProgramKey;
             item->SetProgram(Program);
+            const StoredPageOwner owner(*item);
             read(*item);
             items.push_back(std::move(item));
         }
