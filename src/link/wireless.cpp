@@ -103,7 +103,13 @@ void WirelessTransfer::OnSendDataWireless(const QString& cardFile)
     }
     // The poll thread sends this copy: a compile for another command meanwhile
     // cannot change the file under it, and a file that cannot be sent is told now.
-    std::optional<QByteArray> file = LoadCardFile(cardFile);
+    bool tooLarge = false;
+    std::optional<QByteArray> file = LoadCardFile(cardFile, &tooLarge);
+    if (!file && tooLarge) {
+        fail(0);
+        Message(CardFileTooLargeMessage(cardFile));
+        return;
+    }
     if (!file) {
         fail(546);
         return;

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -285,6 +286,22 @@ TEST_F(Wireless, SecondStartWhileRunningIsRefused)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, kBusyData);
     wireless.Cancel();
+    ExpectIdle();
+}
+
+TEST_F(Wireless, FileTooLargeForTheCardIsToldAsSuch)
+{
+    QFile f(cardFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(16 * 1024 * 1024)); // sparse
+    f.close();
+    wireless.OnSendDataWireless(cardFile);
+    EXPECT_FALSE(wireless.IsRunning());
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList{QStringLiteral("The data file %1 is too large for the card: it has 16777216 bytes, the "
+                                         "card can take 16777215.")
+                              .arg(cardFile)});
+    EXPECT_TRUE(module.Received().isEmpty());
     ExpectIdle();
 }
 

@@ -278,6 +278,7 @@ TEST(PhotoPane, EveryChangeCode)
                  page.EntryEffect = 200;
              r.area->TextItems[0]->Pages.Publish(std::move(marked));
              r.area->TextItems[0]->PageSelection = QStringLiteral("0|2|");
+             r.view->Modified = false;
          },
          same,
          [&](Rig& r) {
@@ -286,6 +287,7 @@ TEST(PhotoPane, EveryChangeCode)
                  EXPECT_TRUE(code % 2 == 1 && code >= 1 && code <= 123) << k << ": " << code;
              }
              EXPECT_EQ(page1(r).EntryEffect, 200);
+             EXPECT_TRUE(r.view->Modified);
          },
          true},
         // No handling: only drawn again.
