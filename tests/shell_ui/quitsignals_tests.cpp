@@ -75,6 +75,10 @@ TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
         env.insert(QStringLiteral("HOME"), temp.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("data")));
+        // Under the address checker, what the program holds at exit is the checker's
+        // concern in its own tests; here only how it ends counts.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         korva.setProcessEnvironment(env);

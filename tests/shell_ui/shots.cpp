@@ -5,6 +5,7 @@
 //   korva_ui_shots en_US -1 timed      (the program page with timed play and a border)
 //   korva_ui_shots zh_CN -1 clocks out.png   (the four clock kinds, the date pane in front,
 //                                              the window saved to out.png)
+//   korva_ui_shots en_US -1 dial out.png     (a dial area, its pane in front)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
@@ -35,7 +36,7 @@ int main(int argc, char* argv[])
             for (int id : {1302, 1023, 1024, 1154})
                 if (auto* b = qobject_cast<QAbstractButton*>(frame->ProgramPane->Control(id)))
                     b->click();
-        } else if (page == QLatin1String("clocks")) {
+        } else if (page == QLatin1String("clocks") || page == QLatin1String("dial")) {
             korva::CKORVAView* view = korva.View();
             korva::CLedParameterSet screen = view->LedParameters;
             screen.LedWidth = 256;
@@ -43,8 +44,11 @@ int main(int argc, char* argv[])
             screen.Color = korva::TwoColor;
             view->SetLedParameters(screen);
             // Dial, countdown, temperature, then the date: the last one added is shown.
-            for (int command : {32773, 32880, 32879, 32878})
+            for (int command : {32773, 32880, 32879, 32878}) {
                 frame->OnCommand(command);
+                if (page == QLatin1String("dial"))
+                    break;
+            }
         } else if (!page.isEmpty()) {
             frame->PropertyTabs->SetActivePage(page);
         }

@@ -208,8 +208,9 @@ void PaneWindow::FitLabelsToTexts()
             item.grow = TextGrowth(item.widget, item.design);
 
     // Groups from the innermost out: in each, every control moves right by the
-    // growth of what stands left of it in its row; the group grows by as much as
-    // its content now reaches past where it reached before.
+    // growth of what stands left of it in its row, and controls that stood in one
+    // column stay in one column; the group grows by as much as its content now
+    // reaches past where it reached before.
     std::vector<int> containers;
     for (std::size_t g = 0; g < items.size(); ++g)
         if (items[g].group)
@@ -218,15 +219,30 @@ void PaneWindow::FitLabelsToTexts()
               [&](int a, int b) { return area(items[std::size_t(a)].design) < area(items[std::size_t(b)].design); });
     containers.push_back(-1); // the pane itself, last
     for (int c : containers) {
+        // Shifts only rise, and a row leads only rightwards: a few rounds settle.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (FitItem& item : items) {
+                if (item.container != c)
+                    continue;
+                int shift = item.localShift;
+                for (const FitItem& other : items) {
+                    if (&other == &item || other.container != c)
+                        continue;
+                    if (SameRow(other.design, item.design) && LeftOf(other.design, item.design))
+                        shift = std::max(shift, other.localShift + other.grow);
+                    else if (other.design.x() == item.design.x())
+                        shift = std::max(shift, other.localShift);
+                }
+                moved = moved || shift != item.localShift;
+                item.localShift = shift;
+            }
+        }
         int reached = INT_MIN;
         int reaches = INT_MIN;
         for (FitItem& item : items) {
             if (item.container != c)
                 continue;
-            for (const FitItem& other : items)
-                if (&other != &item && other.container == c && other.grow > 0 && SameRow(other.design, item.design) &&
-                    LeftOf(other.design, item.design))
-                    item.localShift += other.grow;
             const int right = item.design.x() + item.design.width();
             reached = std::max(reached, right);
             reaches = std::max(reaches, right + item.localShift + item.grow);

@@ -225,6 +225,13 @@ void CPhotopro::ApplyKindTexts()
         headers << UiTexts().Text(FirstHeaderSlot + i);
     headers << QStringLiteral("退场特技") << QStringLiteral("退场速度(级)");
     pages_->setHeaderLabels(headers);
+    // The number column as wide as its heading or four digits, the others as their
+    // headings at least: the stay time shows whole beside them.
+    const QHeaderView* header = pages_->header();
+    pages_->setColumnWidth(
+        0, std::max(header->sectionSizeHint(0), header->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12));
+    for (int c = 1; c < pages_->columnCount(); ++c)
+        pages_->setColumnWidth(c, std::max(80, header->sectionSizeHint(c)));
     Quietly(allPages_, [this] { allPages_->setChecked(true); });
 }
 

@@ -1,7 +1,9 @@
 #include "content/table/ui/phototable.h"
 
+#include <algorithm>
 #include <climits>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -325,6 +328,11 @@ void CPhotoTable::FillColourList(QComboBox& list, int select)
 {
     FillColorComboWithBlack(list, Text(332));
     list.setCurrentIndex(list.findText(Text(select)));
+    // Wide enough for the longest colour name beside its swatch, in any language.
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    const QRect field = list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list);
+    list.setMinimumWidth(std::max(110, list.view()->sizeHintForColumn(0) + list.width() - field.width()));
 }
 
 void CPhotoTable::SetHeaderTexts()
