@@ -622,7 +622,7 @@ TEST(TableSettings, UnknownNamesAndStyles)
 TEST(TableSettings, ATitleTheFileCannotHoldIsRefused)
 {
     UiTexts().SetBuiltinTexts();
-    for (const QString& title : {QStringLiteral("a|t|b"), QStringLiteral("a`b"), QStringLiteral("😀")}) {
+    for (const QString& title : {QStringLiteral("a|t|b"), QStringLiteral("a`b"), QStringLiteral("😀"), QStringLiteral("Tx|t")}) {
         ScriptedDialogs dialogs;
         CPhotoTableSet set(&dialogs);
         set.Title = QStringLiteral("kept");

@@ -326,14 +326,15 @@ TEST(TableModelReader, TheGridsLimitsHold)
 // ---- what the editor takes reads back ----------------------------------------------
 
 // Random texts over the readers' marks ("|", "*", "m", "c", "t", "`"), letters and GBK
-// characters (亅 ends in the byte "|", 乣 in "`"). Every cell text the editor's grid
+// characters (亅 ends in the byte "|", 乣 in "`", others in "m" and "t"). Every cell text the editor's grid
 // takes and every title the settings take read back unchanged through the title reader,
 // the body reader, the grid and the table item, with the same counts and merged ranges;
 // what they refuse either holds what no line may hold or would not read back.
 TEST(TableFileRoundTrip, TextsTheEditorTakesReadBackUnchanged)
 {
     UiTexts().SetBuiltinTexts();
-    const QString alphabet[] = {"|", "*", "m", "c", "t", "`", "a", "Z", " ", "宋", "亅", "乣"};
+    const QString alphabet[] = {"|", "*", "m", "c", "t", "`", "a", "Z", " ", "宋", "亅", "乣",
+                                FromGbk(QByteArray("\x81\x6D")), FromGbk(QByteArray("\x81\x74"))};
     std::mt19937 random(1214);
     int cellsTaken = 0, titlesTaken = 0;
     for (int i = 0; i < 6000; ++i) {
