@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "content/picture/rtfreader.h"
+#include "platform/costbudget.h"
 #include "content/picture/ui/photocaption.h"
 #include "content/picture/ui/phototext.h"
 #include "platform/dialogs.h"
@@ -404,22 +405,28 @@ TEST_F(PhotoEditor, TextEditorParagraphsAndWrap)
 
 namespace {
 
-// A file of empty paragraphs, as many as the rich-text budget and some more, opened in
-// both editors: the editor takes the budget's paragraphs with the reader's message,
-// the window has the document before its layout has reached the end (the layout goes
-// on between events), and the layout then finishes with the document unchanged.
+// An RTF file of empty paragraphs, and a text file of empty lines, as many as the
+// rich-text budget and some more, opened in both editors: the editor takes the
+// budget's paragraphs with a message, the window has the document before its layout
+// has reached the end (the layout goes on between events), and the layout then
+// finishes with the document unchanged.
 TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
 {
     const QString rtf = dir.filePath(QStringLiteral("pars.rtf"));
+    const QString txt = dir.filePath(QStringLiteral("lines.txt"));
     {
         QFile f(rtf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 Arial;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
                 "\\viewkind4\\uc1\\pard\\cf1\\f0\\fs24 a" +
                 QByteArray("\\par ").repeated(CostBudget::RichTextUnits + 16) + "}");
+        QFile t(txt);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("a" + QByteArray("\r\n").repeated(CostBudget::RichTextUnits + 16));
     }
-    for (bool caption : {true, false}) {
+    for (auto [caption, file] : {std::pair{true, rtf}, {false, rtf}, {true, txt}, {false, txt}}) {
         SCOPED_TRACE(caption);
+        SCOPED_TRACE(file.toStdString());
         std::unique_ptr<PhotoEditorDialog> editor;
         if (caption)
             editor = std::make_unique<CPhotoCaption>(&dialogs);
@@ -427,10 +434,10 @@ TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
             editor = std::make_unique<CPhotoText>(&dialogs);
         Open(*editor);
         dialogs.shown.clear();
-        dialogs.fileAnswers = {rtf};
+        dialogs.fileAnswers = {file};
         editor->OpenFile();
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("paragraphs")));
+        EXPECT_TRUE(dialogs.shown[0].text.contains(file == rtf ? QStringLiteral("paragraphs") : QStringLiteral("lines")));
 
         QTextDocument& doc = *editor->TextControl()->document();
         // The first paragraph holds "a", one unit more.

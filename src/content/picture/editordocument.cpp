@@ -40,6 +40,16 @@ QString FaceOf(const QTextCharFormat& f, const QTextDocument& doc)
 
 } // namespace
 
+LayoutPause::LayoutPause(QTextDocument& doc) : doc_(doc), page_(doc.pageSize())
+{
+    doc_.setPageSize(QSizeF(0, 0));
+}
+
+LayoutPause::~LayoutPause()
+{
+    doc_.setPageSize(page_);
+}
+
 QTextCharFormat EditorCharFormat(const RtfWriter::Format& format)
 {
     QTextCharFormat f;
@@ -151,11 +161,7 @@ void LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model)
 
 void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
 {
-    // A widget's layout lays out every change at once, in time that grows faster than
-    // the paragraphs: without a page size it lays out nothing, and setting the size
-    // back lays out the whole document anew, in steps between events.
-    const QSizeF page = doc.pageSize();
-    doc.setPageSize(QSizeF(0, 0));
+    const LayoutPause pause(doc);
     doc.clear();
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
@@ -204,7 +210,6 @@ void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
     }
     flush();
     cursor.endEditBlock();
-    doc.setPageSize(page);
 }
 
 } // namespace korva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 
 #include "content/picture/rtfdoc.h"
@@ -13,6 +14,22 @@ namespace korva {
 // The rich-text editors keep their text in a QTextDocument; these move it to and from
 // the item file's forms. Sizes: the editors' height unit is a twentieth of a point,
 // which the document holds as a point size.
+
+// Keeps a document from being laid out while it is filled. A widget's layout lays out
+// every change at once, in time that grows faster than the paragraphs; without a page
+// size it lays out nothing, and when the size comes back (on leaving the scope) the
+// whole document is laid out anew, in steps between events.
+class LayoutPause {
+public:
+    explicit LayoutPause(QTextDocument& doc);
+    ~LayoutPause();
+    LayoutPause(const LayoutPause&) = delete;
+    LayoutPause& operator=(const LayoutPause&) = delete;
+
+private:
+    QTextDocument& doc_;
+    QSizeF page_;
+};
 
 // The document as the RTF writer takes it. Lines broken inside a paragraph become
 // paragraphs of their own; text without a colour of its own is red.

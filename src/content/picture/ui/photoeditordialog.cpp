@@ -28,6 +28,7 @@
 #include "content/picture/rtfwriter.h"
 #include "content/picture/wordimport.h"
 #include "content/text/ui/panecommon.h"
+#include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/font.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
@@ -562,7 +563,22 @@ void PhotoEditorDialog::LoadText(const QString& path)
                              MB_OK, MB_ICONWARNING);
         return;
     }
-    const QString text = pane::ToEditorLineEnds(pane::DecodeTextFile(file.read(pane::MaxTextFileBytes)));
+    QString text = pane::ToEditorLineEnds(pane::DecodeTextFile(file.read(pane::MaxTextFileBytes)));
+    // Lines and characters cost what paragraphs and runs of rich text cost: 1 MB of
+    // line breaks would be a million paragraphs.
+    CostBudget budget(CostBudget::RichTextUnits);
+    budget.Take(1); // the first line
+    if (!budget.Take(text.size())) {
+        qsizetype keep = budget.Left();
+        if (keep > 0 && text[keep - 1].isHighSurrogate())
+            --keep;
+        text.truncate(keep);
+        dialogs_->MessageBox(QStringLiteral("%1 is too long: only its first %2 characters and lines are read.")
+                                 .arg(path)
+                                 .arg(CostBudget::RichTextUnits),
+                             windowTitle(), MB_OK, MB_ICONWARNING);
+    }
+    const LayoutPause pause(*text_->document());
     QTextCursor all(text_->document());
     all.select(QTextCursor::Document);
     all.insertText(text);
