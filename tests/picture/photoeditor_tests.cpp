@@ -1,3 +1,6 @@
+#include <tuple>
+
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/picture/editordocument.h"
 #include "content/picture/rtfreader.h"
 #include "platform/costbudget.h"
 #include "content/picture/ui/photocaption.h"
@@ -450,6 +454,49 @@ TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
         EXPECT_EQ(doc.blockCount(), CostBudget::RichTextUnits - 1);
         const CRtfDoc written = Read(FileBytes(owner.path));
         EXPECT_EQ(std::int64_t(written.Paragraphs.size()), CostBudget::RichTextUnits - 1);
+    }
+}
+
+// A small file of very large characters would make a document taller than the
+// editor's layout can take: the editor keeps the paragraphs that fit and says so; the
+// same for a text file in the largest size of the list.
+TEST_F(PhotoEditor, StopsATooTallDocument)
+{
+    const QString rtf = dir.filePath(QStringLiteral("tall.rtf"));
+    const QString txt = dir.filePath(QStringLiteral("tall.txt"));
+    {
+        QFile f(rtf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 Arial;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+                "\\viewkind4\\uc1\\pard\\cf1\\f0\\fs2000 " +
+                QByteArray("W\\par\r\n").repeated(10000) + "}");
+        QFile t(txt);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(QByteArray("W\r\n").repeated(40000));
+    }
+    for (auto [caption, file, lines] : {std::tuple{true, rtf, 10000}, {false, rtf, 10000}, {true, txt, 40000},
+                                        {false, txt, 40000}}) {
+        SCOPED_TRACE(caption);
+        SCOPED_TRACE(file.toStdString());
+        std::unique_ptr<PhotoEditorDialog> editor;
+        if (caption)
+            editor = std::make_unique<CPhotoCaption>(&dialogs);
+        else
+            editor = std::make_unique<CPhotoText>(&dialogs);
+        Open(*editor);
+        editor->SizeList()->setCurrentText(QStringLiteral("123"));
+        dialogs.shown.clear();
+        dialogs.fileAnswers = {file};
+        editor->OpenFile();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("too tall")));
+        QTextDocument& doc = *editor->TextControl()->document();
+        EXPECT_GT(doc.blockCount(), lines / 10);
+        EXPECT_LT(doc.blockCount(), lines);
+        for (int i = 0; i < 100000 && doc.lastBlock().layout()->lineCount() == 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("W"));
+        EXPECT_LT(doc.documentLayout()->documentSize().height(), EditorHeightLimit);
     }
 }
 

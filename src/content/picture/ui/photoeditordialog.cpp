@@ -283,8 +283,8 @@ void PhotoEditorDialog::Start()
     if (Mode == QStringLiteral("Modify")) {
         if (!IsNoFile(FilePath) && QFileInfo::exists(FilePath)) {
             CRtfReader reader;
-            if (reader.ParseRtf(FilePath, dialogs_))
-                LoadEditorDocument(*text_->document(), reader.Doc);
+            if (reader.ParseRtf(FilePath, dialogs_) && !LoadEditorDocument(*text_->document(), reader.Doc))
+                TellTooTall();
             text_->moveCursor(QTextCursor::Start);
         }
         Mode.clear();
@@ -549,8 +549,16 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
     CRtfReader reader;
     if (!reader.ParseBytes(bytes, dialogs_))
         return false;
-    LoadEditorDocument(*text_->document(), reader.Doc);
+    if (!LoadEditorDocument(*text_->document(), reader.Doc))
+        TellTooTall();
     return true;
+}
+
+void PhotoEditorDialog::TellTooTall()
+{
+    if (dialogs_)
+        dialogs_->MessageBox(QStringLiteral("The text is too tall for the editor: only its first paragraphs are shown."),
+                             windowTitle(), MB_OK, MB_ICONWARNING);
 }
 
 void PhotoEditorDialog::LoadText(const QString& path)
@@ -577,6 +585,12 @@ void PhotoEditorDialog::LoadText(const QString& path)
                                  .arg(path)
                                  .arg(CostBudget::RichTextUnits),
                              windowTitle(), MB_OK, MB_ICONWARNING);
+    }
+    const double pixels = RtfWriter::HeightOfSize(sizes_->currentText().toInt()) / 15.0;
+    if (const qsizetype fits = TextWithinEditorHeight(text, pixels, text_->document()->pageSize().width());
+        fits < text.size()) {
+        text.truncate(fits);
+        TellTooTall();
     }
     const LayoutPause pause(*text_->document());
     QTextCursor all(text_->document());
@@ -613,7 +627,8 @@ void PhotoEditorDialog::ImportWord(const QString& path)
         dialogs_->MessageBox(QStringLiteral("CreateDispatch  failed."), windowTitle());
         return;
     }
-    LoadEditorDocument(*text_->document(), *imported);
+    if (!LoadEditorDocument(*text_->document(), *imported))
+        TellTooTall();
 }
 
 } // namespace korva
