@@ -43,9 +43,12 @@ void EnsureApp()
 }
 
 // range(0): empty paragraphs; with range(1) = 1 that many bytes of plain text in one
-// paragraph; with range(1) = 2 a text file of that many empty lines.
+// paragraph; with range(1) = 2 a text file of that many empty lines; with range(1) = 3
+// that many paragraphs of one very large character.
 QByteArray File(const benchmark::State& state)
 {
+    if (state.range(1) == 3)
+        return kHead + "\\fs2000 " + QByteArray("W\\par\r\n").repeated(state.range(0)) + "}\r\n";
     if (state.range(1) == 2)
         return QByteArray("\r\n").repeated(state.range(0));
     if (state.range(1) == 1) {
@@ -131,6 +134,8 @@ void Cases(benchmark::internal::Benchmark* b)
     b->Args({50 << 20, 1});
     // 1 MB of line breaks, the largest text file opened.
     b->Args({(1 << 20) / 2, 2});
+    // 10,000 paragraphs of one character of 1,000 points (200 KB).
+    b->Args({10000, 3});
     b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_CaptionEditorOpen)->Apply(Cases);
