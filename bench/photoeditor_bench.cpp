@@ -3,11 +3,14 @@
 #include <chrono>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -39,10 +42,15 @@ void EnsureApp()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-// range(0): empty paragraphs, or with range(1) = 1 that many bytes of plain text in
-// one paragraph.
+// range(0): empty paragraphs; with range(1) = 1 that many bytes of plain text in one
+// paragraph; with range(1) = 2 a text file of that many empty lines; with range(1) = 3
+// that many paragraphs of one very large character.
 QByteArray File(const benchmark::State& state)
 {
+    if (state.range(1) == 3)
+        return kHead + "\\fs2000 " + QByteArray("W\\par\r\n").repeated(state.range(0)) + "}\r\n";
+    if (state.range(1) == 2)
+        return QByteArray("\r\n").repeated(state.range(0));
     if (state.range(1) == 1) {
         const QByteArray words = "The quick brown fox jumps over the lazy dog 0123456789. ";
         return kHead + words.repeated(state.range(0) / words.size()) + "\\par\r\n}\r\n";
@@ -55,13 +63,15 @@ void OpenLargeFile(benchmark::State& state)
 {
     EnsureApp();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.rtf"));
+    const QString path = dir.filePath(state.range(1) == 2 ? QStringLiteral("large.txt") : QStringLiteral("large.rtf"));
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(File(state));
     }
     double blocks = 0;
+    double stall = 0;
+    double layoutMs = 0;
     for (auto _ : state) {
         ScriptedDialogs dialogs;
         Editor editor(&dialogs);
@@ -78,12 +88,33 @@ void OpenLargeFile(benchmark::State& state)
         while (!answered)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        blocks = editor.TextControl()->document()->blockCount();
+        QTextDocument& doc = *editor.TextControl()->document();
+        blocks = doc.blockCount();
+
+        // The layout goes on between events: how long it takes to reach the end, and
+        // the longest the loop leaves a tick waiting meanwhile.
+        QElapsedTimer layout;
+        layout.start();
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        ticker.start();
+        while (doc.lastBlock().layout()->lineCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        ticker.stop();
+        layoutMs = double(layout.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         editor.hide();
         state.ResumeTiming();
     }
     state.counters["blocks"] = blocks;
+    state.counters["layout_ms"] = layoutMs;
+    state.counters["longest_stall_ms"] = stall;
 }
 
 void BM_CaptionEditorOpen(benchmark::State& state)
@@ -101,6 +132,10 @@ void Cases(benchmark::internal::Benchmark* b)
     // 50 MB of plain text.
     b->Args({200000, 0})->Args({400000, 0})->Args({4200000, 0})->Args({(64 << 20) / 4 - 64, 0});
     b->Args({50 << 20, 1});
+    // 1 MB of line breaks, the largest text file opened.
+    b->Args({(1 << 20) / 2, 2});
+    // 10,000 paragraphs of one character of 1,000 points (200 KB).
+    b->Args({10000, 3});
     b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_CaptionEditorOpen)->Apply(Cases);

@@ -15,6 +15,7 @@
 #include "canvas/korvaview.h"
 #include "content/picture/photocaptioncrol.h"
 #include "content/picture/photowordcrol.h"
+#include "platform/costbudget.h"
 #include "texts/uitexttable.h"
 
 namespace {

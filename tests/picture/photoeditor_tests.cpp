@@ -1,3 +1,6 @@
+#include <tuple>
+
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -13,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "content/picture/editordocument.h"
 #include "content/picture/rtfreader.h"
+#include "platform/costbudget.h"
 #include "content/picture/ui/photocaption.h"
 #include "content/picture/ui/phototext.h"
 #include "platform/dialogs.h"
@@ -404,22 +409,28 @@ TEST_F(PhotoEditor, TextEditorParagraphsAndWrap)
 
 namespace {
 
-// A file of empty paragraphs, as many as the rich-text budget and some more, opened in
-// both editors: the editor takes the budget's paragraphs with the reader's message,
-// the window has the document before its layout has reached the end (the layout goes
-// on between events), and the layout then finishes with the document unchanged.
+// An RTF file of empty paragraphs, and a text file of empty lines, as many as the
+// rich-text budget and some more, opened in both editors: the editor takes the
+// budget's paragraphs with a message, the window has the document before its layout
+// has reached the end (the layout goes on between events), and the layout then
+// finishes with the document unchanged.
 TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
 {
     const QString rtf = dir.filePath(QStringLiteral("pars.rtf"));
+    const QString txt = dir.filePath(QStringLiteral("lines.txt"));
     {
         QFile f(rtf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 Arial;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
                 "\\viewkind4\\uc1\\pard\\cf1\\f0\\fs24 a" +
                 QByteArray("\\par ").repeated(CostBudget::RichTextUnits + 16) + "}");
+        QFile t(txt);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("a" + QByteArray("\r\n").repeated(CostBudget::RichTextUnits + 16));
     }
-    for (bool caption : {true, false}) {
+    for (auto [caption, file] : {std::pair{true, rtf}, {false, rtf}, {true, txt}, {false, txt}}) {
         SCOPED_TRACE(caption);
+        SCOPED_TRACE(file.toStdString());
         std::unique_ptr<PhotoEditorDialog> editor;
         if (caption)
             editor = std::make_unique<CPhotoCaption>(&dialogs);
@@ -427,10 +438,10 @@ TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
             editor = std::make_unique<CPhotoText>(&dialogs);
         Open(*editor);
         dialogs.shown.clear();
-        dialogs.fileAnswers = {rtf};
+        dialogs.fileAnswers = {file};
         editor->OpenFile();
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("paragraphs")));
+        EXPECT_TRUE(dialogs.shown[0].text.contains(file == rtf ? QStringLiteral("paragraphs") : QStringLiteral("lines")));
 
         QTextDocument& doc = *editor->TextControl()->document();
         // The first paragraph holds "a", one unit more.
@@ -443,6 +454,49 @@ TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
         EXPECT_EQ(doc.blockCount(), CostBudget::RichTextUnits - 1);
         const CRtfDoc written = Read(FileBytes(owner.path));
         EXPECT_EQ(std::int64_t(written.Paragraphs.size()), CostBudget::RichTextUnits - 1);
+    }
+}
+
+// A small file of very large characters would make a document taller than the
+// editor's layout can take: the editor keeps the paragraphs that fit and says so; the
+// same for a text file in the largest size of the list.
+TEST_F(PhotoEditor, StopsATooTallDocument)
+{
+    const QString rtf = dir.filePath(QStringLiteral("tall.rtf"));
+    const QString txt = dir.filePath(QStringLiteral("tall.txt"));
+    {
+        QFile f(rtf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 Arial;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+                "\\viewkind4\\uc1\\pard\\cf1\\f0\\fs2000 " +
+                QByteArray("W\\par\r\n").repeated(10000) + "}");
+        QFile t(txt);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(QByteArray("W\r\n").repeated(40000));
+    }
+    for (auto [caption, file, lines] : {std::tuple{true, rtf, 10000}, {false, rtf, 10000}, {true, txt, 40000},
+                                        {false, txt, 40000}}) {
+        SCOPED_TRACE(caption);
+        SCOPED_TRACE(file.toStdString());
+        std::unique_ptr<PhotoEditorDialog> editor;
+        if (caption)
+            editor = std::make_unique<CPhotoCaption>(&dialogs);
+        else
+            editor = std::make_unique<CPhotoText>(&dialogs);
+        Open(*editor);
+        editor->SizeList()->setCurrentText(QStringLiteral("123"));
+        dialogs.shown.clear();
+        dialogs.fileAnswers = {file};
+        editor->OpenFile();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("too tall")));
+        QTextDocument& doc = *editor->TextControl()->document();
+        EXPECT_GT(doc.blockCount(), lines / 10);
+        EXPECT_LT(doc.blockCount(), lines);
+        for (int i = 0; i < 100000 && doc.lastBlock().layout()->lineCount() == 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("W"));
+        EXPECT_LT(doc.documentLayout()->documentSize().height(), EditorHeightLimit);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "content/picture/rtfreader.h"
+#include "platform/costbudget.h"
 #include "picturetestkit.h"
 #include "support/scripteddialogs.h"
 

@@ -40,6 +40,16 @@ QString FaceOf(const QTextCharFormat& f, const QTextDocument& doc)
 
 } // namespace
 
+LayoutPause::LayoutPause(QTextDocument& doc) : doc_(doc), page_(doc.pageSize())
+{
+    doc_.setPageSize(QSizeF(0, 0));
+}
+
+LayoutPause::~LayoutPause()
+{
+    doc_.setPageSize(page_);
+}
+
 QTextCharFormat EditorCharFormat(const RtfWriter::Format& format)
 {
     QTextCharFormat f;
@@ -144,18 +154,52 @@ RtfWriter::Document RtfFromModel(const CRtfDoc& model)
     return out;
 }
 
-void LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model)
+bool LoadEditorDocument(QTextDocument& doc, const CRtfDoc& model)
 {
-    LoadEditorDocument(doc, RtfFromModel(model));
+    return LoadEditorDocument(doc, RtfFromModel(model));
 }
 
-void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
+namespace {
+
+// Lines a paragraph takes, reckoned high: its characters at full width, but a line
+// holds at least one character.
+double LinesOf(double width, double characters, double wrap)
 {
-    // A widget's layout lays out every change at once, in time that grows faster than
-    // the paragraphs: without a page size it lays out nothing, and setting the size
-    // back lays out the whole document anew, in steps between events.
-    const QSizeF page = doc.pageSize();
-    doc.setPageSize(QSizeF(0, 0));
+    return wrap > 0 ? std::clamp(std::ceil(width / wrap), 1.0, std::max(characters, 1.0)) : 1.0;
+}
+
+double LineHeight(double pixels, int lineSpacing)
+{
+    return pixels * 1.5 * std::max(1.0, lineSpacing / 240.0);
+}
+
+} // namespace
+
+qsizetype TextWithinEditorHeight(const QString& text, double pixels, double wrap)
+{
+    double height = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const double n = double(end - start);
+        height += LinesOf(n * pixels, n, wrap) * LineHeight(pixels, 240);
+        if (height > EditorHeightLimit)
+            return std::max<qsizetype>(start - 1, 0);
+        start = end + 1;
+    }
+    return text.size();
+}
+
+bool LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
+{
+    // The height the document will take, reckoned high: lines of the largest size in
+    // each paragraph, as many as its characters fill at full width.
+    const double wrap = doc.pageSize().width();
+    double height = 0;
+    double lastPixels = 16 * 4 / 3.0;
+    bool whole = true;
+    const LayoutPause pause(doc);
     doc.clear();
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
@@ -170,6 +214,22 @@ void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
     const std::vector<RtfWriter::Paragraph>& paragraphs = text.paragraphs;
     for (std::size_t i = 0; i < paragraphs.size();) {
         const RtfWriter::Paragraph& p = paragraphs[i];
+        double pixels = p.runs.empty() ? lastPixels : 0;
+        double width = 0;
+        double characters = 0;
+        for (const RtfWriter::Run& run : p.runs) {
+            const double px = run.format.height / 15.0; // twentieths of a point at 96 dpi
+            pixels = std::max(pixels, px);
+            width += px * double(run.text.size());
+            characters += double(run.text.size());
+            lastPixels = px;
+        }
+        const double paragraphHeight = LinesOf(width, characters, wrap) * LineHeight(pixels, p.lineSpacing);
+        if (height + paragraphHeight > EditorHeightLimit) {
+            whole = false;
+            break;
+        }
+        height += paragraphHeight;
         QTextBlockFormat bf;
         bf.setAlignment(p.align == 1 ? Qt::AlignHCenter : p.align == 2 ? Qt::AlignRight : Qt::AlignLeft);
         bf.setLineHeight(p.lineSpacing / 2.4, QTextBlockFormat::ProportionalHeight);
@@ -178,12 +238,18 @@ void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
             cursor.setBlockFormat(bf);
         } else if (p.runs.empty() && bf == cursor.blockFormat()) {
             // Empty paragraphs laid out like the one before go in as one text.
-            std::size_t j = i;
+            std::size_t j = i + 1;
             while (j < paragraphs.size() && paragraphs[j].runs.empty() && paragraphs[j].align == p.align &&
-                   paragraphs[j].lineSpacing == p.lineSpacing)
+                   paragraphs[j].lineSpacing == p.lineSpacing) {
+                if (height + paragraphHeight > EditorHeightLimit) {
+                    whole = false;
+                    break;
+                }
+                height += paragraphHeight;
                 ++j;
+            }
             cursor.insertText(QString(qsizetype(j - i), QChar::ParagraphSeparator));
-            i = j;
+            i = whole ? j : paragraphs.size();
             continue;
         } else {
             cursor.insertBlock(bf);
@@ -204,7 +270,7 @@ void LoadEditorDocument(QTextDocument& doc, const RtfWriter::Document& text)
     }
     flush();
     cursor.endEditBlock();
-    doc.setPageSize(page);
+    return whole;
 }
 
 } // namespace korva

@@ -28,6 +28,7 @@
 #include "content/picture/rtfwriter.h"
 #include "content/picture/wordimport.h"
 #include "content/text/ui/panecommon.h"
+#include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/font.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
@@ -282,8 +283,8 @@ void PhotoEditorDialog::Start()
     if (Mode == QStringLiteral("Modify")) {
         if (!IsNoFile(FilePath) && QFileInfo::exists(FilePath)) {
             CRtfReader reader;
-            if (reader.ParseRtf(FilePath, dialogs_))
-                LoadEditorDocument(*text_->document(), reader.Doc);
+            if (reader.ParseRtf(FilePath, dialogs_) && !LoadEditorDocument(*text_->document(), reader.Doc))
+                TellTooTall();
             text_->moveCursor(QTextCursor::Start);
         }
         Mode.clear();
@@ -551,8 +552,16 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
     CRtfReader reader;
     if (!reader.ParseBytes(bytes, dialogs_))
         return false;
-    LoadEditorDocument(*text_->document(), reader.Doc);
+    if (!LoadEditorDocument(*text_->document(), reader.Doc))
+        TellTooTall();
     return true;
+}
+
+void PhotoEditorDialog::TellTooTall()
+{
+    if (dialogs_)
+        dialogs_->MessageBox(QStringLiteral("The text is too tall for the editor: only its first paragraphs are shown."),
+                             windowTitle(), MB_OK, MB_ICONWARNING);
 }
 
 void PhotoEditorDialog::LoadText(const QString& path)
@@ -565,7 +574,28 @@ void PhotoEditorDialog::LoadText(const QString& path)
                              MB_OK, MB_ICONWARNING);
         return;
     }
-    const QString text = pane::ToEditorLineEnds(pane::DecodeTextFile(file.read(pane::MaxTextFileBytes)));
+    QString text = pane::ToEditorLineEnds(pane::DecodeTextFile(file.read(pane::MaxTextFileBytes)));
+    // Lines and characters cost what paragraphs and runs of rich text cost: 1 MB of
+    // line breaks would be a million paragraphs.
+    CostBudget budget(CostBudget::RichTextUnits);
+    budget.Take(1); // the first line
+    if (!budget.Take(text.size())) {
+        qsizetype keep = budget.Left();
+        if (keep > 0 && text[keep - 1].isHighSurrogate())
+            --keep;
+        text.truncate(keep);
+        dialogs_->MessageBox(QStringLiteral("%1 is too long: only its first %2 characters and lines are read.")
+                                 .arg(path)
+                                 .arg(CostBudget::RichTextUnits),
+                             windowTitle(), MB_OK, MB_ICONWARNING);
+    }
+    const double pixels = RtfWriter::HeightOfSize(sizes_->currentText().toInt()) / 15.0;
+    if (const qsizetype fits = TextWithinEditorHeight(text, pixels, text_->document()->pageSize().width());
+        fits < text.size()) {
+        text.truncate(fits);
+        TellTooTall();
+    }
+    const LayoutPause pause(*text_->document());
     QTextCursor all(text_->document());
     all.select(QTextCursor::Document);
     all.insertText(text);
@@ -600,7 +630,8 @@ void PhotoEditorDialog::ImportWord(const QString& path)
         dialogs_->MessageBox(QStringLiteral("CreateDispatch  failed."), windowTitle());
         return;
     }
-    LoadEditorDocument(*text_->document(), *imported);
+    if (!LoadEditorDocument(*text_->document(), *imported))
+        TellTooTall();
 }
 
 } // namespace korva

@@ -111,6 +111,8 @@ private:
     bool LoadRtf(const QString& path);
     void LoadText(const QString& path);
     void ImportWord(const QString& path);
+    // The document stopped at the height the editor can lay out.
+    void TellTooTall();
 
     Texts texts_;
     Dialogs* dialogs_;
