@@ -75,7 +75,7 @@ void CControlWindow::BuildFrameBitmaps()
 void CControlWindow::DrawFrameStep(int step, Painter& dc, QPoint scroll) const
 {
     if (const auto steps = frameSteps_.Get())
-        steps->Draw(step, dc, ScreenPos.x() - scroll.x(), ScreenPos.y() - scroll.y());
+        steps->Draw(step, dc, 1LL * ScreenPos.x() - scroll.x(), 1LL * ScreenPos.y() - scroll.y());
 }
 
 bool CControlWindow::CompileFrame()
@@ -108,7 +108,7 @@ void CLEDView::BuildFrameBitmaps()
 void CLEDView::DrawFrameStep(int step, Painter& dc, QPoint scroll) const
 {
     if (const auto steps = frameSteps_.Get())
-        steps->Draw(step, dc, Origin.x() - scroll.x(), Origin.y() - scroll.y());
+        steps->Draw(step, dc, 1LL * Origin.x() - scroll.x(), 1LL * Origin.y() - scroll.y());
 }
 
 bool CLEDView::CompileFrame()

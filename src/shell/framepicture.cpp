@@ -306,18 +306,21 @@ Bitmap FrameSteps::Render(int step) const
     return out;
 }
 
-void FrameSteps::Draw(int step, Painter& dc, int x, int y) const
+void FrameSteps::Draw(int step, Painter& dc, long long x, long long y) const
 {
     if (step < 0 || step >= count_)
         return;
     Bitmap& target = dc.Target();
-    // Only the part of the frame that lies on the target.
-    const int x0 = std::max(0, -x), x1 = std::min(width_, target.Width() - x);
-    const int y0 = std::max(0, -y), y1 = std::min(height_, target.Height() - y);
-    for (int fy = y0; fy < y1; ++fy) {
-        std::uint32_t* line = target.ScanLine(y + fy);
+    // Only the part of the frame that lies on the target. Positions come from project
+    // files and may lie anywhere in 64 bits.
+    const long long x0 = std::max(0LL, -x), x1 = std::min<long long>(width_, target.Width() - x);
+    const long long y0 = std::max(0LL, -y), y1 = std::min<long long>(height_, target.Height() - y);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    for (int fy = int(y0); fy < y1; ++fy) {
+        std::uint32_t* line = target.ScanLine(int(y + fy));
         const bool fullRow = fy < bw_ || fy >= height_ - bw_;
-        for (int fx = x0; fx < x1; ++fx) {
+        for (int fx = int(x0); fx < x1; ++fx) {
             if (!fullRow && fx >= bw_ && fx < width_ - bw_) {
                 fx = width_ - bw_ - 1; // skip the inside
                 continue;

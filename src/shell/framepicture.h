@@ -121,7 +121,7 @@ public:
     Bitmap Render(int step) const;
     // Copies the step's four bands to the frame placed at (x, y) of the target; the
     // inside of the frame is left alone. A step outside 0..Count()-1 draws nothing.
-    void Draw(int step, Painter& dc, int x, int y) const;
+    void Draw(int step, Painter& dc, long long x, long long y) const;
 
     // Pixels in one plane of one step: 2 * bw * (W + H - 2 * bw).
     long long PlanePixels() const;

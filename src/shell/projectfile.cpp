@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
+#include "shell/openprogress.h"
 #include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
@@ -191,6 +192,7 @@ bool ProjectModel::LoadProject(Archive& ar)
     // against one figure, so a few kilobytes cannot ask for gigabytes.
     CostBudget budget(OpenPixelBudget);
     const ProjectBudgetScope budgetScope(budget);
+    const OpenProgressScope progress(openProgress_, ar);
     QString version;
     try {
         ar >> version;
@@ -274,11 +276,14 @@ bool ProjectModel::LoadProject(Archive& ar)
                     if (auto* look = dynamic_cast<TextLook*>(area.get()))
                         textsCut += CapAreaText(look->Text);
                     staged.AreaSlot(kind).Array.push_back(std::move(area));
+                    OpenPulse();
                 }
             }
         }
     } catch (const ArchiveException& e) {
         ShowError(e.message());
+        return false;
+    } catch (const OpenCancelled&) {
         return false;
     }
 
@@ -359,17 +364,23 @@ bool ProjectModel::LoadProject(Archive& ar)
                       .arg(MaxAreaTextBytes / 1024));
     }
 
-    try {
-        RebuildLoadedProject();
-    } catch (const ArchiveException&) {
-        // Rendering passed the budget: the open project comes back as it was.
+    // Rendering past the budget, or a cancel, brings the open project back as it was.
+    auto restore = [&] {
         const QString newLanguage = LanguagePath;
         ResetProject();
         held.MoveProjectInto(*this);
         if (fileVersion >= 260 && LanguagePath != newLanguage && !ResolveLanguagePath(LanguagePath).isEmpty())
             ApplyProjectLanguage();
         ShowProjectTree();
+    };
+    try {
+        RebuildLoadedProject();
+    } catch (const ArchiveException&) {
+        restore();
         ShowError(ProjectTooLargeMessage(ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName()));
+        return false;
+    } catch (const OpenCancelled&) {
+        restore();
         return false;
     }
     ShowProjectTree();
@@ -380,6 +391,10 @@ bool ProjectModel::LoadProject(Archive& ar)
 // anything: its selection draws the canvas, which must find every page.
 void ProjectModel::RebuildLoadedProject()
 {
+    int areas = 0;
+    for (int kind = 1; kind < KindCount; ++kind)
+        areas += AreaSlot(kind).Size();
+    int rebuilt = 0;
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
         ++programIndex;
@@ -402,10 +417,10 @@ void ProjectModel::RebuildLoadedProject()
                     area->BuildFrameBitmaps();
                 if (ops->flags & AreaKind::RebuildAfterBorders)
                     area->RebuildPages();
+                OpenRebuilt(++rebuilt, areas);
             }
         }
     }
-
 }
 
 // The tree, program by program, and the size labels it showed before the save.

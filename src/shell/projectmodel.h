@@ -24,6 +24,7 @@ namespace korva {
 class AreaHost;
 class Archive;
 class Dialogs;
+class OpenProgress;
 
 constexpr int MaxPrograms = 8;
 
@@ -68,6 +69,8 @@ public:
     const QString& ProgramFolder() const { return programFolder_; }
     void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
     void SetMainFrame(MessageTarget* frame) { MainFrame = frame; }
+    // Where an open shows how far it has come (none: nowhere).
+    void SetOpenProgress(OpenProgress* progress) { openProgress_ = progress; }
     Dialogs* dialogs() const { return dialogs_; }
 
     // State reset shared by construction and the project reset.
@@ -196,6 +199,7 @@ protected:
     void ApplyProjectLanguage();
 
     Dialogs* dialogs_ = nullptr;
+    OpenProgress* openProgress_ = nullptr;
     QString programFolder_;
 
 private:

@@ -1,3 +1,4 @@
+#include <limits>
 #include <set>
 
 #include <QDir>
@@ -376,6 +377,35 @@ TEST_F(Border, DrawFrameStepCopiesTheBandsOnly)
     area.DrawFrameStep(2, dc);
     area.DrawFrameStep(-1, dc);
     EXPECT_TRUE(canvas.Image() == Bitmap(100, 60, marker).Image());
+}
+
+// Positions come from project files: one at the int limits draws nothing and
+// overflows nothing, whatever the scroll.
+TEST_F(Border, FramesAtTheIntLimitsDrawNothing)
+{
+    area.Width = 40;
+    area.Height = 20;
+    Use(Picture(QStringLiteral("a.bmp"), Distinct(6, 3)), 3);
+    program.Width = 32;
+    program.Height = 16;
+    program.BorderOn = true;
+    program.BorderColourClass = QStringLiteral("muliti_color");
+    program.BorderPicturePath = area.BorderPicturePath;
+    program.BuildFrameBitmaps();
+    ASSERT_TRUE(program.CurrentFrameSteps());
+    const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const ColorRef marker = RGBColor(1, 2, 3);
+    for (QPoint at : {QPoint(lo, lo), QPoint(hi, hi), QPoint(lo, 0), QPoint(0, hi), QPoint(lo + 1, hi - 1)}) {
+        for (QPoint scroll : {QPoint(0, 0), QPoint(4096, 4096), QPoint(-4096, -4096)}) {
+            area.ScreenPos = at;
+            program.Origin = at;
+            Bitmap canvas(100, 60, marker);
+            Painter dc(canvas);
+            area.DrawFrameStep(0, dc, scroll);
+            program.DrawFrameStep(0, dc, scroll);
+            EXPECT_TRUE(canvas.Image() == Bitmap(100, 60, marker).Image()) << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST_F(Border, ProgramBorderSpansTheScreen)

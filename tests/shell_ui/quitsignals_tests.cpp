@@ -42,6 +42,9 @@ bool MakeFolder(const QDir& temp, const QString& name, const char* file = "rich 
 
 TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
 {
+#ifndef KORVA_PROGRAM
+    GTEST_SKIP() << "the program is not built here";
+#else
     const std::pair<int, const char*> cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
     for (const auto& [signal, signalName] : cases) {
         SCOPED_TRACE(signalName);
@@ -113,6 +116,7 @@ TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
         EXPECT_EQ(korva.exitCode(), 0);
         EXPECT_TRUE(ItemFoldersOf(tmp, pid).isEmpty());
     }
+#endif
 }
 
 } // namespace

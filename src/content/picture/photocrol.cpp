@@ -5,7 +5,6 @@
 #include <utility>
 
 #include <QDateTime>
-#include <QThread>
 
 #include "compiler/cardcontent.h"
 #include "content/picture/itemhost.h"
@@ -18,6 +17,7 @@
 #include "platform/atoi.h"
 #include "platform/painter.h"
 #include "shell/areahost.h"
+#include "shell/openprogress.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -26,7 +26,7 @@ namespace {
 
 std::function<void(int)>& LoadWaitFunction()
 {
-    static std::function<void(int)> wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    static std::function<void(int)> wait = [](int ms) { OpenWait(ms); };
     return wait;
 }
 
@@ -832,6 +832,7 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
     auto load = [&](auto& items, std::int32_t count, bool wait, auto&& read) {
         using T = typename std::decay_t<decltype(items)>::value_type::element_type;
         for (std::int32_t i = 0; i < count; ++i) {
+            OpenPulse();
             if (wait)
                 LoadWaitFunction()(LoadWaitMs);
             auto item = std::make_unique<T>();

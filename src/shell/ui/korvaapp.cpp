@@ -19,6 +19,7 @@
 #include "platform/qt/qtdialogs.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/openprogresswindow.h"
 #include "shell/ui/widgets/mysliderctrl.h"
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
@@ -39,12 +40,14 @@ CKORVAApp::~CKORVAApp()
     slider_.reset();
     transfer_.reset();
     progress_.reset();
+    openProgress_.reset();
     choosers_.reset();
     // The frame and the canvas go first; the view must not reach them afterwards.
     if (view_) {
         view_->SetMainFrame(nullptr);
         view_->Canvas = nullptr;
         view_->SetDialogs(nullptr);
+        view_->SetOpenProgress(nullptr);
     }
     frame_.reset();
 }
@@ -139,6 +142,8 @@ bool CKORVAApp::InitInstance(const Options& options)
     // the schedule dialog first.
     InstallProjectSetDialog(frame_.get());
     progress_ = std::make_unique<CProgress>(frame_.get());
+    openProgress_ = std::make_unique<OpenProgressWindow>(frame_.get());
+    view_->SetOpenProgress(openProgress_.get());
     choosers_ = std::make_unique<QtLinkChoosers>(frame_.get());
     transfer_ = std::make_unique<CardTransfer>(*view_);
     transfer_->SetProgressWindow(progress_.get());

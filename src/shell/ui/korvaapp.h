@@ -14,6 +14,7 @@ class ViewBrightnessSlider;
 class WirelessTransfer;
 class CKORVAView;
 class CProgress;
+class OpenProgressWindow;
 class QtLinkChoosers;
 class CMainFrame;
 class CanvasWidget;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     CanvasWidget* canvas_ = nullptr; // owned by the frame
     std::unique_ptr<CProgress> progress_;
+    std::unique_ptr<OpenProgressWindow> openProgress_;
     std::unique_ptr<QtLinkChoosers> choosers_;
     std::unique_ptr<CardTransfer> transfer_;
     std::unique_ptr<WirelessTransfer> wireless_;

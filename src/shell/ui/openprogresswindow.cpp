@@ -1,0 +1,71 @@
+#include "shell/ui/openprogresswindow.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include "texts/uitexttable.h"
+
+namespace korva {
+
+OpenProgressWindow::OpenProgressWindow(QWidget* owner, int showAfterMs) : owner_(owner), showAfterMs_(showAfterMs) {}
+
+OpenProgressWindow::~OpenProgressWindow() = default;
+
+void OpenProgressWindow::Begin(const QString& fileName)
+{
+    if (!window_) {
+        window_ = std::make_unique<QProgressDialog>(owner_);
+        window_->setWindowModality(Qt::ApplicationModal);
+        window_->setAutoClose(false);
+        window_->setAutoReset(false);
+        window_->setRange(0, 100);
+    }
+    window_->setWindowTitle(UiTexts().Text(875));
+    window_->setCancelButtonText(UiTexts().Text(628));
+    window_->setLabelText(fileName);
+    window_->setMinimumDuration(showAfterMs_);
+    window_->reset();
+    window_->setValue(0);
+}
+
+bool OpenProgressWindow::Report(int percent)
+{
+    if (!window_)
+        return true;
+    if (percent > window_->value())
+        window_->setValue(percent);
+    QCoreApplication::processEvents(Flags());
+    return !window_->wasCanceled();
+}
+
+bool OpenProgressWindow::Wait(int ms)
+{
+    if (!window_)
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QObject::connect(window_.get(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    if (!window_->wasCanceled())
+        loop.exec(Flags());
+    return !window_->wasCanceled();
+}
+
+// The frame is painted and its timers run; input is taken only once the modal
+// window shows (then it reaches nothing but Cancel), so nothing else starts while the
+// project is half read.
+QEventLoop::ProcessEventsFlags OpenProgressWindow::Flags() const
+{
+    return window_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+}
+
+void OpenProgressWindow::End()
+{
+    if (window_) {
+        window_->reset();
+        window_->hide();
+    }
+}
+
+} // namespace korva

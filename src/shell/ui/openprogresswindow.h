@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include <QEventLoop>
+
+#include "shell/openprogress.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace korva {
+
+// The progress of a long open: a modal window over the frame with a bar and Cancel,
+// shown once the open has taken longer than a moment. While it waits it runs the event
+// loop, so the frame stays painted and timers go on.
+class OpenProgressWindow : public OpenProgress {
+public:
+    explicit OpenProgressWindow(QWidget* owner, int showAfterMs = 500);
+    ~OpenProgressWindow() override;
+
+    void Begin(const QString& fileName) override;
+    bool Report(int percent) override;
+    bool Wait(int ms) override;
+    void End() override;
+
+    // The window (null before the first open), for tests.
+    QProgressDialog* Window() const { return window_.get(); }
+
+private:
+    QEventLoop::ProcessEventsFlags Flags() const;
+
+    QWidget* owner_;
+    int showAfterMs_;
+    std::unique_ptr<QProgressDialog> window_;
+};
+
+} // namespace korva
