@@ -141,28 +141,35 @@ std::int64_t CFlashCrol::Estimate(int frames, const InnerBox& inner, int colorMo
 
 Bitmap CFlashCrol::Composition(int upTo) const
 {
+    return ComposeWith(*FramesNow(), upTo);
+}
+
+Bitmap CFlashCrol::ComposeWith(const FlashPictures& pictures, int upTo) const
+{
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
         return {};
     Bitmap picture(inner.Width, inner.Height, 0);
-    const auto pictures = FramesNow();
-    const int n = pictures->Count();
+    const int n = pictures.Count();
     const int step = FlashStep(n, FramesToUse);
     for (int i = 0; i < n && i <= upTo; i += step)
-        FlashComposeFrame(picture, QRect(0, 0, inner.Width, inner.Height), *pictures, i);
+        FlashComposeFrame(picture, QRect(0, 0, inner.Width, inner.Height), pictures, i);
     return picture;
 }
 
 void CFlashCrol::Draw()
 {
-    KeepFramesNow();
+    // While a size is being dragged the frames kept stand in, scaled; the end of
+    // the resize keeps them at the new size.
+    if (!Resizing)
+        KeepFramesNow();
     const InnerBox inner = InnerBoxOf(*this);
     const ScreenMode mode = ScreenModeOf(*this);
     if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         DataSize = SaturateToInt32(Estimate(pictures_->Count(), inner, mode.Color));
         ReportSizeChange(*this);
     }
-    const Bitmap first = Composition(0);
+    const Bitmap first = ComposeWith(*pictures_, 0);
     if (!first.IsNull())
         ShowOnCanvas(*this, first, inner);
     auto shown = std::make_shared<Shown>();
