@@ -202,13 +202,25 @@ void CFlashCrol::PlayPreview()
         return;
     }
     const int step = FlashStep(n, shown->framesToUse);
+    bool sharing = false; // frame holds a kept frame's pixels, never to be drawn into
     for (int i = 0; i < n; ++i) {
         if (!player->IsRunning() || (player->Clock && player->Clock->Cancelled()))
             return;
         if (i % step == 0) {
-            FlashComposeFrame(frame, inside, pictures, i);
-            if (player->Sink)
-                player->Sink->Present(frame, where);
+            if (const FlashPicture* fills = FlashFillingFrame(pictures, i, inside.size())) {
+                frame.Image() = fills->Image;
+                sharing = true;
+                if (player->Sink)
+                    player->Sink->PresentShared(frame.Image(), inside, where);
+            } else {
+                if (sharing) {
+                    frame.Image() = frame.Image().copy();
+                    sharing = false;
+                }
+                FlashComposeFrame(frame, inside, pictures, i);
+                if (player->Sink)
+                    player->Sink->Present(frame, where);
+            }
         }
         if (player->Clock && shown->speed > 0)
             player->Clock->Sleep(shown->speed);
