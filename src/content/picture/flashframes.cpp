@@ -34,9 +34,10 @@ QImage FramePixels(TGifFrame& frame, QSize screen)
 
 bool Opaque(const QImage& image)
 {
-    for (int y = 0; y < image.height(); ++y) {
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < w; ++x)
             if (qAlpha(line[x]) != 255)
                 return false;
     }
