@@ -103,7 +103,19 @@ std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
 {
     if (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData())
         return pictures_;
-    return Decode().Pictures;
+    try {
+        return Decode().Pictures;
+    } catch (const ArchiveException& e) {
+        // Past the budget of a project being opened, outside its records: refused
+        // here rather than thrown through a draw.
+        auto refused = std::make_shared<FlashPictures>();
+        refused->Source = gifBytes_;
+        refused->Kept = KeptSize();
+        refused->IsGif = true;
+        refused->TooLarge = true;
+        refused->Error = e.message();
+        return refused;
+    }
 }
 
 void CFlashCrol::KeepFramesNow()

@@ -221,6 +221,7 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
         }
         keep(frame, QSize(gif.Width(), gif.Height()), true);
         frame.DropPixels();
+        warnings.clear();
     };
 
     try {
