@@ -544,7 +544,8 @@ TEST_F(Flash, ChoosingFiles)
 TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
 {
     // The third frame is larger than the codec decodes: two frames stay, the codec's
-    // message is shown after choosing the file, and a project load says nothing.
+    // message is shown after choosing the file, and reading the record says nothing
+    // (the open project says it, once it is open).
     QByteArray gif = flashkit::Columns(3, 8, 1);
     const qsizetype third = gif.lastIndexOf(char(0x2C));
     gif.replace(third + 5, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
