@@ -2,11 +2,15 @@
 // as a share of one core. Eight caption areas scroll their text at full speed (the
 // caption's default continuous left push at speed 0, no stay) with the canvas
 // repainted from the frame store on the UI thread as the canvas window does it; and
-// the same project with the preview stopped, its player threads parked.
+// the same project with the preview stopped, its player threads parked. Then eight
+// animation areas playing one GIF, and what opening projects of animation areas
+// costs in memory (resident and peak, as the process sees it).
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QEventLoop>
@@ -14,6 +18,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -21,10 +26,14 @@
 #include "benchsupport.h"
 
 #include "canvas/korvaview.h"
+#include "content/picture/flashcrol.h"
 #include "content/text/captioncrol.h"
 #include "effects/previewframestore.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
+
+#include "picture/flashtestkit.h"
+#include "support/scripteddialogs.h"
 
 using namespace korva;
 
@@ -165,5 +174,192 @@ void BM_PreviewStopped(benchmark::State& state)
     project.view.StopPreviewThreads();
 }
 BENCHMARK(BM_PreviewStopped)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Animation areas ---------------------------------------------------------------
+
+// n frames of w x h whose data ends early: frame k lights pixel k of the top row.
+QByteArray AnimationGif(int n, int w, int h)
+{
+    std::vector<flashkit::GifFrame> frames;
+    for (int k = 0; k < n; ++k) {
+        flashkit::GifFrame f;
+        f.Width = w;
+        f.Height = h;
+        f.Pixels.assign(std::size_t(k + 1), 0);
+        f.Pixels.back() = 1;
+        frames.push_back(std::move(f));
+    }
+    return flashkit::Gif(w, h, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, frames);
+}
+
+// A screen of columns x rows animation areas, all playing the same GIF.
+struct FlashProject {
+    CKORVAView view;
+    CLEDView* program = nullptr;
+
+    FlashProject(int screenWidth, int screenHeight, int columns, int rows, const QByteArray& gif)
+    {
+        UiTexts().SetBuiltinTexts();
+        view.LedParameters.LedWidth = screenWidth;
+        view.LedParameters.LedHeight = screenHeight;
+        auto p = std::make_unique<CLEDView>(&view);
+        p->Key = QStringLiteral("LED,0");
+        p->ViewWindow = &view;
+        program = p.get();
+        view.ProgramArray.Array.push_back(std::move(p));
+        view.ProgramArray.HighestIndex = 0;
+        view.CurrentProgramKey = program->Key;
+
+        const int w = screenWidth / columns, h = screenHeight / rows;
+        KindSlot<CControlWindow>& areas = view.AreaSlot(KindFlash);
+        for (int k = 0; k < columns * rows; ++k) {
+            auto a = std::make_unique<CFlashCrol>();
+            a->Key = QStringLiteral("Flash,%1").arg(k);
+            a->Name = a->Key;
+            a->ProgramKey = program->Key;
+            a->ProgramPos = QPoint((k % columns) * w, (k / columns % rows) * h);
+            a->Width = w;
+            a->Height = h;
+            a->ViewWindow = &view;
+            a->SetProgram(program);
+            a->FileName = QStringLiteral("anim.gif");
+            a->SetGifBytes(gif);
+            a->Draw();
+            program->WindowKeys.append(a->Key);
+            areas.Array.push_back(std::move(a));
+        }
+        program->WindowCount = columns * rows;
+        areas.HighestIndex = columns * rows - 1;
+        areas.RunningNumber = columns * rows - 1;
+    }
+};
+
+void BM_PreviewEightAnimations(benchmark::State& state)
+{
+    bench::EnsureGuiApp("preview_bench");
+    const int sw = int(state.range(0)), sh = int(state.range(1));
+    FlashProject project(sw, sh, 2, 4, AnimationGif(30, sw, sh));
+    Canvas canvas(project.view);
+    project.view.OnStartPreview();
+    RunEventLoop(300);
+
+    for (auto _ : state) {
+        const std::uint64_t frames0 = project.view.Preview().Frames().Serial();
+        const double cpu0 = CpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        RunEventLoop(RunMs);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Report(state, CpuSeconds() - cpu0, wall);
+        state.counters["frames/s"] = double(project.view.Preview().Frames().Serial() - frames0) / wall;
+    }
+    project.view.OnStopPreview();
+    project.view.StopPreviewThreads();
+}
+BENCHMARK(BM_PreviewEightAnimations)
+    ->Args({960, 256})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Resident and peak memory of the process, in MiB (from /proc/self/status).
+double StatusMiB(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kib = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kib = std::atof(line + n + 1);
+    std::fclose(f);
+    return kib / 1024;
+}
+
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// Opening a saved project of animation areas: what the process holds after it and
+// at most while it opened, beside what it held before.
+void BM_OpenAnimationProject(benchmark::State& state)
+{
+    bench::EnsureGuiApp("preview_bench");
+    const int sw = int(state.range(0)), sh = int(state.range(1));
+    const int columns = int(state.range(2)), rows = int(state.range(3));
+    const int programs = int(state.range(4));
+    const int frames = int(state.range(5));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("anim.ZQ"));
+    {
+        // Made as the add command makes areas, so the file is one KORVA writes.
+        const QByteArray gif = AnimationGif(frames, int(state.range(6)), int(state.range(7)));
+        UiTexts().SetBuiltinTexts();
+        CKORVAView saved;
+        saved.SetProgramFolder(dir.path());
+        saved.SetDocumentsFolder(dir.path());
+        saved.LedParameters.LedWidth = sw;
+        saved.LedParameters.LedHeight = sh;
+        saved.WindowSize = QSize(800, 600);
+        saved.QuitApplication = [] {};
+        const int w = sw / columns, h = sh / rows;
+        for (int k = 0; k < programs * columns * rows; ++k) {
+            if (k % (columns * rows) == 0)
+                saved.OnAddProgram();
+            auto* a = dynamic_cast<CFlashCrol*>(saved.AddAreaOfKind(KindFlash));
+            if (!a) {
+                state.SkipWithError("cannot add an animation area");
+                return;
+            }
+            a->ProgramPos = QPoint((k % columns) * w, (k / columns % rows) * h);
+            a->Width = w;
+            a->Height = h;
+            a->UpdatePosition();
+            a->FileName = QStringLiteral("anim.gif");
+            a->SetGifBytes(gif);
+        }
+        if (!saved.SaveProjectTo(path)) {
+            state.SkipWithError("cannot save the project");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        ScriptedDialogs dialogs;
+        CKORVAView view(&dialogs);
+        const double before = StatusMiB("VmRSS");
+        ResetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!view.OpenProjectFrom(path)) {
+            const QByteArray why = dialogs.shown.empty() ? QByteArray() : dialogs.shown.back().text.toUtf8();
+            state.SkipWithError(("cannot open the project: " + why).constData());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const auto& areas = view.AreaSlot(KindFlash);
+        const auto* first = areas.Size() > 0 ? dynamic_cast<const CFlashCrol*>(areas.At(0)) : nullptr;
+        state.counters["rss_before_MiB"] = before;
+        state.counters["rss_after_MiB"] = StatusMiB("VmRSS");
+        state.counters["peak_MiB"] = StatusMiB("VmHWM");
+        state.counters["areas"] = areas.Size();
+        state.counters["frames_kept"] = first ? first->FrameCount() : 0;
+    }
+}
+// Screen, areas (columns x rows a program), programs, frames and the GIF's size:
+// 8 areas of one 30-frame 1080p GIF, 64 areas of one 100-frame 480 x 240 GIF, one
+// full-screen area of a 40-frame 1080p GIF, and 16 areas of one 8192 x 8192 frame.
+BENCHMARK(BM_OpenAnimationProject)
+    ->Args({1920, 1080, 2, 4, 1, 30, 1920, 1080})
+    ->Args({480, 240, 4, 2, 8, 100, 480, 240})
+    ->Args({1920, 1080, 1, 1, 1, 40, 1920, 1080})
+    ->Args({1024, 512, 4, 2, 2, 1, 8192, 8192})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // An animation area's GIF bytes as a project file brings them: the frames the codec
-// finds, then the used frames drawn into the area's box and packed for the card, in
-// both orientations and colour modes.
+// finds, the same frames kept at the area's size drawing the same pixels, then the
+// used frames drawn into the area's box and packed for the card, in both
+// orientations and colour modes.
 //
 // The pixel budget is smaller than an area's, so one input stays well inside the
 // fuzzer's timeout; the decoding path is the same.
@@ -28,10 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (step < 1 || FlashUsedCount(n, n / 3) > n + 1)
         __builtin_trap();
 
+    // The frames kept at a box's size draw what the whole frames draw into it.
+    const QRect box(0, 0, 37, 11);
+    const FlashDecode kept = DecodeFlash(bytes, box.size(), QString(), std::int64_t(1) << 22);
+    if (kept.Pictures->Count() != n)
+        __builtin_trap();
+    {
+        Bitmap whole(40, 13, 0);
+        Bitmap small(40, 13, 0);
+        const QRect at(2, 1, 37, 11);
+        for (int i = 0; i < n; ++i) {
+            FlashComposeFrame(whole, at, pictures, i);
+            FlashComposeFrame(small, at, *kept.Pictures, i);
+            if (whole.Image() != small.Image())
+                __builtin_trap();
+        }
+    }
+
     // One packed frame: the used frames up to the first past frame 0, at 37 x 11 in
     // a picture padded to whole words.
     Bitmap picture(64, 32, 0);
-    const QRect box(0, 0, 37, 11);
     for (int i = 0; i < n && i <= step; i += step)
         FlashComposeFrame(picture, box, pictures, i);
     for (int ledType : {PosterLed, BarLed})

@@ -544,7 +544,8 @@ TEST_F(Flash, ChoosingFiles)
 TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
 {
     // The third frame is larger than the codec decodes: two frames stay, the codec's
-    // message is shown after choosing the file, and a project load says nothing.
+    // message is shown after choosing the file, and reading the record says nothing
+    // (the open project says it, once it is open).
     QByteArray gif = flashkit::Columns(3, 8, 1);
     const qsizetype third = gif.lastIndexOf(char(0x2C));
     gif.replace(third + 5, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
@@ -700,10 +701,18 @@ TEST_F(Flash, FramesKeptAtTheInnerSizeDrawAsTheWholeFrames)
     wide.Transparent = 0;
     Set(wide, 3, 1, 2);
     Set(wide, 29, 4, 3);
-    const QByteArray gifs[] = {TwoFrames(), flashkit::Columns(4, 7, 3),
-                               Gif(40, 8, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
-                                   {Solid(0, 0, 40, 8, 2), wide})};
-    const QSize sizes[] = {{40, 8}, {80, 16}, {37, 11}, {13, 5}, {100, 3}, {3, 100}, {41, 9}, {1, 1}, {123, 77}};
+    // Stripes of every colour, one past the screen's right edge.
+    GifFrame stripes = Solid(0, 0, 300, 7, 0);
+    GifFrame over = Solid(290, 2, 30, 4, 1);
+    for (int x = 0; x < 300; ++x)
+        for (int y = 0; y < 7; ++y)
+            Set(stripes, x, y, std::uint8_t((x + y) % 4));
+    for (int x = 0; x < 30; x += 3)
+        Set(over, x, 1, 3);
+    const std::vector<QRgb> colours = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    const QByteArray gifs[] = {TwoFrames(), flashkit::Columns(4, 7, 3), Gif(40, 8, colours, {Solid(0, 0, 40, 8, 2), wide}),
+                               Gif(300, 7, colours, {stripes, over})};
+    const QSize sizes[] = {{40, 8}, {80, 16}, {37, 11}, {13, 5}, {100, 3}, {3, 100}, {41, 9}, {1, 1}, {123, 77}, {299, 7}, {601, 15}};
     FlashView v;
     for (const QByteArray& gif : gifs) {
         const FlashDecode own = DecodeFlash(gif);

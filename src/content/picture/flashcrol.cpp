@@ -103,7 +103,19 @@ std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
 {
     if (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData())
         return pictures_;
-    return Decode().Pictures;
+    try {
+        return Decode().Pictures;
+    } catch (const ArchiveException& e) {
+        // Past the budget of a project being opened, outside its records: refused
+        // here rather than thrown through a draw.
+        auto refused = std::make_shared<FlashPictures>();
+        refused->Source = gifBytes_;
+        refused->Kept = KeptSize();
+        refused->IsGif = true;
+        refused->TooLarge = true;
+        refused->Error = e.message();
+        return refused;
+    }
 }
 
 void CFlashCrol::KeepFramesNow()
@@ -141,28 +153,35 @@ std::int64_t CFlashCrol::Estimate(int frames, const InnerBox& inner, int colorMo
 
 Bitmap CFlashCrol::Composition(int upTo) const
 {
+    return ComposeWith(*FramesNow(), upTo);
+}
+
+Bitmap CFlashCrol::ComposeWith(const FlashPictures& pictures, int upTo) const
+{
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
         return {};
     Bitmap picture(inner.Width, inner.Height, 0);
-    const auto pictures = FramesNow();
-    const int n = pictures->Count();
+    const int n = pictures.Count();
     const int step = FlashStep(n, FramesToUse);
     for (int i = 0; i < n && i <= upTo; i += step)
-        FlashComposeFrame(picture, QRect(0, 0, inner.Width, inner.Height), *pictures, i);
+        FlashComposeFrame(picture, QRect(0, 0, inner.Width, inner.Height), pictures, i);
     return picture;
 }
 
 void CFlashCrol::Draw()
 {
-    KeepFramesNow();
+    // While a size is being dragged the frames kept stand in, scaled; the end of
+    // the resize keeps them at the new size.
+    if (!Resizing)
+        KeepFramesNow();
     const InnerBox inner = InnerBoxOf(*this);
     const ScreenMode mode = ScreenModeOf(*this);
     if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
         DataSize = SaturateToInt32(Estimate(pictures_->Count(), inner, mode.Color));
         ReportSizeChange(*this);
     }
-    const Bitmap first = Composition(0);
+    const Bitmap first = ComposeWith(*pictures_, 0);
     if (!first.IsNull())
         ShowOnCanvas(*this, first, inner);
     auto shown = std::make_shared<Shown>();
@@ -195,13 +214,25 @@ void CFlashCrol::PlayPreview()
         return;
     }
     const int step = FlashStep(n, shown->framesToUse);
+    bool sharing = false; // frame holds a kept frame's pixels, never to be drawn into
     for (int i = 0; i < n; ++i) {
         if (!player->IsRunning() || (player->Clock && player->Clock->Cancelled()))
             return;
         if (i % step == 0) {
-            FlashComposeFrame(frame, inside, pictures, i);
-            if (player->Sink)
-                player->Sink->Present(frame, where);
+            if (const FlashPicture* fills = FlashFillingFrame(pictures, i, inside.size())) {
+                frame.Image() = fills->Image;
+                sharing = true;
+                if (player->Sink)
+                    player->Sink->PresentShared(frame.Image(), inside, where);
+            } else {
+                if (sharing) {
+                    frame.Image() = frame.Image().copy();
+                    sharing = false;
+                }
+                FlashComposeFrame(frame, inside, pictures, i);
+                if (player->Sink)
+                    player->Sink->Present(frame, where);
+            }
         }
         if (player->Clock && shown->speed > 0)
             player->Clock->Sleep(shown->speed);

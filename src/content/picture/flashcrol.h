@@ -108,6 +108,7 @@ private:
     void KeepFramesNow();
     void ShareBytes();
     FlashDecode Decode() const;
+    Bitmap ComposeWith(const FlashPictures& pictures, int upTo) const;
     // Names the area and its file in a refusal.
     QString What() const;
 

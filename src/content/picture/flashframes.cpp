@@ -32,6 +32,18 @@ QImage FramePixels(TGifFrame& frame, QSize screen)
     return image;
 }
 
+bool Opaque(const QImage& image)
+{
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 // The part of a frame drawn at `target` that falls in `part`, drawn the way
 // FlashComposeFrame draws a whole frame (an integer shift samples the same pixels),
 // so copying it later gives what drawing the frame there would.
@@ -188,6 +200,10 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
                     throw TooLarge{};
                 picture.Image = direct ? KeptPart(frame, target, picture.Kept)
                                        : ScaledPart(FramePixels(frame, screen), target, picture.Kept);
+                // A frame that fills the box opaquely is the composition itself: kept
+                // in the canvas's format, the preview hands it on without a copy.
+                if (picture.Kept == keptBox && Opaque(picture.Image))
+                    picture.Image.reinterpretAsFormat(QImage::Format_RGB32);
             }
         }
         pictures->Frames.push_back(std::move(picture));
@@ -205,6 +221,7 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
         }
         keep(frame, QSize(gif.Width(), gif.Height()), true);
         frame.DropPixels();
+        warnings.clear();
     };
 
     try {
@@ -343,6 +360,15 @@ QRect FlashPlaceIn(const QRect& place, QSize screen, const QRect& box)
     const int r = box.left() + MulDiv(place.left() + place.width(), box.width(), sw);
     const int b = box.top() + MulDiv(place.top() + place.height(), box.height(), sh);
     return r > l && b > t ? QRect(l, t, r - l, b - t) : QRect();
+}
+
+const FlashPicture* FlashFillingFrame(const FlashPictures& pictures, int index, QSize box)
+{
+    if (index < 0 || index >= pictures.Count() || box != pictures.Kept)
+        return nullptr;
+    const FlashPicture& frame = pictures.Frames[std::size_t(index)];
+    const bool fills = frame.Image.format() == QImage::Format_RGB32 && frame.Kept == QRect(QPoint(0, 0), box);
+    return fills ? &frame : nullptr;
 }
 
 void FlashComposeFrame(Bitmap& canvas, const QRect& box, const FlashPictures& pictures, int index)

@@ -80,6 +80,10 @@ int FlashUsedCount(int frames, int framesToUse);
 // Where a frame placed at `place` on a logical screen of `screen` goes in `box`.
 QRect FlashPlaceIn(const QRect& place, QSize screen, const QRect& box);
 
+// Frame `index` when, kept for a box of `box`, it fills it opaquely (in RGB32): then
+// it is what drawing it over anything gives. Null otherwise.
+const FlashPicture* FlashFillingFrame(const FlashPictures& pictures, int index, QSize box);
+
 // Draws frame `index` over what the canvas holds inside `box`: scaled from the
 // logical screen to the box, no smoothing, transparent pixels leave the canvas.
 // Frames kept at the box's size are copied as they are.
