@@ -1,5 +1,10 @@
 #pragma once
 // What every benchmark program needs before it draws.
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,6 +23,25 @@ inline void EnsureGuiApp(const char* program)
     static QByteArray name(program);
     static char* argv[] = {name.data(), nullptr};
     new QGuiApplication(argc, argv);
+}
+
+// A "key:" line of /proc/self/status in KiB ("VmRSS:" resident now, "VmHWM:" the
+// peak); -1 when it is not there.
+inline long StatusKiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, n, key) == 0)
+            return std::stol(line.substr(n));
+    return -1;
+}
+
+// Starts the peak resident set over again at what is resident now.
+inline void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace korva::bench

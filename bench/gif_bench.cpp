@@ -34,6 +34,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "benchsupport.h"
 #include "poster/gif/gifpicture.h"
 
 namespace {
@@ -390,17 +391,6 @@ void BM_SaveWarm_Giflib(benchmark::State& state)
 // what it may to the system, then runs the operation once and prints its time and
 // how far the resident set rose above where it stood (the peak is reset first).
 
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, n, key) == 0)
-            return std::stol(line.substr(n));
-    return -1;
-}
-
 int ColdChild(const std::string& op, const char* path)
 {
     QFile f(QString::fromLocal8Bit(path));
@@ -427,8 +417,8 @@ int ColdChild(const std::string& op, const char* path)
         file = QByteArray();
 
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak resident set
-    const long before = StatusKiB("VmRSS:");
+    bench::ResetPeak();
+    const long before = bench::StatusKiB("VmRSS:");
     const long faultsBefore = MinorFaults();
     const auto start = std::chrono::steady_clock::now();
     std::size_t bytes = 0;
@@ -445,7 +435,7 @@ int ColdChild(const std::string& op, const char* path)
         bytes = EncodeGiflib(*theirs, sink);
     }
     const auto stop = std::chrono::steady_clock::now();
-    const long peak = StatusKiB("VmHWM:");
+    const long peak = bench::StatusKiB("VmHWM:");
     const long faults = MinorFaults() - faultsBefore;
     if (bytes == 0)
         return 3;

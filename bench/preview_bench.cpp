@@ -262,28 +262,10 @@ BENCHMARK(BM_PreviewEightAnimations)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Resident and peak memory of the process, in MiB (from /proc/self/status).
-double StatusMiB(const char* field)
+// Resident and peak memory of the process, in MiB.
+double StatusMiB(const char* key)
 {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    double kib = 0;
-    const std::size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
-            kib = std::atof(line + n + 1);
-    std::fclose(f);
-    return kib / 1024;
-}
-
-void ResetPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
+    return double(bench::StatusKiB(key)) / 1024;
 }
 
 // Opening a saved project of animation areas: what the process holds after it and
@@ -332,8 +314,8 @@ void BM_OpenAnimationProject(benchmark::State& state)
     for (auto _ : state) {
         ScriptedDialogs dialogs;
         CKORVAView view(&dialogs);
-        const double before = StatusMiB("VmRSS");
-        ResetPeak();
+        const double before = StatusMiB("VmRSS:");
+        bench::ResetPeak();
         const auto t0 = std::chrono::steady_clock::now();
         if (!view.OpenProjectFrom(path)) {
             const QByteArray why = dialogs.shown.empty() ? QByteArray() : dialogs.shown.back().text.toUtf8();
@@ -344,8 +326,8 @@ void BM_OpenAnimationProject(benchmark::State& state)
         const auto& areas = view.AreaSlot(KindFlash);
         const auto* first = areas.Size() > 0 ? dynamic_cast<const CFlashCrol*>(areas.At(0)) : nullptr;
         state.counters["rss_before_MiB"] = before;
-        state.counters["rss_after_MiB"] = StatusMiB("VmRSS");
-        state.counters["peak_MiB"] = StatusMiB("VmHWM");
+        state.counters["rss_after_MiB"] = StatusMiB("VmRSS:");
+        state.counters["peak_MiB"] = StatusMiB("VmHWM:");
         state.counters["areas"] = areas.Size();
         state.counters["frames_kept"] = first ? first->FrameCount() : 0;
     }

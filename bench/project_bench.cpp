@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
 #include "canvas/korvaview.h"
 #include "content/picture/photocrol.h"
 #include "content/sensor/sensorcrol.h"
@@ -87,17 +88,6 @@ void BM_LoadFullProject(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(bytes.size()) * state.iterations());
 }
 
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, n, key) == 0)
-            return std::stol(line.substr(n));
-    return -1;
-}
-
 // A hostile project of a few kilobytes: one picture-text area with 8 items whose
 // pages declare 5,792 x 5,792 over 1 x 1 images (the item of the page's size, or of
 // 64 x 32). Reports the growth of the peak resident set while it is opened.
@@ -129,13 +119,13 @@ void BM_OpenHostilePages(benchmark::State& state)
         CKORVAView view(&dialogs, nullptr);
         view.SetProgramFolder(QStringLiteral("/nonexistent"));
         malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak resident set
-        const long before = StatusKiB("VmRSS:");
+        bench::ResetPeak();
+        const long before = bench::StatusKiB("VmRSS:");
         QBuffer buf(&bytes);
         buf.open(QIODevice::ReadOnly);
         Archive ar(&buf, Archive::Mode::Load);
         opened = view.LoadProject(ar);
-        grown = StatusKiB("VmHWM:") - before;
+        grown = bench::StatusKiB("VmHWM:") - before;
     }
     state.counters["file_KiB"] = double(bytes.size()) / 1024;
     state.counters["peak_MiB"] = double(grown) / 1024;

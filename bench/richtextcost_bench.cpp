@@ -50,27 +50,6 @@ QByteArray LargeCharacters()
     return kHead + "\\fs200 " + QByteArray(CostBudget::RichTextUnits, 'W') + "\\par\r\n}\r\n";
 }
 
-// Resident memory and its peak, in bytes, from /proc (Linux).
-std::int64_t StatusBytes(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Starts the peak over again at what is resident now.
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 void BM_HugeRichTextItems(benchmark::State& state)
 {
     bench::EnsureGuiApp("richtextcost_bench");
@@ -90,8 +69,8 @@ void BM_HugeRichTextItems(benchmark::State& state)
     for (auto _ : state) {
         // What earlier runs freed goes back first, so that the peak counts this run alone.
         malloc_trim(0);
-        const std::int64_t before = StatusBytes("VmRSS:");
-        ResetPeak();
+        const std::int64_t before = std::int64_t(bench::StatusKiB("VmRSS:")) * 1024;
+        bench::ResetPeak();
         const auto start = std::chrono::steady_clock::now();
         {
             CPhotocaptionCrol caption;
@@ -115,7 +94,7 @@ void BM_HugeRichTextItems(benchmark::State& state)
             textPages = double(text.Pages.Count());
         }
         seconds = std::max(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        growth = std::max(growth, StatusBytes("VmHWM:") - before);
+        growth = std::max(growth, std::int64_t(bench::StatusKiB("VmHWM:")) * 1024 - before);
     }
     state.counters["seconds"] = seconds;
     state.counters["peak_MiB"] = double(growth) / (1 << 20);
