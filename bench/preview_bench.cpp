@@ -56,6 +56,22 @@ void RunEventLoop(int milliseconds)
     loop.exec();
 }
 
+// A screen of the given size holding one program, the current one.
+CLEDView* OneProgram(CKORVAView& view, int screenWidth, int screenHeight)
+{
+    UiTexts().SetBuiltinTexts();
+    view.LedParameters.LedWidth = screenWidth;
+    view.LedParameters.LedHeight = screenHeight;
+    auto p = std::make_unique<CLEDView>(&view);
+    p->Key = QStringLiteral("LED,0");
+    p->ViewWindow = &view;
+    CLEDView* program = p.get();
+    view.ProgramArray.Array.push_back(std::move(p));
+    view.ProgramArray.HighestIndex = 0;
+    view.CurrentProgramKey = program->Key;
+    return program;
+}
+
 // A screen of two columns by four rows of captions.
 struct Project {
     CKORVAView view;
@@ -63,16 +79,7 @@ struct Project {
 
     Project(int screenWidth, int screenHeight)
     {
-        UiTexts().SetBuiltinTexts();
-        view.LedParameters.LedWidth = screenWidth;
-        view.LedParameters.LedHeight = screenHeight;
-        auto p = std::make_unique<CLEDView>(&view);
-        p->Key = QStringLiteral("LED,0");
-        p->ViewWindow = &view;
-        program = p.get();
-        view.ProgramArray.Array.push_back(std::move(p));
-        view.ProgramArray.HighestIndex = 0;
-        view.CurrentProgramKey = program->Key;
+        program = OneProgram(view, screenWidth, screenHeight);
 
         const int w = screenWidth / 2, h = screenHeight / 4;
         KindSlot<CControlWindow>& captions = view.AreaSlot(KindCaption);
@@ -199,16 +206,7 @@ struct FlashProject {
 
     FlashProject(int screenWidth, int screenHeight, int columns, int rows, const QByteArray& gif)
     {
-        UiTexts().SetBuiltinTexts();
-        view.LedParameters.LedWidth = screenWidth;
-        view.LedParameters.LedHeight = screenHeight;
-        auto p = std::make_unique<CLEDView>(&view);
-        p->Key = QStringLiteral("LED,0");
-        p->ViewWindow = &view;
-        program = p.get();
-        view.ProgramArray.Array.push_back(std::move(p));
-        view.ProgramArray.HighestIndex = 0;
-        view.CurrentProgramKey = program->Key;
+        program = OneProgram(view, screenWidth, screenHeight);
 
         const int w = screenWidth / columns, h = screenHeight / rows;
         KindSlot<CControlWindow>& areas = view.AreaSlot(KindFlash);
