@@ -12,7 +12,7 @@ constexpr BuiltinText kBuiltinTexts[] = {
 };
 
 constexpr int kFirstSlot = 5;
-constexpr int kLastSlot = 1281;
+constexpr int kLastSlot = 1283;
 
 // Slot-indexed view of the texts; built once, read-only afterwards.
 const std::array<QString, kLastSlot - kFirstSlot + 1>& BySlot()

@@ -15,7 +15,7 @@ struct BuiltinText {
 // Every slot that has a built-in text, in rising slot order.
 std::span<const BuiltinText> BuiltinTexts();
 
-// The built-in text of a slot; empty for a slot without one or outside 5..1281.
+// The built-in text of a slot; empty for a slot without one or outside 5..1283.
 // Cheap: the strings point at the compiled-in data.
 QString BuiltinTextOf(int slot);
 

@@ -28,7 +28,7 @@ struct LANGUAGE {
 class UiTextTable {
 public:
     static constexpr int kFirstSlot = 5;
-    static constexpr int kLastSlot = 1281;
+    static constexpr int kLastSlot = 1283;
     static constexpr int kSlotCount = kLastSlot - kFirstSlot + 1;
 
     // Empty language list, index 0, the built-in texts in place.
@@ -38,7 +38,7 @@ public:
 
     static bool IsSlot(int slot) { return slot >= kFirstSlot && slot <= kLastSlot; }
 
-    // A slot number outside 5..1281 is a programming error: it asserts in a debug
+    // A slot number outside 5..1283 is a programming error: it asserts in a debug
     // build; in a release build Text gives an empty text and SetText does nothing.
     QString Text(int slot) const;
     void SetText(int slot, const QString& text);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -420,13 +421,17 @@ TEST_F(TableEditorTest, ListsFormatTheSelection)
 
 TEST_F(TableEditorTest, AClosedThatCannotBeWrittenKeepsTheEditorOpen)
 {
+    // Asked whether to leave without saving, the user stays each time here.
+    dialogs.answers = {IDOK, IDNO, IDOK, IDNO};
     editor->FilePath = dir.filePath(QStringLiteral("no-such-folder/t.tbe"));
     editor->Start();
     editor->show();
     editor->reject();
     EXPECT_TRUE(editor->isVisible());
-    ASSERT_EQ(dialogs.shown.size(), 1u);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Unable to open")));
+    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("表格未能保存。是否不保存而关闭表格编辑？表格项保持编辑前的样子。"));
+    EXPECT_EQ(dialogs.shown[1].buttons, MB_YESNO);
     // An existing file stays as it was when the table cannot be written: here one too
     // large for a table file.
     const QString kept = dir.filePath(QStringLiteral("kept.tbe"));
@@ -445,14 +450,142 @@ TEST_F(TableEditorTest, AClosedThatCannotBeWrittenKeepsTheEditorOpen)
     editor->reject();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(ReadAll(kept), QByteArray("old table"));
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("Unable to save grid list"));
+    ASSERT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown[2].text, QStringLiteral("Unable to save grid list"));
+    EXPECT_EQ(dialogs.shown[3].buttons, MB_YESNO);
     // OK and Enter do not close it; "C:\" closes without writing.
     editor->accept();
     EXPECT_TRUE(editor->isVisible());
     editor->FilePath = QStringLiteral("C:\\");
     editor->reject();
     EXPECT_FALSE(editor->isVisible());
+}
+
+// A table file in the form the editor writes, made to be `size` bytes once written
+// again: rows "1" to "70" of 63 cells whose texts of "x" (4096 at most) take up what the
+// records leave; the header texts are left empty. `firstWeight` is cell (1, 1)'s weight. The fields a reader does not
+// use are written back from the grid: a last record whose row height reads "2" is
+// written one byte longer than it stands in the file.
+QByteArray TableOfSize(long long size, bool shortLastHeight = false, int firstWeight = 200)
+{
+    constexpr int kRows = 70;
+    constexpr int kCols = 63;
+    QByteArray head = kNewTitleLine + "|clr|255|clr|\r\n|row|20|row|";
+    for (int c = 0; c <= kCols; ++c)
+        head += "|col|50|col|" + Header("");
+    head += "\r\n";
+    long long fixed = head.size();
+    for (int r = 1; r <= kRows; ++r)
+        fixed += 12 + Header(QByteArray::number(r).constData()).size() + kCols * NewCell().size() + 2;
+    long long left = size - fixed;
+    QByteArray file = head;
+    for (int r = 1; r <= kRows; ++r) {
+        file += "|row|20|row|" + Header(QByteArray::number(r).constData());
+        for (int c = 1; c <= kCols; ++c) {
+            const long long length = std::min<long long>(left, kMaxCellTextLength);
+            left -= length;
+            file += NewCell(QByteArray(length, 'x').constData(), 0, r == 1 && c == 1 ? firstWeight : 200);
+        }
+        file += "\r\n";
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(file.size(), size);
+    if (shortLastHeight) {
+        const qsizetype at = file.lastIndexOf("|*|20|*|`");
+        file.replace(at, 9, "|*|2|*|`");
+    }
+    return file;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+TEST_F(TableEditorTest, ATableAtTheLimitOpensIsEditedAndClosed)
+{
+    const QByteArray atLimit = TableOfSize(kMaxTableFileBytes);
+    WriteFile(editor->FilePath, atLimit);
+    editor->Mode = QStringLiteral("Modify");
+    editor->Start();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Grid().GetRowCount(), 71);
+    EXPECT_EQ(Grid().GetColumnCount(), 64);
+    ClickCell(1, 1);
+    editor->OnBold();
+    EXPECT_EQ(Close(), TableOfSize(kMaxTableFileBytes, false, 800));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(TableEditorTest, ATableEditedPastTheLimitLeavesWithItsFileAsItWas)
+{
+    const QByteArray atLimit = TableOfSize(kMaxTableFileBytes);
+    WriteFile(editor->FilePath, atLimit);
+    editor->Mode = QStringLiteral("Modify");
+    editor->Start();
+    editor->show();
+    // The last cell is empty: one letter more passes the limit.
+    ASSERT_EQ(Grid().GetItemText(70, 63), QString());
+    ASSERT_TRUE(Grid().ApplyCellText(70, 63, QStringLiteral("y")));
+    dialogs.answers = {IDOK, IDNO};
+    editor->reject();
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Unable to save grid list"));
+    EXPECT_EQ(dialogs.shown[1].buttons, MB_YESNO);
+    // Made too large another way, the user leaves: the file stays as it was.
+    ASSERT_TRUE(Grid().ApplyCellText(70, 63, QString()));
+    ASSERT_TRUE(Grid().ApplyCellText(70, 62, QStringLiteral("y")));
+    dialogs.answers = {IDOK, IDYES};
+    editor->reject();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(ReadAll(editor->FilePath), atLimit);
+}
+
+TEST_F(TableEditorTest, ATableOnePastTheLimitIsRefusedAtOpen)
+{
+    const QByteArray past = TableOfSize(kMaxTableFileBytes + 1, true);
+    ASSERT_EQ(past.size(), kMaxTableFileBytes);
+    const QString tooLarge = QStringLiteral("此表格过大，无法编辑：再次保存将超过表格文件允许的16 MB。表格项保持原样。");
+    WriteFile(editor->FilePath, past);
+    editor->Mode = QStringLiteral("Modify");
+    // The editor does not open: exec() returns at once, before any event is served.
+    bool sawWindow = false;
+    QTimer::singleShot(0, editor.get(), [&] {
+        sawWindow = editor->isVisible();
+        editor->FilePath = QStringLiteral("C:\\");
+        editor->done(QDialog::Accepted);
+    });
+    EXPECT_EQ(editor->exec(), QDialog::Rejected);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sawWindow);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, tooLarge);
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("表格1.tbe"))), past);
+
+    // Opened from within the editor, the table shown stays.
+    CPhotoTable other(&dialogs);
+    other.SetDocumentsFolder(documents.path());
+    other.FilePath = dir.filePath(QStringLiteral("other.tbe"));
+    other.Start();
+    dialogs.fileAnswers.push_back(dir.filePath(QStringLiteral("表格1.tbe")));
+    other.OnOpen();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].text, tooLarge);
+    EXPECT_EQ(other.Grid()->GetRowCount(), 5);
+    EXPECT_EQ(other.Grid()->GetColumnCount(), 5);
+    // The same file one byte shorter in writing opens.
+    WriteFile(dir.filePath(QStringLiteral("fits.tbe")), TableOfSize(kMaxTableFileBytes, true));
+    dialogs.fileAnswers.push_back(dir.filePath(QStringLiteral("fits.tbe")));
+    other.OnOpen();
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(other.Grid()->GetRowCount(), 71);
+    other.FilePath = QStringLiteral("C:\\");
+    other.reject();
 }
 
 TEST_F(TableEditorTest, OpenAndSaveInTheTableFolder)

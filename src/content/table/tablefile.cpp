@@ -127,17 +127,25 @@ QString TitleTextProblem(const QString& title)
     return QString();
 }
 
-bool SaveTableFile(const QString& path, const TableTitle& title, const GridData& grid, Dialogs* dialogs)
+std::optional<QByteArray> TableFileBytes(const TableTitle& title, const GridData& grid)
 {
     const std::optional<QByteArray> body = grid.SaveBytes();
     const QByteArray head = WriteTitleLine(title);
-    if (!body || head.size() + body->size() > kMaxTableFileBytes) {
+    if (!body || head.size() + body->size() > kMaxTableFileBytes)
+        return std::nullopt;
+    return head + *body;
+}
+
+bool SaveTableFile(const QString& path, const TableTitle& title, const GridData& grid, Dialogs* dialogs)
+{
+    const std::optional<QByteArray> bytes = TableFileBytes(title, grid);
+    if (!bytes) {
         Tell(dialogs, TableSaveFailedText());
         return false;
     }
     // An item file goes through the writer that replaces a link at its name.
     if (IsItemFile(path)) {
-        if (WriteItemFile(path, head + *body))
+        if (WriteItemFile(path, *bytes))
             return true;
         Tell(dialogs, TableSaveFailedText());
         return false;
@@ -147,7 +155,7 @@ bool SaveTableFile(const QString& path, const TableTitle& title, const GridData&
         Tell(dialogs, ArchiveException::OpenFailedMessage(path));
         return false;
     }
-    if (file.write(head) != head.size() || file.write(*body) != body->size() || !file.commit()) {
+    if (file.write(*bytes) != bytes->size() || !file.commit()) {
         Tell(dialogs, TableSaveFailedText());
         return false;
     }

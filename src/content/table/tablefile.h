@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +40,9 @@ TableTitle ReadTitleLine(const QByteArray& file);
 // where it stands between its two "|t|".
 QString TitleTextProblem(const QString& title);
 
+// The whole file the title line and the grid's body make; none when it would be larger
+// than a table file may be.
+std::optional<QByteArray> TableFileBytes(const TableTitle& title, const GridData& grid);
 // Writes the title line and the grid's body as one file: the old file stays whole
 // until the new one is complete. False, after the message, when it cannot be written.
 bool SaveTableFile(const QString& path, const TableTitle& title, const GridData& grid, Dialogs* dialogs);

@@ -38,6 +38,9 @@ constexpr unsigned kNewCellFormat = 32789;
 constexpr unsigned kAllAttributes = GVIF_BKCLR | GVIF_FGCLR | GVIF_FORMAT | GVIF_FONT;
 // The grid colour the editor writes for its black choice.
 constexpr int kGridBlack = 3289650;
+// "This table is too large to edit ..." and "The table could not be saved. Close ...?"
+constexpr int kTooLargeToEditSlot = 1282;
+constexpr int kCloseUnsavedSlot = 1283;
 
 QString Text(int slot)
 {
@@ -265,14 +268,15 @@ void CPhotoTable::ApplyTexts()
 
 int CPhotoTable::exec()
 {
-    Start();
+    if (!Start())
+        return QDialog::Rejected;
     return QDialog::exec();
 }
 
-void CPhotoTable::Start()
+bool CPhotoTable::Start()
 {
     if (started_)
-        return;
+        return !refused_;
     started_ = true;
     ApplyTexts();
     BuildGrid();
@@ -288,8 +292,11 @@ void CPhotoTable::Start()
     ColumnWidth = grid_->GetColumnCount() > 1 ? grid_->GetColumnWidth(1) : -1;
     RowHeight = grid_->GetRowCount() > 1 ? grid_->GetRowHeight(1) : -1;
     ShowSizes();
-    if (Mode == QLatin1String("Modify") && QFileInfo::exists(FilePath))
-        ReadTableFile(FilePath);
+    // A table that cannot be read, or could not be written back, is not edited: its
+    // file stays as it is and the editor does not open.
+    if (Mode == QLatin1String("Modify") && QFileInfo::exists(FilePath) && !ReadTableFile(FilePath))
+        refused_ = true;
+    return !refused_;
 }
 
 void CPhotoTable::BuildGrid()
@@ -741,7 +748,21 @@ bool CPhotoTable::ReadTableFile(const QString& path)
     QByteArray bytes;
     if (!ReadTableFileBytes(path, bytes, dialogs_))
         return false;
-    SetTitleSettings(ReadTitleLine(bytes));
+    // Tried on a grid of its own first: a table that reads but could not be written
+    // back within a table file's limit is refused, and the table shown stays.
+    const TableTitle title = ReadTitleLine(bytes);
+    {
+        GridData trial;
+        trial.SetDialogs(dialogs_);
+        if (!trial.LoadBytes(bytes, path))
+            return false;
+        if (!TableFileBytes(title, trial)) {
+            if (dialogs_)
+                dialogs_->MessageBox(Text(kTooLargeToEditSlot), QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+            return false;
+        }
+    }
+    SetTitleSettings(title);
     return grid_->LoadBytes(bytes, path);
 }
 
@@ -785,9 +806,14 @@ void CPhotoTable::accept()
 
 void CPhotoTable::reject()
 {
-    // The table lives on in its file: a failed write keeps the editor open.
-    if (!IsNoFile(FilePath) && !WriteTableFile(FilePath))
-        return;
+    // The table lives on in its file. When it cannot be written the user chooses:
+    // stay and change it, or leave with the file as it was.
+    if (!refused_ && !IsNoFile(FilePath) && !WriteTableFile(FilePath)) {
+        if (!dialogs_
+            || dialogs_->MessageBox(Text(kCloseUnsavedSlot), QStringLiteral("KORVA"), MB_YESNO, MB_ICONQUESTION)
+                   != IDYES)
+            return;
+    }
     QDialog::reject();
 }
 

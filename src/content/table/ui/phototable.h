@@ -24,7 +24,8 @@ class Dialogs;
 // a header row of column letters and a header column of row numbers; cell fonts,
 // colours, alignments and sizes, rows, columns and merged ranges; the title and table
 // settings through the settings dialog. Closing writes the table file at FilePath
-// (a failed write keeps the editor open); OK and Enter do not close it. Controls
+// (when that fails the user may stay or leave the file as it was); OK and Enter do
+// not close it. Controls
 // carry their dialog ids as object names ("1136" the grid ...).
 class CPhotoTable : public QDialog, public GridOwner {
     Q_OBJECT
@@ -33,8 +34,10 @@ public:
     ~CPhotoTable() override;
 
     // Builds the new table and, for an existing one ("Modify"), reads FilePath into
-    // it: the dialog's start, which exec() runs first.
-    void Start();
+    // it: the dialog's start, which exec() runs first. False, after the message, when
+    // the file cannot be read or could not be written back: the editor then does not
+    // open and its close writes nothing.
+    bool Start();
     int exec() override;
     void accept() override;
     void reject() override;
@@ -120,6 +123,7 @@ private:
     Dialogs* dialogs_;
     QString documentsFolder_;
     bool started_ = false;
+    bool refused_ = false;
     bool showingSizes_ = false;
     CGridCtrl* grid_ = nullptr;
     QComboBox* face_ = nullptr;
