@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,13 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // [0] written by the handler, [1] read on the event loop.
 int g_pair[2] = {-1, -1};
+
+// What each signal did before; put back when the handler goes.
+struct Previous {
+    struct sigaction action = {};
+    bool replaced = false;
+};
+Previous g_previous[std::size(kSignals)];
 
 extern "C" void OnQuitSignal(int signal)
 {
@@ -42,19 +50,28 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : kSignals)
-        ::sigaction(s, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        Previous& previous = g_previous[i];
+        previous.replaced = false;
+        if (::sigaction(kSignals[i], nullptr, &previous.action) != 0)
+            continue;
+        // A signal ignored when the program started stays ignored: "nohup korva"
+        // outlives its terminal.
+        if (!(previous.action.sa_flags & SA_SIGINFO) && previous.action.sa_handler == SIG_IGN)
+            continue;
+        previous.replaced = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
 }
 
 QuitSignals::~QuitSignals()
 {
     if (!notifier_)
         return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int s : kSignals)
-        ::sigaction(s, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (g_previous[i].replaced)
+            ::sigaction(kSignals[i], &g_previous[i].action, nullptr);
+        g_previous[i].replaced = false;
+    }
     delete notifier_;
     ::close(g_pair[0]);
     ::close(g_pair[1]);

@@ -9,8 +9,9 @@ namespace korva {
 // Turns SIGTERM, SIGINT and SIGHUP (log-out, kill, Ctrl+C, a closed terminal) into a
 // quit of the application, so the program ends through its own exit path and what
 // it keeps in the temporary folder goes with it. The handler only writes a byte to a
-// socket pair; the quit happens on the event loop. One at a time; the signals get
-// their default action back when it goes.
+// socket pair; the quit happens on the event loop. A signal ignored at the start
+// stays ignored. One at a time; the signals get their previous action back when it
+// goes.
 class QuitSignals : public QObject {
 public:
     explicit QuitSignals(QObject* parent = nullptr);

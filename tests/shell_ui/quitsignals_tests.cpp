@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/quitsignals.h"
+
 namespace {
 
 QStringList ItemFoldersOf(const QDir& temp, qint64 pid)
@@ -38,6 +40,41 @@ bool MakeFolder(const QDir& temp, const QString& name, const char* file = "rich 
         return false;
     QFile f(temp.filePath(name + QStringLiteral("/item.rtf")));
     return f.open(QIODevice::WriteOnly) && f.write(file) > 0;
+}
+
+#ifdef KORVA_PROGRAM
+// Starts the program with its temporary folder, home and settings under `temp`.
+void StartKorva(QProcess& korva, const QDir& temp, const QDir& tmp)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    env.insert(QStringLiteral("HOME"), temp.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("data")));
+    // Under the address checker, what the program holds at exit is the checker's
+    // concern in its own tests; here only how it ends counts.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    korva.setProcessEnvironment(env);
+    korva.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    korva.setStandardOutputFile(QProcess::nullDevice());
+    korva.start(QStringLiteral(KORVA_PROGRAM), {});
+}
+#endif
+
+// The signals a process ignores, from its status.
+bool Ignores(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
 }
 
 TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
@@ -73,21 +110,7 @@ TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
         }
 
         QProcess korva;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), tmp.path());
-        env.insert(QStringLiteral("HOME"), temp.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("data")));
-        // Under the address checker, what the program holds at exit is the checker's
-        // concern in its own tests; here only how it ends counts.
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-        if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        korva.setProcessEnvironment(env);
-        korva.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        korva.setStandardOutputFile(QProcess::nullDevice());
-        korva.start(QStringLiteral(KORVA_PROGRAM), {});
+        StartKorva(korva, temp, tmp);
         ASSERT_TRUE(korva.waitForStarted());
         const qint64 pid = korva.processId();
 
@@ -116,6 +139,94 @@ TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
         EXPECT_EQ(korva.exitCode(), 0);
         EXPECT_TRUE(ItemFoldersOf(tmp, pid).isEmpty());
     }
+#endif
+}
+
+extern "C" void MarkSignal(int) {}
+
+struct sigaction ActionOf(int signal)
+{
+    struct sigaction action = {};
+    ::sigaction(signal, nullptr, &action);
+    return action;
+}
+
+void SetHandler(int signal, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+// As under "nohup": a signal ignored before the handler comes stays ignored, and each
+// signal gets back what it had when the handler goes.
+TEST(QuitSignals, AnIgnoredSignalStaysIgnoredAndEachGetsItsActionBack)
+{
+    const int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction saved[3];
+    for (int i = 0; i < 3; ++i)
+        saved[i] = ActionOf(quitSignals[i]);
+    SetHandler(SIGTERM, SIG_DFL);
+    SetHandler(SIGINT, MarkSignal);
+    SetHandler(SIGHUP, SIG_IGN);
+    {
+        korva::QuitSignals quit;
+        ASSERT_TRUE(quit.Installed());
+        const auto handler = ActionOf(SIGTERM).sa_handler;
+        EXPECT_NE(handler, SIG_DFL);
+        EXPECT_EQ(ActionOf(SIGINT).sa_handler, handler);
+        EXPECT_EQ(ActionOf(SIGHUP).sa_handler, SIG_IGN);
+    }
+    EXPECT_EQ(ActionOf(SIGTERM).sa_handler, SIG_DFL);
+    EXPECT_EQ(ActionOf(SIGINT).sa_handler, &MarkSignal);
+    EXPECT_EQ(ActionOf(SIGHUP).sa_handler, SIG_IGN);
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(quitSignals[i], &saved[i], nullptr);
+}
+
+// "nohup korva": the hang-up its terminal sends does not end it; a kill still does.
+TEST(KorvaProcess, StartedWithHangUpIgnoredOutlivesItsTerminal)
+{
+#ifndef KORVA_PROGRAM
+    GTEST_SKIP() << "the program is not built here";
+#else
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir temp(home.path());
+    ASSERT_TRUE(temp.mkdir(QStringLiteral("tmp")));
+    const QDir tmp(temp.filePath(QStringLiteral("tmp")));
+
+    // The child takes the ignore over from this process, as from nohup.
+    const struct sigaction saved = ActionOf(SIGHUP);
+    SetHandler(SIGHUP, SIG_IGN);
+    QProcess korva;
+    StartKorva(korva, temp, tmp);
+    const bool started = korva.waitForStarted();
+    ::sigaction(SIGHUP, &saved, nullptr);
+    ASSERT_TRUE(started);
+    const qint64 pid = korva.processId();
+
+    QElapsedTimer waited;
+    waited.start();
+    while (ItemFoldersOf(tmp, pid).isEmpty() && korva.state() == QProcess::Running && waited.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_EQ(ItemFoldersOf(tmp, pid).size(), 1);
+    EXPECT_TRUE(Ignores(pid, SIGHUP));
+    EXPECT_FALSE(Ignores(pid, SIGTERM));
+    // An ignored signal is dropped as it is sent; the kill after it ends the program.
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    const bool ended = korva.waitForFinished(30000);
+    if (!ended) {
+        korva.kill();
+        korva.waitForFinished();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(korva.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(korva.exitCode(), 0);
+    EXPECT_TRUE(ItemFoldersOf(tmp, pid).isEmpty());
 #endif
 }
 
