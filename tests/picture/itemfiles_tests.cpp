@@ -1,6 +1,11 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +84,121 @@ TEST(ItemFiles, OnlyFilesOfTheFolderAreWritten)
     }
     EXPECT_FALSE(QFile::exists(stranger));
     EXPECT_FALSE(QFile::exists(QFileInfo(ItemFolder()).absolutePath() + QStringLiteral("/escape.rtf")));
+}
+
+// The pid of a process that has ended.
+qint64 GonePid()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    if (!p.waitForStarted())
+        return -1;
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+bool MakeFile(const QString& path, const QByteArray& bytes = "item")
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A descriptor holding the lock of a folder's lock file, as its live run does.
+int HoldLock(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The clean-up of a start, with `folder` as the temporary folder.
+void RemoveStaleFoldersIn(const QDir& folder)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    RemoveStaleItemFolders();
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+}
+
+TEST(ItemFiles, ThisRunHoldsTheLockOfItsFolder)
+{
+    const QString lock = ItemFolder() + QStringLiteral("/.korva-lock");
+    ASSERT_TRUE(QFileInfo(lock).isFile());
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+}
+
+// The lock, not the pid, tells whether a folder's run lives: a run in another pid
+// namespace has a pid that looks gone here, and a gone run's pid may be reused.
+TEST(ItemFiles, AStaleFolderGoesOnlyOnceItsLockIsTaken)
+{
+    ASSERT_FALSE(ItemFolder().isEmpty()); // made before the temporary folder moves
+    QTemporaryDir home;
+    const QDir temp(home.path());
+    ASSERT_TRUE(temp.mkdir(QStringLiteral("tmp")) && temp.mkdir(QStringLiteral("outside")));
+    const QDir tmp(temp.filePath(QStringLiteral("tmp")));
+    const QDir outside(temp.filePath(QStringLiteral("outside")));
+    const qint64 gone = GonePid();
+    ASSERT_GT(gone, 0);
+    const qint64 live = ::getpid();
+    auto folder = [&](qint64 pid, const char* tag) { return QStringLiteral("korva-items-%1-%2").arg(pid).arg(QLatin1String(tag)); };
+    auto make = [&](const QString& name, bool withLock) {
+        return tmp.mkdir(name) && MakeFile(tmp.filePath(name + QStringLiteral("/表格1.tbe")))
+               && (!withLock || MakeFile(tmp.filePath(name + QStringLiteral("/.korva-lock")), QByteArray()));
+    };
+    ASSERT_TRUE(MakeFile(outside.filePath(QStringLiteral("kept.rtf")), "kept"));
+    ASSERT_TRUE(MakeFile(outside.filePath(QStringLiteral(".korva-lock")), QByteArray()));
+
+    // Locked by a live run whose pid looks gone: kept.
+    const QString held = folder(gone, "Held01");
+    ASSERT_TRUE(make(held, true));
+    const int heldLock = HoldLock(tmp.filePath(held + QStringLiteral("/.korva-lock")));
+    ASSERT_GE(heldLock, 0);
+    // Not locked, under a pid that lives: gone, with what it holds; a link inside is
+    // removed, not followed.
+    const QString free = folder(live, "Free01");
+    ASSERT_TRUE(make(free, true));
+    ASSERT_TRUE(tmp.mkpath(free + QStringLiteral("/sub/deeper")));
+    ASSERT_TRUE(MakeFile(tmp.filePath(free + QStringLiteral("/sub/deeper/x.rtf"))));
+    ASSERT_TRUE(QFile::link(outside.path(), tmp.filePath(free + QStringLiteral("/sub/out"))));
+    // Without a lock (an older build): by the pid.
+    const QString oldGone = folder(gone, "Old001");
+    const QString oldLive = folder(live, "Old002");
+    ASSERT_TRUE(make(oldGone, false));
+    ASSERT_TRUE(make(oldLive, false));
+    // A link under such a name, and a lock file that is a link: never followed.
+    const QString link = folder(gone, "Link01");
+    ASSERT_TRUE(QFile::link(outside.path(), tmp.filePath(link)));
+    const QString lockLink = folder(gone, "Link02");
+    ASSERT_TRUE(make(lockLink, false));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral(".korva-lock")),
+                            tmp.filePath(lockLink + QStringLiteral("/.korva-lock"))));
+
+    RemoveStaleFoldersIn(tmp);
+
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(held + QStringLiteral("/表格1.tbe"))));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(free)));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(oldGone)));
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(oldLive + QStringLiteral("/表格1.tbe"))));
+    EXPECT_TRUE(QFileInfo(tmp.filePath(link)).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(lockLink + QStringLiteral("/表格1.tbe"))));
+    EXPECT_EQ(ReadAll(outside.filePath(QStringLiteral("kept.rtf"))), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral(".korva-lock"))));
+
+    // Once its run ends, the held folder goes too.
+    ::close(heldLock);
+    RemoveStaleFoldersIn(tmp);
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(held)));
+    EXPECT_TRUE(QFileInfo(tmp.filePath(link)).isSymLink());
 }
 
 // A caption record whose stored path and name are given.

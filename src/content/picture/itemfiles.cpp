@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <memory>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +20,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 namespace korva {
 
@@ -23,18 +28,140 @@ namespace {
 // Longest name kept as it is, in bytes of the file system's encoding.
 constexpr qsizetype kMaxPlainNameBytes = 200;
 
-QTemporaryDir* Folder()
+// Held locked by the live run for as long as it lives; a folder whose lock can be
+// taken belongs to no live run, whatever the pid in its name says (a run in another
+// pid namespace sharing the temporary folder looks gone by its pid).
+constexpr char kLockName[] = ".korva-lock";
+
+// This run's folder: made under a name no clean-up reads, locked, then given its
+// name, so a folder of that name is locked from its first moment.
+class RunFolder {
+public:
+    RunFolder()
+    {
+        const QString temp = QDir::tempPath();
+        const QByteArray staging =
+            QFile::encodeName(temp + QStringLiteral("/korva-new-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+        std::vector<char> name(staging.begin(), staging.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) // mode 0700
+            return;
+        const QString made = QFile::decodeName(name.data());
+        const QString suffix = made.right(6);
+        const QByteArray lock = QFile::encodeName(made + QLatin1Char('/') + QLatin1String(kLockName));
+        lockFd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+            Drop(made);
+            return;
+        }
+        const QString path = temp + QStringLiteral("/korva-items-%1-%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+        if (::renameat2(AT_FDCWD, name.data(), AT_FDCWD, QFile::encodeName(path).constData(), RENAME_NOREPLACE) != 0) {
+            Drop(made);
+            return;
+        }
+        path_ = path;
+    }
+    ~RunFolder()
+    {
+        if (!path_.isEmpty())
+            QDir(path_).removeRecursively();
+        if (lockFd_ >= 0)
+            ::close(lockFd_);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    // Empty when it could not be made.
+    const QString& Path() const { return path_; }
+
+private:
+    void Drop(const QString& made)
+    {
+        QDir(made).removeRecursively();
+        if (lockFd_ >= 0)
+            ::close(lockFd_);
+        lockFd_ = -1;
+    }
+
+    QString path_;
+    int lockFd_ = -1;
+};
+
+const RunFolder& Folder()
 {
-    static const std::unique_ptr<QTemporaryDir> folder = [] {
-        // The pid in the name tells a later run whether the folder's owner is gone.
-        auto dir = std::make_unique<QTemporaryDir>(
-            QDir::tempPath() + QStringLiteral("/korva-items-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
-        if (!dir->isValid())
-            return std::unique_ptr<QTemporaryDir>();
-        QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return dir;
-    }();
-    return folder.get();
+    static const RunFolder folder;
+    return folder;
+}
+
+// Empties the folder open at `dir` and removes what it holds, through descriptors
+// only: a link is removed, never followed. False when something stayed.
+bool EmptyFolder(int dir)
+{
+    const int listFd = ::dup(dir);
+    if (listFd < 0)
+        return false;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return false;
+    }
+    bool whole = true;
+    while (const dirent* entry = ::readdir(list)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            whole = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                whole = false;
+                continue;
+            }
+            whole = EmptyFolder(sub) && whole;
+            ::close(sub);
+            whole = ::unlinkat(dir, name, AT_REMOVEDIR) == 0 && whole;
+        } else {
+            whole = ::unlinkat(dir, name, 0) == 0 && whole;
+        }
+    }
+    ::closedir(list);
+    return whole;
+}
+
+// Removes one entry of the temporary folder when it is a stale item folder of this
+// user: a real directory whose lock this call takes. A folder without a lock file
+// (made by an older build) is stale when the process its name gives is gone.
+void RemoveWhenStale(int temp, const QString& entry, qint64 pid)
+{
+    const QByteArray name = QFile::encodeName(entry);
+    const int dir = ::openat(temp, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    struct stat st;
+    bool stale = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid();
+    int lock = -1;
+    if (stale) {
+        lock = ::openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        struct stat lockSt;
+        if (lock >= 0)
+            stale = ::fstat(lock, &lockSt) == 0 && S_ISREG(lockSt.st_mode) && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        else if (errno == ENOENT)
+            stale = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        else
+            stale = false;
+    }
+    // The name is removed only while it still names the folder that was emptied.
+    struct stat now;
+    if (stale && EmptyFolder(dir) && ::fstatat(temp, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlinkat(temp, name.constData(), AT_REMOVEDIR);
+    if (lock >= 0)
+        ::close(lock);
+    ::close(dir);
 }
 
 } // namespace
@@ -51,34 +178,30 @@ bool IsNoFile(const QString& path)
 
 QString ItemFolder()
 {
-    QTemporaryDir* dir = Folder();
-    return dir ? QDir(dir->path()).canonicalPath() : QString();
+    const QString& path = Folder().Path();
+    return path.isEmpty() ? QString() : QDir(path).canonicalPath();
 }
 
 void RemoveStaleItemFolders()
 {
+    const QString tempFolder = QDir::tempPath();
     static const QRegularExpression name(QStringLiteral("^korva-items-([1-9][0-9]{0,9})-[^/]+$"));
-    const QDir temp(QDir::tempPath());
-    const QStringList entries =
-        temp.entryList({QStringLiteral("korva-items-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const int temp = ::open(QFile::encodeName(tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (temp < 0)
+        return;
+    const QStringList entries = QDir(tempFolder).entryList({QStringLiteral("korva-items-*")},
+                                                           QDir::AllEntries | QDir::System | QDir::Hidden
+                                                               | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         const QRegularExpressionMatch match = name.match(entry);
         if (!match.hasMatch())
             continue;
         const qint64 pid = match.captured(1).toLongLong();
-        if (pid > 0x7FFFFFFF || pid == QCoreApplication::applicationPid())
+        if (pid > 0x7FFFFFFF)
             continue;
-        // Only a real directory of this user; a link is never followed.
-        const QString path = temp.filePath(entry);
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        // A process that answers, or one we may not ask about, is alive.
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        // Links inside are removed, not followed.
-        QDir(path).removeRecursively();
+        RemoveWhenStale(temp, entry, pid);
     }
+    ::close(temp);
 }
 
 QString SafeItemFileName(const QString& itemName)

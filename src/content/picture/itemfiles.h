@@ -14,12 +14,13 @@ QString NoFilePath();
 bool IsNoFile(const QString& path);
 
 // The private folder of this run that item files are written to: made on first use
-// (mode 0700, named korva-items-<pid>-<six characters>) and removed when the program
-// ends. Empty when it cannot be made.
+// (mode 0700, named korva-items-<pid>-<six characters>), locked by this run while it
+// lives and removed when the program ends. Empty when it cannot be made.
 QString ItemFolder();
 // Removes the item folders that runs of this user left behind when they were killed:
-// real directories in the temporary folder whose name carries the pid of a process
-// that is gone.
+// real directories in the temporary folder whose lock no live run holds (taken before
+// anything goes); a folder of an older build, without a lock, when the pid in its
+// name is gone. Links are removed, never followed.
 void RemoveStaleItemFolders();
 // An item name as a file name: unchanged when it is a plain name; one with "/",
 // "\", "..", a control character or no characters at all, or one too long, gets a
