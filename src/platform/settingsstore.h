@@ -7,13 +7,14 @@ namespace korva {
 
 // The program's own settings (recent files, tool names, the password hash), all in
 // one file: ~/.config/KORVA/KORVA.conf, whatever the language or the name the
-// application was given.
+// application was given. On first use the recent files and tool names an older
+// build kept elsewhere are carried into it, where it has none of its own.
 class SettingsStore : public QSettings {
 public:
-    SettingsStore()
-        : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KORVA"), QStringLiteral("KORVA"))
-    {
-    }
+    SettingsStore();
+
+private:
+    void CarryOldSettings();
 };
 
 } // namespace korva

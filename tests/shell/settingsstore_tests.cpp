@@ -61,4 +61,54 @@ TEST(SettingsStore, OneFileWhateverTheLanguage)
     SettingsPassword().Reset();
 }
 
+// Recent files and tool names an older build kept in the file named by the title
+// text of its language come into the one store on its first use, where the store has
+// none of its own, and only once.
+TEST(SettingsStore, CarriesAnOlderBuildsValuesOnce)
+{
+    static QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QString old = config.filePath(QStringLiteral("KORVA/应用程序向导生成的本地应用程序.conf"));
+    const QString oldEnglish = config.filePath(QStringLiteral("KORVA/Local AppWizard-Generated Applications.conf"));
+    const QString store = config.filePath(QStringLiteral("KORVA/KORVA.conf"));
+    const QStringList recent{QStringLiteral("/home/u/a.ZQ"), QStringLiteral("/home/u/b.ZQ")};
+    {
+        QSettings written(old, QSettings::IniFormat);
+        written.setValue(QStringLiteral("Recent File List"), recent);
+        written.setValue(QStringLiteral("Tools/HelpViewer"), QStringLiteral("oldviewer"));
+        written.setValue(QStringLiteral("Window/Other"), QStringLiteral("not ours"));
+        QSettings english(oldEnglish, QSettings::IniFormat);
+        english.setValue(QStringLiteral("Tools/HelpViewer"), QStringLiteral("englishviewer"));
+        english.setValue(QStringLiteral("Tools/Painter"), QStringLiteral("mypainter"));
+        // The store already holds the password hash, as it did before.
+        QSettings hash(store, QSettings::IniFormat);
+        hash.setValue(QLatin1String(SettingsPassword::Key), QStringLiteral("pbkdf2$kept"));
+    }
+    ScriptedDialogs dialogs;
+    RecordingFrame frame;
+    CKORVAView view(&dialogs, &frame);
+    EXPECT_EQ(view.RecentFiles(), recent);
+    EXPECT_EQ(CKORVAView::ToolCandidates(QStringLiteral("HelpViewer"), {QStringLiteral("xchm")}),
+              QStringList{QStringLiteral("oldviewer")});
+    {
+        const QSettings read(store, QSettings::IniFormat);
+        EXPECT_EQ(read.value(QStringLiteral("Recent File List")).toStringList(), recent);
+        EXPECT_EQ(read.value(QStringLiteral("Tools/Painter")).toString(), QStringLiteral("mypainter"));
+        EXPECT_FALSE(read.contains(QStringLiteral("Window/Other")));
+        EXPECT_EQ(read.value(QLatin1String(SettingsPassword::Key)).toString(), QStringLiteral("pbkdf2$kept"));
+    }
+
+    // Once: what the store holds from then on is its own.
+    const QString added = config.filePath(QStringLiteral("c.ZQ"));
+    view.AddRecentFile(added);
+    {
+        QSettings written(old, QSettings::IniFormat);
+        written.setValue(QStringLiteral("Recent File List"), QStringList{QStringLiteral("/elsewhere.ZQ")});
+        written.setValue(QStringLiteral("Tools/Other"), QStringLiteral("late"));
+    }
+    EXPECT_EQ(view.RecentFiles(), (QStringList{added, recent[0], recent[1]}));
+    EXPECT_FALSE(QSettings(store, QSettings::IniFormat).contains(QStringLiteral("Tools/Other")));
+}
+
 } // namespace
