@@ -5,8 +5,10 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include <QBuffer>
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +350,37 @@ TEST(PhotoPane, RandomEntryCodesFollowTheDraws)
         for (std::size_t k = 0; k < 3; ++k)
             EXPECT_EQ(pages->at(k).EntryEffect, c.codes[k]) << k;
     }
+}
+
+// Two uses within one second draw on: the codes of eight pages differ between them.
+TEST(PhotoPane, RandomEntryCodesDifferWithinOneSecond)
+{
+    const QStringList texts{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                            QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")};
+    Rig rig(32, 16);
+    rig.AddText(kText, texts);
+    rig.area->TextItems[0]->PageSelection = QStringLiteral("0|1|2|3|4|5|6|7|");
+    auto codes = [&] {
+        std::vector<int> out;
+        for (const PINGDATA& page : *rig.area->TextItems[0]->Pages.Get())
+            out.push_back(page.EntryEffect);
+        return out;
+    };
+    // Tried until both uses fall in one second of the clock.
+    std::vector<int> first, second;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        rig.area->RandomizeEffects();
+        first = codes();
+        rig.area->RandomizeEffects();
+        second = codes();
+        if (QDateTime::currentSecsSinceEpoch() == before)
+            break;
+    }
+    ASSERT_EQ(first.size(), 8u);
+    for (int code : first)
+        EXPECT_TRUE(code >= 1 && code <= 123 && code % 2 == 1) << code;
+    EXPECT_NE(first, second);
 }
 
 // A copy of another kind, or an area of another kind, is nothing for these codes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <utility>
 
 #include <QDateTime>
@@ -574,8 +575,15 @@ void CPhotoCrol::SetPageField(int type)
 
 void CPhotoCrol::RandomizeEffects()
 {
-    CrtRandom random;
-    random.Seed(std::uint32_t(QDateTime::currentSecsSinceEpoch()));
+    // One generator for the process, seeded once: seeded again on each use from the
+    // second, two uses within one second would give the same codes.
+    static std::mutex guard;
+    static CrtRandom random = [] {
+        CrtRandom seeded;
+        seeded.Seed(std::uint32_t(QDateTime::currentMSecsSinceEpoch()));
+        return seeded;
+    }();
+    const std::lock_guard<std::mutex> lock(guard);
     RandomizeEffects(random);
 }
 

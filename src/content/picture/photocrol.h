@@ -76,8 +76,8 @@ public:
     void SetPageSelection();
     void ApplyRenderSetting(int type);
     void SetPageField(int type);
-    // A random entry code (odd 1..123) for each selected page; the generator is
-    // seeded from the current time once, so the pages differ.
+    // A random entry code (odd 1..123) for each selected page, from one generator
+    // for the process seeded once from the clock, so pages and uses differ.
     void RandomizeEffects();
     void RandomizeEffects(RandomSource& random);
     void RestoreItemFile();
