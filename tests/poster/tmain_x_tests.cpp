@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -75,6 +76,7 @@ struct Choice {
     QString style;
     QString colour;
     bool cancel = false;
+    QString* styleShown = nullptr; // the style the dialog shows as it opens
 };
 
 QListView* ListHolding(QFontDialog* fonts, const std::function<bool(const QString&)>& test)
@@ -138,6 +140,12 @@ void Choose(test::XUser& user, QDialog* dialog, const Choice& c)
     for (const QCheckBox* box : fonts->findChildren<QCheckBox*>())
         effects += box->isVisible() ? 1 : 0;
     EXPECT_EQ(effects, 2) << "underline and strike-out";
+    if (c.styleShown) {
+        const QStringList styles = QFontDatabase::styles(fonts->currentFont().family());
+        QListView* list = ListHolding(fonts, [&](const QString& s) { return styles.contains(s); });
+        ASSERT_TRUE(list);
+        *c.styleShown = list->currentIndex().data().toString();
+    }
 
     if (!c.face.isEmpty()) {
         // Into the list, then the face's name typed: the list finds it.
@@ -328,6 +336,52 @@ TEST_F(FormOnX, FontDialogChoosesFaceSizeStyleAndColourOfTheBox)
     EXPECT_GT(bold.count, regular.count * 6 / 5);
     EXPECT_GT(bold.widestRun, regular.widestRun);
     EXPECT_LE(std::abs(bold.extent.height() - regular.extent.height()), 2);
+}
+
+// The dialog opens on the box's style, OK without a change changes nothing, and
+// another face keeps the style where it has it, whatever the face calls it.
+TEST_F(FormOnX, FontDialogKeepsTheBoxsStyle)
+{
+    Tmain& f = *form_;
+    PosterEditor& e = f.Editor();
+    user_.Click(Centre(f.newwords));
+    ASSERT_EQ(e.SelectedBox, 1);
+    user_.Click(Centre(f.m1));
+    user_.Key('a', true);
+    user_.Type("HI");
+    user_.Click(Centre(f.Button3));
+    ASSERT_FALSE(e.m1.font.bold);
+    ASSERT_FALSE(e.m1.font.italic);
+
+    // A normal box stays normal in a face whose upright style is "Book".
+    FontDialog({"DejaVu Serif", "24", "", ""});
+    EXPECT_EQ(e.m1.font.name, "DejaVu Serif");
+    EXPECT_FALSE(e.m1.font.bold);
+    EXPECT_FALSE(e.m1.font.italic);
+    QString shown;
+    FontDialog({"", "", "", "", false, &shown});
+    EXPECT_EQ(shown, "Book");
+
+    FontDialog({"", "", "Bold", ""});
+    ASSERT_TRUE(e.m1.font.bold);
+    const MemoFont bold = e.m1.font;
+    const QImage before = Export("bold.gif");
+    ASSERT_GT(LitPixels(before).count, 0);
+
+    // Opened again and confirmed untouched: the same box, the same poster.
+    FontDialog({"", "", "", "", false, &shown});
+    EXPECT_EQ(shown, "Bold");
+    EXPECT_EQ(e.m1.font, bold);
+    EXPECT_EQ(Export("again.gif"), before);
+
+    // Another face: still bold, not slanted.
+    FontDialog({"DejaVu Sans", "", "", "", false, &shown});
+    EXPECT_EQ(shown, "Bold");
+    EXPECT_EQ(e.m1.font.name, "DejaVu Sans");
+    EXPECT_TRUE(e.m1.font.bold);
+    EXPECT_FALSE(e.m1.font.italic);
+    FontDialog({"", "", "", "", false, &shown});
+    EXPECT_EQ(shown, "Bold");
 }
 
 } // namespace

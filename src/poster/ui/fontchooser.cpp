@@ -1,10 +1,12 @@
 #include "poster/ui/fontchooser.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +41,30 @@ QPixmap Swatch(ColorRef c)
     return pm;
 }
 
+// The face's own name for the style nearest a weight and slant: the slant first,
+// then the weight, then the shortest name ("Bold" before "Condensed Bold"). Faces
+// name their styles as they like ("Book", "Regular", "Oblique"), so the dialog's
+// own search by name can land on any style.
+QString NearestStyle(const QString& family, int weight, bool italic)
+{
+    QString best;
+    long long bestScore = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const long long score = (QFontDatabase::italic(family, style) != italic ? 1000000LL : 0)
+                                + 1000LL * std::abs(QFontDatabase::weight(family, style) - weight) + style.size();
+        if (best.isEmpty() || score < bestScore) {
+            best = style;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int WeightOf(bool bold)
+{
+    return bold ? QFont::Bold : QFont::Normal;
+}
+
 } // namespace
 
 int FontChooser::PointSizeOf(int height)
@@ -71,10 +97,55 @@ std::optional<MemoFont> FontChooser::Choose(QWidget* parent, const MemoFont& sta
     initial.setItalic(start.italic);
     initial.setUnderline(start.underline);
     initial.setStrikeOut(start.strikeOut);
+    // The style shown is the memo's, by the name the face gives it.
+    initial.setStyleName(NearestStyle(initial.family(), WeightOf(start.bold), start.italic));
     fonts->setCurrentFont(initial);
     // The memo's face may be one the list does not offer (a Chinese name, or a
-    // bitmap face standing in for it): the list then shows another one.
+    // bitmap face standing in for it): the list then shows another one, in the
+    // memo's style where it has it.
     const QString shownFamily = fonts->currentFont().family();
+    if (shownFamily != initial.family()) {
+        QFont shown = fonts->currentFont();
+        shown.setStyleName(NearestStyle(shownFamily, WeightOf(start.bold), start.italic));
+        fonts->setCurrentFont(shown);
+    }
+    // Another face keeps the style last chosen, where the face has it: the dialog
+    // would take whichever style of the new face matches the old one's name. Put
+    // right once the dialog has finished its own change; what it reports meanwhile is
+    // not the user's choice.
+    struct Wanted {
+        QString family;
+        int weight = QFont::Normal;
+        bool italic = false;
+        bool adjusting = false;
+    };
+    auto wanted = std::make_shared<Wanted>();
+    wanted->family = shownFamily;
+    wanted->weight = WeightOf(start.bold);
+    wanted->italic = start.italic;
+    QObject::connect(fonts, &QFontDialog::currentFontChanged, fonts, [fonts, wanted](const QFont& font) {
+        if (wanted->adjusting)
+            return;
+        if (font.family() == wanted->family) {
+            wanted->weight = font.weight();
+            wanted->italic = font.italic();
+            return;
+        }
+        wanted->adjusting = true;
+        QMetaObject::invokeMethod(
+            fonts,
+            [fonts, wanted] {
+                QFont keep = fonts->currentFont();
+                wanted->family = keep.family();
+                const QString style = NearestStyle(keep.family(), wanted->weight, wanted->italic);
+                if (!style.isEmpty()) {
+                    keep.setStyleName(style);
+                    fonts->setCurrentFont(keep);
+                }
+                wanted->adjusting = false;
+            },
+            Qt::QueuedConnection);
+    });
     fonts->setVisible(true);
     layout->addWidget(fonts);
     // Enter in its lists and Escape end the embedded dialog alone: they end ours.
