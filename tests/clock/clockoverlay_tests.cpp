@@ -129,23 +129,30 @@ void CheckSample(const ClockPieceList& pieces, std::size_t skip, ValueOf value, 
 
 // Every digit height the panes offer (6 to 122), and an odd one a file may hold: the
 // background's sample is drawn from the glyphs the strips hold, so the sign shows no
-// stray pixel at compile time.
+// stray pixel at compile time. The date area's fixed text, at every height its pane
+// offers (5 up), stays in its box as well.
 TEST(ClockSample, MatchesTheStripsAtEveryDigitHeight)
 {
     UiTexts().SetBuiltinTexts();
     const WallTime now{2024, 2, 29, 18, 49, 37, 4};
-    std::vector<int> heights;
+    std::vector<int> heights{5};
     for (int h = 6; h <= 122; h += 2)
         heights.push_back(h);
     heights.push_back(15);
     for (int h : heights) {
         SCOPED_TRACE(testing::Message() << "h " << h);
-        {
+        for (const bool label : {false, true}) {
+            SCOPED_TRACE(label ? "with its fixed text" : "without a fixed text");
             CDateCrol date;
             date.ProgramPos = QPoint(16, 8);
             date.Width = 8;
             date.Height = 4;
-            date.Text.clear();
+            if (!label)
+                date.Text.clear();
+            date.CharHeight = h;
+            // At the bottom of the line: the fixed text starts below its top when the
+            // digits are taller.
+            date.Alignment = 3;
             date.DateShown = 1;
             date.WeekdayShown = 2;
             date.TimeShown = 3;
@@ -153,12 +160,17 @@ TEST(ClockSample, MatchesTheStripsAtEveryDigitHeight)
             date.DateFormat = 0;
             date.TimeFormat = 1; // "18:49:37"
             date.LunarFormat = 7;
-            date.DateHeight = date.WeekdayHeight = date.TimeHeight = date.LunarHeight = h;
+            date.DateHeight = date.WeekdayHeight = date.TimeHeight = date.LunarHeight = std::max(h, 6);
             ASSERT_TRUE(date.Compile({1, 1}, now));
             const TextWndPro& bg = date.Pieces[0];
             std::vector<Box> boxes;
             for (int e = CDateCrol::DateElement; e <= CDateCrol::LunarElement; ++e)
+                boxes.push_back({date.ElementX[e] - bg.X, date.ElementY[e] - bg.Y, date.ElementWidth[e], std::max(h, 6)});
+            if (label) {
+                const int e = CDateCrol::FixedTextElement;
+                ASSERT_GT(date.ElementWidth[e], 0);
                 boxes.push_back({date.ElementX[e] - bg.X, date.ElementY[e] - bg.Y, date.ElementWidth[e], h});
+            }
             const auto value = [&](int code) {
                 const int digits[] = {2, 0, 2, 4, 0, 2, 2, 9, -1, 4, 1, 8, 4, 9, 3, 7};
                 return code == 32 ? 12 : code == 34 ? 1 : digits[code - 16];
@@ -202,6 +214,48 @@ TEST(ClockSample, MatchesTheStripsAtEveryDigitHeight)
             ASSERT_TRUE(t.Compile({1, 1}));
             const auto value = [](int code) { return code == 64 ? 11 : code == 65 ? 2 : code == 66 ? 3 : 4; };
             CheckSample(t.Pieces, 1, value, {{t.TextExtent, t.Pieces[1].Y - t.Pieces[0].Y, t.SampleExtent, h}});
+        }
+    }
+}
+
+// The fixed text at every height its pane offers, beside digits taller and shorter
+// than it, on one line and one element a line: it lights nothing outside its box.
+TEST(ClockSample, TheFixedTextStaysInItsBoxAtEveryHeight)
+{
+    UiTexts().SetBuiltinTexts();
+    const WallTime now{2024, 2, 29, 18, 49, 37, 4};
+    for (int h = 5; h <= 123; ++h) {
+        for (const QString& text : {UiTexts().Text(58), QStringLiteral("Ég")}) {
+            for (const int mode : {0, 1}) {
+                for (const int alignment : {1, 2, 3}) {
+                    SCOPED_TRACE(testing::Message() << "h " << h << " mode " << mode << " alignment " << alignment
+                                                    << " " << text.toStdString());
+                    CDateCrol date;
+                    date.ProgramPos = QPoint(16, 8);
+                    date.Width = 8;
+                    date.Height = 4;
+                    date.Text = text;
+                    date.CharHeight = h;
+                    date.DisplayMode = mode;
+                    date.Alignment = alignment;
+                    date.DateShown = 1;
+                    date.DateHeight = 16;
+                    ASSERT_TRUE(date.Compile({1, 1}, now));
+                    const TextWndPro& bg = date.Pieces[0];
+                    std::vector<Box> boxes;
+                    for (int e : {int(CDateCrol::FixedTextElement), int(CDateCrol::DateElement)})
+                        boxes.push_back({date.ElementX[e] - bg.X, date.ElementY[e] - bg.Y, date.ElementWidth[e],
+                                         e == CDateCrol::FixedTextElement ? h : 16});
+                    const clocktest::Pixels background = clocktest::UnpackBackground(bg, false);
+                    int stray = 0;
+                    for (int y = 0; y < background.Height; ++y)
+                        for (int x = 0; x < background.Width; ++x)
+                            if (background.At(x, y)
+                                && std::none_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.Holds(x, y); }))
+                                ++stray;
+                    ASSERT_EQ(stray, 0);
+                }
+            }
         }
     }
 }

@@ -313,7 +313,12 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
         }
         dc.SelectFont(TextFontOf(look));
         dc.SetTextColor(ColourOf(look, e));
-        dc.TextOut(Clamp32(layout.Left[i]), Clamp32(layout.Top[i]), texts[i]);
+        // Within its own box: at small heights a glyph reaches past its cell, which
+        // would light pixels the box does not hold wherever the fixed text is not the
+        // tallest or widest element.
+        const Rect box{Clamp32(layout.Left[i]), Clamp32(layout.Top[i]),
+                       Clamp32(layout.Left[i] + layout.Widths[i]), Clamp32(layout.Top[i] + HeightOf(look, e))};
+        dc.TextOut(box.left, box.top, texts[i], box);
     }
     return drawing;
 }
