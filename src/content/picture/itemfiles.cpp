@@ -50,12 +50,27 @@ public:
         const QString suffix = made.right(6);
         const QByteArray lock = QFile::encodeName(made + QLatin1Char('/') + QLatin1String(kLockName));
         lockFd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        if (lockFd_ < 0) {
             Drop(made);
             return;
         }
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+            // A file system without locks: without its lock file the folder is judged
+            // by the pid in its name, as older builds' folders are.
+            ::unlink(lock.constData());
+            ::close(lockFd_);
+            lockFd_ = -1;
+        }
         const QString path = temp + QStringLiteral("/korva-items-%1-%2").arg(QCoreApplication::applicationPid()).arg(suffix);
-        if (::renameat2(AT_FDCWD, name.data(), AT_FDCWD, QFile::encodeName(path).constData(), RENAME_NOREPLACE) != 0) {
+        const QByteArray target = QFile::encodeName(path);
+        int renamed = ::renameat2(AT_FDCWD, name.data(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // No such rename here: a plain one, onto no existing name.
+            struct stat st;
+            if (::lstat(target.constData(), &st) != 0 && errno == ENOENT)
+                renamed = ::rename(name.data(), target.constData());
+        }
+        if (renamed != 0) {
             Drop(made);
             return;
         }
