@@ -457,6 +457,9 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
         }
         break;
     case PhotoItemKind::None:
+        // No item: the area's own spacing, never the one the last area showed.
+        spacingCounter_ = area.CharSpacing;
+        spacing_->setText(QString::number(area.CharSpacing));
         break;
     }
     if (found) {

@@ -540,8 +540,11 @@ void CTextPane::Load(const CControlWindow& area)
     const CControlWindow& own = *copy_;
     if (!look || typeid(area) != typeid(own))
         return;
+    const bool same = area.Key == loadedKey_;
+    if (!same)
+        FinishTyping();
     const LoadGuard guard(*this);
-    const TypingKeeper typing(*this);
+    const TypingKeeper typing(*this, same);
     loadedKey_ = area.Key;
     pane::CopyIdentity(*copy_, area);
     look_.Weight = look->Weight;
