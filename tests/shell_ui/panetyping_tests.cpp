@@ -355,7 +355,7 @@ QString ShownFor(const Edit& e, const CControlWindow& area)
 }
 
 // One window for the whole table: each kind's areas go again at its end.
-class PaneSwitching : public ::testing::TestWithParam<KindCase> {
+class SharedWindow : public ::testing::TestWithParam<KindCase> {
 protected:
     static void SetUpTestSuite()
     {
@@ -451,7 +451,7 @@ protected:
 // value goes to that area when another one is shown, whichever way; the pane then
 // shows the other area's own value, and leaving the edit changes that area in
 // nothing.
-TEST_P(PaneSwitching, WhatIsTypedStaysWithItsArea)
+TEST_P(SharedWindow, WhatIsTypedStaysWithItsArea)
 {
     const KindCase& kind = GetParam();
     PaneWindow* pane = frame->PaneOf(kind.slot);
@@ -547,7 +547,29 @@ TEST_P(PaneSwitching, WhatIsTypedStaysWithItsArea)
         EXPECT_EQ(asked.text, UiTexts().Text(521));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, PaneSwitching, ::testing::ValuesIn(kKinds),
+// A width of 1 to 7 is lowered to 0, which the area cannot take: the edit shows the
+// width the area keeps.
+TEST_P(SharedWindow, ANarrowWidthShowsWhatTheAreaHolds)
+{
+    const KindCase& kind = GetParam();
+    PaneWindow* pane = frame->PaneOf(kind.slot);
+    ASSERT_NE(pane, nullptr);
+    CControlWindow* area = Add();
+    ASSERT_NE(area, nullptr);
+    auto* width = pane->findChild<QLineEdit*>(QStringLiteral("c%1").arg(kind.edits[3].id));
+    ASSERT_NE(width, nullptr);
+    for (const char* typed : {"5", "1", "7", "0"}) {
+        SCOPED_TRACE(typed);
+        shared_->Click(width);
+        shared_->Keys(QString::fromLatin1(typed));
+        QTest::keyClick(frame->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(area->Width, 1);
+        EXPECT_EQ(width->text(), QStringLiteral("1"));
+        EXPECT_EQ(QApplication::focusWidget(), width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, SharedWindow, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 // What was typed stays in the edit through the reload each key causes: text the
@@ -585,6 +607,27 @@ TEST_F(MainWindowOnX, PictureTextPaneKeepsWhatIsTyped)
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_EQ(edit(1044)->text(), QStringLiteral("6"));
     EXPECT_EQ(area->StayTime, 6000);
+
+    // The arrow keys step as the arrow buttons do.
+    Click(edit(1044));
+    Keys(QStringLiteral("5"));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(edit(1044)->text(), QStringLiteral("6"));
+    EXPECT_EQ(area->StayTime, 6000);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(edit(1044)->text(), QStringLiteral("4"));
+    EXPECT_EQ(area->StayTime, 4000);
+    Click(edit(1171));
+    Keys(QStringLiteral("3"));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(edit(1171)->text(), QStringLiteral("4"));
+    EXPECT_EQ(area->CharSpacing, 4);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(edit(1171)->text(), QStringLiteral("2"));
+    EXPECT_EQ(area->CharSpacing, 2);
+    EXPECT_EQ(QApplication::focusWidget(), edit(1171));
 }
 
 } // namespace

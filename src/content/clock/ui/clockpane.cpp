@@ -153,6 +153,7 @@ void CClockPane::OnWidth()
 {
     copy_->Width = pane::TakeTyped(*edits_.width, pane::LowerToMultipleOf8, loading_);
     Send(int(spec_.message) + 4);
+    pane::ShowHeldSize(*edits_.width, pane::ShownArea(*copy_, loadedKey_, FindArea), loading_);
 }
 
 void CClockPane::OnHeight()
