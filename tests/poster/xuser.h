@@ -50,7 +50,8 @@ public:
         const QStyleHints* hints = QGuiApplication::styleHints();
         const int apart = hints->mouseDoubleClickInterval() + 100;
         const int near = hints->mouseDoubleClickDistance() + 2;
-        const bool nearLast = std::abs(global.x() - lastPoint_.x()) <= near && std::abs(global.y() - lastPoint_.y()) <= near;
+        const bool nearLast =
+            std::abs(global.x() - lastPoint_.x()) <= near && std::abs(global.y() - lastPoint_.y()) <= near;
         while (nearLast && lastClick_.isValid() && lastClick_.elapsed() < apart)
             QTest::qWait(int(apart - lastClick_.elapsed()));
         xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(global.x()),

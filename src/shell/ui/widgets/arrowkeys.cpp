@@ -21,7 +21,11 @@ public:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & ~Qt::KeypadModifier)
             return false;
-        QAbstractButton* button = key->key() == Qt::Key_Up ? up_.data() : key->key() == Qt::Key_Down ? down_.data() : nullptr;
+        QAbstractButton* button = nullptr;
+        if (key->key() == Qt::Key_Up)
+            button = up_.data();
+        else if (key->key() == Qt::Key_Down)
+            button = down_.data();
         if (!button)
             return false;
         // The override only claims the key, so no shortcut takes it first.
