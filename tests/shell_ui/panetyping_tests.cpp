@@ -572,6 +572,28 @@ TEST_P(SharedWindow, ANarrowWidthShowsWhatTheAreaHolds)
 INSTANTIATE_TEST_SUITE_P(AllKinds, SharedWindow, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
+// Another kind's area shown while an edit holds what was typed: the pane goes, and
+// what it held goes to its own area.
+TEST_F(MainWindowOnX, WhatIsTypedGoesToItsAreaWhenAnotherKindIsShown)
+{
+    frame->OnCommand(ID_ADD_CAPTION);
+    CControlWindow* caption = Area(KindCaption);
+    ASSERT_NE(caption, nullptr);
+    auto* x = frame->PaneOf(KindCaption)->findChild<QLineEdit*>(QStringLiteral("c1035"));
+    ASSERT_NE(x, nullptr);
+    Click(x);
+    Keys(QStringLiteral("96"));
+    QWidget* add = nullptr;
+    for (QAction* action : frame->ToolBarActions(ID_ADD_STATICTEXT))
+        if (QWidget* button = frame->ContentToolBar->widgetForAction(action))
+            add = button;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_NE(Area(KindStaticText), nullptr);
+    EXPECT_EQ(caption->ProgramPos.x(), 96);
+    EXPECT_TRUE(frame->PaneOf(KindStaticText)->isVisible());
+}
+
 // What was typed stays in the edit through the reload each key causes: text the
 // digit rule reads otherwise, the cursor in the middle, and the arrows step on from
 // what the edit shows.
