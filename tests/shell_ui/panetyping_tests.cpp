@@ -2,7 +2,8 @@
 // an area is added from the menu, each edit of its pane is clicked, its text selected
 // and a value typed key by key into the window, as the operator types. Each key goes
 // where the focus is; at the end the area holds the typed value and the focus is
-// still in the edit, whatever reload of the pane the keys caused.
+// still in the edit, whatever reload of the pane the keys caused. And when another
+// area is shown before the typing ends, what was typed goes to its own area only.
 #include <cstdio>
 #include <functional>
 #include <memory>
