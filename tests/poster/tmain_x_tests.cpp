@@ -49,18 +49,18 @@ bool Until(const std::function<bool()>& done, int ms = 10000)
     return done();
 }
 
-// Runs drive inside the modal dialog's own loop once the dialog shows; a dialog
-// still open after it is cancelled, so that a failing test ends.
+// Runs drive inside the modal dialog's own loop once the dialog shows and has the
+// keyboard; a dialog still open after it is cancelled, so that a failing test ends.
 void WhenDialogShows(const std::function<void(QDialog*)>& drive, bool& ran)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, drive, &ran] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
+            QApplication::activeWindow() != dialog)
             return;
         poll->stop();
         poll->deleteLater();
-        QTest::qWait(100);
         drive(dialog);
         ran = true;
         if (dialog->isVisible())
@@ -109,7 +109,7 @@ QModelIndex CurrentOrFirst(QListView* list)
 void ClickRow(test::XUser& user, QListView* list, const QModelIndex& index)
 {
     list->scrollTo(index);
-    QTest::qWait(50);
+    EXPECT_TRUE(Until([&] { return list->viewport()->rect().contains(list->visualRect(index).center()); }));
     const QRect r = list->visualRect(index);
     user.Click(list->viewport()->mapToGlobal(r.center()));
 }
@@ -148,11 +148,15 @@ void Choose(test::XUser& user, QDialog* dialog, const Choice& c)
     }
 
     if (!c.face.isEmpty()) {
-        // Into the list, then the face's name typed: the list finds it.
+        // Into the list, then the face's name typed: the list finds it. The keys
+        // reach the list as one search however late a loaded machine hands them on.
         ClickRow(user, faces, CurrentOrFirst(faces));
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000);
         user.Type(c.face);
-        QTest::qWait(100);
-        EXPECT_EQ(faces->currentIndex().data().toString(), c.face);
+        EXPECT_TRUE(Until([&] { return faces->currentIndex().data().toString() == c.face; }))
+            << faces->currentIndex().data().toString().toStdString();
+        QApplication::setKeyboardInputInterval(interval);
     }
     if (!c.style.isEmpty()) {
         QListView* styles = ListHolding(fonts, [&](const QString& s) { return s == c.style; });
@@ -176,14 +180,19 @@ void Choose(test::XUser& user, QDialog* dialog, const Choice& c)
         auto* colours = dialog->findChild<QComboBox*>();
         ASSERT_TRUE(colours);
         user.Click(Centre(colours));
-        ASSERT_TRUE(Until([&] { return colours->view()->isVisible(); }));
-        QTest::qWait(100);
+        ASSERT_TRUE(Until([&] {
+            const QWindow* popup = colours->view()->window()->windowHandle();
+            return colours->view()->isVisible() && popup && popup->isExposed();
+        }));
         const int row = colours->findText(c.colour);
         ASSERT_GE(row, 0);
-        const QModelIndex i = colours->model()->index(row, 0);
-        colours->view()->scrollTo(i);
-        user.Click(colours->view()->viewport()->mapToGlobal(colours->view()->visualRect(i).center()));
-        EXPECT_EQ(colours->currentText(), c.colour);
+        // Down the open list by keys to the colour, and Enter (a click on the list
+        // right after it opens is one the list does not take).
+        for (int at = colours->view()->currentIndex().row(); at != row; at += row > at ? 1 : -1)
+            user.Key(row > at ? test::XUser::kDown : test::XUser::kUp);
+        user.Key(test::XUser::kReturn);
+        EXPECT_TRUE(Until([&] { return !colours->view()->isVisible() && colours->currentText() == c.colour; }))
+            << colours->currentText().toStdString();
     }
     if (c.cancel) {
         // Escape from inside the font lists cancels the whole dialog.
@@ -237,8 +246,8 @@ protected:
         form_ = std::make_unique<Tmain>(dialogs_, dir_.path());
         form_->move(0, 0);
         form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        QTest::qWait(200);
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     }
     void TearDown() override
     {
@@ -277,11 +286,11 @@ TEST_F(FormOnX, FontDialogChoosesFaceSizeStyleAndColourOfTheBox)
     Tmain& f = *form_;
     PosterEditor& e = f.Editor();
     user_.Click(Centre(f.newwords));
-    ASSERT_EQ(e.SelectedBox, 1);
+    ASSERT_TRUE(Until([&] { return e.SelectedBox == 1; })) << e.SelectedBox;
     user_.Click(Centre(f.m1));
     user_.Key('a', true);
     user_.Type("HI");
-    ASSERT_EQ(f.m1->toPlainText(), "HI");
+    ASSERT_TRUE(Until([&] { return f.m1->toPlainText() == "HI"; })) << f.m1->toPlainText().toStdString();
     user_.Click(Centre(f.Button3));
     const Lit before = LitPixels(Export("before.gif"));
     ASSERT_GT(before.count, 0);

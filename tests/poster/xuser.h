@@ -5,7 +5,10 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QStyleHints>
 #include <QString>
 #include <QtTest/QTest>
 #include <xcb/xcb.h>
@@ -14,7 +17,9 @@
 namespace korva::test {
 
 // A user at the test's X server: moves the pointer, clicks and types through the
-// XTEST extension, so the input arrives as from a real mouse and keyboard.
+// XTEST extension, so the input arrives as from a real mouse and keyboard. The
+// input reaches the program in the order it is given, but later: a test waits for
+// what the input does (with a generous bound), never for a time.
 class XUser {
 public:
     explicit XUser(const QByteArray& display) : c_(xcb_connect(display.constData(), nullptr))
@@ -40,13 +45,22 @@ public:
 
     void Click(QPoint global)
     {
+        // Apart from a last click near it by more than a double click, on the
+        // server's clock (a pointer moved further ends a double click anyway).
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const int apart = hints->mouseDoubleClickInterval() + 100;
+        const int near = hints->mouseDoubleClickDistance() + 2;
+        const bool nearLast =
+            std::abs(global.x() - lastPoint_.x()) <= near && std::abs(global.y() - lastPoint_.y()) <= near;
+        while (nearLast && lastClick_.isValid() && lastClick_.elapsed() < apart)
+            QTest::qWait(int(apart - lastClick_.elapsed()));
         xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(global.x()),
                             std::int16_t(global.y()), 0);
-        Settle(20);
         Fake(XCB_BUTTON_PRESS, 1);
         Fake(XCB_BUTTON_RELEASE, 1);
-        // Apart from the next click by more than a double click.
-        Settle(500);
+        Sync();
+        lastClick_.start();
+        lastPoint_ = global;
     }
 
     // A key by its keysym, with Control held when asked.
@@ -65,7 +79,7 @@ public:
             Fake(XCB_KEY_RELEASE, Find(kShift).first);
         if (control)
             Fake(XCB_KEY_RELEASE, Find(kControl).first);
-        Settle(30);
+        Sync();
     }
 
     // Printable ASCII, key by key.
@@ -77,6 +91,8 @@ public:
 
     static constexpr std::uint32_t kReturn = 0xff0d;
     static constexpr std::uint32_t kEscape = 0xff1b;
+    static constexpr std::uint32_t kUp = 0xff52;
+    static constexpr std::uint32_t kDown = 0xff54;
 
 private:
     static constexpr std::uint32_t kShift = 0xffe1;
@@ -95,14 +111,13 @@ private:
     void Fake(std::uint8_t type, std::uint8_t detail)
     {
         xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-        QTest::qWait(5);
     }
-    // The server has taken the input and the program's loop has run over it.
-    void Settle(int ms)
+    // The server has taken the input (the program gets it in order, later); the
+    // program's loop runs meanwhile.
+    void Sync()
     {
         std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-        QTest::qWait(ms);
+        QCoreApplication::processEvents();
     }
 
     xcb_connection_t* c_;
@@ -110,6 +125,8 @@ private:
     xcb_keycode_t min_ = 0;
     std::size_t perCode_ = 0;
     std::vector<xcb_keysym_t> keysyms_;
+    QElapsedTimer lastClick_;
+    QPoint lastPoint_;
 };
 
 } // namespace korva::test

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -59,6 +60,7 @@ protected:
         if (name == QLatin1String("QDialog"))
             name += QLatin1Char('#') + w->objectName();
         log_.opened.push_back(name);
+        shown_.emplace_back(w);
         QTimer::singleShot(0, w, [w] {
             if (auto* dialog = qobject_cast<QDialog*>(w))
                 dialog->reject();
@@ -68,9 +70,20 @@ protected:
         return false;
     }
 
+public:
+    // Every window noted is closed (or gone).
+    bool AllClosed() const
+    {
+        for (const QPointer<QWidget>& w : shown_)
+            if (w && w->isVisible())
+                return false;
+        return true;
+    }
+
 private:
     OpenedLog& log_;
     QWidget* frame_;
+    std::vector<QPointer<QWidget>> shown_;
 };
 
 TEST(AppCommands, EachOpensItsFirstWindow)
@@ -118,8 +131,8 @@ TEST(AppCommands, EachOpensItsFirstWindow)
         EXPECT_TRUE(app.HandlesCommand(c.command));
         log.opened.clear();
         app.Frame()->OnCommand(c.command);
-        QTest::qWait(20); // the closing of what showed last
-        ASSERT_FALSE(log.opened.empty());
+        // Until what showed is closed again.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.opened.empty() && closer.AllClosed(); }, 10000));
         EXPECT_EQ(log.opened.front(), QLatin1String(c.first)) << log.opened.front().toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }

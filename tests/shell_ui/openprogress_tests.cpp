@@ -1,16 +1,17 @@
 // A long open shows how far it has come in a modal window that keeps the frame
 // answering, and Cancel there leaves the open project as it was.
 #include <QApplication>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
 #include "content/picture/photocrol.h"
+#include "shell/openprogress.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "support/scripteddialogs.h"
@@ -19,6 +20,10 @@
 using namespace korva;
 
 namespace {
+
+// Where in an open the operator cancels: while the file is read, while the loader
+// pauses between records, or while the areas are rebuilt.
+enum class Stage { None, Reading, Waiting, Rebuilding };
 
 class OpenProgressUse : public ::testing::Test {
 protected:
@@ -31,8 +36,9 @@ protected:
         ASSERT_TRUE(app.InitInstance(options));
         view = app.View();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.Frame()));
-        // Each caption item waits a little before it is read, as the loader does.
-        CPhotoCrol::SetLoadWait([](int) { QThread::msleep(8); });
+        // The loader's pause before each caption item, shortened but through the
+        // open's own wait, in the progress window's event loop.
+        CPhotoCrol::SetLoadWait([this](int) { LoaderPause(); });
     }
     void TearDown() override
     {
@@ -40,19 +46,21 @@ protected:
         ResetTexts();
     }
 
-    // A project of one picture-text area with `items` caption items.
-    QString Project(const QString& name, int items)
+    // A project of picture-text areas with as many caption items as `items` says.
+    QString Project(const QString& name, std::initializer_list<int> items)
     {
         ScriptedDialogs dialogs;
         CKORVAView source(&dialogs, nullptr);
         source.SetProgramFolder(folder.Path());
         source.OnAddProgram();
-        auto* area = dynamic_cast<CPhotoCrol*>(source.AddAreaOfKind(KindPhoto));
-        for (int i = 0; i < items; ++i) {
-            auto item = std::make_unique<CPhotocaptionCrol>();
-            item->ItemName = QStringLiteral("字幕%1").arg(i);
-            area->PlayOrder.append(item->ItemName);
-            area->CaptionItems.push_back(std::move(item));
+        for (const int count : items) {
+            auto* area = dynamic_cast<CPhotoCrol*>(source.AddAreaOfKind(KindPhoto));
+            for (int i = 0; i < count; ++i) {
+                auto item = std::make_unique<CPhotocaptionCrol>();
+                item->ItemName = QStringLiteral("字幕%1").arg(i);
+                area->PlayOrder.append(item->ItemName);
+                area->CaptionItems.push_back(std::move(item));
+            }
         }
         const QString path = QDir(folder.Path()).filePath(name);
         EXPECT_TRUE(source.SaveProjectTo(path));
@@ -79,17 +87,68 @@ protected:
         return view->OpenProjectFrom(path);
     }
 
+    static QProgressDialog* ShownWindow()
+    {
+        auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        return window && window->isVisible() ? window : nullptr;
+    }
+    // Cancel clicked in the progress window, once.
+    void ClickCancel(Stage at)
+    {
+        QProgressDialog* window = ShownWindow();
+        auto* cancel = window ? window->findChild<QPushButton*>() : nullptr;
+        if (!cancel || cancelledAt != Stage::None)
+            return;
+        cancelledAt = at;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    // Each value the bar takes while shown: the open reports it between the records
+    // it reads (below 90) and after each area it rebuilds (past 90).
+    void WatchTheBar()
+    {
+        auto* window = app.Frame()->findChild<QProgressDialog*>();
+        auto* bar = window ? window->findChild<QProgressBar*>() : nullptr;
+        if (!bar || watched_ == bar)
+            return;
+        watched_ = bar;
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [this](int value) {
+            const Stage stage = value > 90 ? Stage::Rebuilding : Stage::Reading;
+            if (cancelIn == stage && value >= 20 && value < 100)
+                ClickCancel(stage);
+        });
+    }
+    void LoaderPause()
+    {
+        ++pauses;
+        WatchTheBar();
+        // Cancel comes while the wait runs.
+        if (cancelIn == Stage::Waiting && ShownWindow())
+            QTimer::singleShot(0, app.Frame(), [this] { ClickCancel(Stage::Waiting); });
+        try {
+            OpenWait(8);
+        } catch (const OpenCancelled&) {
+            waitEndedTheOpen = true;
+            throw;
+        }
+    }
+
     ProgramFolder folder;
     CKORVAApp app;
     CKORVAView* view = nullptr;
     int ticks = 0;
+    int pauses = 0;
     std::vector<int> shownValues;
+    Stage cancelIn = Stage::None;
+    Stage cancelledAt = Stage::None;
+    bool waitEndedTheOpen = false;
+    QProgressBar* watched_ = nullptr;
 };
 
 TEST_F(OpenProgressUse, ALongOpenShowsItsProgressAndTheFrameKeepsAnswering)
 {
-    const QString path = Project(QStringLiteral("many.ZQ"), 150);
+    const QString path = Project(QStringLiteral("many.ZQ"), {150});
     ASSERT_TRUE(OpenWatched(path));
+    EXPECT_EQ(pauses, 150);
     EXPECT_GT(ticks, 20);
     ASSERT_FALSE(shownValues.empty());
     EXPECT_GT(shownValues.back(), shownValues.front());
@@ -99,23 +158,34 @@ TEST_F(OpenProgressUse, ALongOpenShowsItsProgressAndTheFrameKeepsAnswering)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Cancel at any stage of the open, in the real window and its wait.
 TEST_F(OpenProgressUse, CancelLeavesTheOpenProjectAsItWas)
 {
-    ASSERT_TRUE(view->OpenProjectFrom(Project(QStringLiteral("old.ZQ"), 2)));
+    ASSERT_TRUE(view->OpenProjectFrom(Project(QStringLiteral("old.ZQ"), {2})));
     view->Modified = true;
     const std::vector<CControlWindow*> areas = view->AreasOf(view->ProgramArray.At(0)->Key);
     const QString title = app.Frame()->windowTitle();
     ASSERT_EQ(title, QStringLiteral("old.ZQ - KORVA"));
+    // Two areas: the rebuild reports between them.
+    const QString many = Project(QStringLiteral("many.ZQ"), {150, 1});
 
-    EXPECT_FALSE(OpenWatched(Project(QStringLiteral("many.ZQ"), 150), 20));
-    ASSERT_FALSE(shownValues.empty());
-    EXPECT_EQ(view->ProgramArray.Size(), 1);
-    EXPECT_EQ(view->AreasOf(view->ProgramArray.At(0)->Key), areas);
-    EXPECT_EQ(static_cast<CPhotoCrol*>(areas.at(0))->CaptionItems.size(), 2u);
-    EXPECT_EQ(app.Frame()->windowTitle(), title);
-    EXPECT_EQ(view->WindowTitle(), title);
-    EXPECT_TRUE(view->Modified);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (const Stage stage : {Stage::Reading, Stage::Waiting, Stage::Rebuilding}) {
+        SCOPED_TRACE(int(stage));
+        cancelIn = stage;
+        cancelledAt = Stage::None;
+        waitEndedTheOpen = false;
+        EXPECT_FALSE(view->OpenProjectFrom(many));
+        EXPECT_EQ(cancelledAt, stage);
+        // A cancel during the pause ends it there, not at the next record.
+        EXPECT_EQ(waitEndedTheOpen, stage == Stage::Waiting);
+        EXPECT_EQ(view->ProgramArray.Size(), 1);
+        EXPECT_EQ(view->AreasOf(view->ProgramArray.At(0)->Key), areas);
+        EXPECT_EQ(static_cast<CPhotoCrol*>(areas.at(0))->CaptionItems.size(), 2u);
+        EXPECT_EQ(app.Frame()->windowTitle(), title);
+        EXPECT_EQ(view->WindowTitle(), title);
+        EXPECT_TRUE(view->Modified);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // an area is added from the menu, each edit of its pane is clicked, its text selected
 // and a value typed key by key into the window, as the operator types. Each key goes
 // where the focus is; at the end the area holds the typed value and the focus is
-// still in the edit, whatever reload of the pane the keys caused.
+// still in the edit, whatever reload of the pane the keys caused. And when another
+// area is shown before the typing ends, what was typed goes to its own area only.
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -16,11 +18,14 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "../support/xvfbserver.h"
 #include "canvas/korvaview.h"
+#include "canvas/ui/canvaswidget.h"
 #include "content/areakind.h"
 #include "content/clock/ciphertimecrol.h"
 #include "content/clock/datecrol.h"
@@ -36,10 +41,17 @@
 #include "platform/commandids.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/program.h"
 #include "support/scripteddialogs.h"
 #include "uitestsupport.h"
 
 using namespace korva;
+
+// Texts read as text in failure messages.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -68,6 +80,8 @@ struct Edit {
     bool onLeave = false;
     // What the area holds, when it is not what was typed.
     const char* expected = nullptr;
+    // The edit shows this many times what the area holds (0: it shows something else).
+    int shownTimes = 1;
 };
 
 struct KindCase {
@@ -102,7 +116,7 @@ std::vector<Edit> TextKindEdits(int textId, bool characterEdits)
     if (characterEdits) {
         edits.push_back({1028, "12", Of<T>([](const T& a) { return Num(a.CharHeight); })});
         // Shown doubled, kept halved.
-        edits.push_back({1170, "12", Of<T>([](const T& a) { return Num(a.CharWidth); }), false, "6"});
+        edits.push_back({1170, "12", Of<T>([](const T& a) { return Num(a.CharWidth); }), false, "6", 2});
     }
     return edits;
 }
@@ -186,7 +200,8 @@ const KindCase kKinds[] = {
     {"PictureText", ID_ADD_PHOTO, KindPhoto,
      With(PlaceEdits(kPlace, false, false),
           {{1171, "12", Of<CPhotoCrol>([](const CPhotoCrol& a) { return Num(a.CharSpacing); })},
-           {1044, "15", StaySeconds<CPhotoCrol>()}}),
+           // Shows the stay of the page in view.
+           {1044, "15", StaySeconds<CPhotoCrol>(), false, nullptr, 0}}),
      &AddCaptionItem},
 };
 
@@ -196,9 +211,14 @@ void PrintTo(const KindCase& kind, std::ostream* out)
 }
 
 // The main window, shown and active, large enough for every pane whole.
-class MainWindowOnX : public ::testing::Test {
-protected:
-    void SetUp() override
+struct Window {
+    ProgramFolder folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<CKORVAApp> app;
+    CMainFrame* frame = nullptr;
+    CKORVAView* view = nullptr;
+
+    void Open()
     {
         ResetTexts();
         app = std::make_unique<CKORVAApp>();
@@ -215,13 +235,11 @@ protected:
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     }
-    void TearDown() override
+    ~Window()
     {
         app.reset();
         ResetTexts();
     }
-
-    CControlWindow* Area(int slot) const { return view->AreaSlot(slot).At(0); }
 
     // Clicks the edit and selects its text.
     void Click(QWidget* edit)
@@ -239,6 +257,16 @@ protected:
             QTest::keyClick(frame->windowHandle(), c.toLatin1());
         QApplication::processEvents();
     }
+};
+
+class MainWindowOnX : public ::testing::Test {
+protected:
+    void SetUp() override { window.Open(); }
+
+    CControlWindow* Area(int slot) const { return view->AreaSlot(slot).At(0); }
+
+    void Click(QWidget* edit) { window.Click(edit); }
+    void Keys(const QString& text) { window.Keys(text); }
     void Type(QWidget* edit, const QString& text, bool finish)
     {
         Click(edit);
@@ -248,11 +276,11 @@ protected:
         QApplication::processEvents();
     }
 
-    ProgramFolder folder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<CKORVAApp> app;
-    CMainFrame* frame = nullptr;
-    CKORVAView* view = nullptr;
+    Window window;
+    ScriptedDialogs& dialogs = window.dialogs;
+    std::unique_ptr<CKORVAApp>& app = window.app;
+    CMainFrame*& frame = window.frame;
+    CKORVAView*& view = window.view;
 };
 
 class PaneTyping : public MainWindowOnX, public ::testing::WithParamInterface<KindCase> {
@@ -292,6 +320,281 @@ TEST_P(PaneTyping, EveryEditKeepsTheFocusAndTakesTheWholeValue)
 INSTANTIATE_TEST_SUITE_P(AllKinds, PaneTyping, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
+// The ways the operator has another area shown while an edit of the pane holds
+// what was typed: the typing is not ended first.
+enum class Switch { TreeClick, TreeKeys, CanvasClick, AddButton, DeleteButton };
+
+constexpr Switch kSwitches[] = {Switch::TreeClick, Switch::TreeKeys, Switch::CanvasClick, Switch::AddButton,
+                                Switch::DeleteButton};
+
+const char* NameOf(Switch way)
+{
+    switch (way) {
+    case Switch::TreeClick: return "tree click";
+    case Switch::TreeKeys: return "tree keys";
+    case Switch::CanvasClick: return "canvas click";
+    case Switch::AddButton: return "tool bar add";
+    case Switch::DeleteButton: return "tool bar delete";
+    }
+    return "?";
+}
+
+QString TextOf(const QWidget* edit)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(edit))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(edit))
+        return plain->toPlainText();
+    return QStringLiteral("(not an edit)");
+}
+
+// What the edit shows for the area.
+QString ShownFor(const Edit& e, const CControlWindow& area)
+{
+    const QString held = e.stored(area);
+    return e.shownTimes == 1 ? held : Num(held.toLongLong() * e.shownTimes);
+}
+
+// One window for the whole table: each kind's areas go again at its end.
+class SharedWindow : public ::testing::TestWithParam<KindCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        shared_ = new Window;
+        shared_->Open();
+    }
+    static void TearDownTestSuite()
+    {
+        delete shared_;
+        shared_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(shared_ && shared_->frame);
+        frame->ProgramTree->SetDialogs(&dialogs);
+        dialogs.shown.clear();
+        dialogs.answers.clear();
+        // New areas from the program's corner down, as in a new project.
+        const CLEDView* program = view->CurrentProgram();
+        ASSERT_NE(program, nullptr);
+        const QPoint corner = view->ProgramInnerCorner(*program);
+        view->CaretX = corner.x();
+        view->CaretY = corner.y();
+    }
+    // The kind's areas go, the next kind starts from an empty program.
+    void TearDown() override
+    {
+        if (!shared_ || !shared_->frame)
+            return;
+        QStringList keys;
+        for (const auto& area : view->AreaSlot(GetParam().slot).Array)
+            keys << area->Key;
+        for (const QString& key : keys)
+            Remove(key);
+        EXPECT_EQ(view->AreaSlot(GetParam().slot).Size(), 0);
+    }
+
+    static inline Window* shared_ = nullptr;
+    ScriptedDialogs& dialogs = shared_->dialogs;
+    std::unique_ptr<CKORVAApp>& app = shared_->app;
+    CMainFrame*& frame = shared_->frame;
+    CKORVAView*& view = shared_->view;
+
+    // An area of the case's kind from the menu, ready for its edits and shown.
+    CControlWindow* Add()
+    {
+        const KindCase& kind = GetParam();
+        frame->OnCommand(kind.command);
+        auto& slot = view->AreaSlot(kind.slot);
+        if (slot.Size() == 0)
+            return nullptr;
+        CControlWindow* area = slot.At(slot.Size() - 1);
+        if (kind.prepare)
+            kind.prepare(*frame, *view, *area);
+        return area;
+    }
+    QWidget* ToolButton(int command) const
+    {
+        for (QAction* action : frame->ToolBarActions(command))
+            for (QToolBar* bar : {frame->FileToolBar, frame->ContentToolBar, frame->LinkToolBar, frame->PreviewToolBar})
+                if (QWidget* button = bar ? bar->widgetForAction(action) : nullptr; button && button->isVisible())
+                    return button;
+        return nullptr;
+    }
+    QTreeWidget* Tree() const { return frame->ProgramTree->Tree(); }
+    QTreeWidgetItem* Node(const QString& key) const { return frame->ProgramTree->NodeOfKey(key); }
+    // Removes the area as the tree's delete does, its question answered yes.
+    void Remove(const QString& key)
+    {
+        if (!view->FindArea(key))
+            return;
+        Tree()->setCurrentItem(Node(key));
+        frame->OnCommand(ID_DELETE);
+    }
+    // A point of the canvas window well inside `to` (no edge to drag) and off `from`.
+    std::optional<QPoint> PointOn(const CControlWindow& to, const CControlWindow& from) const
+    {
+        const RectL in = CKORVAView::AreaRect(to);
+        const RectL off = CKORVAView::AreaRect(from);
+        const QRect window = app->Canvas()->viewport()->rect();
+        for (int y = in.top + 4; y < in.bottom - 4; ++y)
+            for (int x = in.left + 4; x < in.right - 4; ++x) {
+                const bool onFrom = x >= off.left - 3 && x <= off.right + 3 && y >= off.top - 3 && y <= off.bottom + 3;
+                const QPoint p(x - view->ScrollX, y - view->ScrollY);
+                if (!onFrom && window.contains(p))
+                    return p;
+            }
+        return std::nullopt;
+    }
+};
+
+// Typed into an edit of one area and not yet sent (no Enter, the edit not left), a
+// value goes to that area when another one is shown, whichever way; the pane then
+// shows the other area's own value, and leaving the edit changes that area in
+// nothing.
+TEST_P(SharedWindow, WhatIsTypedStaysWithItsArea)
+{
+    const KindCase& kind = GetParam();
+    PaneWindow* pane = frame->PaneOf(kind.slot);
+    ASSERT_NE(pane, nullptr);
+    CControlWindow* other = Add();
+    ASSERT_NE(other, nullptr);
+    const QString otherKey = other->Key;
+
+    for (const Edit& e : kind.edits)
+        for (const Switch way : kSwitches) {
+            SCOPED_TRACE(testing::Message() << "edit " << e.id << ", " << NameOf(way));
+            CControlWindow* typedFor = Add();
+            ASSERT_NE(typedFor, nullptr);
+            const QString key = typedFor->Key;
+            const QString otherHeld = e.stored(*other);
+            auto* edit = pane->findChild<QWidget*>(QStringLiteral("c%1").arg(e.id));
+            ASSERT_NE(edit, nullptr);
+            ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
+            shared_->Click(edit);
+            shared_->Keys(QString::fromLatin1(e.typed));
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+
+            QString shownKey = otherKey;
+            switch (way) {
+            case Switch::TreeClick:
+                QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                                  Tree()->visualItemRect(Node(otherKey)).center());
+                break;
+            case Switch::TreeKeys:
+                // Tabbed to the tree, the operator goes up one node.
+                Tree()->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(Tree()->currentItem(), Node(key));
+                ASSERT_EQ(Tree()->itemAbove(Node(key)), Node(otherKey));
+                QTest::keyClick(frame->windowHandle(), Qt::Key_Up);
+                break;
+            case Switch::CanvasClick: {
+                const std::optional<QPoint> at = PointOn(*other, *typedFor);
+                ASSERT_TRUE(at.has_value());
+                QTest::mouseClick(app->Canvas()->viewport(), Qt::LeftButton, {}, *at);
+                break;
+            }
+            case Switch::AddButton: {
+                QWidget* add = ToolButton(kind.command);
+                ASSERT_NE(add, nullptr);
+                QTest::mouseClick(add, Qt::LeftButton);
+                auto& slot = view->AreaSlot(kind.slot);
+                shownKey = slot.At(slot.Size() - 1)->Key;
+                ASSERT_NE(shownKey, key);
+                break;
+            }
+            case Switch::DeleteButton: {
+                QWidget* remove = ToolButton(ID_DELETE);
+                ASSERT_NE(remove, nullptr);
+                QTest::mouseClick(remove, Qt::LeftButton);
+                break;
+            }
+            }
+            QApplication::processEvents();
+
+            const CControlWindow* first = view->FindArea(key);
+            if (way == Switch::DeleteButton) {
+                EXPECT_EQ(first, nullptr);
+            } else {
+                ASSERT_NE(first, nullptr);
+                EXPECT_EQ(e.stored(*first), QString::fromLatin1(e.expected ? e.expected : e.typed));
+            }
+            if (way != Switch::AddButton) {
+                EXPECT_EQ(e.stored(*other), otherHeld);
+            }
+            CControlWindow* shown = view->FindArea(shownKey);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(pane->isVisible());
+            const QString held = e.stored(*shown);
+            const QString showing = TextOf(edit);
+            if (e.shownTimes != 0) {
+                EXPECT_EQ(showing, ShownFor(e, *shown));
+            }
+            // Leaving the edit (where it still has the focus) sends nothing new, and
+            // the area shown afresh shows the same.
+            Tree()->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            EXPECT_EQ(e.stored(*shown), held);
+            sendMessage(frame, UM_SELECTITEM, 0, toLParam(shown));
+            EXPECT_EQ(TextOf(edit), showing);
+
+            Remove(key);
+            if (shownKey != otherKey)
+                Remove(shownKey);
+            ASSERT_EQ(view->AreaSlot(kind.slot).Size(), 1);
+        }
+    // Only the deletes asked anything.
+    for (const ScriptedDialogs::Shown& asked : dialogs.shown)
+        EXPECT_EQ(asked.text, UiTexts().Text(521));
+}
+
+// A width of 1 to 7 is lowered to 0, which the area cannot take: the edit shows the
+// width the area keeps.
+TEST_P(SharedWindow, ANarrowWidthShowsWhatTheAreaHolds)
+{
+    const KindCase& kind = GetParam();
+    PaneWindow* pane = frame->PaneOf(kind.slot);
+    ASSERT_NE(pane, nullptr);
+    CControlWindow* area = Add();
+    ASSERT_NE(area, nullptr);
+    auto* width = pane->findChild<QLineEdit*>(QStringLiteral("c%1").arg(kind.edits[3].id));
+    ASSERT_NE(width, nullptr);
+    for (const char* typed : {"5", "1", "7", "0"}) {
+        SCOPED_TRACE(typed);
+        shared_->Click(width);
+        shared_->Keys(QString::fromLatin1(typed));
+        QTest::keyClick(frame->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(area->Width, 1);
+        EXPECT_EQ(width->text(), QStringLiteral("1"));
+        EXPECT_EQ(QApplication::focusWidget(), width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, SharedWindow, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// Another kind's area shown while an edit holds what was typed: the pane goes, and
+// what it held goes to its own area.
+TEST_F(MainWindowOnX, WhatIsTypedGoesToItsAreaWhenAnotherKindIsShown)
+{
+    frame->OnCommand(ID_ADD_CAPTION);
+    CControlWindow* caption = Area(KindCaption);
+    ASSERT_NE(caption, nullptr);
+    auto* x = frame->PaneOf(KindCaption)->findChild<QLineEdit*>(QStringLiteral("c1035"));
+    ASSERT_NE(x, nullptr);
+    Click(x);
+    Keys(QStringLiteral("96"));
+    QWidget* add = nullptr;
+    for (QAction* action : frame->ToolBarActions(ID_ADD_STATICTEXT))
+        if (QWidget* button = frame->ContentToolBar->widgetForAction(action))
+            add = button;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_NE(Area(KindStaticText), nullptr);
+    EXPECT_EQ(caption->ProgramPos.x(), 96);
+    EXPECT_TRUE(frame->PaneOf(KindStaticText)->isVisible());
+}
+
 // What was typed stays in the edit through the reload each key causes: text the
 // digit rule reads otherwise, the cursor in the middle, and the arrows step on from
 // what the edit shows.
@@ -327,6 +630,27 @@ TEST_F(MainWindowOnX, PictureTextPaneKeepsWhatIsTyped)
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_EQ(edit(1044)->text(), QStringLiteral("6"));
     EXPECT_EQ(area->StayTime, 6000);
+
+    // The arrow keys step as the arrow buttons do.
+    Click(edit(1044));
+    Keys(QStringLiteral("5"));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(edit(1044)->text(), QStringLiteral("6"));
+    EXPECT_EQ(area->StayTime, 6000);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(edit(1044)->text(), QStringLiteral("4"));
+    EXPECT_EQ(area->StayTime, 4000);
+    Click(edit(1171));
+    Keys(QStringLiteral("3"));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(edit(1171)->text(), QStringLiteral("4"));
+    EXPECT_EQ(area->CharSpacing, 4);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(edit(1171)->text(), QStringLiteral("2"));
+    EXPECT_EQ(area->CharSpacing, 2);
+    EXPECT_EQ(QApplication::focusWidget(), edit(1171));
 }
 
 } // namespace

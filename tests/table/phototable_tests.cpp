@@ -376,18 +376,29 @@ TEST_F(TableEditorTest, SizesFromTheEditsAndSpinButtons)
     editor->OnWidthSpin(1);
     editor->OnWidthSpin(1);
     EXPECT_EQ(Grid().GetColumnWidth(2), 119);
+    // The arrow keys in the edit step as the buttons beside it do.
+    QTest::keyClick(width, Qt::Key_Up);
+    EXPECT_EQ(width->text(), QStringLiteral("120"));
+    EXPECT_EQ(Grid().GetColumnWidth(3), 120);
+    QTest::keyClick(width, Qt::Key_Down);
+    QTest::keyClick(width, Qt::Key_Down);
+    EXPECT_EQ(width->text(), QStringLiteral("118"));
+    EXPECT_EQ(Grid().GetColumnWidth(2), 118);
 
     QLineEdit* height = Control<QLineEdit>("1131");
     height->clear();
     QTest::keyClicks(height, QStringLiteral("3x"));
     EXPECT_EQ(Grid().GetRowHeight(1), 30);
     EXPECT_EQ(Grid().GetRowHeight(2), 20);
+    QTest::keyClick(height, Qt::Key_Up);
+    EXPECT_EQ(height->text(), QStringLiteral("31"));
+    EXPECT_EQ(Grid().GetRowHeight(1), 31);
 
     // A click shows the clicked cell's sizes without changing any.
     ClickCell(2, 1);
     EXPECT_EQ(width->text(), QStringLiteral("50"));
     EXPECT_EQ(height->text(), QStringLiteral("20"));
-    EXPECT_EQ(Grid().GetColumnWidth(2), 119);
+    EXPECT_EQ(Grid().GetColumnWidth(2), 118);
 }
 
 TEST_F(TableEditorTest, ListsFormatTheSelection)

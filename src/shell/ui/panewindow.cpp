@@ -57,13 +57,27 @@ struct PaneWindow::TypingKeeper::Held {
     QString text;
     int cursor = 0;
     int anchor = 0;
+    bool keepsText = false;
     bool modified = false;
     int scrollX = 0;
     int scrollY = 0;
     FocusEventHold hold;
 };
 
-PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane)
+void PaneWindow::FinishTyping()
+{
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(focus, &out);
+    if (focus && QApplication::focusWidget() == focus) {
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(focus, &in);
+    }
+}
+
+PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane, bool sameObject)
 {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !pane.isAncestorOf(focus))
@@ -71,12 +85,16 @@ PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane)
     held_ = std::make_unique<Held>();
     Held& h = *held_;
     h.focus = focus;
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+    h.keepsText = sameObject;
+    // Another object shows its own values: nothing of the typing is kept.
+    auto* line = sameObject ? qobject_cast<QLineEdit*>(focus) : nullptr;
+    auto* plain = sameObject ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+    if (line) {
         h.text = line->text();
         h.cursor = line->cursorPosition();
         h.anchor = AnchorOf(*line);
         h.modified = line->isModified();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+    } else if (plain) {
         h.text = plain->toPlainText();
         const QTextCursor cursor = plain->textCursor();
         h.cursor = cursor.position();
@@ -97,14 +115,16 @@ PaneWindow::TypingKeeper::~TypingKeeper()
         if (QApplication::focusWidget() != focus)
             focus->setFocus(Qt::OtherFocusReason);
         // Put back what was typed; the edit's own handlers have taken it already.
-        if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        auto* line = h.keepsText ? qobject_cast<QLineEdit*>(focus) : nullptr;
+        auto* plain = h.keepsText ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+        if (line) {
             const QSignalBlocker quiet(line);
             if (line->text() != h.text)
                 line->setText(h.text);
             if (line->cursorPosition() != h.cursor || AnchorOf(*line) != h.anchor)
                 line->setSelection(h.anchor, h.cursor - h.anchor);
             line->setModified(h.modified);
-        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        } else if (plain) {
             const QSignalBlocker quiet(plain);
             if (plain->toPlainText() != h.text)
                 plain->setPlainText(h.text);

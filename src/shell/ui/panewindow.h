@@ -30,14 +30,22 @@ public:
     // another language gives the compact layout back.
     void FitLabelsToTexts();
 
-    // Held around a reload of the pane (the frame shows an area again after each
-    // change it sends): what the operator is typing stays as it is. The control that
-    // has the focus keeps it, and an edit keeps its text, cursor and selection,
-    // whatever the reload wrote into it. Focus changes that the reload causes (a
-    // control disabled and enabled again) reach no control while it is held.
+protected:
+    // Before the pane shows another object: the control being typed in is left for a
+    // moment, as a click elsewhere would leave it, so that what it holds and has not
+    // yet sent goes to the object it was typed for. The control keeps the focus.
+    void FinishTyping();
+
+    // Held around a reload of the pane. The control that has the focus keeps it, and
+    // focus changes that the reload causes (a control disabled and enabled again)
+    // reach no control while it is held. When the reload shows the same object again
+    // (the frame does after each change the pane sends), what the operator is typing
+    // stays as it is: the edit keeps its text, cursor and selection, whatever the
+    // reload wrote into it. When it shows another object, the edit shows that
+    // object's own value.
     class TypingKeeper {
     public:
-        explicit TypingKeeper(QWidget& pane);
+        TypingKeeper(QWidget& pane, bool sameObject);
         ~TypingKeeper();
         TypingKeeper(const TypingKeeper&) = delete;
         TypingKeeper& operator=(const TypingKeeper&) = delete;

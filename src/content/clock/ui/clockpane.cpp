@@ -99,12 +99,15 @@ void CClockPane::Load(const CControlWindow& area)
     const CControlWindow& own = *copy_;
     if (typeid(area) != typeid(own))
         return;
+    const bool same = area.Key == loadedKey_;
+    if (!same)
+        FinishTyping();
     QStringList before;
     for (const auto& [edit, handler] : echoes_)
         before.append(edit->text());
     {
         const LoadGuard guard(*this);
-        const TypingKeeper typing(*this);
+        const TypingKeeper typing(*this, same);
         LoadAll(area);
     }
     // Every value is in place: each report carries the loaded values only.
@@ -150,6 +153,7 @@ void CClockPane::OnWidth()
 {
     copy_->Width = pane::TakeTyped(*edits_.width, pane::LowerToMultipleOf8, loading_);
     Send(int(spec_.message) + 4);
+    pane::ShowHeldSize(*edits_.width, pane::ShownArea(*copy_, loadedKey_, FindArea), loading_);
 }
 
 void CClockPane::OnHeight()

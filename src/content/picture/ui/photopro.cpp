@@ -26,6 +26,7 @@
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
 #include "shell/projectmodel.h"
+#include "shell/ui/widgets/arrowkeys.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -142,8 +143,10 @@ CPhotopro::CPhotopro(const QString& programFolder, QWidget* parent)
     stayDown_ = MakeArrow(this, 1166, false, {frame.x() + 136, frame.y() + 107, 18, 12});
     connect(stayUp_, &QToolButton::clicked, this, [this] { OnStayArrow(1); });
     connect(stayDown_, &QToolButton::clicked, this, [this] { OnStayArrow(-1); });
-    if (QWidget* stay = Control(1044))
+    if (QWidget* stay = Control(1044)) {
         stay->installEventFilter(this);
+        StepWithArrowKeys(*stay, *stayUp_, *stayDown_);
+    }
 
     BuildBorderBlock({1138, 2});
 
@@ -184,6 +187,7 @@ void CPhotopro::BuildEditArea()
     connect(spacing_, &QLineEdit::textEdited, this, &CPhotopro::OnSpacing);
     connect(spacingUp_, &QToolButton::clicked, this, [this] { OnSpacingArrow(1); });
     connect(spacingDown_, &QToolButton::clicked, this, [this] { OnSpacingArrow(-1); });
+    StepWithArrowKeys(*spacing_, *spacingUp_, *spacingDown_);
 }
 
 void CPhotopro::BuildPageList()
@@ -457,6 +461,9 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
         }
         break;
     case PhotoItemKind::None:
+        // No item: the area's own spacing, never the one the last area showed.
+        spacingCounter_ = area.CharSpacing;
+        spacing_->setText(QString::number(area.CharSpacing));
         break;
     }
     if (found) {

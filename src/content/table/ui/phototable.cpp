@@ -24,6 +24,7 @@
 #include "content/table/ui/tablebuttonart.h"
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
+#include "shell/ui/widgets/arrowkeys.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/builtintexts.h"
@@ -178,6 +179,8 @@ CPhotoTable::CPhotoTable(Dialogs* dialogs, QWidget* parent)
     connect(widthDown_, &QToolButton::clicked, this, [this] { OnWidthSpin(1); });
     connect(heightUp_, &QToolButton::clicked, this, [this] { OnHeightSpin(-1); });
     connect(heightDown_, &QToolButton::clicked, this, [this] { OnHeightSpin(1); });
+    StepWithArrowKeys(*width_, *widthUp_, *widthDown_);
+    StepWithArrowKeys(*height_, *heightUp_, *heightDown_);
 
     auto stacked = [](QToolButton* up, QToolButton* down) {
         auto* box = new QVBoxLayout;

@@ -266,6 +266,28 @@ std::int32_t TakeTyped(QLineEdit& edit, const std::function<std::int32_t(std::in
     return value;
 }
 
+CControlWindow* ShownArea(const CControlWindow& copy, const QString& key,
+                          const std::function<CControlWindow*(const QString&)>& find)
+{
+    if (key.isEmpty())
+        return nullptr;
+    if (find)
+        return find(key);
+    if (auto* view = dynamic_cast<ProjectModel*>(copy.ViewWindow))
+        return view->FindArea(key);
+    return nullptr;
+}
+
+void ShowHeldSize(QLineEdit& edit, const CControlWindow* area, bool& quiet)
+{
+    if (!area || pane::DigitRule(edit.text()) == area->Width)
+        return;
+    const bool was = quiet;
+    quiet = true;
+    edit.setText(QString::number(area->Width));
+    quiet = was;
+}
+
 StyleButtons BuildStyleButtons(QWidget* pane, QPoint at)
 {
     StyleButtons b;
@@ -461,15 +483,7 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
         size_->addItem(QString::number(s));
     pane::ShowInList(*size_, QStringLiteral("16"));
 
-    const auto loadedArea = [this]() -> CControlWindow* {
-        if (loadedKey_.isEmpty())
-            return nullptr;
-        if (FindArea)
-            return FindArea(loadedKey_);
-        if (auto* view = dynamic_cast<ProjectModel*>(copy_->ViewWindow))
-            return view->FindArea(loadedKey_);
-        return nullptr;
-    };
+    const auto loadedArea = [this] { return pane::ShownArea(*copy_, loadedKey_, FindArea); };
     border_ = pane::BuildBorderBlock(
         this, borderOrigin, spec_.borderCodes, *copy_, [this](int code) { Send(code); }, loadedArea, programFolder_);
 
@@ -540,8 +554,11 @@ void CTextPane::Load(const CControlWindow& area)
     const CControlWindow& own = *copy_;
     if (!look || typeid(area) != typeid(own))
         return;
+    const bool same = area.Key == loadedKey_;
+    if (!same)
+        FinishTyping();
     const LoadGuard guard(*this);
-    const TypingKeeper typing(*this);
+    const TypingKeeper typing(*this, same);
     loadedKey_ = area.Key;
     pane::CopyIdentity(*copy_, area);
     look_.Weight = look->Weight;
@@ -600,6 +617,7 @@ void CTextPane::OnWidth()
 {
     copy_->Width = pane::TakeTyped(*width_, pane::LowerToMultipleOf8, loading_);
     Send(spec_.codeWidth);
+    pane::ShowHeldSize(*width_, pane::ShownArea(*copy_, loadedKey_, FindArea), loading_);
 }
 
 void CTextPane::OnHeight()

@@ -94,6 +94,13 @@ void CopyIdentity(CControlWindow& copy, const CControlWindow& area);
 // kind's own) has been applied to what was typed; a number the rule changed is
 // shown in the edit with `quiet` held, so no handler takes it for typing.
 std::int32_t TakeTyped(QLineEdit& edit, const std::function<std::int32_t(std::int32_t)>& rule, bool& quiet);
+// The area a pane shows, found again by key (through `find`, else the view the
+// copy names); null when it is gone.
+CControlWindow* ShownArea(const CControlWindow& copy, const QString& key,
+                          const std::function<CControlWindow*(const QString&)>& find);
+// After a sent size: the edit shows the size the area holds, where the view kept
+// another one (a width of 1 to 7 is lowered to 0, and the area keeps 1).
+void ShowHeldSize(QLineEdit& edit, const CControlWindow* area, bool& quiet);
 
 // The style buttons "B", "I", "U" (1045-1047), left to right from `at`, all off.
 struct StyleButtons {
