@@ -139,7 +139,7 @@ struct Rig {
     void Load(Area& area)
     {
         area.ViewWindow = &view;
-        pane.windowProc(pane.Spec().message, 0, toLParam(static_cast<CControlWindow*>(&area)));
+        pane.windowProc(pane.Layout().message, 0, toLParam(static_cast<CControlWindow*>(&area)));
         loadSent = view.sent.size();
         view.sent.clear();
     }

@@ -165,7 +165,8 @@ PhotoEditorDialog::PhotoEditorDialog(const Texts& texts, Dialogs* dialogs, QWidg
     grid->addWidget(textColours_, 1, 3);
     grid->addWidget(MakeLabel(texts.labels[3]), 1, 4);
     grid->addWidget(backColours_, 1, 5);
-    // The character spacing of the original layout stays hidden.
+    // A character-spacing field keeps its ids but never shows: an item's spacing is
+    // set in the pane's own spacing field, not in the editor.
     auto* spacingLabel = new QLabel(this);
     spacingLabel->setObjectName(QStringLiteral("1201"));
     auto* spacingEdit = new QLineEdit(this);

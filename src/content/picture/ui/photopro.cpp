@@ -75,9 +75,9 @@ constexpr int PageWordSlots[2] = {294, 295};
 
 constexpr int ModifyWaitMs = 100;
 
-ClockPaneSpec PhotoSpec()
+ClockPaneLayout PhotoLayout()
 {
-    ClockPaneSpec s;
+    ClockPaneLayout s;
     s.message = UM_PHOTOPRO;
     s.nameId = 1034;
     s.xId = 1035;
@@ -115,7 +115,7 @@ void Quietly(QWidget* w, const std::function<void()>& change)
 } // namespace
 
 CPhotopro::CPhotopro(const QString& programFolder, QWidget* parent)
-    : CClockPane(PhotoSpec(), std::make_unique<CPhotoCrol>(), programFolder, parent),
+    : CClockPane(PhotoLayout(), std::make_unique<CPhotoCrol>(), programFolder, parent),
       runEditor_([](QDialog& editor) { editor.exec(); }),
       wait_([](int ms) { QThread::msleep(ms); })
 {

@@ -396,10 +396,10 @@ PaneBorderBlock* BuildBorderBlock(QWidget* pane, QPoint origin, const int (&code
 
 } // namespace pane
 
-CTextPane::CTextPane(TextPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
+CTextPane::CTextPane(TextPaneLayout layout, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
                      QWidget* parent)
     : PaneWindow(parent),
-      spec_(std::move(spec)),
+      layout_(std::move(layout)),
       copy_(std::move(copy)),
       look_(dynamic_cast<TextLook&>(*copy_)),
       programFolder_(pane::ProgramFolderOr(programFolder))
@@ -424,19 +424,19 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
     width_ = column.width;
     height_ = column.height;
     Make<QGroupBox>(1188, e);
-    if (spec_.lengthLimits) {
+    if (layout_.lengthLimits) {
         name_->setMaxLength(50);
         for (QLineEdit* edit : {x_, y_, width_, height_})
             edit->setMaxLength(10);
     }
 
     const int ex = e.x() + 8;
-    Make<QLabel>(spec_.faceLabelId, {ex, 22, 36, 20});
+    Make<QLabel>(layout_.faceLabelId, {ex, 22, 36, 20});
     face_ = Make<QComboBox>(1039, {ex + 38, 20, 150, 24});
     Make<QLabel>(1191, {ex + 196, 22, 36, 20});
     size_ = Make<QComboBox>(1040, {ex + 232, 20, 60, 24});
-    Make<QLabel>(spec_.colourLabelId, {ex + 300, 22, 36, 20});
-    colour_ = Make<CColorSelectComboBox>(spec_.colourListId, {ex + 336, 20, e.width() - 352, 24});
+    Make<QLabel>(layout_.colourLabelId, {ex + 300, 22, 36, 20});
+    colour_ = Make<CColorSelectComboBox>(layout_.colourListId, {ex + 336, 20, e.width() - 352, 24});
     const pane::StyleButtons style = pane::BuildStyleButtons(this, {ex, 50});
     bold_ = style.bold;
     italic_ = style.italic;
@@ -448,11 +448,11 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
     auto* widthLabel = Make<QLabel>(1194, {ex + 266, 52, 40, 20});
     charWidth_ = Make<QLineEdit>(1170, {ex + 306, 50, 40, 22});
     auto* widthUnit = Make<QLabel>(1196, {ex + 348, 52, 18, 20});
-    if (!spec_.characterEditsShown)
+    if (!layout_.characterEditsShown)
         for (QWidget* w : std::initializer_list<QWidget*>{heightLabel, charHeight_, heightUnit, widthLabel, charWidth_,
                                                           widthUnit})
             w->hide();
-    text_ = Make<QPlainTextEdit>(spec_.textEditId, {ex, 110, e.width() - 16, e.height() - 116});
+    text_ = Make<QPlainTextEdit>(layout_.textEditId, {ex, 110, e.width() - 16, e.height() - 116});
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setTabChangesFocus(true);
 
@@ -471,7 +471,7 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
         return nullptr;
     };
     border_ = pane::BuildBorderBlock(
-        this, borderOrigin, spec_.borderCodes, *copy_, [this](int code) { Send(code); }, loadedArea, programFolder_);
+        this, borderOrigin, layout_.borderCodes, *copy_, [this](int code) { Send(code); }, loadedArea, programFolder_);
 
     // User actions only: a load writes the controls and sends nothing.
     connect(name_, &QLineEdit::textEdited, this, &CTextPane::OnName);
@@ -502,15 +502,15 @@ void CTextPane::FillFontList()
     faces.sort(Qt::CaseInsensitive);
     face_->clear();
     face_->addItems(faces);
-    pane::ShowInList(*face_, UiTexts().Text(spec_.faceSlot));
+    pane::ShowInList(*face_, UiTexts().Text(layout_.faceSlot));
 }
 
 void CTextPane::ApplyTexts()
 {
     const LoadGuard guard(*this);
-    pane::ApplyLabelTexts(*this, spec_.labels);
+    pane::ApplyLabelTexts(*this, layout_.labels);
     FillColorCombo(*colour_);
-    pane::ShowInList(*colour_, UiTexts().Text(spec_.redSlot));
+    pane::ShowInList(*colour_, UiTexts().Text(layout_.redSlot));
     FillFontList();
     ApplyKindTexts();
     border_->ApplyTexts();
@@ -519,7 +519,7 @@ void CTextPane::ApplyTexts()
 
 LRESULT CTextPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == spec_.message) {
+    if (message == layout_.message) {
         if (const auto* area = fromLParam<CControlWindow>(lParam))
             Load(*area);
     } else if (message == UM_LANGUAGE) {
@@ -559,7 +559,7 @@ void CTextPane::Load(const CControlWindow& area)
 
     pane::ShowInList(*face_, look->FaceName);
     pane::ShowInList(*size_, QString::number(look->CharHeight));
-    if (const std::optional<QString> name = pane::NameOfColour(look->TextColor, spec_.redSlot))
+    if (const std::optional<QString> name = pane::NameOfColour(look->TextColor, layout_.redSlot))
         pane::ShowInList(*colour_, *name);
     LoadKind(area);
     border_->Load(area);
@@ -567,13 +567,13 @@ void CTextPane::Load(const CControlWindow& area)
 
 void CTextPane::Send(int code)
 {
-    sendMessage(copy_->ViewWindow, spec_.message, WPARAM(code), toLParam(copy_.get()));
+    sendMessage(copy_->ViewWindow, layout_.message, WPARAM(code), toLParam(copy_.get()));
 }
 
 void CTextPane::OnName()
 {
     copy_->Name = name_->text();
-    Send(spec_.codeName);
+    Send(layout_.codeName);
 }
 
 void CTextPane::OnText()
@@ -581,43 +581,43 @@ void CTextPane::OnText()
     if (loading_)
         return;
     look_.Text = pane::ToStoredLineEnds(text_->toPlainText());
-    Send(spec_.codeText);
+    Send(layout_.codeText);
 }
 
 void CTextPane::OnX()
 {
     copy_->ProgramPos.setX(pane::TakeTyped(*x_, pane::RaiseToMultipleOf8, loading_));
-    Send(spec_.codeX);
+    Send(layout_.codeX);
 }
 
 void CTextPane::OnY()
 {
     copy_->ProgramPos.setY(pane::DigitRule(y_->text()));
-    Send(spec_.codeY);
+    Send(layout_.codeY);
 }
 
 void CTextPane::OnWidth()
 {
     copy_->Width = pane::TakeTyped(*width_, pane::LowerToMultipleOf8, loading_);
-    Send(spec_.codeWidth);
+    Send(layout_.codeWidth);
 }
 
 void CTextPane::OnHeight()
 {
     copy_->Height = pane::DigitRule(height_->text());
-    Send(spec_.codeHeight);
+    Send(layout_.codeHeight);
 }
 
 void CTextPane::OnFace()
 {
     look_.FaceName = face_->currentText();
-    Send(spec_.codeFace);
+    Send(layout_.codeFace);
 }
 
 void CTextPane::OnSize()
 {
     look_.CharHeight = AsciiToInt(size_->currentText());
-    if (spec_.halfWidthOnSize) {
+    if (layout_.halfWidthOnSize) {
         look_.CharWidth = look_.CharHeight / 2;
         const LoadGuard guard(*this);
         charHeight_->setText(size_->currentText());
@@ -625,13 +625,13 @@ void CTextPane::OnSize()
     } else {
         look_.CharWidth = 0;
     }
-    Send(spec_.codeSize);
+    Send(layout_.codeSize);
 }
 
 void CTextPane::OnColour()
 {
-    pane::ColourOfName(colour_->currentText(), spec_.redSlot, look_.TextColor);
-    Send(spec_.codeColour);
+    pane::ColourOfName(colour_->currentText(), layout_.redSlot, look_.TextColor);
+    Send(layout_.codeColour);
 }
 
 void CTextPane::OnBold()
@@ -639,39 +639,39 @@ void CTextPane::OnBold()
     const bool on = look_.Weight < 800;
     look_.Weight = on ? 800 : 200;
     SetStyleButton(bold_, on);
-    Send(spec_.codeBold);
+    Send(layout_.codeBold);
 }
 
 void CTextPane::OnItalic()
 {
     look_.Italic = look_.Italic ? 0 : 1;
     SetStyleButton(italic_, look_.Italic != 0);
-    Send(spec_.codeItalic);
+    Send(layout_.codeItalic);
 }
 
 void CTextPane::OnUnderline()
 {
     look_.Underline = look_.Underline ? 0 : 1;
     SetStyleButton(underline_, look_.Underline != 0);
-    Send(spec_.codeUnderline);
+    Send(layout_.codeUnderline);
 }
 
 void CTextPane::OnCharHeight()
 {
     look_.CharHeight = pane::DigitRule(charHeight_->text());
-    Send(spec_.codeCharHeight);
+    Send(layout_.codeCharHeight);
 }
 
 void CTextPane::OnCharWidth()
 {
     look_.CharWidth = pane::DigitRule(charWidth_->text()) / 2;
-    Send(spec_.codeCharWidth);
+    Send(layout_.codeCharWidth);
 }
 
 void CTextPane::OnOpen()
 {
     const std::optional<QString> path =
-        pane::AskOpenPath(*dialogs_, documentsFolder_, spec_.fileNameSlot, pane::TextFileFilters());
+        pane::AskOpenPath(*dialogs_, documentsFolder_, layout_.fileNameSlot, pane::TextFileFilters());
     if (path)
         LoadTextFile(*path);
 }
@@ -687,7 +687,7 @@ bool CTextPane::LoadTextFile(const QString& path)
         text_->setPlainText(pane::ToEditorLineEnds(text));
     }
     look_.Text = text;
-    Send(spec_.codeText);
+    Send(layout_.codeText);
     return true;
 }
 
