@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "content/picture/itemfiles.h"
 #include "content/table/griddata.h"
@@ -14,6 +13,7 @@
 #include "content/table/tablescan.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "platform/safesave.h"
 #include "platform/textcodec.h"
 
 namespace korva {
@@ -135,23 +135,17 @@ bool SaveTableFile(const QString& path, const TableTitle& title, const GridData&
         Tell(dialogs, TableSaveFailedText());
         return false;
     }
-    // An item file goes through the writer that replaces a link at its name.
-    if (IsItemFile(path)) {
-        if (WriteItemFile(path, head + *body))
-            return true;
-        Tell(dialogs, TableSaveFailedText());
+    switch (SaveDocumentFile(path, {head, *body})) {
+    case SaveResult::Saved:
+        return true;
+    case SaveResult::OpenFailed:
+        Tell(dialogs, IsItemFile(path) ? TableSaveFailedText() : ArchiveException::OpenFailedMessage(path));
         return false;
+    case SaveResult::WriteFailed:
+        break;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Tell(dialogs, ArchiveException::OpenFailedMessage(path));
-        return false;
-    }
-    if (file.write(head) != head.size() || file.write(*body) != body->size() || !file.commit()) {
-        Tell(dialogs, TableSaveFailedText());
-        return false;
-    }
-    return true;
+    Tell(dialogs, TableSaveFailedText());
+    return false;
 }
 
 bool ReadTableFileBytes(const QString& path, QByteArray& bytes, Dialogs* dialogs)

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -31,6 +30,7 @@
 #include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/font.h"
+#include "platform/safesave.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
@@ -451,15 +451,7 @@ bool PhotoEditorDialog::WriteItemFile()
     if (IsNoFile(FilePath))
         return false;
     const QByteArray bytes = RtfWriter::Write(EditorDocumentToRtf(*text_->document()));
-    // An item file goes through the writer that replaces a link at its name.
-    if (IsItemFile(FilePath))
-        return korva::WriteItemFile(FilePath, bytes);
-    QSaveFile file(FilePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return SaveDocumentFile(FilePath, {bytes}) == SaveResult::Saved;
 }
 
 void PhotoEditorDialog::WriteAndReport()
@@ -524,11 +516,9 @@ void PhotoEditorDialog::SaveFile()
     if (!path)
         return;
     const QByteArray bytes = RtfWriter::Write(EditorDocumentToRtf(*text_->document()));
-    QSaveFile file(*path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!saved)
-        dialogs_->MessageBox(QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(*path),
-                                                                            file.errorString()),
+    QString error;
+    if (SaveWholeFile(*path, {bytes}, SafeSave::Link::Follow, &error) != SaveResult::Saved)
+        dialogs_->MessageBox(QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(*path), error),
                              windowTitle(), MB_OK, MB_ICONWARNING);
 }
 
