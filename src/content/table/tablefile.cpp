@@ -15,6 +15,8 @@
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -116,14 +118,14 @@ QString TitleTextProblem(const QString& title)
         return textProblem;
     for (const char* tag : {kT, kFont, kSize, kColor, kTAlign, kBold, kItalic, kUnderline, kAlign}) {
         if (title.contains(QLatin1String(tag)))
-            return QStringLiteral("A table title cannot hold \"%1\".").arg(QLatin1String(tag));
+            return UiTexts().Format(msg::TitleMark, {QLatin1String(tag)});
     }
     // Judged as written: a title ending in "|t" would close at its own last letters.
     const QByteArray line = kT + ToGbk(title) + kT;
     const GbkText text(line);
     qsizetype at = 0;
     if (text.Value(at, line.size(), kT).end != line.size() - qsizetype(std::strlen(kT)))
-        return QStringLiteral("A table title cannot hold \"%1\".").arg(QLatin1String(kT));
+        return UiTexts().Format(msg::TitleMark, {QLatin1String(kT)});
     return QString();
 }
 

@@ -33,6 +33,7 @@
 #include "platform/safesave.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -518,7 +519,7 @@ void PhotoEditorDialog::SaveFile()
     const QByteArray bytes = RtfWriter::Write(EditorDocumentToRtf(*text_->document()));
     QString error;
     if (SaveWholeFile(*path, {bytes}, SafeSave::Link::Follow, &error) != SaveResult::Saved)
-        dialogs_->MessageBox(QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(*path), error),
+        dialogs_->MessageBox(UiTexts().Format(msg::FileNotSaved, {QDir::toNativeSeparators(*path), error}),
                              windowTitle(), MB_OK, MB_ICONWARNING);
 }
 
@@ -530,7 +531,7 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > CRtfReader::MaxFileBytes) {
-        dialogs_->MessageBox(QStringLiteral("%1 is larger than 64 MB and is not read.").arg(path), windowTitle(),
+        dialogs_->MessageBox(UiTexts().Format(msg::FileTooLargeToRead, {path, CRtfReader::MaxFileBytes >> 20}), windowTitle(),
                              MB_OK, MB_ICONWARNING);
         return false;
     }
@@ -551,7 +552,7 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
 void PhotoEditorDialog::TellTooTall()
 {
     if (dialogs_)
-        dialogs_->MessageBox(QStringLiteral("The text is too tall for the editor: only its first paragraphs are shown."),
+        dialogs_->MessageBox(UiTexts().Text(msg::TextTooTall),
                              windowTitle(), MB_OK, MB_ICONWARNING);
 }
 
@@ -561,7 +562,7 @@ void PhotoEditorDialog::LoadText(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     if (file.size() > pane::MaxTextFileBytes) {
-        dialogs_->MessageBox(QStringLiteral("%1 is larger than 1 MB and is not read.").arg(path), windowTitle(),
+        dialogs_->MessageBox(UiTexts().Format(msg::FileTooLargeToRead, {path, pane::MaxTextFileBytes >> 20}), windowTitle(),
                              MB_OK, MB_ICONWARNING);
         return;
     }
@@ -575,9 +576,7 @@ void PhotoEditorDialog::LoadText(const QString& path)
         if (keep > 0 && text[keep - 1].isHighSurrogate())
             --keep;
         text.truncate(keep);
-        dialogs_->MessageBox(QStringLiteral("%1 is too long: only its first %2 characters and lines are read.")
-                                 .arg(path)
-                                 .arg(CostBudget::RichTextUnits),
+        dialogs_->MessageBox(UiTexts().Format(msg::TextFileTooLong, {path, qint64(CostBudget::RichTextUnits)}),
                              windowTitle(), MB_OK, MB_ICONWARNING);
     }
     const double pixels = RtfWriter::HeightOfSize(sizes_->currentText().toInt()) / 15.0;

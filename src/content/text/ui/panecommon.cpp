@@ -29,6 +29,7 @@
 #include "shell/records.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -179,9 +180,8 @@ std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs)
     // A pane takes a text, not a whole file of anything.
     const QByteArray bytes = file.read(MaxTextFileBytes + 1);
     if (bytes.size() > MaxTextFileBytes || file.size() > MaxTextFileBytes) {
-        dialogs.MessageBox(QStringLiteral("%1 is too large to load as text (more than %2 KB).")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(MaxTextFileBytes / 1024),
+        dialogs.MessageBox(UiTexts().Format(msg::TextFileTooLarge,
+                                            {QDir::toNativeSeparators(path), qint64(MaxTextFileBytes / 1024)}),
                            QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return std::nullopt;
     }
