@@ -502,7 +502,8 @@ void CPhotopro::FitNumberColumn()
     const QHeaderView* header = pages_->header();
     const int heading =
         std::max(header->sectionSizeHint(0), header->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
-    pages_->setColumnWidth(0, std::max(heading, static_cast<const QAbstractItemView*>(pages_)->sizeHintForColumn(0)));
+    const int rows = static_cast<const QAbstractItemView*>(pages_)->sizeHintForColumn(0); // -1 without rows
+    pages_->setColumnWidth(0, std::max(heading, rows));
 }
 
 QString CPhotopro::TickedPages() const
