@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     table.LoadLanguage(buffer);
 
-    for (int slot = korva::UiTextTable::kFirstSlot; slot <= korva::UiTextTable::kLastSlot; ++slot) {
+    for (int slot = korva::UiTextTable::kFirstSlot; slot <= korva::UiTextTable::kLastAddedSlot; ++slot) {
+        if (!korva::UiTextTable::IsSlot(slot))
+            continue;
         const QString text = table.Text(slot);
         if (!text.contains(u'%'))
             continue;

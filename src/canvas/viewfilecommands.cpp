@@ -2,12 +2,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "canvas/korvaview.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "platform/safesave.h"
 #include "platform/settingsstore.h"
 #include "texts/uitexttable.h"
 
@@ -173,19 +173,19 @@ bool CKORVAView::SaveProjectTo(const QString& path)
 {
     // Written beside the old file and put in its place only when whole. The file
     // stores the project as unmodified, as it then equals its file.
-    QSaveFile file(path);
+    SafeSave file(path);
     const bool wasModified = Modified;
     Modified = false;
     try {
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.Open())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::OpenFailedMessage(path));
-        Archive ar(&file, Archive::Mode::Store, QFileInfo(path).fileName());
+        Archive ar(&file.Device(), Archive::Mode::Store, QFileInfo(path).fileName());
         StoreProject(ar, path);
         ar.Close();
-        if (!file.commit())
+        if (!file.Commit())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const ArchiveException& e) {
-        file.cancelWriting();
+        file.Cancel();
         Modified = wasModified;
         ShowError(e.message());
         return false;

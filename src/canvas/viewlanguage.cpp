@@ -118,6 +118,9 @@ bool CKORVAView::OnCmdMsg(int commandId)
                 return false;
             }
             sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(folder + QLatin1Char('\\') + entry.path));
+            // The tree relabels the project node in the new language: its size goes
+            // with it again.
+            SendProjectSizeLabel();
             // The project file names its language.
             if (LanguagePath != entry.path)
                 Modified = true;

@@ -15,6 +15,7 @@
 #include "platform/painter.h"
 #include "platform/settingsstore.h"
 #include "shell/records.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -74,13 +75,12 @@ bool CKORVAView::StartTool(const QString& settingKey, const QStringList& default
         if (started)
             return true;
         if (dialogs_)
-            dialogs_->MessageBox(QStringLiteral("%1 could not be started.").arg(program), MenuCaption(menuSlot), MB_OK,
+            dialogs_->MessageBox(UiTexts().Format(msg::ProgramNotStarted, {program}), MenuCaption(menuSlot), MB_OK,
                                  MB_ICONERROR);
         return false;
     }
     if (dialogs_)
-        dialogs_->MessageBox(QStringLiteral("None of these programs was found on the search path: %1.")
-                                 .arg(names.join(QStringLiteral(", "))),
+        dialogs_->MessageBox(UiTexts().Format(msg::ProgramsNotFound, {names.join(QStringLiteral(", "))}),
                              MenuCaption(menuSlot), MB_OK, MB_ICONERROR);
     return false;
 }
@@ -170,7 +170,7 @@ bool CKORVAView::TestPatternsWith(const AreaKind& pictureKind)
         const QString path = folder->filePath(QStringLiteral("test%1.bmp").arg(k + 1));
         if (!SaveBitmapFile(path, patterns[k])) {
             if (dialogs_)
-                dialogs_->MessageBox(QStringLiteral("Unable to write %1").arg(path), QStringLiteral("KORVA"), MB_OK,
+                dialogs_->MessageBox(UiTexts().Format(msg::UnableToWrite, {path}), QStringLiteral("KORVA"), MB_OK,
                                      MB_ICONERROR);
             return false;
         }

@@ -13,6 +13,8 @@
 #include "content/areakind.h"
 #include "content/sensor/sensorcrol.h"
 #include "shell/projectmodel.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -162,16 +164,15 @@ void SetError(QString* error, const QString& text)
 
 // The compile stops where the data first passes the limit: the overshoot it names is
 // the least the whole file would have.
-QString TooLargeMessage(std::int64_t size, const QString& where)
+// With an area, the message names it and its program.
+QString TooLargeMessage(std::int64_t size, const QString& area = QString(), const QString& program = QString())
 {
     const std::int64_t most = FileSizeLimit - 1;
-    return QStringLiteral("The data is too large for the card:%1 it reaches %2 bytes, at least %3 bytes (%4 MB) "
-                          "more than the %5 bytes the card can take.")
-        .arg(where)
-        .arg(size)
-        .arg(size - most)
-        .arg(double(size - most) / (1024.0 * 1024.0), 0, 'f', 1)
-        .arg(most);
+    const double overMb = double(size - most) / (1024.0 * 1024.0);
+    if (area.isEmpty())
+        return UiTexts().Format(msg::CardDataTooLarge, {qint64(size), qint64(size - most), overMb, qint64(most)});
+    return UiTexts().Format(msg::CardDataTooLargeAt,
+                            {area, program, qint64(size), qint64(size - most), overMb, qint64(most)});
 }
 
 } // namespace
@@ -223,7 +224,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
             plan.rect = {};
         }
         if (!packed) {
-            SetError(error, QStringLiteral("The border of %1 cannot be packed for the card.").arg(owner));
+            SetError(error, UiTexts().Format(msg::BorderNotPacked, {owner}));
             return false;
         }
         const std::int64_t steps = std::max(plan.border.Steps, 0);
@@ -248,7 +249,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
     // would show something else than the canvas.
     QString reason;
     if (!sources_.CompileArea(kind.slot, area, plan.content, &reason)) {
-        SetError(error, reason.isEmpty() ? QStringLiteral("%1 cannot be compiled for the card.").arg(area.Name) : reason);
+        SetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
         return false;
     }
     const CardContent& c = plan.content;
@@ -322,9 +323,7 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
             if (area->ProgramKey != program.Key)
                 continue;
             if (int(plan.areas.size()) >= MaxAreas) {
-                SetError(error, QStringLiteral("%1 has more than %2 windows; a program of the card holds %2.")
-                                    .arg(programName)
-                                    .arg(MaxAreas));
+                SetError(error, UiTexts().Format(msg::TooManyWindows, {programName, MaxAreas, MaxAreas}));
                 return false;
             }
             plan.areas.emplace_back();
@@ -335,7 +334,7 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
             // can send.
             end += IsPaged(*kind) ? a.PageBlockSize() + a.dataSize : a.clockBlockSize;
             if (end >= FileSizeLimit) {
-                SetError(error, TooLargeMessage(end, QStringLiteral(" with %1 of %2").arg(area->Name, programName)));
+                SetError(error, TooLargeMessage(end, area->Name, programName));
                 return false;
             }
         }
@@ -384,7 +383,7 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     out.clear();
     const int programCount = view_.ProgramArray.Size();
     if (programCount > cardfile::MaxPrograms) {
-        SetError(error, QStringLiteral("The project has %1 programs; the card holds %2.").arg(programCount).arg(cardfile::MaxPrograms));
+        SetError(error, UiTexts().Format(msg::TooManyPrograms, {programCount, cardfile::MaxPrograms}));
         return false;
     }
 
@@ -402,7 +401,7 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     }
     const std::int64_t fileSize = offsets.back();
     if (fileSize >= FileSizeLimit) {
-        SetError(error, TooLargeMessage(fileSize, QString()));
+        SetError(error, TooLargeMessage(fileSize));
         return false;
     }
     Pace();

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cardstorage.h"
 #include "platform/oledatetime.h"
 
 namespace korva {
@@ -34,9 +35,7 @@ constexpr int PageRecordSize = 16;
 constexpr int PieceRecordSize = 32;
 // A clock block with fewer pieces than this ends its records with an end record.
 constexpr int MaxPieces = 32;
-// The links address the card's storage by six hex digits: a file must stay below
-// 16 MiB to be sent at all.
-constexpr std::int64_t FileSizeLimit = std::int64_t(1) << 24;
+constexpr std::int64_t FileSizeLimit = CardStorageLimit;
 
 // Header fields.
 constexpr int ScanCodeOffset = 16;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "compiler/barledlayout.h"
@@ -17,6 +16,7 @@
 #include "compiler/posterledlayout.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "platform/safesave.h"
 #include "shell/projectmodel.h"
 #include "texts/uitexttable.h"
 
@@ -108,8 +108,8 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
     }
 
     // Written beside the old file and put in its place only when whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeSave file(path);
+    if (!file.Open())
         return fail(ArchiveException::OpenFailedMessage(path));
     paceStep();
 
@@ -119,12 +119,12 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
     std::vector<std::uint8_t> bytes;
     QString error;
     if (!compiler.Build(bytes, &error)) {
-        file.cancelWriting();
+        file.Cancel();
         return fail(error);
     }
-    const auto size = qint64(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
-        file.cancelWriting();
+    const QByteArrayView data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (!file.Write(data) || !file.Commit()) {
+        file.Cancel();
         return fail(ArchiveException::WriteFailedMessage(path));
     }
     return true;

@@ -45,7 +45,7 @@ public:
         // its budget.
         if (CostBudget* budget = CurrentProjectBudget()) {
             budget->Give(Pixels(*Pages()));
-            TakeProjectPixels(Pixels(pages), QStringLiteral("The project"));
+            TakeProjectPixels(Pixels(pages), QString()); // the project
         }
         auto next = std::make_shared<const PageList>(std::move(pages));
         std::lock_guard lock(mutex_);

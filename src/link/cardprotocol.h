@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "compiler/cardformat.h"
+#include "platform/cardstorage.h"
 
 namespace korva {
 
@@ -21,7 +21,7 @@ constexpr int CardBlockSize = 1024;
 constexpr int BlockWriteTextSize = 20;
 constexpr int BlockWriteFrameSize = BlockWriteTextSize + CardBlockSize; // one datagram
 // Block offsets travel as six hex digits: a file of 16 MiB or more cannot be addressed.
-constexpr qint64 CardFileSizeLimit = cardfile::FileSizeLimit;
+constexpr qint64 CardFileSizeLimit = CardStorageLimit;
 // Answer buffers: one UDP datagram, one serial read of the view's check.
 constexpr int UdpAnswerSize = 128;
 constexpr int SerialAnswerSize = 1024;

@@ -14,6 +14,7 @@
 #include "platform/removabledrives.h"
 #include "platform/replacefile.h"
 #include "platform/udpsocket.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -177,7 +178,7 @@ void CardTransfer::OnSendDataNet(const QString& cardFile)
         return;
     // Told before the compile and the erase wait: nothing can be sent to it.
     if (!UdpSocket::ParseAddress(view_.NetConfig.LinkIP)) {
-        Message(QStringLiteral("The link address \"%1\" is not an IPv4 address.").arg(view_.NetConfig.LinkIP));
+        Message(UiTexts().Format(msg::NotIpv4, {view_.NetConfig.LinkIP}));
         return;
     }
     RunningFlag flag(running_);
@@ -283,7 +284,7 @@ void CardTransfer::OnMakeUDiskFile(const QString& cardFile)
         Message(Text(546));
         break;
     case ReplaceResult::TargetFailed:
-        Message(QStringLiteral("Unable to write %1: %2").arg(target, error));
+        Message(UiTexts().Format(msg::UnableToWriteBecause, {target, error}));
         break;
     }
 }

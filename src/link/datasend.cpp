@@ -8,6 +8,7 @@
 #include "link/seriallink.h"
 #include "link/udplink.h"
 #include "platform/serialport.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -36,10 +37,7 @@ std::optional<QByteArray> LoadCardFile(const QString& path, bool* tooLarge)
 QString CardFileTooLargeMessage(const QString& path)
 {
     const qint64 most = CardFileSizeLimit - 1;
-    return QStringLiteral("The data file %1 is too large for the card: it has %2 bytes, the card can take %3.")
-        .arg(path)
-        .arg(QFileInfo(path).size())
-        .arg(most);
+    return UiTexts().Format(msg::CardFileTooLarge, {path, QFileInfo(path).size(), most});
 }
 
 namespace {

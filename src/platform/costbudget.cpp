@@ -1,6 +1,8 @@
 #include "platform/costbudget.h"
 
 #include "platform/archive.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -25,9 +27,8 @@ ProjectBudgetScope::~ProjectBudgetScope()
 
 QString ProjectTooLargeMessage(const QString& what)
 {
-    return QStringLiteral("%1 is too large: the project would need more than %2 million pixels in all.")
-        .arg(what)
-        .arg(CostBudget::ProjectPixels / 1000000);
+    return UiTexts().Format(msg::ProjectTooLarge, {what.isEmpty() ? UiTexts().Text(msg::TheProject) : what,
+                                                   qint64(CostBudget::ProjectPixels / 1000000)});
 }
 
 void TakeProjectPixels(std::int64_t pixels, const QString& what)

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/dialogs.h"
+#include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "poster/backgroundpicture.h"
 #include "poster/boxrender.h"
@@ -581,9 +581,9 @@ bool PosterEditor::SaveTemplate(const QString& path)
 {
     const QByteArray bytes = PosterTemplateWriter::Write(Template());
     // Written beside the target and moved over it: a failed save keeps the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ErrorBox(QStringLiteral("无法保存模板文件%1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (SaveWholeFile(path, {bytes}, SafeSave::Link::Follow, &error) != SaveResult::Saved) {
+        ErrorBox(QStringLiteral("无法保存模板文件%1：%2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     DocumentName = path;

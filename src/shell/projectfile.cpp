@@ -18,6 +18,7 @@
 #include "shell/openprogress.h"
 #include "shell/projectmodel.h"
 #include "shell/records.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -147,10 +148,10 @@ void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
     for (const AreaKind* kind : AreaKinds())
         if (!kind->serialize && AreaSlot(kind->slot).Size() > 0)
             throw ArchiveException(ArchiveException::Cause::WriteFailed,
-                                   QStringLiteral("%1 was not saved: the project holds an area (%2) that this "
-                                                  "version cannot write.")
-                                       .arg(ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName(),
-                                            AreaSlot(kind->slot).At(0)->Key));
+                                   UiTexts().Format(msg::AreaNotSaved,
+                                                    {ar.FileName().isEmpty() ? UiTexts().Text(msg::TheProject)
+                                                                             : ar.FileName(),
+                                                     AreaSlot(kind->slot).At(0)->Key}));
     ArchiveFields f(ar);
     ar << CurrentVersionText();
     if (LanguagePath.isEmpty())
@@ -358,10 +359,7 @@ bool ProjectModel::LoadProject(Archive& ar)
     if (textsCut > 0) {
         // The project no longer equals its file.
         Modified = true;
-        ShowError(QStringLiteral("%1: the text of %2 area(s) was longer than %3 KB and has been cut to that length.")
-                      .arg(ar.FileName())
-                      .arg(textsCut)
-                      .arg(MaxAreaTextBytes / 1024));
+        ShowError(UiTexts().Format(msg::AreaTextsCut, {ar.FileName(), textsCut, MaxAreaTextBytes / 1024}));
     }
 
     // Rendering past the budget, or a cancel, brings the open project back as it was.
@@ -369,15 +367,15 @@ bool ProjectModel::LoadProject(Archive& ar)
         const QString newLanguage = LanguagePath;
         ResetProject();
         held.MoveProjectInto(*this);
-        if (fileVersion >= 260 && LanguagePath != newLanguage && !ResolveLanguagePath(LanguagePath).isEmpty())
-            ApplyProjectLanguage();
+        if (fileVersion >= 260 && LanguagePath != newLanguage)
+            RestoreShownLanguage(LanguagePath);
         ShowProjectTree();
     };
     try {
         RebuildLoadedProject();
     } catch (const ArchiveException&) {
         restore();
-        ShowError(ProjectTooLargeMessage(ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName()));
+        ShowError(ProjectTooLargeMessage(ar.FileName()));
         return false;
     } catch (const OpenCancelled&) {
         restore();
@@ -541,6 +539,18 @@ void ProjectModel::ApplyProjectLanguage()
     if (path.isEmpty() || !UiTexts().LoadLanguageFile(path))
         ShowError(UiTexts().Text(579));
     sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(LanguagePath));
+}
+
+// Puts back the language shown before an open that was then refused or cancelled:
+// the start-up language, with the file of the kept path over it where one was
+// chosen. Nothing to tell: those texts were shown a moment ago.
+void ProjectModel::RestoreShownLanguage(const QString& path)
+{
+    UiTexts().ApplyLanguage();
+    const QString file = ResolveLanguagePath(path);
+    if (!file.isEmpty())
+        UiTexts().LoadLanguageFile(file);
+    sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(path));
 }
 
 // A stored path is relative to the program folder with backslashes. Anything that

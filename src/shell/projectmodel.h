@@ -197,6 +197,7 @@ protected:
     void ShowError(const QString& text);
     QString ResolveLanguagePath(const QString& stored) const;
     void ApplyProjectLanguage();
+    void RestoreShownLanguage(const QString& path);
 
     Dialogs* dialogs_ = nullptr;
     OpenProgress* openProgress_ = nullptr;

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/atoi.h"
+#include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "shell/projectmodel.h"
 
@@ -23,16 +23,12 @@ QString ConfigPath(const QString& programFolder, const char* name)
 bool WriteLines(const QString& path, const QStringList& lines)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += ToGbk(line);
         bytes += "\r\n";
     }
-    file.write(bytes);
-    return file.commit();
+    return SaveWholeFile(path, {bytes}) == SaveResult::Saved;
 }
 
 // Lines without their line breaks; a line past the end reads as empty.

@@ -70,6 +70,22 @@ void UiTextTable::SetCurrentLanguageIndex(int index)
     currentLanguageIndex_ = index;
 }
 
+int UiTextTable::ShownLanguage() const
+{
+    std::shared_lock lock(mutex_);
+    return shownLanguage_;
+}
+
+int UiTextTable::LanguageOfFile(const QString& path)
+{
+    const QString name = QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
+    if (name.contains(QStringLiteral("SimplifiedChinese")))
+        return 0;
+    if (name.contains(QStringLiteral("TraditionalChinese")))
+        return 1;
+    return 2;
+}
+
 void UiTextTable::SetProgramFolder(const QString& folder)
 {
     programFolder_ = folder;
@@ -85,8 +101,10 @@ QString UiTextTable::ProgramFolder() const
 void UiTextTable::SetBuiltinTexts()
 {
     std::unique_lock lock(mutex_);
-    for (const BuiltinText& b : BuiltinTexts())
-        texts_[b.slot - kFirstSlot] = BuiltinTextOf(b.slot);
+    shownLanguage_ = 0;
+    for (std::span<const BuiltinText> texts : {BuiltinTexts(), AddedTexts()})
+        for (const BuiltinText& b : texts)
+            texts_[b.slot - kFirstSlot] = BuiltinTextOf(b.slot);
 }
 
 void UiTextTable::LoadFixedFile(const QString& fileName)
@@ -153,7 +171,12 @@ bool UiTextTable::LoadLanguageFile(const QString& path)
         ~Release() { set.remove(key); }
     } release{filesBeingRead_, key};
 
-    switch (ReadInto(file)) {
+    const ReadOutcome outcome = ReadInto(file);
+    if (outcome != ReadOutcome::Failed) {
+        std::unique_lock lock(mutex_);
+        shownLanguage_ = LanguageOfFile(path);
+    }
+    switch (outcome) {
     case ReadOutcome::Complete:
         return true;
     case ReadOutcome::CutShort:

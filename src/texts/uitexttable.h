@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "texts/builtintexts.h"
+
 class QIODevice;
 
 namespace korva {
@@ -28,17 +30,23 @@ struct LANGUAGE {
 class UiTextTable {
 public:
     static constexpr int kFirstSlot = 5;
-    static constexpr int kLastSlot = 1283;
+    static constexpr int kLastSlot = 1281;
     static constexpr int kSlotCount = kLastSlot - kFirstSlot + 1;
+    // The program's added texts (builtintexts.h): the same kind of slot, apart.
+    static constexpr int kFirstAddedSlot = kFirstAddedTextSlot;
+    static constexpr int kLastAddedSlot = kLastAddedTextSlot;
 
     // Empty language list, index 0, the built-in texts in place.
     UiTextTable();
     UiTextTable(const UiTextTable&) = delete;
     UiTextTable& operator=(const UiTextTable&) = delete;
 
-    static bool IsSlot(int slot) { return slot >= kFirstSlot && slot <= kLastSlot; }
+    static bool IsSlot(int slot)
+    {
+        return (slot >= kFirstSlot && slot <= kLastSlot) || (slot >= kFirstAddedSlot && slot <= kLastAddedSlot);
+    }
 
-    // A slot number outside 5..1283 is a programming error: it asserts in a debug
+    // A slot number outside the table is a programming error: it asserts in a debug
     // build; in a release build Text gives an empty text and SetText does nothing.
     QString Text(int slot) const;
     void SetText(int slot, const QString& text);
@@ -55,12 +63,20 @@ public:
     int CurrentLanguageIndex() const;
     void SetCurrentLanguageIndex(int index);
 
+    // The language the texts in the slots are in, by the language index rule on the
+    // name of the file read last (0 built-in Simplified Chinese, 1 Traditional
+    // Chinese, 2 any other): what Qt's own texts follow. Unlike the language path a
+    // project stores, it is known before any language is picked.
+    int ShownLanguage() const;
+    // The index the language index rule gives a language file's path or name.
+    static int LanguageOfFile(const QString& path);
+
     // Folder the fixed language files are found under ("<folder>/language/...").
     // Empty (the default) means the folder of the running program.
     void SetProgramFolder(const QString& folder);
     QString ProgramFolder() const;
 
-    // Every slot with a built-in text gets it; the others keep what they hold.
+    // Every slot with a built-in or added text gets it; the others keep what they hold.
     void SetBuiltinTexts();
     void LoadTraditionalChineseTexts();
     void LoadEnglishTexts();
@@ -90,8 +106,9 @@ private:
 
     mutable std::shared_mutex mutex_;
     QList<LANGUAGE> languages_;
-    std::array<QString, kSlotCount> texts_;
+    std::array<QString, kLastAddedSlot - kFirstSlot + 1> texts_;
     int currentLanguageIndex_ = 0;
+    int shownLanguage_ = 0;
 
     QString programFolder_;
     QSet<QString> filesBeingRead_; // a file being read here cannot be opened again

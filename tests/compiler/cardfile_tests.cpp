@@ -266,8 +266,8 @@ TEST_F(CardFile, DataTooLargeForTheCardStopsAtOnceAndTheOldFileStays)
     // Header and program table 512, area table 256, four page blocks of 32, 4 x 5 MiB.
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text.toStdString(),
-              QStringLiteral("The data is too large for the card: with %1 of Show 1 it reaches 20972416 bytes, at least "
-                             "4195201 bytes (4.0 MB) more than the 16777215 bytes the card can take.")
+              QStringLiteral("数据太大，控制卡装不下：到%1（Show 1）时已达20972416字节，至少超出4195201字节（4.0 MB），"
+                             "控制卡最多容纳16777215字节。")
                   .arg(areas[3]->Name)
                   .toStdString());
     EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>(std::begin("old card data"), std::end("old card data") - 1));
@@ -292,7 +292,7 @@ TEST_F(CardFile, LargestFileTheCardTakesIsOneByteBelow16MiB)
         QString error;
         EXPECT_EQ(BuildCard(local, sources, &error).size(), c.file);
         if (c.file == 0) {
-            EXPECT_TRUE(error.contains(QStringLiteral("at least 1 bytes"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("至少超出1字节"))) << error.toStdString();
         }
     }
 }

@@ -139,7 +139,7 @@ struct Rig {
     void Load(Area& area)
     {
         area.ViewWindow = &view;
-        pane.windowProc(pane.Spec().message, 0, toLParam(static_cast<CControlWindow*>(&area)));
+        pane.windowProc(pane.Layout().message, 0, toLParam(static_cast<CControlWindow*>(&area)));
         loadSent = view.sent.size();
         view.sent.clear();
     }
@@ -789,7 +789,7 @@ TEST_F(TextPaneFile, OversizedAndMissingFilesAreRefusedWithAMessage)
     EXPECT_FALSE(rig.pane.LoadTextFile(rig.folder.dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_TRUE(rig.view.sent.empty());
     ASSERT_EQ(rig.dialogs.shown.size(), 2u);
-    EXPECT_TRUE(rig.dialogs.shown[0].text.contains(QStringLiteral("too large")));
+    EXPECT_TRUE(rig.dialogs.shown[0].text.contains(QStringLiteral("太大")));
     EXPECT_TRUE(rig.dialogs.shown[1].text.startsWith(QStringLiteral("Unable to open")));
     EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("keep"));
     EXPECT_TRUE(rig.pane.LoadTextFile(Write("exact.txt", QByteArray(pane::MaxTextFileBytes, 'a'))));

@@ -178,7 +178,7 @@ TEST_F(SerialTransfer, TooLargeFileIsRefusedBeforeAnyPortIsAsked)
     ASSERT_TRUE(f.resize(16 * 1024 * 1024));
     f.close();
     transfer.OnSendDataSerial(cardFile);
-    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("The data file %1 is too large for the card: it has 16777216 bytes, the card can take 16777215.")
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("数据文件%1太大，控制卡装不下：文件有16777216字节，控制卡最多容纳16777215字节。")
                       .arg(cardFile)});
     EXPECT_TRUE(card.Commands().isEmpty());
     EXPECT_EQ(view.LinkState, QStringLiteral("NULL"));

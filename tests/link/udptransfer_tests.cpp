@@ -195,7 +195,7 @@ TEST_F(UdpTransfer, FileTheOffsetsCannotCarryIsRefusedBeforeAnythingIsSent)
     f.close();
     transfer.OnSendDataNet(cardFile);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("The data file %1 is too large for the card: it has 16777216 bytes, the card can take 16777215.")
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("数据文件%1太大，控制卡装不下：文件有16777216字节，控制卡最多容纳16777215字节。")
                       .arg(cardFile));
     EXPECT_TRUE(card.Commands().isEmpty());
     EXPECT_FALSE(window.shown);
@@ -220,7 +220,7 @@ TEST_F(UdpTransfer, MalformedLinkAddressIsToldBeforeAnythingElse)
         view.NetConfig.LinkIP = QString::fromLatin1(address);
         Send(TestBytes(10));
         EXPECT_EQ(dialogs.Texts(),
-                  QStringList{QStringLiteral("The link address \"%1\" is not an IPv4 address.").arg(address)});
+                  QStringList{QStringLiteral("连接地址“%1”不是IPv4地址。").arg(address)});
         EXPECT_TRUE(window.events.empty()) << "no compile, no erase wait";
     }
     EXPECT_EQ(compiles, 0);

@@ -298,8 +298,7 @@ TEST_F(Wireless, FileTooLargeForTheCardIsToldAsSuch)
     wireless.OnSendDataWireless(cardFile);
     EXPECT_FALSE(wireless.IsRunning());
     EXPECT_EQ(dialogs.Texts(),
-              QStringList{QStringLiteral("The data file %1 is too large for the card: it has 16777216 bytes, the "
-                                         "card can take 16777215.")
+              QStringList{QStringLiteral("数据文件%1太大，控制卡装不下：文件有16777216字节，控制卡最多容纳16777215字节。")
                               .arg(cardFile)});
     EXPECT_TRUE(module.Received().isEmpty());
     ExpectIdle();

@@ -441,7 +441,8 @@ TEST_F(PhotoEditor, OpensAFileOfEmptyParagraphsWithinTheBudget)
         dialogs.fileAnswers = {file};
         editor->OpenFile();
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_TRUE(dialogs.shown[0].text.contains(file == rtf ? QStringLiteral("paragraphs") : QStringLiteral("lines")));
+        EXPECT_TRUE(dialogs.shown[0].text.contains(file == rtf ? QStringLiteral("字符和段落") : QStringLiteral("字符和行")))
+            << dialogs.shown[0].text.toStdString();
 
         QTextDocument& doc = *editor->TextControl()->document();
         // The first paragraph holds "a", one unit more.
@@ -489,7 +490,7 @@ TEST_F(PhotoEditor, StopsATooTallDocument)
         dialogs.fileAnswers = {file};
         editor->OpenFile();
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("too tall")));
+        EXPECT_TRUE(dialogs.shown[0].text == QStringLiteral("文本太高，编辑器放不下：只显示前面的段落。"));
         QTextDocument& doc = *editor->TextControl()->document();
         EXPECT_GT(doc.blockCount(), lines / 10);
         EXPECT_LT(doc.blockCount(), lines);

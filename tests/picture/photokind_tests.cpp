@@ -754,7 +754,7 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
         ASSERT_FALSE(open.dialogs.shown.empty());
         const QString said = open.dialogs.shown.back().text;
         EXPECT_TRUE(said.contains(QStringLiteral("hostile.ZQ"))) << said.toStdString();
-        EXPECT_EQ(said.contains(QStringLiteral("too large")), c.tooLarge) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("太大")), c.tooLarge) << said.toStdString();
         EXPECT_EQ(open.view->AreasOf(open.view->ProgramArray.At(0)->Key), areas);
         EXPECT_EQ(open.view->ProgramArray.Size(), 1);
         EXPECT_EQ(open.view->WindowTitle(), QStringLiteral("own.ZQ - KORVA"));

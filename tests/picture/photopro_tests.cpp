@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -814,6 +815,42 @@ TEST(PhotoPane, LanguageRelabels)
     UiTexts().SetText(821, QStringLiteral("Caption"));
     rig.pane.windowProc(UM_LANGUAGE, 0, 0);
     EXPECT_EQ(rig.Ctl<QAbstractButton>(1067)->text(), QStringLiteral("Caption"));
+    UiTexts().SetBuiltinTexts();
+}
+
+// The number column takes its rows' check box and text ("第1内容") whole, also after
+// the language changes under rows already shown.
+TEST(PhotoPane, PageNumbersShowWhole)
+{
+    Rig rig;
+    auto area = AnArea();
+    rig.Load(*area);
+    QTreeWidget* pages = rig.Pages();
+    ASSERT_GT(pages->topLevelItemCount(), 1);
+    EXPECT_EQ(pages->topLevelItem(0)->text(0), QStringLiteral("第1内容"));
+    EXPECT_GE(pages->columnWidth(0), static_cast<QAbstractItemView*>(pages)->sizeHintForColumn(0));
+    const int checkBox = pages->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    EXPECT_GE(pages->columnWidth(0), checkBox + pages->fontMetrics().horizontalAdvance(QStringLiteral("第1内容")));
+
+    UiTexts().SetText(264, QStringLiteral("Content %d"));
+    rig.Load(*area);
+    rig.pane.windowProc(UM_LANGUAGE, 0, 2);
+    EXPECT_GE(pages->columnWidth(0), static_cast<QAbstractItemView*>(pages)->sizeHintForColumn(0));
+    EXPECT_GE(pages->columnWidth(0), checkBox + pages->fontMetrics().horizontalAdvance(QStringLiteral("Content 1")));
+    UiTexts().SetBuiltinTexts();
+}
+
+// The exit side's headings come from the text table like the others.
+TEST(PhotoPane, ExitHeadingsFollowTheLanguage)
+{
+    Rig rig;
+    EXPECT_EQ(rig.Pages()->headerItem()->text(4), QStringLiteral("退场特技"));
+    EXPECT_EQ(rig.Pages()->headerItem()->text(5), QStringLiteral("退场速度(级)"));
+    UiTexts().SetText(1322, QStringLiteral("Exit effect"));
+    UiTexts().SetText(1323, QStringLiteral("Exit speed (level)"));
+    rig.pane.windowProc(UM_LANGUAGE, 0, 2);
+    EXPECT_EQ(rig.Pages()->headerItem()->text(4), QStringLiteral("Exit effect"));
+    EXPECT_EQ(rig.Pages()->headerItem()->text(5), QStringLiteral("Exit speed (level)"));
     UiTexts().SetBuiltinTexts();
 }
 

@@ -279,7 +279,7 @@ TEST(RtfReader, ParagraphsCountInTheBudget)
         EXPECT_EQ(Describe(reader.Doc), QString::fromUtf8(c.expected));
         ASSERT_EQ(dialogs.shown.size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("paragraphs")));
+            EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("富文本太长：只读入前%1个字符和段落。").arg(c.limit));
         }
     }
 

@@ -38,7 +38,7 @@ TEST(CostBudget, ProjectPixelsCountOnlyInsideAScopeAndRaiseWithTheName)
         TakeProjectPixels(5, QStringLiteral("big.gif"));
         FAIL() << "no error past the budget";
     } catch (const ArchiveException& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("big.gif is too large"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("big.gif 太大"))) << e.message().toStdString();
     }
     EXPECT_EQ(outer.Used(), 6);
 }

@@ -120,6 +120,24 @@ TEST_F(LanguageTest, APickLoadsTellsTheFrameAndRemembersTheChoice)
     EXPECT_EQ(view.LanguagePath, QStringLiteral("config\\language\\English.inf"));
 }
 
+// The tree relabels the project node in the new language; the project's size
+// comes with it, not only at the next change.
+TEST_F(LanguageTest, ASwitchKeepsTheProjectsSizeOnItsNode)
+{
+    view.TotalDataSize = 2048;
+    bool switched = false;
+    QStringList labels;
+    frame.react = [&](const RecordingView::Sent& s) {
+        if (s.message == UM_LANGUAGE)
+            switched = true;
+        else if (s.message == UM_SIZELABEL && switched)
+            labels.append(fromLParam<TREEITEM>(s.lParam)->Text);
+    };
+    canvas.choose = 1991;
+    view.OnLanguage();
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Display Project 0(2.00K)")});
+}
+
 TEST_F(LanguageTest, AFileThatCannotBeReadChangesNothing)
 {
     canvas.choose = 1991;

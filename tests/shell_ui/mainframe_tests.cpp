@@ -365,7 +365,7 @@ TEST(MainFrameHelp, OpensTheHelpFileByItsFullPath)
         {"DesktopHandler", nullptr, true, true, nullptr, true, nullptr},
         {"Viewer", "kchmviewer", true, true, "kchmviewer", false, nullptr},
         {"FirstViewerOfTheList", "xchm", true, true, "xchm", false, nullptr},
-        {"FileMissing", nullptr, true, false, nullptr, false, "missing"},
+        {"FileMissing", nullptr, true, false, nullptr, false, "不存在"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,7 +400,7 @@ TEST(MainFrameHelp, OpensTheHelpFileByItsFullPath)
         EXPECT_EQ(opened, c.desktopAsked ? full : QString());
         ASSERT_EQ(dialogs.shown.size(), c.message ? 1u : 0u);
         if (c.message) {
-            EXPECT_TRUE(dialogs.shown[0].text.contains(QLatin1String(c.message))) << dialogs.shown[0].text.toStdString();
+            EXPECT_TRUE(dialogs.shown[0].text.contains(QString::fromUtf8(c.message))) << dialogs.shown[0].text.toStdString();
         }
     }
     qputenv("PATH", savedPath);

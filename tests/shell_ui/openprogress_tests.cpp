@@ -1,7 +1,9 @@
 // A long open shows how far it has come in a modal window that keeps the frame
 // answering, and Cancel there leaves the open project as it was.
+#include <QAction>
 #include <QApplication>
 #include <QProgressBar>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +81,7 @@ protected:
             if (!window || !window->isVisible())
                 return;
             shownValues.push_back(window->value());
+            shownLabel = window->labelText();
             if (window->value() >= cancelAt)
                 if (auto* cancel = window->findChild<QPushButton*>())
                     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -142,6 +145,7 @@ protected:
     Stage cancelledAt = Stage::None;
     bool waitEndedTheOpen = false;
     QProgressBar* watched_ = nullptr;
+    QString shownLabel;
 };
 
 TEST_F(OpenProgressUse, ALongOpenShowsItsProgressAndTheFrameKeepsAnswering)
@@ -186,6 +190,64 @@ TEST_F(OpenProgressUse, CancelLeavesTheOpenProjectAsItWas)
         EXPECT_TRUE(view->Modified);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+// The window says what it opens in the language shown.
+TEST_F(OpenProgressUse, TheLabelSpeaksTheLanguageShown)
+{
+    ASSERT_TRUE(OpenWatched(Project(QStringLiteral("many.ZQ"), 150)));
+    EXPECT_EQ(shownLabel, QStringLiteral("正在打开many.ZQ..."));
+}
+
+// A cancelled open of a project in another language leaves the window in the one
+// shown before, also where no language had been picked: texts, menu, Qt's buttons.
+TEST_F(OpenProgressUse, CancelPutsBackTheLanguageShownBefore)
+{
+    ASSERT_TRUE(view->LanguagePath.isEmpty());
+    const QString stop = UiTexts().Text(1012);
+    const auto menuHolds = [&](const QString& text) {
+        for (QAction* action : app.Frame()->menuBar()->findChildren<QAction*>())
+            if (action->text() == text)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(menuHolds(stop)) << stop.toStdString();
+    const QString noButton = QCoreApplication::translate("QPlatformTheme", "&No");
+    ASSERT_EQ(noButton, QStringLiteral("否(&N)"));
+
+    QString path;
+    {
+        ScriptedDialogs dialogs;
+        CKORVAView source(&dialogs, nullptr);
+        source.SetProgramFolder(folder.Path());
+        source.LanguagePath = QStringLiteral("config\\language\\English.inf");
+        source.OnAddProgram();
+        auto* area = dynamic_cast<CPhotoCrol*>(source.AddAreaOfKind(KindPhoto));
+        for (int i = 0; i < 150; ++i) {
+            auto item = std::make_unique<CPhotocaptionCrol>();
+            item->ItemName = QStringLiteral("字幕%1").arg(i);
+            area->PlayOrder.append(item->ItemName);
+            area->CaptionItems.push_back(std::move(item));
+        }
+        path = QDir(folder.Path()).filePath(QStringLiteral("english.ZQ"));
+        ASSERT_TRUE(source.SaveProjectTo(path));
+    }
+    // Cancelled in the rebuild, after the file was read and its language taken.
+    struct CancelInRebuild : OpenProgress {
+        int reports = 0;
+        void Begin(const QString&) override {}
+        bool Report(int percent) override { return ++reports, percent <= 90; }
+        bool Wait(int) override { return true; }
+        void End() override {}
+    } progress;
+    view->SetOpenProgress(&progress);
+    EXPECT_FALSE(view->OpenProjectFrom(path));
+    view->SetOpenProgress(nullptr);
+    EXPECT_GT(progress.reports, 0);
+    EXPECT_EQ(UiTexts().Text(1012), stop);
+    EXPECT_TRUE(menuHolds(stop));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), noButton);
+    EXPECT_TRUE(view->LanguagePath.isEmpty());
 }
 
 } // namespace

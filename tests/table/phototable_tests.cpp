@@ -192,7 +192,7 @@ TEST_F(TableEditorTest, ACellTextThatWouldReadAsAMarkIsRefusedAndTheTableKept)
         dialogs.shown.clear();
         EXPECT_FALSE(Grid().ApplyCellText(1, 1, text)) << text.toStdString();
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("A table cell cannot hold a line break, \"`\", \"|*|\" or \"|mc|\"."));
+        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("表格单元格不能包含换行、“`”、“|*|”或“|mc|”。"));
     }
     Close();
 

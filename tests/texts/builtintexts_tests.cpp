@@ -38,7 +38,7 @@ TEST(BuiltinTexts, EverySlotButTheListedOnesHasAText)
         ++filled;
     }
     EXPECT_EQ(filled, UiTextTable::kSlotCount - 46);
-    EXPECT_EQ(filled, 1233);
+    EXPECT_EQ(filled, 1231);
     for (int slot : empty)
         EXPECT_TRUE(BuiltinTextOf(slot).isEmpty()) << slot;
 }
@@ -72,7 +72,7 @@ TEST(BuiltinTexts, MatchTheCommittedTable)
         EXPECT_EQ(BuiltinTextOf(slot), text) << slot;
         ++rows;
     }
-    EXPECT_EQ(rows, 1233);
+    EXPECT_EQ(rows, 1231);
 }
 
 struct Expected {
@@ -192,18 +192,18 @@ TEST(UiTextTable, SlotNumbersOutsideTheTable)
 {
     UiTextTable table;
     EXPECT_FALSE(UiTextTable::IsSlot(4));
-    EXPECT_FALSE(UiTextTable::IsSlot(1284));
+    EXPECT_FALSE(UiTextTable::IsSlot(1282));
     EXPECT_TRUE(UiTextTable::IsSlot(5));
-    EXPECT_TRUE(UiTextTable::IsSlot(1283));
+    EXPECT_TRUE(UiTextTable::IsSlot(1281));
 #ifdef QT_NO_DEBUG
     EXPECT_TRUE(table.Text(4).isEmpty());
-    EXPECT_TRUE(table.Text(1284).isEmpty());
+    EXPECT_TRUE(table.Text(1282).isEmpty());
     table.SetText(0, QStringLiteral("x"));
     EXPECT_TRUE(table.Text(-1).isEmpty());
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(table.Text(4), "");
-    EXPECT_DEATH(table.SetText(1284, QStringLiteral("x")), "");
+    EXPECT_DEATH(table.SetText(1282, QStringLiteral("x")), "");
 #endif
 }
 

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"KeyedSectionEndsAtEnd", "DT_SLOTS\nIDS_0543 = E\nEND\nDT_FLASHPRO\nk = X\n", true, {{543, "E"}}},
         ReaderCase{"KeyedSectionWithoutEnd", "DT_SLOTS\r\nIDS_0543 = E\r\nIDS_0544 = F", true, {{543, "E"}, {544, "F"}}},
         ReaderCase{"KeyedSlotsOutsideTheTableDropped",
-                   "DT_SLOTS\nIDS_0004 = a\nIDS_1284 = b\nIDS_999999999 = c\nIDS_0 = d\nIDS_0164 = X\nEND\n", true,
+                   "DT_SLOTS\nIDS_0004 = a\nIDS_1282 = b\nIDS_999999999 = c\nIDS_0 = d\nIDS_0164 = X\nEND\n", true,
                    {{164, "X"}}},
         ReaderCase{"MalformedKeysEndTheKeyedSection",
                    "DT_SLOTS\nIDS_0543 = E\nIDS_0544=F\nIDS_0545 = G\nDT_SLOTS\nids_0546 = H\nIDS_0547 = I\n"

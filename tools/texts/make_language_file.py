@@ -6,12 +6,13 @@
 TEXTS.tsv has one line per slot: slot number, TAB, text, with \\t \\n \\\\ standing
 for tab, line feed and backslash (the format of builtin_zh_CN.tsv). A slot that
 TEXTS.tsv lacks takes its text from FALLBACK.tsv (default: builtin_zh_CN.tsv beside
-this script) and is reported; a slot that neither has gets an empty text.
+this script, with added_zh_CN.tsv) and is reported; a slot that neither has gets an
+empty text.
 
 The file holds every section in the order the reader tests them, one line
 "IDS_<slot> = <text>" per section line (the reader ignores the key), then the keyed
 section DT_SLOTS with one "IDS_<slot> = <text>" line (the key names the slot) for
-every slot with a built-in text that no positional section holds, a blank line
+every slot with a built-in or added text that no positional section holds, a blank line
 between sections, code page 936, LF line ends and "END" last. A line cannot carry a
 line feed, so a text's line feeds are left out.
 """
@@ -86,6 +87,9 @@ def main():
         sys.exit(__doc__)
     texts = read_texts(args[0])
     fallback = read_texts(fallback_path)
+    added = read_texts(os.path.join(HERE, "added_zh_CN.tsv"))
+    for slot, text in added.items():
+        fallback.setdefault(slot, text)
 
     lines = []
     fell_back = set()
@@ -106,6 +110,7 @@ def main():
             lines.append(value_line("IDS_%04d" % slot, text_of(slot)))
     positional = {slot for _, slots in sections for slot in slots}
     builtin = read_texts(os.path.join(HERE, "builtin_zh_CN.tsv"))
+    builtin.update(added)
     lines.append("")
     lines.append(KEYED_SECTION)
     for slot in sorted(set(builtin) - positional):

@@ -8,6 +8,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -197,10 +198,7 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
     Pieces.Clear();
     if (!Countable(Target)) {
         SetCompileError(error,
-                        QStringLiteral("%1: the countdown's target time is not a date from %2-01-01 to %3-12-31.")
-                            .arg(Name)
-                            .arg(FirstYear)
-                            .arg(LastYear));
+                        UiTexts().Format(msg::CountdownDateRange, {Name, FirstYear, LastYear}));
         return false;
     }
     const InnerBox box = ProgramInnerBoxOf(*this);
@@ -216,10 +214,7 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
         return true; // nothing to show, nothing for the card
     if (drawing.IsNull()) {
         SetCompileError(error,
-                        QStringLiteral("%1: the countdown needs %2 x %3 pixels, more than an area can be drawn in.")
-                            .arg(Name)
-                            .arg(box.Width)
-                            .arg(box.Height));
+                        UiTexts().Format(msg::CountdownTooLarge, {Name, qint64(box.Width), qint64(box.Height)}));
         return false;
     }
 

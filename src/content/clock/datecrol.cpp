@@ -9,6 +9,7 @@
 #include "platform/archivefields.h"
 #include "platform/painter.h"
 #include "texts/builtintexts.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -376,10 +377,7 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
     const Bitmap drawing = Render(*this, layout, texts);
     if (drawing.IsNull()) {
         SetCompileError(error,
-                        QStringLiteral("%1: the date and time need %2 x %3 pixels, more than an area can be drawn in.")
-                            .arg(Name)
-                            .arg(layout.Width)
-                            .arg(layout.Height));
+                        UiTexts().Format(msg::DateTooLarge, {Name, qint64(layout.Width), qint64(layout.Height)}));
         return false;
     }
 

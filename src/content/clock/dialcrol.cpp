@@ -10,6 +10,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -381,11 +382,7 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
     const std::int64_t stripWidth = StripWidth(f);
     if (rows > MaxRenderPixels / stripWidth) {
         SetCompileError(error,
-                        QStringLiteral("%1: the dial's hand strips would be %2 x %3 pixels, more than an area can be "
-                                       "compiled into.")
-                            .arg(Name)
-                            .arg(stripWidth)
-                            .arg(rows));
+                        UiTexts().Format(msg::DialStripsTooLarge, {Name, qint64(stripWidth), qint64(rows)}));
         return false;
     }
     const std::int64_t bytesPerRow = stripWidth / 8;

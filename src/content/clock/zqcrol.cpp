@@ -4,6 +4,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -133,10 +134,7 @@ bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
         return true; // nothing to show, nothing for the card
     if (drawing.IsNull()) {
         SetCompileError(error,
-                        QStringLiteral("%1: the temperature needs %2 x %3 pixels, more than an area can be drawn in.")
-                            .arg(Name)
-                            .arg(box.Width)
-                            .arg(box.Height));
+                        UiTexts().Format(msg::TemperatureTooLarge, {Name, qint64(box.Width), qint64(box.Height)}));
         return false;
     }
 

@@ -16,6 +16,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
 #include "platform/archivefields.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -270,12 +271,12 @@ QString CFlashCrol::LoadGifFile()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (file.size() > MaxFileBytes)
-        return QStringLiteral("%1 is too large for an animation (more than %2 MB).").arg(FileName).arg(MaxFileBytes >> 20);
+        return UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
     QByteArray bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, FileName);
     if (bytes.size() > MaxFileBytes)
-        return QStringLiteral("%1 is too large for an animation (more than %2 MB).").arg(FileName).arg(MaxFileBytes >> 20);
+        return UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
     gifBytes_ = std::move(bytes);
     const FlashDecode decoded = Decode();
     TakeFrames(decoded);
@@ -315,14 +316,11 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     inner.Width = SaturateToInt32(Width - 2 * b);
     inner.Height = SaturateToInt32(Height - 2 * b);
     if (inner.IsEmpty()) {
-        SetError(error, QStringLiteral("%1: the border leaves no room for the animation.").arg(Name));
+        SetError(error, UiTexts().Format(msg::NoRoomForAnimation, {Name}));
         return false;
     }
     if (!inner.Drawable()) {
-        SetError(error, QStringLiteral("%1: %2 x %3 pixels are more than an area can be drawn in.")
-                            .arg(Name)
-                            .arg(inner.Width)
-                            .arg(inner.Height));
+        SetError(error, UiTexts().Format(msg::AnimationNotDrawable, {Name, qint64(inner.Width), qint64(inner.Height)}));
         return false;
     }
     // Lines are padded to whole words with dark pixels: the picture is made that large.
@@ -338,11 +336,7 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     const int n = pictures->Count();
     const std::int64_t frames = std::max(FlashUsedCount(n, FramesToUse), 1);
     if (frames * PlaneCount(screen.Color) * planeBytes > MaxCardBytes) {
-        SetError(error, QStringLiteral("%1: %2 frames of %3 x %4 pixels are more than the card data can hold.")
-                            .arg(Name)
-                            .arg(frames)
-                            .arg(inner.Width)
-                            .arg(inner.Height));
+        SetError(error, UiTexts().Format(msg::AnimationTooManyFrames, {Name, qint64(frames), inner.Width, inner.Height}));
         return false;
     }
     Bitmap picture(w, h, 0);

@@ -19,7 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/safesave.h"
+#include <QTemporaryDir>
 
 namespace korva {
 
@@ -278,16 +279,14 @@ bool WriteItemFile(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty() || !IsItemFile(path))
         return false;
-    // A link in the folder is replaced, not followed: the save file would write to
-    // wherever it points.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return SaveWholeFile(path, {bytes}, SafeSave::Link::Replace) == SaveResult::Saved;
+}
+
+SaveResult SaveDocumentFile(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error)
+{
+    // A link in the item folder is replaced, not followed; a file the user chose is
+    // saved where its link points.
+    return SaveWholeFile(path, parts, IsItemFile(path) ? SafeSave::Link::Replace : SafeSave::Link::Follow, error);
 }
 
 } // namespace korva

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <QByteArray>
 #include <QString>
+
+#include "platform/safesave.h"
 
 namespace korva {
 
@@ -38,5 +42,9 @@ bool ReadItemFile(const QString& path, QByteArray& bytes, bool* tooLarge = nullp
 // replaced, not followed); nothing for no file or no bytes. False when nothing was
 // written.
 bool WriteItemFile(const QString& path, const QByteArray& bytes);
+// Saves a file an editor keeps (rich text, table), whether an item file or one the
+// user chose: a link is replaced in the item folder, followed anywhere else.
+SaveResult SaveDocumentFile(const QString& path, std::initializer_list<QByteArrayView> parts,
+                            QString* error = nullptr);
 
 } // namespace korva

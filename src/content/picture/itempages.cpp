@@ -148,7 +148,7 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
             ar.ThrowBadFormat();
     if (page.Width > 0 && page.Height > 0)
         TakeProjectPixels(std::int64_t(page.Width) * page.Height,
-                          ar.FileName().isEmpty() ? QStringLiteral("The project") : ar.FileName());
+                          ar.FileName());
     std::int32_t length = 0;
     ar >> length;
     if (length < 0)

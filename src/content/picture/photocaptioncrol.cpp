@@ -9,6 +9,8 @@
 #include "platform/archive.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -24,9 +26,7 @@ int ToInt(std::int64_t v)
 
 void TellCut(const CControlWindow& item, const QString& name, std::int64_t kept)
 {
-    TellUser(item, QStringLiteral("%1: only the first %2 pages are kept; the rest would not fit in memory.")
-                       .arg(name)
-                       .arg(kept));
+    TellUser(item, UiTexts().Format(msg::PagesCutMemory, {name, qint64(kept)}));
 }
 
 } // namespace
@@ -286,7 +286,7 @@ bool CPhotocaptionCrol::CacheFile()
     ReadItemFile(FilePath, FileBytes, &tooLarge);
     FileSize = std::int32_t(FileBytes.size());
     if (tooLarge)
-        TellUser(*this, QStringLiteral("%1 is larger than 64 MB and is not kept.").arg(FilePath));
+        TellUser(*this, UiTexts().Format(msg::FileTooLargeToKeep, {FilePath, MaxItemFileBytes >> 20}));
     return FileSize > 0;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/painter.h"
 #include "shell/areahost.h"
 #include "shell/openprogress.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -734,8 +735,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             if (packed->PageMode != 1 && packed->PageMode != 2)
                 return;
         if (!packed->Compile(screen.Color, screen.LedType)) {
-            SetError(error, QStringLiteral("%1: the pages of %2 are more than the card data can hold.")
-                                .arg(Name, packed->ItemName));
+            SetError(error, UiTexts().Format(msg::ItemPagesTooLarge, {Name, packed->ItemName}));
             ok = false;
             return;
         }

@@ -7,6 +7,7 @@
 #include "platform/archive.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -39,7 +40,7 @@ bool CPhotopicCrol::LoadPictureFile()
     QByteArray bytes;
     bool tooLarge = false;
     if (!ReadItemFile(FilePath, bytes, &tooLarge)) {
-        TellUser(*this, tooLarge ? QStringLiteral("%1 is larger than 64 MB and is not read.").arg(FilePath)
+        TellUser(*this, tooLarge ? UiTexts().Format(msg::FileTooLargeToRead, {FilePath, MaxItemFileBytes >> 20})
                                  : ArchiveException::OpenFailedMessage(FilePath));
         return false;
     }

@@ -9,6 +9,8 @@
 #include "platform/archive.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -254,9 +256,7 @@ void CPhotowordCrol::RebuildPages()
     }
     Pages.Publish(std::move(pages));
     if (PagesCut)
-        TellUser(*this, QStringLiteral("%1: only the first %2 pages are kept; the rest would not fit in memory.")
-                            .arg(ItemName)
-                            .arg(PagesWithinBudget(size)));
+        TellUser(*this, UiTexts().Format(msg::PagesCutMemory, {ItemName, qint64(PagesWithinBudget(size))}));
 }
 
 bool CPhotowordCrol::Compile()
@@ -283,7 +283,7 @@ bool CPhotowordCrol::CacheFile()
     ReadItemFile(FilePath, FileBytes, &tooLarge);
     FileSize = std::int32_t(FileBytes.size());
     if (tooLarge)
-        TellUser(*this, QStringLiteral("%1 is larger than 64 MB and is not kept.").arg(FilePath));
+        TellUser(*this, UiTexts().Format(msg::FileTooLargeToKeep, {FilePath, MaxItemFileBytes >> 20}));
     return FileSize > 0;
 }
 

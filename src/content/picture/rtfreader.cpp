@@ -10,6 +10,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -395,7 +396,7 @@ bool CRtfReader::ParseRtf(const QString& path, Dialogs* dialogs)
     const bool tooLarge = file.size() > MaxFileBytes || bytes.size() > MaxFileBytes;
     file.close();
     if (tooLarge) {
-        Tell(dialogs, QStringLiteral("%1 is larger than 64 MB and is not read.").arg(path));
+        Tell(dialogs, UiTexts().Format(msg::FileTooLargeToRead, {path, MaxFileBytes >> 20}));
         return false;
     }
     return ParseBytes(bytes, dialogs);
@@ -405,7 +406,7 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
 {
     Doc.Paragraphs.clear();
     if (bytes.size() > MaxFileBytes) {
-        Tell(dialogs, QStringLiteral("The rich text is larger than 64 MB and is not read."));
+        Tell(dialogs, UiTexts().Format(msg::RichTextTooLarge, {MaxFileBytes >> 20}));
         return false;
     }
     try {
@@ -485,8 +486,7 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
             }
         } catch (const BudgetReached&) {
             Tell(dialogs,
-                 QStringLiteral("The rich text is too long: only its first %1 characters and paragraphs are read.")
-                     .arg(UnitLimit));
+                 UiTexts().Format(msg::RichTextTooLong, {qint64(UnitLimit)}));
         }
     } catch (const std::bad_alloc& e) {
         // What was read so far stays.

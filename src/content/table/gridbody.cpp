@@ -1,10 +1,10 @@
 // The grid's body of a table file: Save appends it, Load rebuilds the grid from it.
 #include <QFile>
-#include <QSaveFile>
 
 #include "content/table/griddata.h"
 #include "content/table/tablebody.h"
 #include "platform/archive.h"
+#include "platform/safesave.h"
 #include "platform/textcodec.h"
 
 namespace korva {
@@ -95,16 +95,17 @@ bool GridData::Save(const QString& path)
         ShowMessage(kSaveFailed);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    switch (SaveWholeFile(path, {head, *body})) {
+    case SaveResult::Saved:
+        return true;
+    case SaveResult::OpenFailed:
         ShowMessage(ArchiveException::OpenFailedMessage(path));
         return false;
+    case SaveResult::WriteFailed:
+        break;
     }
-    if (file.write(head) != head.size() || file.write(*body) != body->size() || !file.commit()) {
-        ShowMessage(kSaveFailed);
-        return false;
-    }
-    return true;
+    ShowMessage(kSaveFailed);
+    return false;
 }
 
 bool GridData::Load(const QString& path)

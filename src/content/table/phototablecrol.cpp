@@ -10,6 +10,8 @@
 #include "content/table/tablefile.h"
 #include "platform/archive.h"
 #include "platform/painter.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -286,9 +288,7 @@ void CPhototableCrol::RebuildPages()
     }
     Pages.Publish(std::move(pages));
     if (PagesCut)
-        TellUser(*this, QStringLiteral("%1: only the first %2 pages are kept; more would not fit in one card file.")
-                            .arg(ItemName)
-                            .arg(limit));
+        TellUser(*this, UiTexts().Format(msg::TablePagesCut, {ItemName, qint64(limit)}));
 }
 
 bool CPhototableCrol::Compile()

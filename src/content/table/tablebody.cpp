@@ -4,6 +4,8 @@
 
 #include "content/table/tablescan.h"
 #include "platform/textcodec.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -144,18 +146,18 @@ bool IsWholeCellValue(const QByteArray& value)
 QString TableTextProblem(const QString& text)
 {
     if (text.size() > kMaxCellTextLength)
-        return QStringLiteral("A table cell holds at most %1 characters.").arg(kMaxCellTextLength);
+        return UiTexts().Format(msg::CellTooLong, {qint64(kMaxCellTextLength)});
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('`'))
         || text.contains(QLatin1String(kField)) || text.contains(QLatin1String(kMc)))
         return TableMarkProblemText();
     if (FromGbk(ToGbk(text)) != text)
-        return QStringLiteral("A table cell can only hold characters of the Chinese (GBK) character set.");
+        return UiTexts().Text(msg::CellNotGbk);
     return QString();
 }
 
 QString TableMarkProblemText()
 {
-    return QStringLiteral("A table cell cannot hold a line break, \"`\", \"|*|\" or \"|mc|\".");
+    return UiTexts().Text(msg::CellMarks);
 }
 
 int TableNumber(const QByteArray& value)

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "content/picture/itemfiles.h"
 #include "content/table/griddata.h"
@@ -14,7 +13,10 @@
 #include "content/table/tablescan.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "platform/safesave.h"
 #include "platform/textcodec.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -116,14 +118,14 @@ QString TitleTextProblem(const QString& title)
         return textProblem;
     for (const char* tag : {kT, kFont, kSize, kColor, kTAlign, kBold, kItalic, kUnderline, kAlign}) {
         if (title.contains(QLatin1String(tag)))
-            return QStringLiteral("A table title cannot hold \"%1\".").arg(QLatin1String(tag));
+            return UiTexts().Format(msg::TitleMark, {QLatin1String(tag)});
     }
     // Judged as written: a title ending in "|t" would close at its own last letters.
     const QByteArray line = kT + ToGbk(title) + kT;
     const GbkText text(line);
     qsizetype at = 0;
     if (text.Value(at, line.size(), kT).end != line.size() - qsizetype(std::strlen(kT)))
-        return QStringLiteral("A table title cannot hold \"%1\".").arg(QLatin1String(kT));
+        return UiTexts().Format(msg::TitleMark, {QLatin1String(kT)});
     return QString();
 }
 
@@ -143,23 +145,17 @@ bool SaveTableFile(const QString& path, const TableTitle& title, const GridData&
         Tell(dialogs, TableSaveFailedText());
         return false;
     }
-    // An item file goes through the writer that replaces a link at its name.
-    if (IsItemFile(path)) {
-        if (WriteItemFile(path, *bytes))
-            return true;
-        Tell(dialogs, TableSaveFailedText());
+    switch (SaveDocumentFile(path, {*bytes})) {
+    case SaveResult::Saved:
+        return true;
+    case SaveResult::OpenFailed:
+        Tell(dialogs, IsItemFile(path) ? TableSaveFailedText() : ArchiveException::OpenFailedMessage(path));
         return false;
+    case SaveResult::WriteFailed:
+        break;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Tell(dialogs, ArchiveException::OpenFailedMessage(path));
-        return false;
-    }
-    if (file.write(*bytes) != bytes->size() || !file.commit()) {
-        Tell(dialogs, TableSaveFailedText());
-        return false;
-    }
-    return true;
+    Tell(dialogs, TableSaveFailedText());
+    return false;
 }
 
 bool ReadTableFileBytes(const QString& path, QByteArray& bytes, Dialogs* dialogs)

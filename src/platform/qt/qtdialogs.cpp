@@ -1,14 +1,17 @@
 #include "platform/qt/qtdialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace korva {
 
-int QtDialogs::MessageBox(const QString& text, const QString& caption, int buttons, int icon)
+void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& caption, int buttons, int icon)
 {
-    QMessageBox box(parent_);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
@@ -24,6 +27,22 @@ int QtDialogs::MessageBox(const QString& text, const QString& caption, int butto
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    // The box sizes itself to its text and buttons; a window manager then cuts a
+    // longer caption short. A spacer under everything keeps the caption's width
+    // plus the title bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        const int bar = title.height() * 6; // window icon, three buttons, margins
+        grid->addItem(new QSpacerItem(title.horizontalAdvance(caption) + bar, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+int QtDialogs::MessageBox(const QString& text, const QString& caption, int buttons, int icon)
+{
+    QMessageBox box(parent_);
+    SetUpMessageBox(box, text, caption, buttons, icon);
     switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace korva {
@@ -19,5 +20,9 @@ public:
 private:
     QWidget* parent_;
 };
+
+// Sets up a message box as MessageBox shows it: text, caption, icon and buttons,
+// and room for the whole caption in the title bar however short the text.
+void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& caption, int buttons, int icon);
 
 } // namespace korva

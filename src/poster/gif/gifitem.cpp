@@ -1,8 +1,8 @@
 #include "poster/gif/gifitem.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "platform/safesave.h"
 #include "poster/gif/gifmemorystream.h"
 #include "poster/gif/gifpicture.h"
 
@@ -24,9 +24,9 @@ void TGIFItem::SaveToFile(const QString& fileName)
     TGIFMemoryStream stream;
     SaveToStream(stream);
     const QByteArray bytes = stream.TakeBytes();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw GIFException(file.errorString());
+    QString error;
+    if (SaveWholeFile(fileName, {bytes}, SafeSave::Link::Follow, &error) != SaveResult::Saved)
+        throw GIFException(error);
 }
 
 void TGIFItem::LoadFromFile(const QString& fileName)

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 
 #include "platform/bitmap.h"
+#include "platform/safesave.h"
 #include "poster/gif/gifencoder.h"
 #include "poster/gif/gifmemorystream.h"
 #include "poster/gif/gifpainter.h"
@@ -270,9 +270,9 @@ void TGifPicture::LoadFromData(const QByteArray& bytes)
 void TGifPicture::SaveToFile(const QString& fileName)
 {
     const QByteArray bytes = SaveToData();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw GIFException(file.errorString());
+    QString error;
+    if (SaveWholeFile(fileName, {bytes}, SafeSave::Link::Follow, &error) != SaveResult::Saved)
+        throw GIFException(error);
 }
 
 void TGifPicture::LoadFromFile(const QString& fileName)

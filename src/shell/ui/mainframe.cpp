@@ -33,6 +33,7 @@
 #include "shell/ui/project.h"
 #include "shell/ui/qttranslations.h"
 #include "shell/ui/toolbarart.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -132,7 +133,7 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
         UiTexts().LoadTraditionalChineseTexts();
     else
         UiTexts().LoadEnglishTexts();
-    ApplyQtTranslations(index);
+    ApplyQtTranslations(UiTexts().ShownLanguage());
 
     // 2. The frame itself.
     setWindowTitle(QStringLiteral("KORVA"));
@@ -439,7 +440,7 @@ void CMainFrame::OnHelp()
             dialogs_->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
     };
     if (!QFileInfo::exists(path)) {
-        tell(QStringLiteral("The help file %1 is missing.").arg(QDir::toNativeSeparators(path)));
+        tell(UiTexts().Format(msg::HelpMissing, {QDir::toNativeSeparators(path)}));
         return;
     }
     // A viewer of its own first: the desktop's handler may accept the file and
@@ -452,14 +453,12 @@ void CMainFrame::OnHelp()
             continue;
         if (StartProgram && StartProgram(program, {path}))
             return;
-        tell(QStringLiteral("%1 could not be started to show the help file.").arg(program));
+        tell(UiTexts().Format(msg::HelpViewerNotStarted, {program}));
         return;
     }
     if (OpenDocument && OpenDocument(path))
         return;
-    tell(QStringLiteral("No program to show the help file %1 was found. Install a viewer of CHM files, such as "
-                        "xchm (%2).")
-             .arg(QDir::toNativeSeparators(path), viewers.join(QStringLiteral(", "))));
+    tell(UiTexts().Format(msg::NoHelpViewer, {QDir::toNativeSeparators(path), viewers.join(QStringLiteral(", "))}));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -550,7 +549,9 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case UM_LANGUAGE: {
         ReloadToolBars(int(lParam));
-        ApplyQtTranslations(int(lParam));
+        // Qt's own texts follow the texts shown, also where no language was picked
+        // yet and the index names another.
+        ApplyQtTranslations(UiTexts().ShownLanguage());
         for (MessageTarget* receiver : std::initializer_list<MessageTarget*>{ProgramTree, ProjectPane, ProgramPane})
             Forward(receiver, UM_LANGUAGE, wParam, lParam);
         for (const KindPane& pane : KindPanes())

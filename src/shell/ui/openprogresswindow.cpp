@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -24,7 +25,7 @@ void OpenProgressWindow::Begin(const QString& fileName)
     }
     window_->setWindowTitle(UiTexts().Text(875));
     window_->setCancelButtonText(UiTexts().Text(628));
-    window_->setLabelText(fileName);
+    window_->setLabelText(UiTexts().Format(msg::OpeningFile, {fileName}));
     window_->setMinimumDuration(showAfterMs_);
     window_->reset();
     window_->setValue(0);

@@ -33,9 +33,9 @@ constexpr int FaceSlot = 55;
 constexpr std::pair<int, int> kStyles[] = {{49, 0}, {50, 1}, {51, 2}, {52, 4}, {53, 5}, {54, 6}};
 constexpr int DefaultStyleSlot = 51;
 
-ClockPaneSpec CountdownSpec()
+ClockPaneLayout CountdownLayout()
 {
-    ClockPaneSpec s;
+    ClockPaneLayout s;
     s.message = UM_CIPHERTIMEPRO;
     s.nameId = 1034;
     s.xId = 1035;
@@ -69,7 +69,7 @@ QDateTime CCiphertimepro::LatestTarget()
 }
 
 CCiphertimepro::CCiphertimepro(const QString& programFolder, QWidget* parent)
-    : CClockPane(CountdownSpec(), std::make_unique<CCipherTimeCrol>(), programFolder, parent)
+    : CClockPane(CountdownLayout(), std::make_unique<CCipherTimeCrol>(), programFolder, parent)
 {
     CCipherTimeCrol& copy = WorkingCopy();
     BuildPropertyColumn();

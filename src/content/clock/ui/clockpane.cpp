@@ -17,10 +17,10 @@
 
 namespace korva {
 
-CClockPane::CClockPane(ClockPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
+CClockPane::CClockPane(ClockPaneLayout layout, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
                        QWidget* parent)
     : PaneWindow(parent),
-      spec_(std::move(spec)),
+      layout_(std::move(layout)),
       copy_(std::move(copy)),
       programFolder_(pane::ProgramFolderOr(programFolder))
 {
@@ -37,22 +37,22 @@ QWidget* CClockPane::Control(int id) const
 
 void CClockPane::BuildPropertyColumn()
 {
-    edits_ = pane::BuildPropertyColumn(this, {spec_.nameId, spec_.xId, spec_.yId, spec_.widthId, spec_.heightId});
+    edits_ = pane::BuildPropertyColumn(this, {layout_.nameId, layout_.xId, layout_.yId, layout_.widthId, layout_.heightId});
 
     // User edits only: a load writes the controls and sends nothing.
     connect(edits_.name, &QLineEdit::textEdited, this, &CClockPane::OnName);
     connect(edits_.x, &QLineEdit::editingFinished, this, &CClockPane::OnX);
-    if (spec_.yOnChange)
+    if (layout_.yOnChange)
         connect(edits_.y, &QLineEdit::textEdited, this, &CClockPane::OnY);
     else
         connect(edits_.y, &QLineEdit::editingFinished, this, &CClockPane::OnY);
-    if (spec_.echoLoads) {
+    if (layout_.echoLoads) {
         EchoOnLoad(edits_.name, [this] { OnName(); });
-        if (spec_.yOnChange)
+        if (layout_.yOnChange)
             EchoOnLoad(edits_.y, [this] { OnY(); });
     }
     connect(edits_.width, &QLineEdit::editingFinished, this, &CClockPane::OnWidth);
-    if (spec_.heightOnChange)
+    if (layout_.heightOnChange)
         connect(edits_.height, &QLineEdit::textEdited, this, &CClockPane::OnHeight);
     else
         connect(edits_.height, &QLineEdit::editingFinished, this, &CClockPane::OnHeight);
@@ -61,7 +61,7 @@ void CClockPane::BuildPropertyColumn()
 void CClockPane::BuildBorderBlock(QPoint origin)
 {
     border_ = pane::BuildBorderBlock(
-        this, origin, spec_.borderCodes, *copy_, [this](int code) { Send(code); },
+        this, origin, layout_.borderCodes, *copy_, [this](int code) { Send(code); },
         [this]() -> CControlWindow* { return FindArea && !loadedKey_.isEmpty() ? FindArea(loadedKey_) : nullptr; },
         programFolder_);
     border_->Start();
@@ -70,7 +70,7 @@ void CClockPane::BuildBorderBlock(QPoint origin)
 void CClockPane::ApplyTexts()
 {
     const LoadGuard guard(*this);
-    pane::ApplyLabelTexts(*this, spec_.labels);
+    pane::ApplyLabelTexts(*this, layout_.labels);
     ApplyKindTexts();
     if (border_)
         border_->ApplyTexts();
@@ -79,7 +79,7 @@ void CClockPane::ApplyTexts()
 
 LRESULT CClockPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == spec_.message) {
+    if (message == layout_.message) {
         if (const auto* area = fromLParam<CControlWindow>(lParam))
             Load(*area);
     } else if (message == UM_LANGUAGE) {
@@ -128,38 +128,38 @@ void CClockPane::LoadAll(const CControlWindow& area)
 
 void CClockPane::Send(int code)
 {
-    sendMessage(copy_->ViewWindow, spec_.message, WPARAM(code), toLParam(copy_.get()));
+    sendMessage(copy_->ViewWindow, layout_.message, WPARAM(code), toLParam(copy_.get()));
 }
 
 void CClockPane::OnName()
 {
     copy_->Name = edits_.name->text();
-    Send(int(spec_.message) + 1);
+    Send(int(layout_.message) + 1);
 }
 
 void CClockPane::OnX()
 {
     copy_->ProgramPos.setX(pane::TakeTyped(*edits_.x, pane::RaiseToMultipleOf8, loading_));
-    Send(int(spec_.message) + 2);
+    Send(int(layout_.message) + 2);
 }
 
 void CClockPane::OnY()
 {
     copy_->ProgramPos.setY(pane::DigitRule(edits_.y->text()));
-    Send(int(spec_.message) + 3);
+    Send(int(layout_.message) + 3);
 }
 
 void CClockPane::OnWidth()
 {
     copy_->Width = pane::TakeTyped(*edits_.width, pane::LowerToMultipleOf8, loading_);
-    Send(int(spec_.message) + 4);
+    Send(int(layout_.message) + 4);
     pane::ShowHeldSize(*edits_.width, pane::ShownArea(*copy_, loadedKey_, FindArea), loading_);
 }
 
 void CClockPane::OnHeight()
 {
     copy_->Height = pane::TakeTyped(*edits_.height, [this](std::int32_t typed) { return HeightRule(typed); }, loading_);
-    Send(int(spec_.message) + 5);
+    Send(int(layout_.message) + 5);
 }
 
 void CClockPane::FillNumbers(QComboBox& list, int from, int to, int step)
@@ -259,7 +259,7 @@ QString CClockPane::StartFolder() const
 
 std::optional<QString> CClockPane::AskOpenPath(const QStringList& filters)
 {
-    return pane::AskOpenPath(*dialogs_, documentsFolder_, spec_.fileNameSlot, filters);
+    return pane::AskOpenPath(*dialogs_, documentsFolder_, layout_.fileNameSlot, filters);
 }
 
 std::optional<QString> CClockPane::AskTextFile()

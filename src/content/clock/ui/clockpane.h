@@ -28,7 +28,7 @@ class PaneBorderBlock;
 
 // Where the panes of the clock kinds differ: their message, the ids of their
 // property edits, their border codes and their label texts.
-struct ClockPaneSpec {
+struct ClockPaneLayout {
     UINT message = 0;
     // Property edits: name, x, y, width, height; they send the message + 1 to + 5.
     int nameId = 1035;
@@ -76,7 +76,7 @@ public:
     }
 
     CControlWindow& Copy() { return *copy_; }
-    const ClockPaneSpec& Spec() const { return spec_; }
+    const ClockPaneLayout& Layout() const { return layout_; }
 
     // What the pane asks of the user; the pane's own Qt dialogs by default.
     void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
@@ -87,7 +87,7 @@ public:
     std::function<CControlWindow*(const QString& key)> FindArea;
 
 protected:
-    CClockPane(ClockPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
+    CClockPane(ClockPaneLayout layout, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
                QWidget* parent);
 
     template <typename T>
@@ -143,7 +143,7 @@ protected:
     // 200 or less becomes 800, 800 or more 200; weights between stay.
     static std::int32_t ToggledWeight(std::int32_t weight);
     // The open dialog with filters, starting in the documents folder with the
-    // spec's file name: the chosen path, or nothing after a cancel.
+    // layout's file name: the chosen path, or nothing after a cancel.
     std::optional<QString> AskOpenPath(const QStringList& filters);
     // The folder open dialogs start in: the one set, else the documents folder.
     QString StartFolder() const;
@@ -189,7 +189,7 @@ protected:
     QLineEdit* HeightEdit() const { return edits_.height; }
     PaneBorderBlock& Border() { return *border_; }
 
-    ClockPaneSpec spec_;
+    ClockPaneLayout layout_;
     std::unique_ptr<CControlWindow> copy_;
     QString programFolder_;
 

@@ -47,9 +47,9 @@ const QString& MinusSign()
     return s;
 }
 
-ClockPaneSpec DateSpec()
+ClockPaneLayout DateLayout()
 {
-    ClockPaneSpec s;
+    ClockPaneLayout s;
     s.message = UM_DATEPRO;
     const int border[7] = {2458, 2459, 2460, 2461, 2462, 2463, 2464};
     std::copy(std::begin(border), std::end(border), s.borderCodes);
@@ -63,7 +63,7 @@ ClockPaneSpec DateSpec()
 } // namespace
 
 CDatepro::CDatepro(const QString& programFolder, QWidget* parent)
-    : CClockPane(DateSpec(), std::make_unique<CDateCrol>(), programFolder, parent)
+    : CClockPane(DateLayout(), std::make_unique<CDateCrol>(), programFolder, parent)
 {
     CDateCrol& copy = WorkingCopy();
     BuildPropertyColumn();

@@ -56,9 +56,9 @@ const QString& Minus()
     return s;
 }
 
-ClockPaneSpec DialSpec()
+ClockPaneLayout DialLayout()
 {
-    ClockPaneSpec s;
+    ClockPaneLayout s;
     s.message = UM_DIALPRO;
     s.nameId = 1034;
     s.xId = 1035;
@@ -88,7 +88,7 @@ std::int32_t Nudged(std::int32_t v, int by)
 } // namespace
 
 CDialpro::CDialpro(const QString& programFolder, QWidget* parent)
-    : CClockPane(DialSpec(), std::make_unique<CDialCrol>(), programFolder, parent)
+    : CClockPane(DialLayout(), std::make_unique<CDialCrol>(), programFolder, parent)
 {
     CDialCrol& copy = WorkingCopy();
     BuildPropertyColumn();

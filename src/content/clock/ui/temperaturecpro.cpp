@@ -30,9 +30,9 @@ constexpr int FaceSlot = 464;
 // The format list's entries: format i shows slot FirstFormatSlot - i.
 constexpr int FirstFormatSlot = 462;
 
-ClockPaneSpec TemperatureSpec()
+ClockPaneLayout TemperatureLayout()
 {
-    ClockPaneSpec s;
+    ClockPaneLayout s;
     s.message = UM_TEMPERATUREPRO;
     s.nameId = 1034;
     s.xId = 1035;
@@ -50,7 +50,7 @@ ClockPaneSpec TemperatureSpec()
 } // namespace
 
 CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent)
-    : CClockPane(TemperatureSpec(), std::make_unique<CZqCrol>(), programFolder, parent)
+    : CClockPane(TemperatureLayout(), std::make_unique<CZqCrol>(), programFolder, parent)
 {
     CZqCrol& copy = WorkingCopy();
     BuildPropertyColumn();

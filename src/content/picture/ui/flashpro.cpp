@@ -28,9 +28,9 @@ constexpr int FileCode = 2530;
 constexpr int FramesToUseCode = 2531;
 constexpr int SpeedCode = 2532;
 
-ClockPaneSpec FlashSpec()
+ClockPaneLayout FlashLayout()
 {
-    ClockPaneSpec s;
+    ClockPaneLayout s;
     s.message = UM_FLASHPRO;
     s.nameId = 1034;
     s.xId = 1035;
@@ -77,7 +77,7 @@ RetitleWorker::Pass DesktopRetitlePass(const QString& newTitle)
 }
 
 CFlashpro::CFlashpro(const QString& programFolder, QWidget* parent)
-    : CClockPane(FlashSpec(), std::make_unique<CFlashCrol>(), programFolder, parent),
+    : CClockPane(FlashLayout(), std::make_unique<CFlashCrol>(), programFolder, parent),
       starter_(&StartEditor),
       worker_(std::make_unique<RetitleWorker>(DesktopRetitlePass()))
 {

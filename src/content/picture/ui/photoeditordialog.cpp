@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -31,8 +30,10 @@
 #include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/font.h"
+#include "platform/safesave.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -165,7 +166,8 @@ PhotoEditorDialog::PhotoEditorDialog(const Texts& texts, Dialogs* dialogs, QWidg
     grid->addWidget(textColours_, 1, 3);
     grid->addWidget(MakeLabel(texts.labels[3]), 1, 4);
     grid->addWidget(backColours_, 1, 5);
-    // The character spacing of the original layout stays hidden.
+    // A character-spacing field keeps its ids but never shows: an item's spacing is
+    // set in the pane's own spacing field, not in the editor.
     auto* spacingLabel = new QLabel(this);
     spacingLabel->setObjectName(QStringLiteral("1201"));
     auto* spacingEdit = new QLineEdit(this);
@@ -450,15 +452,7 @@ bool PhotoEditorDialog::WriteItemFile()
     if (IsNoFile(FilePath))
         return false;
     const QByteArray bytes = RtfWriter::Write(EditorDocumentToRtf(*text_->document()));
-    // An item file goes through the writer that replaces a link at its name.
-    if (IsItemFile(FilePath))
-        return korva::WriteItemFile(FilePath, bytes);
-    QSaveFile file(FilePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return SaveDocumentFile(FilePath, {bytes}) == SaveResult::Saved;
 }
 
 void PhotoEditorDialog::WriteAndReport()
@@ -523,11 +517,9 @@ void PhotoEditorDialog::SaveFile()
     if (!path)
         return;
     const QByteArray bytes = RtfWriter::Write(EditorDocumentToRtf(*text_->document()));
-    QSaveFile file(*path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!saved)
-        dialogs_->MessageBox(QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(*path),
-                                                                            file.errorString()),
+    QString error;
+    if (SaveWholeFile(*path, {bytes}, SafeSave::Link::Follow, &error) != SaveResult::Saved)
+        dialogs_->MessageBox(UiTexts().Format(msg::FileNotSaved, {QDir::toNativeSeparators(*path), error}),
                              windowTitle(), MB_OK, MB_ICONWARNING);
 }
 
@@ -539,7 +531,7 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > CRtfReader::MaxFileBytes) {
-        dialogs_->MessageBox(QStringLiteral("%1 is larger than 64 MB and is not read.").arg(path), windowTitle(),
+        dialogs_->MessageBox(UiTexts().Format(msg::FileTooLargeToRead, {path, CRtfReader::MaxFileBytes >> 20}), windowTitle(),
                              MB_OK, MB_ICONWARNING);
         return false;
     }
@@ -560,7 +552,7 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
 void PhotoEditorDialog::TellTooTall()
 {
     if (dialogs_)
-        dialogs_->MessageBox(QStringLiteral("The text is too tall for the editor: only its first paragraphs are shown."),
+        dialogs_->MessageBox(UiTexts().Text(msg::TextTooTall),
                              windowTitle(), MB_OK, MB_ICONWARNING);
 }
 
@@ -570,7 +562,7 @@ void PhotoEditorDialog::LoadText(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     if (file.size() > pane::MaxTextFileBytes) {
-        dialogs_->MessageBox(QStringLiteral("%1 is larger than 1 MB and is not read.").arg(path), windowTitle(),
+        dialogs_->MessageBox(UiTexts().Format(msg::FileTooLargeToRead, {path, pane::MaxTextFileBytes >> 20}), windowTitle(),
                              MB_OK, MB_ICONWARNING);
         return;
     }
@@ -584,9 +576,7 @@ void PhotoEditorDialog::LoadText(const QString& path)
         if (keep > 0 && text[keep - 1].isHighSurrogate())
             --keep;
         text.truncate(keep);
-        dialogs_->MessageBox(QStringLiteral("%1 is too long: only its first %2 characters and lines are read.")
-                                 .arg(path)
-                                 .arg(CostBudget::RichTextUnits),
+        dialogs_->MessageBox(UiTexts().Format(msg::TextFileTooLong, {path, qint64(CostBudget::RichTextUnits)}),
                              windowTitle(), MB_OK, MB_ICONWARNING);
     }
     const double pixels = RtfWriter::HeightOfSize(sizes_->currentText().toInt()) / 15.0;

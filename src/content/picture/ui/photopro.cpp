@@ -27,6 +27,7 @@
 #include "platform/dialogs.h"
 #include "shell/projectmodel.h"
 #include "shell/ui/widgets/arrowkeys.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -76,9 +77,9 @@ constexpr int PageWordSlots[2] = {294, 295};
 
 constexpr int ModifyWaitMs = 100;
 
-ClockPaneSpec PhotoSpec()
+ClockPaneLayout PhotoLayout()
 {
-    ClockPaneSpec s;
+    ClockPaneLayout s;
     s.message = UM_PHOTOPRO;
     s.nameId = 1034;
     s.xId = 1035;
@@ -116,7 +117,7 @@ void Quietly(QWidget* w, const std::function<void()>& change)
 } // namespace
 
 CPhotopro::CPhotopro(const QString& programFolder, QWidget* parent)
-    : CClockPane(PhotoSpec(), std::make_unique<CPhotoCrol>(), programFolder, parent),
+    : CClockPane(PhotoLayout(), std::make_unique<CPhotoCrol>(), programFolder, parent),
       runEditor_([](QDialog& editor) { editor.exec(); }),
       wait_([](int ms) { QThread::msleep(ms); })
 {
@@ -227,13 +228,11 @@ void CPhotopro::ApplyKindTexts()
     QStringList headers;
     for (int i = 0; i < 4; ++i)
         headers << UiTexts().Text(FirstHeaderSlot + i);
-    headers << QStringLiteral("退场特技") << QStringLiteral("退场速度(级)");
+    headers << UiTexts().Text(msg::ExitEffectHeading) << UiTexts().Text(msg::ExitSpeedHeading);
     pages_->setHeaderLabels(headers);
-    // The number column as wide as its heading or four digits, the others as their
-    // headings at least: the stay time shows whole beside them.
+    // The columns as their headings at least: the stay time shows whole beside them.
     const QHeaderView* header = pages_->header();
-    pages_->setColumnWidth(
-        0, std::max(header->sectionSizeHint(0), header->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12));
+    FitNumberColumn();
     for (int c = 1; c < pages_->columnCount(); ++c)
         pages_->setColumnWidth(c, std::max(80, header->sectionSizeHint(c)));
     Quietly(allPages_, [this] { allPages_->setChecked(true); });
@@ -500,6 +499,18 @@ void CPhotopro::FillPageRows(const ItemPageList& pages, const std::vector<std::i
         const bool tick = std::find(ticked.begin(), ticked.end(), std::int32_t(k)) != ticked.end();
         row->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
     }
+    FitNumberColumn();
+}
+
+// The number column as wide as its heading or four digits, and as its rows: a row's
+// check box and "第1内容" never leave its text cut away.
+void CPhotopro::FitNumberColumn()
+{
+    const QHeaderView* header = pages_->header();
+    const int heading =
+        std::max(header->sectionSizeHint(0), header->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    const int rows = static_cast<const QAbstractItemView*>(pages_)->sizeHintForColumn(0); // -1 without rows
+    pages_->setColumnWidth(0, std::max(heading, rows));
 }
 
 QString CPhotopro::TickedPages() const
@@ -628,7 +639,7 @@ void CPhotopro::AddRichTextItem(PhotoItemKind kind)
     const QString name = UiTexts().Format(caption ? CaptionNameSlot : TextNameSlot, {counter});
     const QString file = ItemFilePath(name, QStringLiteral(".rtf"));
     if (file.isEmpty()) {
-        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
+        PaneDialogs().MessageBox(UiTexts().Text(msg::NoItemFolder),
                                  QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return;
     }
@@ -647,7 +658,7 @@ void CPhotopro::OnAddTable()
     const QString name = UiTexts().Format(TableNameSlot, {tableCounter_});
     const QString file = ItemFilePath(name, QStringLiteral(".tbe"));
     if (file.isEmpty()) {
-        PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
+        PaneDialogs().MessageBox(UiTexts().Text(msg::NoItemFolder),
                                  QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return;
     }
@@ -722,7 +733,7 @@ void CPhotopro::OnModify()
         const QString file =
             ItemFilePath(name, kind == PhotoItemKind::Table ? QStringLiteral(".tbe") : QStringLiteral(".rtf"));
         if (file.isEmpty()) {
-            PaneDialogs().MessageBox(QStringLiteral("No private folder for item files could be made."),
+            PaneDialogs().MessageBox(UiTexts().Text(msg::NoItemFolder),
                                      QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
             return;
         }

@@ -82,6 +82,7 @@ private:
     void SendEffect(int code);
     void ShowPage(const PINGDATA& page);
     void FillPageRows(const ItemPageList& pages, const std::vector<std::int32_t>& ticked);
+    void FitNumberColumn();
     QString TickedPages() const;
     void OnItemSelected();
     void OnPageChanged(QTreeWidgetItem* row);

@@ -28,6 +28,7 @@
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/builtintexts.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -39,9 +40,8 @@ constexpr unsigned kNewCellFormat = 32789;
 constexpr unsigned kAllAttributes = GVIF_BKCLR | GVIF_FGCLR | GVIF_FORMAT | GVIF_FONT;
 // The grid colour the editor writes for its black choice.
 constexpr int kGridBlack = 3289650;
-// "This table is too large to edit ..." and "The table could not be saved. Close ...?"
-constexpr int kTooLargeToEditSlot = 1282;
-constexpr int kCloseUnsavedSlot = 1283;
+constexpr int kTooLargeToEditSlot = msg::TableTooLargeToEdit;
+constexpr int kCloseUnsavedSlot = msg::TableCloseUnsaved;
 
 QString Text(int slot)
 {

@@ -11,9 +11,9 @@ namespace korva {
 
 namespace {
 
-TextPaneSpec CaptionSpec()
+TextPaneLayout CaptionLayout()
 {
-    TextPaneSpec s;
+    TextPaneLayout s;
     s.message = UM_CAPTIONPRO;
     s.codeText = 2225;
     s.codeName = 2226;
@@ -47,7 +47,7 @@ TextPaneSpec CaptionSpec()
 } // namespace
 
 CCaptionPro::CCaptionPro(const QString& programFolder, QWidget* parent)
-    : CTextPane(CaptionSpec(), std::make_unique<CCaptionCrol>(), programFolder, parent)
+    : CTextPane(CaptionLayout(), std::make_unique<CCaptionCrol>(), programFolder, parent)
 {
     const QRect editArea(206, 2, 520, 202);
     BuildCommon(editArea, {958, 2});

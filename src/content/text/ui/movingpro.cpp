@@ -20,9 +20,9 @@ const QStringList& VerticalNames()
     return names;
 }
 
-TextPaneSpec MovingSpec()
+TextPaneLayout MovingLayout()
 {
-    TextPaneSpec s;
+    TextPaneLayout s;
     s.message = UM_MOVINGPRO;
     s.codeText = 3225;
     s.codeName = 3226;
@@ -57,7 +57,7 @@ TextPaneSpec MovingSpec()
 } // namespace
 
 CMovingPro::CMovingPro(const QString& programFolder, QWidget* parent)
-    : CTextPane(MovingSpec(), std::make_unique<CMovingCrol>(), programFolder, parent)
+    : CTextPane(MovingLayout(), std::make_unique<CMovingCrol>(), programFolder, parent)
 {
     const QRect editArea(206, 2, 520, 202);
     BuildCommon(editArea, {958, 2});

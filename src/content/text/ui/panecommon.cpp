@@ -29,6 +29,7 @@
 #include "shell/records.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -179,9 +180,8 @@ std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs)
     // A pane takes a text, not a whole file of anything.
     const QByteArray bytes = file.read(MaxTextFileBytes + 1);
     if (bytes.size() > MaxTextFileBytes || file.size() > MaxTextFileBytes) {
-        dialogs.MessageBox(QStringLiteral("%1 is too large to load as text (more than %2 KB).")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(MaxTextFileBytes / 1024),
+        dialogs.MessageBox(UiTexts().Format(msg::TextFileTooLarge,
+                                            {QDir::toNativeSeparators(path), qint64(MaxTextFileBytes / 1024)}),
                            QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return std::nullopt;
     }
@@ -418,10 +418,10 @@ PaneBorderBlock* BuildBorderBlock(QWidget* pane, QPoint origin, const int (&code
 
 } // namespace pane
 
-CTextPane::CTextPane(TextPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
+CTextPane::CTextPane(TextPaneLayout layout, std::unique_ptr<CControlWindow> copy, const QString& programFolder,
                      QWidget* parent)
     : PaneWindow(parent),
-      spec_(std::move(spec)),
+      layout_(std::move(layout)),
       copy_(std::move(copy)),
       look_(dynamic_cast<TextLook&>(*copy_)),
       programFolder_(pane::ProgramFolderOr(programFolder))
@@ -446,19 +446,19 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
     width_ = column.width;
     height_ = column.height;
     Make<QGroupBox>(1188, e);
-    if (spec_.lengthLimits) {
+    if (layout_.lengthLimits) {
         name_->setMaxLength(50);
         for (QLineEdit* edit : {x_, y_, width_, height_})
             edit->setMaxLength(10);
     }
 
     const int ex = e.x() + 8;
-    Make<QLabel>(spec_.faceLabelId, {ex, 22, 36, 20});
+    Make<QLabel>(layout_.faceLabelId, {ex, 22, 36, 20});
     face_ = Make<QComboBox>(1039, {ex + 38, 20, 150, 24});
     Make<QLabel>(1191, {ex + 196, 22, 36, 20});
     size_ = Make<QComboBox>(1040, {ex + 232, 20, 60, 24});
-    Make<QLabel>(spec_.colourLabelId, {ex + 300, 22, 36, 20});
-    colour_ = Make<CColorSelectComboBox>(spec_.colourListId, {ex + 336, 20, e.width() - 352, 24});
+    Make<QLabel>(layout_.colourLabelId, {ex + 300, 22, 36, 20});
+    colour_ = Make<CColorSelectComboBox>(layout_.colourListId, {ex + 336, 20, e.width() - 352, 24});
     const pane::StyleButtons style = pane::BuildStyleButtons(this, {ex, 50});
     bold_ = style.bold;
     italic_ = style.italic;
@@ -470,11 +470,11 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
     auto* widthLabel = Make<QLabel>(1194, {ex + 266, 52, 40, 20});
     charWidth_ = Make<QLineEdit>(1170, {ex + 306, 50, 40, 22});
     auto* widthUnit = Make<QLabel>(1196, {ex + 348, 52, 18, 20});
-    if (!spec_.characterEditsShown)
+    if (!layout_.characterEditsShown)
         for (QWidget* w : std::initializer_list<QWidget*>{heightLabel, charHeight_, heightUnit, widthLabel, charWidth_,
                                                           widthUnit})
             w->hide();
-    text_ = Make<QPlainTextEdit>(spec_.textEditId, {ex, 110, e.width() - 16, e.height() - 116});
+    text_ = Make<QPlainTextEdit>(layout_.textEditId, {ex, 110, e.width() - 16, e.height() - 116});
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setTabChangesFocus(true);
 
@@ -485,7 +485,7 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
 
     const auto loadedArea = [this] { return pane::ShownArea(*copy_, loadedKey_, FindArea); };
     border_ = pane::BuildBorderBlock(
-        this, borderOrigin, spec_.borderCodes, *copy_, [this](int code) { Send(code); }, loadedArea, programFolder_);
+        this, borderOrigin, layout_.borderCodes, *copy_, [this](int code) { Send(code); }, loadedArea, programFolder_);
 
     // User actions only: a load writes the controls and sends nothing.
     connect(name_, &QLineEdit::textEdited, this, &CTextPane::OnName);
@@ -516,15 +516,15 @@ void CTextPane::FillFontList()
     faces.sort(Qt::CaseInsensitive);
     face_->clear();
     face_->addItems(faces);
-    pane::ShowInList(*face_, UiTexts().Text(spec_.faceSlot));
+    pane::ShowInList(*face_, UiTexts().Text(layout_.faceSlot));
 }
 
 void CTextPane::ApplyTexts()
 {
     const LoadGuard guard(*this);
-    pane::ApplyLabelTexts(*this, spec_.labels);
+    pane::ApplyLabelTexts(*this, layout_.labels);
     FillColorCombo(*colour_);
-    pane::ShowInList(*colour_, UiTexts().Text(spec_.redSlot));
+    pane::ShowInList(*colour_, UiTexts().Text(layout_.redSlot));
     FillFontList();
     ApplyKindTexts();
     border_->ApplyTexts();
@@ -533,7 +533,7 @@ void CTextPane::ApplyTexts()
 
 LRESULT CTextPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == spec_.message) {
+    if (message == layout_.message) {
         if (const auto* area = fromLParam<CControlWindow>(lParam))
             Load(*area);
     } else if (message == UM_LANGUAGE) {
@@ -576,7 +576,7 @@ void CTextPane::Load(const CControlWindow& area)
 
     pane::ShowInList(*face_, look->FaceName);
     pane::ShowInList(*size_, QString::number(look->CharHeight));
-    if (const std::optional<QString> name = pane::NameOfColour(look->TextColor, spec_.redSlot))
+    if (const std::optional<QString> name = pane::NameOfColour(look->TextColor, layout_.redSlot))
         pane::ShowInList(*colour_, *name);
     LoadKind(area);
     border_->Load(area);
@@ -584,13 +584,13 @@ void CTextPane::Load(const CControlWindow& area)
 
 void CTextPane::Send(int code)
 {
-    sendMessage(copy_->ViewWindow, spec_.message, WPARAM(code), toLParam(copy_.get()));
+    sendMessage(copy_->ViewWindow, layout_.message, WPARAM(code), toLParam(copy_.get()));
 }
 
 void CTextPane::OnName()
 {
     copy_->Name = name_->text();
-    Send(spec_.codeName);
+    Send(layout_.codeName);
 }
 
 void CTextPane::OnText()
@@ -598,44 +598,44 @@ void CTextPane::OnText()
     if (loading_)
         return;
     look_.Text = pane::ToStoredLineEnds(text_->toPlainText());
-    Send(spec_.codeText);
+    Send(layout_.codeText);
 }
 
 void CTextPane::OnX()
 {
     copy_->ProgramPos.setX(pane::TakeTyped(*x_, pane::RaiseToMultipleOf8, loading_));
-    Send(spec_.codeX);
+    Send(layout_.codeX);
 }
 
 void CTextPane::OnY()
 {
     copy_->ProgramPos.setY(pane::DigitRule(y_->text()));
-    Send(spec_.codeY);
+    Send(layout_.codeY);
 }
 
 void CTextPane::OnWidth()
 {
     copy_->Width = pane::TakeTyped(*width_, pane::LowerToMultipleOf8, loading_);
-    Send(spec_.codeWidth);
+    Send(layout_.codeWidth);
     pane::ShowHeldSize(*width_, pane::ShownArea(*copy_, loadedKey_, FindArea), loading_);
 }
 
 void CTextPane::OnHeight()
 {
     copy_->Height = pane::DigitRule(height_->text());
-    Send(spec_.codeHeight);
+    Send(layout_.codeHeight);
 }
 
 void CTextPane::OnFace()
 {
     look_.FaceName = face_->currentText();
-    Send(spec_.codeFace);
+    Send(layout_.codeFace);
 }
 
 void CTextPane::OnSize()
 {
     look_.CharHeight = AsciiToInt(size_->currentText());
-    if (spec_.halfWidthOnSize) {
+    if (layout_.halfWidthOnSize) {
         look_.CharWidth = look_.CharHeight / 2;
         const LoadGuard guard(*this);
         charHeight_->setText(size_->currentText());
@@ -643,13 +643,13 @@ void CTextPane::OnSize()
     } else {
         look_.CharWidth = 0;
     }
-    Send(spec_.codeSize);
+    Send(layout_.codeSize);
 }
 
 void CTextPane::OnColour()
 {
-    pane::ColourOfName(colour_->currentText(), spec_.redSlot, look_.TextColor);
-    Send(spec_.codeColour);
+    pane::ColourOfName(colour_->currentText(), layout_.redSlot, look_.TextColor);
+    Send(layout_.codeColour);
 }
 
 void CTextPane::OnBold()
@@ -657,39 +657,39 @@ void CTextPane::OnBold()
     const bool on = look_.Weight < 800;
     look_.Weight = on ? 800 : 200;
     SetStyleButton(bold_, on);
-    Send(spec_.codeBold);
+    Send(layout_.codeBold);
 }
 
 void CTextPane::OnItalic()
 {
     look_.Italic = look_.Italic ? 0 : 1;
     SetStyleButton(italic_, look_.Italic != 0);
-    Send(spec_.codeItalic);
+    Send(layout_.codeItalic);
 }
 
 void CTextPane::OnUnderline()
 {
     look_.Underline = look_.Underline ? 0 : 1;
     SetStyleButton(underline_, look_.Underline != 0);
-    Send(spec_.codeUnderline);
+    Send(layout_.codeUnderline);
 }
 
 void CTextPane::OnCharHeight()
 {
     look_.CharHeight = pane::DigitRule(charHeight_->text());
-    Send(spec_.codeCharHeight);
+    Send(layout_.codeCharHeight);
 }
 
 void CTextPane::OnCharWidth()
 {
     look_.CharWidth = pane::DigitRule(charWidth_->text()) / 2;
-    Send(spec_.codeCharWidth);
+    Send(layout_.codeCharWidth);
 }
 
 void CTextPane::OnOpen()
 {
     const std::optional<QString> path =
-        pane::AskOpenPath(*dialogs_, documentsFolder_, spec_.fileNameSlot, pane::TextFileFilters());
+        pane::AskOpenPath(*dialogs_, documentsFolder_, layout_.fileNameSlot, pane::TextFileFilters());
     if (path)
         LoadTextFile(*path);
 }
@@ -705,7 +705,7 @@ bool CTextPane::LoadTextFile(const QString& path)
         text_->setPlainText(pane::ToEditorLineEnds(text));
     }
     look_.Text = text;
-    Send(spec_.codeText);
+    Send(layout_.codeText);
     return true;
 }
 

@@ -151,7 +151,7 @@ PaneBorderBlock* BuildBorderBlock(QWidget* pane, QPoint origin, const int (&code
 } // namespace pane
 
 // The control ids, change codes and texts in which the three text panes differ.
-struct TextPaneSpec {
+struct TextPaneLayout {
     UINT message = 0;
     int codeText = 0;
     int codeName = 0;
@@ -204,7 +204,7 @@ public:
     }
 
     CControlWindow& Copy() { return *copy_; }
-    const TextPaneSpec& Spec() const { return spec_; }
+    const TextPaneLayout& Layout() const { return layout_; }
 
     // What the pane asks of the user; the pane's own Qt dialogs by default.
     void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
@@ -219,7 +219,7 @@ public:
 
 protected:
     // The copy is a content object of the pane's kind (a TextLook too).
-    CTextPane(TextPaneSpec spec, std::unique_ptr<CControlWindow> copy, const QString& programFolder, QWidget* parent);
+    CTextPane(TextPaneLayout layout, std::unique_ptr<CControlWindow> copy, const QString& programFolder, QWidget* parent);
 
     template <typename T>
     T* Make(int id, const QRect& geometry, const QString& text = QString());
@@ -247,7 +247,7 @@ protected:
         bool was_;
     };
 
-    TextPaneSpec spec_;
+    TextPaneLayout layout_;
     std::unique_ptr<CControlWindow> copy_;
     TextLook& look_;
     PaneBorderBlock* border_ = nullptr;

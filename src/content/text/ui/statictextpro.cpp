@@ -11,9 +11,9 @@ namespace korva {
 
 namespace {
 
-TextPaneSpec StaticTextSpec()
+TextPaneLayout StaticTextLayout()
 {
-    TextPaneSpec s;
+    TextPaneLayout s;
     s.message = UM_STATICTEXTPRO;
     s.codeName = 2825;
     s.codeX = 2826;
@@ -49,7 +49,7 @@ TextPaneSpec StaticTextSpec()
 } // namespace
 
 CStaticTextpro::CStaticTextpro(const QString& programFolder, QWidget* parent)
-    : CTextPane(StaticTextSpec(), std::make_unique<CStaticTextCrol>(), programFolder, parent)
+    : CTextPane(StaticTextLayout(), std::make_unique<CStaticTextCrol>(), programFolder, parent)
 {
     const QRect editArea(206, 2, 520, 202);
     BuildCommon(editArea, {732, 2});

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <initializer_list>
+
+#include <QByteArrayView>
+#include <QSaveFile>
+#include <QString>
+
+namespace korva {
+
+// The one way a file is saved: written to a new file beside the target, which takes
+// the target's name only once it is whole, so a failed or cancelled save leaves the
+// old file as it was.
+class SafeSave {
+public:
+    // What a link at the target's name gets: followed (the file it names is saved),
+    // or replaced by the new file (private folders, where a link is never ours).
+    enum class Link { Follow, Replace };
+
+    explicit SafeSave(const QString& path, Link link = Link::Follow);
+    SafeSave(const SafeSave&) = delete;
+    SafeSave& operator=(const SafeSave&) = delete;
+    ~SafeSave(); // an uncommitted save is dropped
+
+    // False when the new file cannot be made.
+    bool Open();
+    // The new file, for writers that stream into it.
+    QIODevice& Device() { return file_; }
+    bool Write(QByteArrayView bytes);
+    // Puts the whole new file in the target's place; false keeps the old file.
+    bool Commit();
+    // Drops what was written; the target stays as it was.
+    void Cancel();
+    QString ErrorString() const { return file_.errorString(); }
+
+private:
+    QString path_;
+    Link link_;
+    QSaveFile file_;
+    bool failed_ = false;
+};
+
+// Saves bytes given in parts as one file through SafeSave.
+enum class SaveResult { Saved, OpenFailed, WriteFailed };
+SaveResult SaveWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts,
+                         SafeSave::Link link = SafeSave::Link::Follow, QString* error = nullptr);
+
+} // namespace korva

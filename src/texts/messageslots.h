@@ -1,0 +1,57 @@
+#pragma once
+
+// The slots of the texts the program added to the UI text table (builtintexts.h),
+// by what they say. Each is a format: its conversions are listed beside it.
+namespace korva::msg {
+
+constexpr int ProjectTooLarge = 1301;        // what (%s), million pixels (%d)
+constexpr int TheProject = 1302;             // the name of an unnamed project
+constexpr int CardDataTooLargeAt = 1303;     // area, program, size, overshoot, MB (%.1f), most
+constexpr int CardDataTooLarge = 1304;       // size, overshoot, MB (%.1f), most
+constexpr int CardFileTooLarge = 1305;       // file, size, most
+constexpr int RichTextTooLong = 1306;        // units
+constexpr int RichTextTooLarge = 1307;       // MB
+constexpr int FileTooLargeToRead = 1308;     // file, MB
+constexpr int FileTooLargeToKeep = 1309;     // file, MB
+constexpr int TextTooTall = 1310;
+constexpr int TextFileTooLong = 1311;        // file, units
+constexpr int FileNotSaved = 1312;           // file, reason
+constexpr int CellTooLong = 1313;            // characters
+constexpr int CellNotGbk = 1314;
+constexpr int CellMarks = 1315;
+constexpr int TitleMark = 1316;              // mark
+constexpr int OpeningFile = 1317;            // file
+constexpr int AnimationTooLarge = 1318;      // file, MB
+constexpr int TextFileTooLarge = 1319;       // file, KB
+constexpr int NoItemFolder = 1320;
+constexpr int AreaTextsCut = 1321;           // file, areas, KB
+constexpr int ExitEffectHeading = 1322;
+constexpr int ExitSpeedHeading = 1323;
+constexpr int HelpMissing = 1324;            // file
+constexpr int HelpViewerNotStarted = 1325;   // program
+constexpr int NoHelpViewer = 1326;           // file, viewers
+constexpr int ProgramNotStarted = 1327;      // program
+constexpr int ProgramsNotFound = 1328;       // programs
+constexpr int UnableToWrite = 1329;          // file
+constexpr int UnableToWriteBecause = 1330;   // file, reason
+constexpr int NotIpv4 = 1331;                // address
+constexpr int BorderNotPacked = 1332;        // owner
+constexpr int AreaNotCompiled = 1333;        // area
+constexpr int TooManyWindows = 1334;         // program, most, most
+constexpr int TooManyPrograms = 1335;        // programs, most
+constexpr int AreaNotSaved = 1336;           // file, area key
+constexpr int DialStripsTooLarge = 1337;     // area, width, height
+constexpr int CountdownDateRange = 1338;     // area, first year, last year
+constexpr int CountdownTooLarge = 1339;      // area, width, height
+constexpr int DateTooLarge = 1340;           // area, width, height
+constexpr int TemperatureTooLarge = 1341;    // area, width, height
+constexpr int TablePagesCut = 1342;          // item, pages
+constexpr int PagesCutMemory = 1343;         // item, pages
+constexpr int NoRoomForAnimation = 1344;     // area
+constexpr int AnimationNotDrawable = 1345;   // area, width, height
+constexpr int AnimationTooManyFrames = 1346; // area, frames, width, height
+constexpr int ItemPagesTooLarge = 1347;      // area, item
+constexpr int TableTooLargeToEdit = 1348;
+constexpr int TableCloseUnsaved = 1349;
+
+} // namespace korva::msg
