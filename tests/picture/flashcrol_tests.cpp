@@ -683,8 +683,8 @@ TEST_F(Flash, AreasOfOneFileShareFramesKeptAtTheirInnerSize)
         const QSize inner(area->Width - (area->BorderOn ? 2 * area->BorderWidth : 0),
                           area->Height - (area->BorderOn ? 2 * area->BorderWidth : 0));
         for (const FlashPicture& frame : area->Pictures()->Frames) {
-            EXPECT_LE(frame.Image.width(), inner.width());
-            EXPECT_LE(frame.Image.height(), inner.height());
+            EXPECT_TRUE(QRect(QPoint(0, 0), inner).contains(frame.Kept));
+            EXPECT_EQ(frame.Indexes.size(), std::size_t(frame.Kept.width()) * std::size_t(frame.Kept.height()));
         }
     }
     // Resized to c's inner box, b takes c's frames.
@@ -735,6 +735,61 @@ TEST_F(Flash, FramesKeptAtTheInnerSizeDrawAsTheWholeFrames)
     }
 }
 
+// A frame smaller than the logical screen is drawn as part of the whole screen's
+// picture scaled to the box: box pixel x shows the screen pixel under its centre,
+// (2x + 1) * 6 / (2 * width), the lower one where the centre falls on their edge;
+// the frame's pixel when that one lies inside it.
+TEST_F(Flash, AnOffsetFrameIsScaledWithTheWholeScreen)
+{
+    const std::vector<QRgb> colours = {qRgb(0, 0, 0),     qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                       qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+    // A red screen of 6 x 6, then six colours at (1, 1) over 3 x 2, one of them clear.
+    GifFrame offset = Solid(1, 1, 3, 2, 0);
+    offset.Pixels = {2, 3, 4, 5, 0, 6};
+    offset.Transparent = 0;
+    const QByteArray gif = Gif(6, 6, colours, {Solid(0, 0, 6, 6, 1), offset});
+    FlashView v;
+    for (const QSize size : {QSize(33, 17), QSize(97, 51), QSize(19, 9), QSize(6, 6), QSize(12, 18)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        CFlashCrol area;
+        v.Attach(area, size.width(), size.height());
+        area.SetGifBytes(gif);
+        ASSERT_EQ(area.FrameCount(), 2);
+        const Bitmap drawn = area.Composition(1);
+        ASSERT_FALSE(drawn.IsNull());
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int sx = ((2 * x + 1) * 6 + 2 * size.width() - 1) / (2 * size.width()) - 1;
+                const int sy = ((2 * y + 1) * 6 + 2 * size.height() - 1) / (2 * size.height()) - 1;
+                int index = 1;
+                if (sx >= 1 && sx < 4 && sy >= 1 && sy < 3 && offset.Pixels[std::size_t((sy - 1) * 3 + sx - 1)] != 0)
+                    index = offset.Pixels[std::size_t((sy - 1) * 3 + sx - 1)];
+                const QRgb c = colours[std::size_t(index)];
+                if (drawn.GetPixel(x, y) != RGBColor(qRed(c), qGreen(c), qBlue(c)))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        // The card packs the same picture: frame 1's plane lights the red pixels.
+        ASSERT_TRUE(area.Compile());
+        const int words = (size.width() + 31) / 32;
+        const std::size_t plane = std::size_t(words) * 4 * std::size_t(size.height());
+        ASSERT_EQ(area.CompiledData.size(), 2 * plane);
+        int unlike = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const std::size_t word = plane + (std::size_t(y) * std::size_t(words) + std::size_t(x / 32)) * 4;
+                const std::uint32_t bits = std::uint32_t(area.CompiledData[word]) | std::uint32_t(area.CompiledData[word + 1]) << 8 |
+                                           std::uint32_t(area.CompiledData[word + 2]) << 16 |
+                                           std::uint32_t(area.CompiledData[word + 3]) << 24;
+                const bool lit = (bits >> (31 - x % 32)) & 1u;
+                if (lit != (RedOf(drawn.GetPixel(x, y)) > 17))
+                    ++unlike;
+            }
+        EXPECT_EQ(unlike, 0);
+    }
+}
+
 TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
 {
     const QByteArray gif = OnePixelFrames(3, 640, 480);
@@ -756,7 +811,8 @@ TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
         v.Attach(c, 64, 32);
         Load(b, record);
         Load(c, record);
-        EXPECT_EQ(budget.Used(), 3 * 64 * 32);
+        // A byte a kept pixel, and the one colour table the frames share.
+        EXPECT_EQ(budget.Used(), 3 * 64 * 32 + 256 * 4);
         EXPECT_EQ(b.Pictures(), c.Pictures());
     }
     // Past what is left: the load stops with a message naming the area and its file.
