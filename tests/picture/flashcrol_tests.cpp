@@ -790,6 +790,52 @@ TEST_F(Flash, AnOffsetFrameIsScaledWithTheWholeScreen)
     }
 }
 
+// The long files of the waiting tests decode to what they say: full frames of red
+// and green by turns.
+TEST_F(Flash, RunLengthFramesDecodeToTheirPixels)
+{
+    const QByteArray gif = flashkit::LongGif(301, 203, 3);
+    const FlashDecode decoded = DecodeFlash(gif, QSize(301, 203), QStringLiteral("long.gif"));
+    EXPECT_TRUE(decoded.Error.isEmpty()) << decoded.Error.toStdString();
+    ASSERT_EQ(decoded.Pictures->Count(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const FlashPicture& frame = decoded.Pictures->Frames[std::size_t(k)];
+        EXPECT_EQ(frame.Kept, QRect(0, 0, 301, 203));
+        EXPECT_EQ(std::count(frame.Indexes.begin(), frame.Indexes.end(), std::uint8_t(1 + k % 2)), 301 * 203);
+    }
+    // A byte a pixel and one colour table: a quarter of the frames drawn.
+    EXPECT_EQ(decoded.Pictures->HeldBytes(), 3 * 301 * 203 + 256 * 4);
+}
+
+// One file's decode is bound in time as well as in pixels: past its time the frames
+// read so far are kept with the codec's message; a cancelled decode keeps nothing.
+TEST_F(Flash, ADecodeStopsAtItsTimeAndWhenCancelled)
+{
+    const QByteArray gif = flashkit::LongGif(64, 32, 4);
+    {
+        FlashDecodeWatch watch;
+        const FlashDecode whole = DecodeFlash(gif, QSize(64, 32), QStringLiteral("a.gif"), FlashPixelLimit, FlashKeptLimit, &watch);
+        EXPECT_EQ(whole.Pictures->Count(), 4);
+        EXPECT_EQ(watch.Percent.load(), 100 * (gif.size() - 1) / gif.size());
+    }
+    {
+        FlashDecodeWatch watch;
+        watch.TimeLimitMs = 0;
+        const FlashDecode timed = DecodeFlash(gif, QSize(64, 32), QStringLiteral("a.gif"), FlashPixelLimit, FlashKeptLimit, &watch);
+        EXPECT_EQ(timed.Pictures->Count(), 0);
+        EXPECT_EQ(timed.Error, QStringLiteral("Image too large"));
+    }
+    {
+        FlashDecodeWatch watch;
+        watch.Cancel = true;
+        const FlashDecode cancelled = SharedFlash(gif, QSize(64, 32), QStringLiteral("a.gif"), FlashKeptLimit, &watch);
+        EXPECT_TRUE(cancelled.Pictures->Cancelled);
+        EXPECT_EQ(cancelled.Pictures->Count(), 0);
+        // Not shared: asked again, it is decoded again.
+        EXPECT_EQ(SharedFlashHeld(gif, QSize(64, 32)), nullptr);
+    }
+}
+
 TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
 {
     const QByteArray gif = OnePixelFrames(3, 640, 480);

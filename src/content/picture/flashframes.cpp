@@ -227,7 +227,7 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
         decoded += std::int64_t(frame.Width()) * frame.Height();
         if (decoded > pixelLimit)
             throw GIFException(gifmsg::ImageTooLarge);
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() > timeLimitMs)
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >= timeLimitMs)
             throw GIFException(gifmsg::ImageTooLarge);
         // Without a logical screen the frames' extent stands in: known at the end only.
         if (gif.Width() <= 0 || gif.Height() <= 0) {

@@ -61,11 +61,12 @@ struct FlashDecode {
 
 // Pixels one frame may decode to: its indexes are held while it is sampled.
 constexpr std::int64_t FlashFramePixels = std::int64_t(1) << 26;
-// Pixels all frames of one file may decode to, at their own size.
-constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 30;
+// Pixels all frames of one file may decode to, at their own size: a few seconds'
+// work (a 66-frame 1080p poster is a quarter of it).
+constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 29;
 // How long one file may take to decode: past it the frames read so far are kept,
-// with the codec's "too large" message (the pixel limit alone allows seconds).
-constexpr int FlashDecodeMs = 8000;
+// with the codec's "too large" message, whatever the machine.
+constexpr int FlashDecodeMs = 5000;
 // Bytes of frames one file may keep when nothing else says.
 constexpr std::int64_t FlashKeptLimit = std::int64_t(1) << 29;
 
