@@ -836,6 +836,34 @@ TEST_F(Flash, ADecodeStopsAtItsTimeAndWhenCancelled)
     }
 }
 
+// What an area holds: a byte a kept pixel, each colour table once, and the file's
+// bytes; so the large signs' projects fit the project's 2^29 bytes with room to spare.
+TEST_F(Flash, AreasSayWhatTheyHold)
+{
+    FlashView v;
+    v.view.LedParameters.LedWidth = 1920;
+    v.view.LedParameters.LedHeight = 1080;
+    const QByteArray small = OnePixelFrames(3, 640, 480);
+    CFlashCrol a;
+    v.Attach(a, 64, 32);
+    a.SetGifBytes(small);
+    EXPECT_EQ(a.HeldBytes(), 3 * 64 * 32 + 256 * 4 + small.size());
+
+    // Three full-screen areas of 30 frames and one of 66, all 1920 x 1080.
+    std::int64_t sign = 0;
+    for (const int frames : {30, 66}) {
+        const QByteArray gif = OnePixelFrames(frames, 1920, 1080);
+        CFlashCrol full;
+        v.Attach(full, 1920, 1080);
+        full.SetGifBytes(gif);
+        ASSERT_EQ(full.FrameCount(), frames);
+        const std::int64_t held = std::int64_t(frames) * 1920 * 1080 + 256 * 4 + gif.size();
+        EXPECT_EQ(full.HeldBytes(), held);
+        sign += (frames == 30 ? 3 : 1) * held;
+    }
+    EXPECT_LT(sign, (std::int64_t(1) << 29) * 2 / 3);
+}
+
 TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
 {
     const QByteArray gif = OnePixelFrames(3, 640, 480);
