@@ -158,13 +158,17 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
     };
     work.Percent = [job] { return job->watch.Percent.load(std::memory_order_relaxed); };
     work.Cancel = [job] { job->watch.Cancel.store(true); };
+    // Events handled meanwhile may draw the area: it shows what it holds until then.
+    decoding_ = true;
     try {
         WaitAnswering(FileName, work);
     } catch (...) {
+        decoding_ = false;
         work.Cancel();
         worker.join();
         throw;
     }
+    decoding_ = false;
     worker.join();
     FlashDecode result = std::move(job->result);
     if (budget) {
@@ -177,7 +181,7 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
 
 std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
 {
-    if (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData())
+    if (decoding_ || (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData()))
         return pictures_;
     try {
         return Decode().Pictures;
@@ -204,7 +208,7 @@ std::int64_t CFlashCrol::HeldBytes() const
 void CFlashCrol::KeepFramesNow()
 {
     const QSize size = KeptSize();
-    if (pictures_->Kept == size && pictures_->Source.constData() == gifBytes_.constData())
+    if (decoding_ || (pictures_->Kept == size && pictures_->Source.constData() == gifBytes_.constData()))
         return;
     // The frames of a size whose decode the user cancelled stay as they are (drawn
     // scaled) until the size, the file or the user's mind changes.

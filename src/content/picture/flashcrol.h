@@ -125,6 +125,7 @@ private:
     std::shared_ptr<const Shown> shown_;
     QString loadNote_;
     QSize declined_{-1, -1}; // the size whose decode the user cancelled
+    mutable bool decoding_ = false; // a decode of this area is being waited for
 };
 
 } // namespace korva
