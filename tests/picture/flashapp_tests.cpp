@@ -281,6 +281,39 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     EXPECT_GT(opened->FrameCount(), 0);
 }
 
+// Told to end (as a quit signal does) while a long GIF decodes: the wait stops
+// within a frame's decode, and the area keeps what it had.
+TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
+{
+    frame->OnCommand(ID_ADD_FLASH);
+    auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(area, nullptr);
+    auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
+    ASSERT_NE(pane, nullptr);
+    pane->SetDialogs(&dialogs);
+    view->SetDialogs(&dialogs);
+    const QString tel = area->FileName;
+    dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), flashkit::LongGif(4096, 4096, 12)));
+    std::chrono::steady_clock::time_point told{};
+    QTimer quit;
+    quit.setSingleShot(true);
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        told = std::chrono::steady_clock::now();
+        QCoreApplication::exit(0);
+    });
+    quit.start(200);
+    Control<QAbstractButton>(pane, 1059)->click();
+    const auto ended = std::chrono::steady_clock::now();
+    // The application's loop ends the exit it was told, so later loops run again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    ASSERT_NE(told, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(told, ended); // told while the choice was still being decoded
+    EXPECT_LT(ended - told, 1s);
+    EXPECT_EQ(area->FileName, tel);
+    EXPECT_EQ(area->FrameCount(), 4);
+}
+
 // The pane's worker keeps passing until the program ends; ending it joins the worker
 // at once, and no pass runs after.
 TEST_F(FlashApp, ProgramEndsCleanlyWhileTheRetitleWorkerRuns)
