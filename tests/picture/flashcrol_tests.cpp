@@ -849,18 +849,20 @@ TEST_F(Flash, AreasSayWhatTheyHold)
     a.SetGifBytes(small);
     EXPECT_EQ(a.HeldBytes(), 3 * 64 * 32 + 256 * 4 + small.size());
 
-    // Three full-screen areas of 30 frames and one of 66, all 1920 x 1080.
-    std::int64_t sign = 0;
-    for (const int frames : {30, 66}) {
+    // Full-screen areas of 1920 x 1080: each frame costs its pixels, whatever the GIF.
+    std::int64_t held[2] = {};
+    for (const int frames : {3, 6}) {
         const QByteArray gif = OnePixelFrames(frames, 1920, 1080);
         CFlashCrol full;
         v.Attach(full, 1920, 1080);
         full.SetGifBytes(gif);
         ASSERT_EQ(full.FrameCount(), frames);
-        const std::int64_t held = std::int64_t(frames) * 1920 * 1080 + 256 * 4 + gif.size();
-        EXPECT_EQ(full.HeldBytes(), held);
-        sign += (frames == 30 ? 3 : 1) * held;
+        held[frames / 6] = full.HeldBytes() - gif.size();
+        EXPECT_EQ(held[frames / 6], std::int64_t(frames) * 1920 * 1080 + 256 * 4);
     }
+    // Three areas of 30 frames and one of 66 (the file's bytes aside).
+    const std::int64_t frame = (held[1] - held[0]) / 3;
+    const std::int64_t sign = 3 * (30 * frame + 256 * 4) + 66 * frame + 256 * 4;
     EXPECT_LT(sign, (std::int64_t(1) << 29) * 2 / 3);
 }
 

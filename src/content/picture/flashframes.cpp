@@ -47,7 +47,17 @@ std::vector<int> Samples(int length, int targetLength, bool rows)
         QPainter painter(&out);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(out.rect(), probe);
+        if (!rows) {
+            painter.drawImage(out.rect(), probe);
+        } else {
+            // A few lines at a time: a tall draw is shared out to the painter's own
+            // threads, which the callers' threads cannot be seen to wait for.
+            constexpr int lines = 4;
+            for (int y = 0; y < targetLength; y += lines) {
+                painter.setClipRect(0, y, 1, lines);
+                painter.drawImage(out.rect(), probe);
+            }
+        }
     }
     const auto* got = reinterpret_cast<const QRgb*>(out.constBits());
     for (int k = 0; k < targetLength; ++k)

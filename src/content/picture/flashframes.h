@@ -66,7 +66,7 @@ constexpr std::int64_t FlashFramePixels = std::int64_t(1) << 26;
 constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 29;
 // How long one file may take to decode: past it the frames read so far are kept,
 // with the codec's "too large" message, whatever the machine.
-constexpr int FlashDecodeMs = 5000;
+constexpr int FlashDecodeMs = 10000;
 // Bytes of frames one file may keep when nothing else says.
 constexpr std::int64_t FlashKeptLimit = std::int64_t(1) << 29;
 
