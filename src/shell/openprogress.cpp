@@ -1,5 +1,7 @@
 #include "shell/openprogress.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include "platform/archive.h"
@@ -109,8 +111,10 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
     while (!work.WaitFor(0)) {
         const bool going = (opening || progress->Report(work.Percent())) && progress->Wait(kLookMs);
         if (!going) {
+            // The work stops at its next step; the windows are painted meanwhile.
             work.Cancel();
-            work.WaitFor(-1);
+            while (!work.WaitFor(kLookMs))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             throw OpenCancelled();
         }
     }

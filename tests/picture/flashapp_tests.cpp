@@ -239,6 +239,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
         EXPECT_LT(watch.Longest(), 500ms);
         EXPECT_TRUE(watch.sawWindow);
         EXPECT_EQ(area->FileName, tel);
+        EXPECT_EQ(Control<QLineEdit>(pane, 1058)->text(), tel);
         EXPECT_EQ(area->Pictures(), telFrames);
         EXPECT_EQ(area->FrameCount(), 4);
         EXPECT_TRUE(dialogs.shown.empty());
