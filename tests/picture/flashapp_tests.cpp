@@ -282,8 +282,8 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     EXPECT_GT(opened->FrameCount(), 0);
 }
 
-// Told to end (as a quit signal does) while a long GIF decodes: the wait stops
-// within a frame's decode, and the area keeps what it had.
+// Told to end (as a quit signal does) while a long GIF decodes: the wait stops at
+// once, inside the frame being decoded, and the area keeps what it had.
 TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
 {
     frame->OnCommand(ID_ADD_FLASH);
@@ -294,7 +294,7 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
     pane->SetDialogs(&dialogs);
     view->SetDialogs(&dialogs);
     const QString tel = area->FileName;
-    dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), flashkit::LongGif(4096, 4096, 12)));
+    dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4)));
     std::chrono::steady_clock::time_point told{};
     QTimer quit;
     quit.setSingleShot(true);
@@ -302,7 +302,7 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
         told = std::chrono::steady_clock::now();
         QCoreApplication::exit(0);
     });
-    quit.start(200);
+    quit.start(60);
     Control<QAbstractButton>(pane, 1059)->click();
     const auto ended = std::chrono::steady_clock::now();
     // The application's loop ends the exit it was told, so later loops run again.
@@ -310,7 +310,7 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
     QCoreApplication::exec();
     ASSERT_NE(told, std::chrono::steady_clock::time_point{});
     EXPECT_LT(told, ended); // told while the choice was still being decoded
-    EXPECT_LT(ended - told, 1s);
+    EXPECT_LT(ended - told, 300ms); // a frame alone takes longer
     EXPECT_EQ(area->FileName, tel);
     EXPECT_EQ(area->FrameCount(), 4);
 }

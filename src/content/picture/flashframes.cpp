@@ -231,13 +231,18 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
 
     TGIFMemoryStream stream(bytes);
     bool deferred = false;
-    gif.OnFrameLoaded = [&](TGifFrame& frame) {
+    // Asked to stop, or out of time: inside a frame as well as between frames.
+    auto check = [&] {
         if (watch && watch->Cancel.load(std::memory_order_relaxed))
             throw Cancelled{};
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >= timeLimitMs)
+            throw GIFException(gifmsg::ImageTooLarge);
+    };
+    gif.OnLoadStep = check;
+    gif.OnFrameLoaded = [&](TGifFrame& frame) {
+        check();
         decoded += std::int64_t(frame.Width()) * frame.Height();
         if (decoded > pixelLimit)
-            throw GIFException(gifmsg::ImageTooLarge);
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >= timeLimitMs)
             throw GIFException(gifmsg::ImageTooLarge);
         // Without a logical screen the frames' extent stands in: known at the end only.
         if (gif.Width() <= 0 || gif.Height() <= 0) {
