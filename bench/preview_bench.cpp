@@ -332,12 +332,15 @@ void BM_OpenAnimationProject(benchmark::State& state)
 }
 // Screen, areas (columns x rows a program), programs, frames and the GIF's size:
 // 8 areas of one 30-frame 1080p GIF, 64 areas of one 100-frame 480 x 240 GIF, one
-// full-screen area of a 40-frame 1080p GIF, and 16 areas of one 8192 x 8192 frame.
+// full-screen area of a 40-frame 1080p GIF, 16 areas of one 8192 x 8192 frame, and
+// the large signs: three full-screen areas of 30 frames, one of 66.
 BENCHMARK(BM_OpenAnimationProject)
     ->Args({1920, 1080, 2, 4, 1, 30, 1920, 1080})
     ->Args({480, 240, 4, 2, 8, 100, 480, 240})
     ->Args({1920, 1080, 1, 1, 1, 40, 1920, 1080})
     ->Args({1024, 512, 4, 2, 2, 1, 8192, 8192})
+    ->Args({1920, 1080, 1, 1, 3, 30, 1920, 1080})
+    ->Args({1920, 1080, 1, 1, 1, 66, 1920, 1080})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace korva {
 
 class Archive;
+struct BackgroundWork;
 
 // What a long open shows: how far the loader has come (its steps are known: the
 // file's bytes, then the areas it rebuilds), in a window that keeps the others
@@ -36,6 +39,7 @@ private:
     friend void OpenPulse();
     friend void OpenRebuilt(int done, int total);
     friend void OpenWait(int ms);
+    friend void WaitAnswering(const QString& label, const BackgroundWork& work);
     void Show(int percent);
 
     OpenProgress* progress_;
@@ -53,5 +57,27 @@ void OpenRebuilt(int done, int total);
 // The loader's pause: through the open's window when there is one, so the windows
 // keep answering; otherwise a plain sleep.
 void OpenWait(int ms);
+
+// True while a project is being opened on this thread.
+bool OpeningProject();
+
+// Work running on another thread that this one waits for.
+struct BackgroundWork {
+    // True once the work has ended, waiting up to ms milliseconds for it (-1: no end).
+    std::function<bool(int ms)> WaitFor;
+    // How far it has come, 0 to 100.
+    std::function<int()> Percent;
+    // Asks the work to stop soon; it then ends without a result.
+    std::function<void()> Cancel;
+};
+
+// Waits for work while the windows keep answering: through the window of the open
+// under way on this thread, else through the busy window (SetBusyProgress) showing
+// `label`; a plain wait where neither is. Work that ends within a moment shows
+// nothing. When the user cancels (or the program is told to end) the work is asked to
+// stop, and once it has, OpenCancelled is thrown.
+void WaitAnswering(const QString& label, const BackgroundWork& work);
+// The window long work outside an open shows in (none: plain waits).
+void SetBusyProgress(OpenProgress* progress);
 
 } // namespace korva

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +173,146 @@ TEST_F(FlashApp, AddChoosePreviewCompileSaveAndOpen)
     EXPECT_EQ(opened->GifBytes(), gif);
     EXPECT_EQ(opened->FrameCount(), 4);
     EXPECT_EQ(opened->Speed, 10);
+}
+
+// Watches the event loop from a timer while something runs: the longest time between
+// two ticks, and (when asked) Cancel pressed as soon as a progress window shows.
+class LoopWatch {
+public:
+    explicit LoopWatch(bool cancel) : cancel_(cancel)
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        last_ = std::chrono::steady_clock::now();
+        timer_.start();
+    }
+    std::chrono::steady_clock::duration Longest()
+    {
+        Tick();
+        timer_.stop();
+        return longest_;
+    }
+    bool sawWindow = false;
+
+private:
+    void Tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        sawWindow = true;
+        if (cancel_ && !window->wasCanceled())
+            if (auto* button = window->findChild<QPushButton*>())
+                QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    bool cancel_;
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration longest_{};
+};
+
+// A GIF that takes seconds to decode, chosen in the pane and opened in a project: the
+// window keeps answering, a progress window with Cancel shows, and Cancel leaves the
+// area (or the open project) as it was.
+TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
+{
+    frame->OnCommand(ID_ADD_FLASH);
+    auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(area, nullptr);
+    auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
+    ASSERT_NE(pane, nullptr);
+    pane->SetDialogs(&dialogs);
+    view->SetDialogs(&dialogs);
+    const QString tel = area->FileName;
+    const auto telFrames = area->Pictures();
+    const QString chosen = Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4));
+
+    // Cancelled: the telephone stays.
+    {
+        dialogs.fileAnswers.push_back(chosen);
+        LoopWatch watch(true);
+        Control<QAbstractButton>(pane, 1059)->click();
+        EXPECT_LT(watch.Longest(), 500ms);
+        EXPECT_TRUE(watch.sawWindow);
+        EXPECT_EQ(area->FileName, tel);
+        EXPECT_EQ(Control<QLineEdit>(pane, 1058)->text(), tel);
+        EXPECT_EQ(area->Pictures(), telFrames);
+        EXPECT_EQ(area->FrameCount(), 4);
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
+    // Left to finish: the window answers all along, and the area takes the file.
+    {
+        dialogs.fileAnswers.push_back(chosen);
+        LoopWatch watch(false);
+        Control<QAbstractButton>(pane, 1059)->click();
+        EXPECT_LT(watch.Longest(), 500ms);
+        EXPECT_EQ(area->FileName, chosen);
+        EXPECT_GT(area->FrameCount(), 0);
+    }
+    const QString project = QDir(folder.Path()).filePath(QStringLiteral("long.ZQ"));
+    ASSERT_TRUE(view->SaveProjectTo(project));
+    // Nobody holds the long file's frames any more: opening decodes them again.
+    dialogs.fileAnswers.push_back(QDir(folder.Path()).filePath(QStringLiteral("gif/tel.gif")));
+    Control<QAbstractButton>(pane, 1059)->click();
+    ASSERT_EQ(area->FrameCount(), 4);
+    dialogs.shown.clear();
+    {
+        LoopWatch watch(true);
+        EXPECT_FALSE(view->OpenProjectFrom(project));
+        EXPECT_LT(watch.Longest(), 500ms);
+        EXPECT_TRUE(watch.sawWindow);
+    }
+    ASSERT_EQ(view->AreaSlot(KindFlash).Size(), 1);
+    auto* kept = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->FrameCount(), 4);
+    EXPECT_NE(kept->FileName, chosen);
+    {
+        LoopWatch watch(false);
+        EXPECT_TRUE(view->OpenProjectFrom(project));
+        EXPECT_LT(watch.Longest(), 500ms);
+    }
+    auto* opened = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->FileName, chosen);
+    EXPECT_GT(opened->FrameCount(), 0);
+}
+
+// Told to end (as a quit signal does) while a long GIF decodes: the wait stops at
+// once, inside the frame being decoded, and the area keeps what it had.
+TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
+{
+    frame->OnCommand(ID_ADD_FLASH);
+    auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(area, nullptr);
+    auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
+    ASSERT_NE(pane, nullptr);
+    pane->SetDialogs(&dialogs);
+    view->SetDialogs(&dialogs);
+    const QString tel = area->FileName;
+    dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4)));
+    std::chrono::steady_clock::time_point told{};
+    QTimer quit;
+    quit.setSingleShot(true);
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        told = std::chrono::steady_clock::now();
+        QCoreApplication::exit(0);
+    });
+    quit.start(60);
+    Control<QAbstractButton>(pane, 1059)->click();
+    const auto ended = std::chrono::steady_clock::now();
+    // The application's loop ends the exit it was told, so later loops run again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    ASSERT_NE(told, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(told, ended); // told while the choice was still being decoded
+    EXPECT_LT(ended - told, 300ms); // a frame alone takes longer
+    EXPECT_EQ(area->FileName, tel);
+    EXPECT_EQ(area->FrameCount(), 4);
 }
 
 // The pane's worker keeps passing until the program ends; ending it joins the worker

@@ -683,8 +683,8 @@ TEST_F(Flash, AreasOfOneFileShareFramesKeptAtTheirInnerSize)
         const QSize inner(area->Width - (area->BorderOn ? 2 * area->BorderWidth : 0),
                           area->Height - (area->BorderOn ? 2 * area->BorderWidth : 0));
         for (const FlashPicture& frame : area->Pictures()->Frames) {
-            EXPECT_LE(frame.Image.width(), inner.width());
-            EXPECT_LE(frame.Image.height(), inner.height());
+            EXPECT_TRUE(QRect(QPoint(0, 0), inner).contains(frame.Kept));
+            EXPECT_EQ(frame.Indexes.size(), std::size_t(frame.Kept.width()) * std::size_t(frame.Kept.height()));
         }
     }
     // Resized to c's inner box, b takes c's frames.
@@ -735,6 +735,137 @@ TEST_F(Flash, FramesKeptAtTheInnerSizeDrawAsTheWholeFrames)
     }
 }
 
+// A frame smaller than the logical screen is drawn as part of the whole screen's
+// picture scaled to the box: box pixel x shows the screen pixel under its centre,
+// (2x + 1) * 6 / (2 * width), the lower one where the centre falls on their edge;
+// the frame's pixel when that one lies inside it.
+TEST_F(Flash, AnOffsetFrameIsScaledWithTheWholeScreen)
+{
+    const std::vector<QRgb> colours = {qRgb(0, 0, 0),     qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                       qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+    // A red screen of 6 x 6, then six colours at (1, 1) over 3 x 2, one of them clear.
+    GifFrame offset = Solid(1, 1, 3, 2, 0);
+    offset.Pixels = {2, 3, 4, 5, 0, 6};
+    offset.Transparent = 0;
+    const QByteArray gif = Gif(6, 6, colours, {Solid(0, 0, 6, 6, 1), offset});
+    FlashView v;
+    for (const QSize size : {QSize(33, 17), QSize(97, 51), QSize(19, 9), QSize(6, 6), QSize(12, 18)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        CFlashCrol area;
+        v.Attach(area, size.width(), size.height());
+        area.SetGifBytes(gif);
+        ASSERT_EQ(area.FrameCount(), 2);
+        const Bitmap drawn = area.Composition(1);
+        ASSERT_FALSE(drawn.IsNull());
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int sx = ((2 * x + 1) * 6 + 2 * size.width() - 1) / (2 * size.width()) - 1;
+                const int sy = ((2 * y + 1) * 6 + 2 * size.height() - 1) / (2 * size.height()) - 1;
+                int index = 1;
+                if (sx >= 1 && sx < 4 && sy >= 1 && sy < 3 && offset.Pixels[std::size_t((sy - 1) * 3 + sx - 1)] != 0)
+                    index = offset.Pixels[std::size_t((sy - 1) * 3 + sx - 1)];
+                const QRgb c = colours[std::size_t(index)];
+                if (drawn.GetPixel(x, y) != RGBColor(qRed(c), qGreen(c), qBlue(c)))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        // The card packs the same picture: frame 1's plane lights the red pixels.
+        ASSERT_TRUE(area.Compile());
+        const int words = (size.width() + 31) / 32;
+        const std::size_t plane = std::size_t(words) * 4 * std::size_t(size.height());
+        ASSERT_EQ(area.CompiledData.size(), 2 * plane);
+        int unlike = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const std::size_t word = plane + (std::size_t(y) * std::size_t(words) + std::size_t(x / 32)) * 4;
+                const std::uint32_t bits = std::uint32_t(area.CompiledData[word]) | std::uint32_t(area.CompiledData[word + 1]) << 8 |
+                                           std::uint32_t(area.CompiledData[word + 2]) << 16 |
+                                           std::uint32_t(area.CompiledData[word + 3]) << 24;
+                const bool lit = (bits >> (31 - x % 32)) & 1u;
+                if (lit != (RedOf(drawn.GetPixel(x, y)) > 17))
+                    ++unlike;
+            }
+        EXPECT_EQ(unlike, 0);
+    }
+}
+
+// The long files of the waiting tests decode to what they say: full frames of red
+// and green by turns.
+TEST_F(Flash, RunLengthFramesDecodeToTheirPixels)
+{
+    const QByteArray gif = flashkit::LongGif(301, 203, 3);
+    const FlashDecode decoded = DecodeFlash(gif, QSize(301, 203), QStringLiteral("long.gif"));
+    EXPECT_TRUE(decoded.Error.isEmpty()) << decoded.Error.toStdString();
+    ASSERT_EQ(decoded.Pictures->Count(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const FlashPicture& frame = decoded.Pictures->Frames[std::size_t(k)];
+        EXPECT_EQ(frame.Kept, QRect(0, 0, 301, 203));
+        EXPECT_EQ(std::count(frame.Indexes.begin(), frame.Indexes.end(), std::uint8_t(1 + k % 2)), 301 * 203);
+    }
+    // A byte a pixel and one colour table: a quarter of the frames drawn.
+    EXPECT_EQ(decoded.Pictures->HeldBytes(), 3 * 301 * 203 + 256 * 4);
+}
+
+// One file's decode is bound in time as well as in pixels: past its time the frames
+// read so far are kept with the codec's message; a cancelled decode keeps nothing.
+TEST_F(Flash, ADecodeStopsAtItsTimeAndWhenCancelled)
+{
+    const QByteArray gif = flashkit::LongGif(64, 32, 4);
+    {
+        FlashDecodeWatch watch;
+        const FlashDecode whole = DecodeFlash(gif, QSize(64, 32), QStringLiteral("a.gif"), FlashPixelLimit, FlashKeptLimit, &watch);
+        EXPECT_EQ(whole.Pictures->Count(), 4);
+        EXPECT_EQ(watch.Percent.load(), 100 * (gif.size() - 1) / gif.size());
+    }
+    {
+        FlashDecodeWatch watch;
+        watch.TimeLimitMs = 0;
+        const FlashDecode timed = DecodeFlash(gif, QSize(64, 32), QStringLiteral("a.gif"), FlashPixelLimit, FlashKeptLimit, &watch);
+        EXPECT_EQ(timed.Pictures->Count(), 0);
+        EXPECT_EQ(timed.Error, QStringLiteral("Image too large"));
+    }
+    {
+        FlashDecodeWatch watch;
+        watch.Cancel = true;
+        const FlashDecode cancelled = SharedFlash(gif, QSize(64, 32), QStringLiteral("a.gif"), FlashKeptLimit, &watch);
+        EXPECT_TRUE(cancelled.Pictures->Cancelled);
+        EXPECT_EQ(cancelled.Pictures->Count(), 0);
+        // Not shared: asked again, it is decoded again.
+        EXPECT_EQ(SharedFlashHeld(gif, QSize(64, 32)), nullptr);
+    }
+}
+
+// What an area holds: a byte a kept pixel, each colour table once, and the file's
+// bytes; so the large signs' projects fit the project's 2^29 bytes with room to spare.
+TEST_F(Flash, AreasSayWhatTheyHold)
+{
+    FlashView v;
+    v.view.LedParameters.LedWidth = 1920;
+    v.view.LedParameters.LedHeight = 1080;
+    const QByteArray small = OnePixelFrames(3, 640, 480);
+    CFlashCrol a;
+    v.Attach(a, 64, 32);
+    a.SetGifBytes(small);
+    EXPECT_EQ(a.HeldBytes(), 3 * 64 * 32 + 256 * 4 + small.size());
+
+    // Full-screen areas of 1920 x 1080: each frame costs its pixels, whatever the GIF.
+    std::int64_t held[2] = {};
+    for (const int frames : {3, 6}) {
+        const QByteArray gif = OnePixelFrames(frames, 1920, 1080);
+        CFlashCrol full;
+        v.Attach(full, 1920, 1080);
+        full.SetGifBytes(gif);
+        ASSERT_EQ(full.FrameCount(), frames);
+        held[frames / 6] = full.HeldBytes() - gif.size();
+        EXPECT_EQ(held[frames / 6], std::int64_t(frames) * 1920 * 1080 + 256 * 4);
+    }
+    // Three areas of 30 frames and one of 66 (the file's bytes aside).
+    const std::int64_t frame = (held[1] - held[0]) / 3;
+    const std::int64_t sign = 3 * (30 * frame + 256 * 4) + 66 * frame + 256 * 4;
+    EXPECT_LT(sign, (std::int64_t(1) << 29) * 2 / 3);
+}
+
 TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
 {
     const QByteArray gif = OnePixelFrames(3, 640, 480);
@@ -756,7 +887,8 @@ TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
         v.Attach(c, 64, 32);
         Load(b, record);
         Load(c, record);
-        EXPECT_EQ(budget.Used(), 3 * 64 * 32);
+        // A byte a kept pixel, and the one colour table the frames share.
+        EXPECT_EQ(budget.Used(), 3 * 64 * 32 + 256 * 4);
         EXPECT_EQ(b.Pictures(), c.Pictures());
     }
     // Past what is left: the load stops with a message naming the area and its file.

@@ -164,4 +164,89 @@ inline QByteArray TwoFrames()
     return Gif(40, 8, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(9, 9, 9)}, {f0, f1});
 }
 
+// LZW data (minimum code size 7) of `pixels` pixels of one index in as few codes as
+// the table allows: each code is the last string and one pixel more, so millions of
+// pixels take a few kilobytes while a decoder still writes every one of them.
+inline QByteArray RunData(std::int64_t pixels, std::uint8_t index)
+{
+    const int clear = 128, end = 129;
+    QByteArray codes;
+    std::uint32_t bits = 0;
+    int count = 0;
+    int width = 8, next = 130;
+    auto put = [&](int code) {
+        bits |= std::uint32_t(code) << count;
+        count += width;
+        while (count >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    // Every code after the first of a table adds an entry, as the decoder does.
+    auto added = [&] {
+        ++next;
+        if (next == (1 << width) && width < 12)
+            ++width;
+    };
+    std::int64_t left = pixels;
+    std::int64_t last = 0; // length of the last string
+    while (left > 0) {
+        if (last == 0 || next >= 4000) {
+            put(clear);
+            width = 8;
+            next = 130;
+            put(index);
+            left -= 1;
+            last = 1;
+        } else if (last + 1 <= left) {
+            put(next);
+            added();
+            left -= last + 1;
+            last += 1;
+        } else {
+            put(index);
+            added();
+            left -= 1;
+            last = 1;
+        }
+    }
+    put(end);
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    QByteArray out;
+    out.append(char(7));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out.append(char(block.size()));
+        out.append(block);
+    }
+    out.append(char(0));
+    return out;
+}
+
+// n full-screen frames of width x height, frame k all red or all green by turns:
+// slow to decode, small to keep.
+inline QByteArray LongGif(int width, int height, int n)
+{
+    QByteArray out("GIF89a");
+    PutLe16(out, width);
+    PutLe16(out, height);
+    out.append(char(0xF6));
+    out.append(char(0));
+    out.append(char(0));
+    out.append(ColourTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)}));
+    for (int k = 0; k < n; ++k) {
+        out.append(char(0x2C));
+        PutLe16(out, 0);
+        PutLe16(out, 0);
+        PutLe16(out, width);
+        PutLe16(out, height);
+        out.append(char(0));
+        out.append(RunData(std::int64_t(width) * height, std::uint8_t(1 + k % 2)));
+    }
+    out.append(char(0x3B));
+    return out;
+}
+
 } // namespace korva::flashkit

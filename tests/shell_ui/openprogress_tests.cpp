@@ -195,7 +195,7 @@ TEST_F(OpenProgressUse, CancelLeavesTheOpenProjectAsItWas)
 // The window says what it opens in the language shown.
 TEST_F(OpenProgressUse, TheLabelSpeaksTheLanguageShown)
 {
-    ASSERT_TRUE(OpenWatched(Project(QStringLiteral("many.ZQ"), 150)));
+    ASSERT_TRUE(OpenWatched(Project(QStringLiteral("many.ZQ"), {150})));
     EXPECT_EQ(shownLabel, QStringLiteral("正在打开many.ZQ..."));
 }
 

@@ -1,6 +1,9 @@
 #include "content/picture/flashcrol.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <QFile>
@@ -17,6 +20,8 @@
 #include "platform/archive.h"
 #include "platform/archivefields.h"
 #include "texts/messageslots.h"
+#include "platform/costbudget.h"
+#include "shell/openprogress.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -97,12 +102,87 @@ QString CFlashCrol::What() const
 
 FlashDecode CFlashCrol::Decode() const
 {
-    return SharedFlash(gifBytes_, KeptSize(), What());
+    return DecodeAnswering(gifBytes_, KeptSize());
+}
+
+FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) const
+{
+    const QString what = What();
+    if (!bytes.startsWith("GIF"))
+        return SharedFlash(bytes, kept, what);
+    if (auto held = SharedFlashHeld(bytes, kept)) {
+        FlashDecode decode;
+        decode.IsGif = true;
+        decode.Error = held->Error;
+        decode.Pictures = std::move(held);
+        return decode;
+    }
+    // The project being opened counts on this thread; the decode is held to what it
+    // has left.
+    CostBudget* budget = CurrentProjectBudget();
+    const std::int64_t limit = budget ? budget->Left() : FlashKeptLimit;
+    struct Job {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        FlashDecode result;
+        FlashDecodeWatch watch;
+    };
+    auto job = std::make_shared<Job>();
+    std::thread worker([job, bytes, kept, what, limit] {
+        FlashDecode result;
+        try {
+            result = SharedFlash(bytes, kept, what, limit, &job->watch);
+        } catch (...) {
+            auto failed = std::make_shared<FlashPictures>();
+            failed->Source = bytes;
+            failed->Kept = kept;
+            failed->IsGif = true;
+            failed->Error = QStringLiteral("Out of system resources");
+            result.IsGif = true;
+            result.Error = failed->Error;
+            result.Pictures = std::move(failed);
+        }
+        const std::lock_guard guard(job->lock);
+        job->result = std::move(result);
+        job->done = true;
+        job->ended.notify_all();
+    });
+    BackgroundWork work;
+    work.WaitFor = [job](int ms) {
+        std::unique_lock guard(job->lock);
+        if (ms < 0)
+            job->ended.wait(guard, [&] { return job->done; });
+        else
+            job->ended.wait_for(guard, std::chrono::milliseconds(ms), [&] { return job->done; });
+        return job->done;
+    };
+    work.Percent = [job] { return job->watch.Percent.load(std::memory_order_relaxed); };
+    work.Cancel = [job] { job->watch.Cancel.store(true); };
+    // Events handled meanwhile may draw the area: it shows what it holds until then.
+    decoding_ = true;
+    try {
+        WaitAnswering(FileName, work);
+    } catch (...) {
+        decoding_ = false;
+        work.Cancel();
+        worker.join();
+        throw;
+    }
+    decoding_ = false;
+    worker.join();
+    FlashDecode result = std::move(job->result);
+    if (budget) {
+        if (result.Pictures->TooLarge)
+            TakeProjectPixels(budget->Left() + 1, what);
+        TakeProjectPixels(result.Pictures->HeldBytes(), what);
+    }
+    return result;
 }
 
 std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
 {
-    if (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData())
+    if (decoding_ || (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData()))
         return pictures_;
     try {
         return Decode().Pictures;
@@ -119,9 +199,30 @@ std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
     }
 }
 
+std::int64_t CFlashCrol::HeldBytes() const
+{
+    // Frames shared with other areas are counted at each: what a project holds then
+    // never depends on which areas happen to be open together.
+    return pictures_->HeldBytes() + std::int64_t(gifBytes_.size());
+}
+
 void CFlashCrol::KeepFramesNow()
 {
-    pictures_ = FramesNow();
+    const QSize size = KeptSize();
+    if (decoding_ || (pictures_->Kept == size && pictures_->Source.constData() == gifBytes_.constData()))
+        return;
+    // The frames of a size whose decode the user cancelled stay as they are (drawn
+    // scaled) until the size, the file or the user's mind changes.
+    if (declined_ == size && pictures_->Source.constData() == gifBytes_.constData())
+        return;
+    try {
+        pictures_ = FramesNow();
+        declined_ = QSize(-1, -1);
+    } catch (const OpenCancelled&) {
+        if (OpeningProject())
+            throw;
+        declined_ = size;
+    }
     ShareBytes();
 }
 
@@ -215,25 +316,13 @@ void CFlashCrol::PlayPreview()
         return;
     }
     const int step = FlashStep(n, shown->framesToUse);
-    bool sharing = false; // frame holds a kept frame's pixels, never to be drawn into
     for (int i = 0; i < n; ++i) {
         if (!player->IsRunning() || (player->Clock && player->Clock->Cancelled()))
             return;
         if (i % step == 0) {
-            if (const FlashPicture* fills = FlashFillingFrame(pictures, i, inside.size())) {
-                frame.Image() = fills->Image;
-                sharing = true;
-                if (player->Sink)
-                    player->Sink->PresentShared(frame.Image(), inside, where);
-            } else {
-                if (sharing) {
-                    frame.Image() = frame.Image().copy();
-                    sharing = false;
-                }
-                FlashComposeFrame(frame, inside, pictures, i);
-                if (player->Sink)
-                    player->Sink->Present(frame, where);
-            }
+            FlashComposeFrame(frame, inside, pictures, i);
+            if (player->Sink)
+                player->Sink->Present(frame, where);
         }
         if (player->Clock && shown->speed > 0)
             player->Clock->Sleep(shown->speed);
@@ -251,35 +340,57 @@ void CFlashCrol::RebuildPages()
 
 // Frames --------------------------------------------------------------------------
 
-void CFlashCrol::ReloadFrames()
+bool CFlashCrol::ReloadFrames()
 {
-    const QString message = LoadGifFile();
+    bool cancelled = false;
+    const QString message = LoadGifFile(&cancelled);
     if (!message.isEmpty())
         TellUser(*this, message);
+    return !cancelled;
 }
 
-QString CFlashCrol::LoadGifFile()
+QString CFlashCrol::LoadGifFile(bool* cancelled)
 {
-    gifBytes_.clear();
-    loadNote_.clear();
-    TakeFrames(Decode());
+    if (cancelled)
+        *cancelled = false;
     // Names from older projects use the other separator.
     QString path = FileName;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFile file(path);
+    QByteArray bytes;
+    QString message;
     // Only read: a read-only GIF is as good as any.
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > MaxFileBytes) {
+            message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
+        } else {
+            bytes = file.read(MaxFileBytes + 1);
+            if (file.error() != QFileDevice::NoError) {
+                bytes.clear();
+                message = ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, FileName);
+            } else if (bytes.size() > MaxFileBytes) {
+                bytes.clear();
+                message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
+            }
+        }
+    }
+    FlashDecode decoded;
+    try {
+        decoded = DecodeAnswering(bytes, KeptSize());
+    } catch (const OpenCancelled&) {
+        // The frames and bytes held stay as they were.
+        if (cancelled)
+            *cancelled = true;
         return {};
-    if (file.size() > MaxFileBytes)
-        return UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
-    QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, FileName);
-    if (bytes.size() > MaxFileBytes)
-        return UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
+    }
     gifBytes_ = std::move(bytes);
-    const FlashDecode decoded = Decode();
+    loadNote_.clear();
+    declined_ = QSize(-1, -1);
     TakeFrames(decoded);
+    if (!message.isEmpty())
+        return message;
+    if (gifBytes_.isEmpty())
+        return {};
     if (!decoded.IsGif)
         return UiTexts().Text(NotGifSlot);
     if (decoded.Pictures->TooLarge)
@@ -292,6 +403,7 @@ QString CFlashCrol::LoadGifFile()
 void CFlashCrol::SetGifBytes(QByteArray bytes)
 {
     gifBytes_ = std::move(bytes);
+    declined_ = QSize(-1, -1);
     const FlashDecode decoded = Decode();
     TakeFrames(decoded);
     loadNote_.clear();
@@ -328,7 +440,15 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     const int w = columns ? inner.Width : RoundUp32(inner.Width);
     const int h = columns ? RoundUp32(inner.Height) : inner.Height;
     const std::int64_t planeBytes = std::int64_t(w) * h / 8;
-    const auto pictures = FramesNow();
+    std::shared_ptr<const FlashPictures> pictures;
+    try {
+        pictures = FramesNow();
+    } catch (const OpenCancelled&) {
+        if (OpeningProject())
+            throw;
+        SetError(error, QStringLiteral("%1: %2").arg(Name, UiTexts().Text(628)));
+        return false;
+    }
     if (pictures->TooLarge) {
         SetError(error, pictures->Error);
         return false;

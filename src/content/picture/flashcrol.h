@@ -54,9 +54,11 @@ public:
 
     // Reads the file named by FileName again; total frames and frames to use become
     // the number of frames found. What went wrong is told to the user of the view.
-    void ReloadFrames();
+    // A long decode waits with the windows answering; false when the user cancelled
+    // it, and then the area holds the bytes and frames it had.
+    bool ReloadFrames();
     // The same, with the message handed back instead (empty when there is none).
-    QString LoadGifFile();
+    QString LoadGifFile(bool* cancelled = nullptr);
     // Takes GIF bytes as they stand (a project load): the frames found; what went
     // wrong waits for RebuildPages.
     void SetGifBytes(QByteArray bytes);
@@ -84,6 +86,8 @@ public:
     // The size the frames are kept at: the inner box's, or none when it cannot be drawn.
     QSize KeptSize() const;
     int FrameCount() const { return pictures_->Count(); }
+    // Bytes the area holds: its frames as kept and the GIF's bytes.
+    std::int64_t HeldBytes() const;
 
     QString FileName;
     std::int32_t FramesToUse = 0;
@@ -108,6 +112,9 @@ private:
     void KeepFramesNow();
     void ShareBytes();
     FlashDecode Decode() const;
+    // Decodes on another thread while this one waits with the windows answering;
+    // throws OpenCancelled when the user cancels.
+    FlashDecode DecodeAnswering(const QByteArray& bytes, QSize kept) const;
     Bitmap ComposeWith(const FlashPictures& pictures, int upTo) const;
     // Names the area and its file in a refusal.
     QString What() const;
@@ -117,6 +124,8 @@ private:
     mutable std::mutex shownLock_;
     std::shared_ptr<const Shown> shown_;
     QString loadNote_;
+    QSize declined_{-1, -1}; // the size whose decode the user cancelled
+    mutable bool decoding_ = false; // a decode of this area is being waited for
 };
 
 } // namespace korva

@@ -1,6 +1,8 @@
 #include "content/picture/flashframes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "poster/gif/gifexception.h"
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifmath.h"
+#include "poster/gif/gifmemorystream.h"
 #include "poster/gif/gifpicture.h"
 #include "platform/costbudget.h"
 
@@ -18,59 +21,22 @@ namespace korva {
 
 namespace {
 
-// The frame alone on a clear picture of its own size, through the codec's own
-// drawing: at 1:1 it copies the colours and leaves the transparent pixels clear.
-QImage FramePixels(TGifFrame& frame, QSize screen)
+// Which source pixel unsmoothed drawing takes for each of `targetLength` pixels when
+// `length` source pixels are drawn over them (one axis: the other scales on its own).
+// Found by drawing a line of numbered pixels the very way, so what is kept and drawn
+// is exactly what drawing the whole picture gives.
+std::vector<int> Samples(int length, int targetLength, bool rows)
 {
-    if (frame.Width() <= 0 || frame.Height() <= 0)
-        return {};
-    QImage image(frame.Width(), frame.Height(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        throw GIFException(gifmsg::OutOfResources);
-    image.fill(Qt::transparent);
-    frame.Draw(image, QRect(-frame.Left(), -frame.Top(), screen.width(), screen.height()), false, true);
-    return image;
-}
-
-bool Opaque(const QImage& image)
-{
-    const int w = image.width(), h = image.height();
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            if (qAlpha(line[x]) != 255)
-                return false;
+    std::vector<int> samples(std::size_t(std::max(targetLength, 0)), -1);
+    if (length <= 0 || targetLength <= 0)
+        return samples;
+    if (length == targetLength) {
+        for (int k = 0; k < length; ++k)
+            samples[std::size_t(k)] = k;
+        return samples;
     }
-    return true;
-}
-
-// The part of a frame drawn at `target` that falls in `part`, drawn the way
-// FlashComposeFrame draws a whole frame (an integer shift samples the same pixels),
-// so copying it later gives what drawing the frame there would.
-QImage ScaledPart(const QImage& frame, const QRect& target, const QRect& part)
-{
-    if (frame.isNull())
-        return {};
-    QImage out(part.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        throw GIFException(gifmsg::OutOfResources);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.translate(-part.topLeft());
-    painter.drawImage(target, frame);
-    return out;
-}
-
-// Which source pixel unsmoothed drawing takes for each pixel of `part` when `length`
-// source pixels are drawn over `target` (one axis: the other scales on its own).
-// Found by drawing a line of numbered pixels the very way, so the kept frames hold
-// exactly what drawing the whole frame gives; -1 where nothing is drawn.
-std::vector<int> Samples(int length, int targetStart, int targetLength, int partStart, int partLength, bool rows)
-{
     QImage probe(rows ? 1 : length, rows ? length : 1, QImage::Format_ARGB32_Premultiplied);
-    QImage out(rows ? 1 : partLength, rows ? partLength : 1, QImage::Format_ARGB32_Premultiplied);
+    QImage out(rows ? 1 : targetLength, rows ? targetLength : 1, QImage::Format_ARGB32_Premultiplied);
     if (probe.isNull() || out.isNull())
         throw GIFException(gifmsg::OutOfResources);
     auto* numbers = reinterpret_cast<QRgb*>(probe.bits());
@@ -80,53 +46,78 @@ std::vector<int> Samples(int length, int targetStart, int targetLength, int part
     {
         QPainter painter(&out);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.translate(rows ? QPoint(0, -partStart) : QPoint(-partStart, 0));
-        painter.drawImage(rows ? QRect(0, targetStart, 1, targetLength) : QRect(targetStart, 0, targetLength, 1), probe);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (!rows) {
+            painter.drawImage(out.rect(), probe);
+        } else {
+            // A few lines at a time: a tall draw is shared out to the painter's own
+            // threads, which the callers' threads cannot be seen to wait for.
+            constexpr int lines = 4;
+            for (int y = 0; y < targetLength; y += lines) {
+                painter.setClipRect(0, y, 1, lines);
+                painter.drawImage(out.rect(), probe);
+            }
+        }
     }
-    std::vector<int> samples(std::size_t(partLength), -1);
     const auto* got = reinterpret_cast<const QRgb*>(out.constBits());
-    for (int k = 0; k < partLength; ++k)
+    for (int k = 0; k < targetLength; ++k)
         if (qAlpha(got[k]) == 255)
             samples[std::size_t(k)] = int(got[k] & 0xFFFFFFu);
     return samples;
 }
 
-// The frame drawn at `target` (placed on its 1:1 logical screen), as far as it falls
-// in `part`: straight from its indexes, without making it whole in 32 bits first.
-QImage KeptPart(TGifFrame& frame, const QRect& target, const QRect& part)
+// The targets [first, end) whose samples fall in [from, from + length): the samples
+// never go down, so they are one run.
+std::pair<int, int> Covered(const std::vector<int>& samples, int from, int length)
 {
-    const int w = frame.Width();
-    const std::vector<int> xs = Samples(w, target.left(), target.width(), part.left(), part.width(), false);
-    const std::vector<int> ys = Samples(frame.Height(), target.top(), target.height(), part.top(), part.height(), true);
-    QImage out(part.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        throw GIFException(gifmsg::OutOfResources);
-    out.fill(Qt::transparent);
-    // As the codec draws a frame at 1:1: its colours opaque, its transparent index clear.
-    QRgb table[256];
+    const auto lo = std::lower_bound(samples.begin(), samples.end(), from);
+    const auto hi = std::lower_bound(lo, samples.end(), from + length);
+    return {int(lo - samples.begin()), int(hi - samples.begin())};
+}
+
+// The frame's colours as drawn: opaque, its transparent index clear.
+QVector<QRgb> ColoursOf(const TGifFrame& frame)
+{
+    QVector<QRgb> table(256);
     const QVector<QRgb> palette = frame.Palette();
     for (int i = 0; i < 256; ++i)
         table[i] = (i < palette.size() ? palette[i] : 0u) | 0xFF000000u;
-    const std::uint8_t* data = frame.DataSize() >= std::int64_t(w) * frame.Height() ? frame.Data() : nullptr;
-    const bool masked = data && frame.Transparent();
-    const int clear = frame.TransparentIndex();
-    for (int y = 0; y < part.height(); ++y) {
-        const int sy = ys[std::size_t(y)];
-        if (sy < 0)
-            continue;
-        const std::uint8_t* in = data ? data + std::int64_t(sy) * w : nullptr;
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < part.width(); ++x) {
-            const int sx = xs[std::size_t(x)];
-            if (sx < 0)
-                continue;
-            const int index = in ? in[sx] : 0;
-            if (!(masked && index == clear))
-                line[x] = table[index];
-        }
+    if (frame.Transparent()) {
+        const int clear = frame.TransparentIndex();
+        if (clear >= 0 && clear < 256)
+            table[clear] = 0;
     }
-    return out;
+    return table;
+}
+
+// The frame's indexes at the box pixels it covers, sampled through the whole
+// screen's samples (`xs`, `ys`: box pixel to screen pixel).
+void Sample(const TGifFrame& frame, const std::vector<int>& xs, const std::vector<int>& ys, FlashPicture& picture)
+{
+    const int w = frame.Width(), h = frame.Height();
+    const auto [x0, x1] = Covered(xs, frame.Left(), w);
+    const auto [y0, y1] = Covered(ys, frame.Top(), h);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    picture.Kept = QRect(x0, y0, x1 - x0, y1 - y0);
+    const int kw = x1 - x0;
+    picture.Indexes.resize(std::size_t(kw) * std::size_t(y1 - y0));
+    const std::uint8_t* data = frame.DataSize() >= std::int64_t(w) * h ? frame.Data() : nullptr;
+    const bool straight = kw == w && xs[std::size_t(x0)] == frame.Left() && xs[std::size_t(x1 - 1)] == frame.Left() + w - 1;
+    std::uint8_t* out = picture.Indexes.data();
+    for (int y = y0; y < y1; ++y, out += kw) {
+        if (!data) {
+            std::memset(out, 0, std::size_t(kw));
+            continue;
+        }
+        const std::uint8_t* in = data + std::int64_t(ys[std::size_t(y)] - frame.Top()) * w - frame.Left();
+        if (straight) {
+            std::memcpy(out, in + frame.Left(), std::size_t(kw));
+            continue;
+        }
+        for (int x = x0; x < x1; ++x)
+            out[x - x0] = in[xs[std::size_t(x)]];
+    }
 }
 
 } // namespace
@@ -137,7 +128,7 @@ FlashDecode DecodeFlash(const QByteArray& bytes, std::int64_t pixelLimit)
 }
 
 FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what, std::int64_t pixelLimit,
-                        std::int64_t keptLimit)
+                        std::int64_t keptLimit, FlashDecodeWatch* watch)
 {
     auto pictures = std::make_shared<FlashPictures>();
     pictures->Source = bytes;
@@ -149,10 +140,13 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
         result.Pictures = std::move(pictures);
         return result;
     }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const int timeLimitMs = watch ? watch->TimeLimitMs : FlashDecodeMs;
     TGifPicture gif;
     // The web palette is for palette displays; the card gets the file's own colours.
     gif.SetDrawFlags(std::uint16_t(gif.DrawFlags() & ~(goDither | goAutoDither)));
-    // Frames give their pixels back once scaled, so this bounds one frame at a time.
+    // Frames give their pixels back once kept, so this bounds one frame at a time.
     gif.SetLoadPixelLimit(std::min(pixelLimit, FlashFramePixels));
     std::vector<std::pair<const void*, QString>> warnings;
     gif.OnCodecWarning = [&warnings](const void* sender, TGIFSeverity, const QString& message) {
@@ -165,13 +159,22 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
     CostBudget alone(keptLimit);
     const bool opening = CurrentProjectBudget() != nullptr;
     struct TooLarge {};
-    const QRect keptBox(QPoint(0, 0), kept.isValid() ? kept : QSize());
+    struct Cancelled {};
     std::int64_t decoded = 0;
     QString cut; // the codec's word on the first frame that was not read whole
+    QSize screen;
+    std::vector<int> xs, ys; // box pixel to screen pixel
+    QVector<QRgb> lastColours;
 
-    // Keeps the frame (whole ones only) at its own size or scaled into the kept box.
-    // `direct`: the screen is the file's own, so the frame sits on it at 1:1.
-    auto keep = [&](TGifFrame& frame, QSize screen, bool direct) {
+    auto take = [&](std::int64_t n) {
+        if (opening)
+            TakeProjectPixels(n, what);
+        else if (!alone.Take(n))
+            throw TooLarge{};
+    };
+
+    // Keeps the frame (whole ones only) at its own size or sampled for the kept box.
+    auto keep = [&](TGifFrame& frame) {
         if (!frame.Whole()) {
             if (cut.isEmpty()) {
                 for (const auto& [sender, message] : warnings)
@@ -187,30 +190,57 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
         FlashPicture picture;
         picture.Place = frame.BoundsRect();
         if (!kept.isValid()) {
-            picture.Kept = picture.Place;
-            picture.Image = FramePixels(frame, screen);
-        } else if (!keptBox.isEmpty() && frame.Width() > 0 && frame.Height() > 0) {
-            const QRect target = FlashPlaceIn(picture.Place, screen, keptBox);
-            picture.Kept = target & keptBox;
-            if (!picture.Kept.isEmpty()) {
-                const std::int64_t pixels = std::int64_t(picture.Kept.width()) * picture.Kept.height();
-                if (opening)
-                    TakeProjectPixels(pixels, what);
-                else if (!alone.Take(pixels))
-                    throw TooLarge{};
-                picture.Image = direct ? KeptPart(frame, target, picture.Kept)
-                                       : ScaledPart(FramePixels(frame, screen), target, picture.Kept);
-                // A frame that fills the box opaquely is the composition itself: kept
-                // in the canvas's format, the preview hands it on without a copy.
-                if (picture.Kept == keptBox && Opaque(picture.Image))
-                    picture.Image.reinterpretAsFormat(QImage::Format_RGB32);
+            if (frame.Width() > 0 && frame.Height() > 0) {
+                std::vector<int> ownX(std::size_t(frame.Width())), ownY(std::size_t(frame.Height()));
+                for (std::size_t i = 0; i < ownX.size(); ++i)
+                    ownX[i] = int(i) + frame.Left();
+                for (std::size_t i = 0; i < ownY.size(); ++i)
+                    ownY[i] = int(i) + frame.Top();
+                take(std::int64_t(frame.Width()) * frame.Height());
+                Sample(frame, ownX, ownY, picture);
+                picture.Kept = picture.Place;
             }
+        } else if (!kept.isEmpty() && frame.Width() > 0 && frame.Height() > 0) {
+            const auto [x0, x1] = Covered(xs, frame.Left(), frame.Width());
+            const auto [y0, y1] = Covered(ys, frame.Top(), frame.Height());
+            if (x1 > x0 && y1 > y0) {
+                take(std::int64_t(x1 - x0) * (y1 - y0));
+                Sample(frame, xs, ys, picture);
+            }
+        }
+        if (!picture.Indexes.empty()) {
+            picture.Colours = ColoursOf(frame);
+            // One table for the frames that have the same.
+            if (picture.Colours == lastColours)
+                picture.Colours = lastColours;
+            else
+                take(std::int64_t(picture.Colours.size()) * std::int64_t(sizeof(QRgb)));
+            lastColours = picture.Colours;
+            const int clear = frame.Transparent() ? frame.TransparentIndex() : -1;
+            picture.Opaque = clear < 0 || !std::memchr(picture.Indexes.data(), clear, picture.Indexes.size());
         }
         pictures->Frames.push_back(std::move(picture));
     };
+    auto setScreen = [&](QSize s) {
+        screen = s;
+        if (kept.isValid() && !kept.isEmpty()) {
+            xs = Samples(screen.width(), kept.width(), false);
+            ys = Samples(screen.height(), kept.height(), true);
+        }
+    };
 
+    TGIFMemoryStream stream(bytes);
     bool deferred = false;
+    // Asked to stop, or out of time: inside a frame as well as between frames.
+    auto check = [&] {
+        if (watch && watch->Cancel.load(std::memory_order_relaxed))
+            throw Cancelled{};
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >= timeLimitMs)
+            throw GIFException(gifmsg::ImageTooLarge);
+    };
+    gif.OnLoadStep = check;
     gif.OnFrameLoaded = [&](TGifFrame& frame) {
+        check();
         decoded += std::int64_t(frame.Width()) * frame.Height();
         if (decoded > pixelLimit)
             throw GIFException(gifmsg::ImageTooLarge);
@@ -219,36 +249,43 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
             deferred = true;
             return;
         }
-        keep(frame, QSize(gif.Width(), gif.Height()), true);
+        if (!screen.isValid())
+            setScreen(QSize(gif.Width(), gif.Height()));
+        keep(frame);
         frame.DropPixels();
         warnings.clear();
+        if (watch && !bytes.isEmpty())
+            watch->Percent.store(int(stream.Position() * 100 / bytes.size()), std::memory_order_relaxed);
     };
 
     try {
         try {
-            gif.LoadFromData(bytes);
+            gif.LoadFromStream(stream);
         } catch (const GIFException& e) {
             result.Error = e.Message();
         } catch (const std::bad_alloc&) {
             result.Error = QString::fromLatin1(gifmsg::OutOfResources);
         }
         // A load that stopped keeps the frames it read whole.
-        QSize screen(gif.Width(), gif.Height());
-        if (screen.width() <= 0 || screen.height() <= 0) {
+        QSize full(gif.Width(), gif.Height());
+        if (full.width() <= 0 || full.height() <= 0) {
             QRect extent;
             for (const auto& frame : gif.Images())
                 if (frame->Whole())
                     extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
-            if (screen.width() <= 0)
-                screen.setWidth(extent.width());
-            if (screen.height() <= 0)
-                screen.setHeight(extent.height());
+            if (full.width() <= 0)
+                full.setWidth(extent.width());
+            if (full.height() <= 0)
+                full.setHeight(extent.height());
         }
-        pictures->Screen = screen;
+        pictures->Screen = full;
         if (deferred) {
             try {
+                setScreen(full);
                 for (const auto& frame : gif.Images()) {
-                    keep(*frame, screen, false);
+                    if (watch && watch->Cancel.load(std::memory_order_relaxed))
+                        throw Cancelled{};
+                    keep(*frame);
                     frame->DropPixels();
                 }
             } catch (const GIFException& e) {
@@ -263,19 +300,28 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
         pictures->Frames.clear();
         pictures->TooLarge = true;
         result.Error = ProjectTooLargeMessage(what);
+    } catch (const Cancelled&) {
+        pictures->Frames.clear();
+        pictures->Cancelled = true;
     }
-    if (!cut.isEmpty() && !pictures->TooLarge)
+    if (!cut.isEmpty() && !pictures->TooLarge && !pictures->Cancelled)
         result.Error = cut;
     pictures->Error = result.Error;
     result.Pictures = std::move(pictures);
     return result;
 }
 
-std::int64_t FlashPictures::KeptPixels() const
+std::int64_t FlashPictures::HeldBytes() const
 {
     std::int64_t n = 0;
-    for (const FlashPicture& frame : Frames)
-        n += std::int64_t(frame.Image.width()) * frame.Image.height();
+    const QRgb* last = nullptr;
+    for (const FlashPicture& frame : Frames) {
+        n += std::int64_t(frame.Indexes.size());
+        if (!frame.Colours.isEmpty() && frame.Colours.constData() != last) {
+            n += std::int64_t(frame.Colours.size()) * std::int64_t(sizeof(QRgb));
+            last = frame.Colours.constData();
+        }
+    }
     return n;
 }
 
@@ -294,6 +340,28 @@ FlashCache& TheCache()
     return *cache;
 }
 
+std::size_t KeyOf(const QByteArray& bytes, QSize kept)
+{
+    return qHashMulti(0, bytes, kept.width(), kept.height());
+}
+
+std::shared_ptr<const FlashPictures> Held(FlashCache& cache, std::size_t key, const QByteArray& bytes, QSize kept)
+{
+    const std::lock_guard guard(cache.lock);
+    auto [at, end] = cache.entries.equal_range(key);
+    while (at != end) {
+        std::shared_ptr<const FlashPictures> alive = at->second.lock();
+        if (!alive) {
+            at = cache.entries.erase(at);
+            continue;
+        }
+        if (alive->Kept == kept && alive->Source == bytes)
+            return alive;
+        ++at;
+    }
+    return nullptr;
+}
+
 FlashDecode DecodeOf(std::shared_ptr<const FlashPictures> pictures)
 {
     FlashDecode decode;
@@ -305,27 +373,22 @@ FlashDecode DecodeOf(std::shared_ptr<const FlashPictures> pictures)
 
 } // namespace
 
-FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what)
+std::shared_ptr<const FlashPictures> SharedFlashHeld(const QByteArray& bytes, QSize kept)
+{
+    return Held(TheCache(), KeyOf(bytes, kept), bytes, kept);
+}
+
+FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what, std::int64_t keptLimit,
+                        FlashDecodeWatch* watch)
 {
     FlashCache& cache = TheCache();
-    const std::size_t key = qHashMulti(0, bytes, kept.width(), kept.height());
-    {
-        const std::lock_guard guard(cache.lock);
-        auto [at, end] = cache.entries.equal_range(key);
-        while (at != end) {
-            std::shared_ptr<const FlashPictures> alive = at->second.lock();
-            if (!alive) {
-                at = cache.entries.erase(at);
-                continue;
-            }
-            if (alive->Kept == kept && alive->Source == bytes)
-                return DecodeOf(std::move(alive));
-            ++at;
-        }
-    }
-    FlashDecode decoded = DecodeFlash(bytes, kept, what);
-    // A refusal depends on what else is open: asked again, it is decided again.
-    if (decoded.Pictures->TooLarge)
+    const std::size_t key = KeyOf(bytes, kept);
+    if (auto alive = Held(cache, key, bytes, kept))
+        return DecodeOf(std::move(alive));
+    FlashDecode decoded = DecodeFlash(bytes, kept, what, FlashPixelLimit, keptLimit, watch);
+    // A refusal depends on what else is open, a cancel on the user: asked again, it
+    // is decided again.
+    if (decoded.Pictures->TooLarge || decoded.Pictures->Cancelled)
         return decoded;
     const std::lock_guard guard(cache.lock);
     for (auto at = cache.entries.begin(); at != cache.entries.end();)
@@ -349,59 +412,58 @@ int FlashUsedCount(int frames, int framesToUse)
     return (frames + step - 1) / step;
 }
 
-QRect FlashPlaceIn(const QRect& place, QSize screen, const QRect& box)
-{
-    const int sw = screen.width() > 0 ? screen.width() : place.left() + place.width();
-    const int sh = screen.height() > 0 ? screen.height() : place.top() + place.height();
-    if (sw <= 0 || sh <= 0)
-        return {};
-    const int l = box.left() + MulDiv(place.left(), box.width(), sw);
-    const int t = box.top() + MulDiv(place.top(), box.height(), sh);
-    const int r = box.left() + MulDiv(place.left() + place.width(), box.width(), sw);
-    const int b = box.top() + MulDiv(place.top() + place.height(), box.height(), sh);
-    return r > l && b > t ? QRect(l, t, r - l, b - t) : QRect();
-}
-
-const FlashPicture* FlashFillingFrame(const FlashPictures& pictures, int index, QSize box)
-{
-    if (index < 0 || index >= pictures.Count() || box != pictures.Kept)
-        return nullptr;
-    const FlashPicture& frame = pictures.Frames[std::size_t(index)];
-    const bool fills = frame.Image.format() == QImage::Format_RGB32 && frame.Kept == QRect(QPoint(0, 0), box);
-    return fills ? &frame : nullptr;
-}
-
 void FlashComposeFrame(Bitmap& canvas, const QRect& box, const FlashPictures& pictures, int index)
 {
     if (index < 0 || index >= pictures.Count() || canvas.IsNull() || box.isEmpty())
         return;
     const FlashPicture& frame = pictures.Frames[std::size_t(index)];
-    if (frame.Image.isNull())
+    if (frame.Indexes.empty() || frame.Colours.size() < 256)
         return;
-    if (pictures.Kept.isValid()) {
-        QPainter painter(&canvas.Image());
-        painter.setClipRect(box);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (box.size() == pictures.Kept) {
-            painter.drawImage(frame.Kept.topLeft() + box.topLeft(), frame.Image);
-        } else {
-            // Kept for another size: the nearest it can be.
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            const QRect keptBox(QPoint(0, 0), pictures.Kept);
-            const QRect to = FlashPlaceIn(frame.Kept, keptBox.size(), box);
-            if (!to.isEmpty())
-                painter.drawImage(to, frame.Image);
+    // The grid the indexes lie on: the kept box, or the logical screen.
+    const QSize grid = pictures.Kept.isValid() ? pictures.Kept : pictures.Screen;
+    if (grid.isEmpty())
+        return;
+    QImage& image = canvas.Image();
+    const QRect drawn = box & image.rect();
+    if (drawn.isEmpty())
+        return;
+    const std::vector<int> xs = Samples(grid.width(), box.width(), false);
+    const std::vector<int> ys = Samples(grid.height(), box.height(), true);
+    const QRect& k = frame.Kept;
+    auto [x0, x1] = Covered(xs, k.left(), k.width());
+    auto [y0, y1] = Covered(ys, k.top(), k.height());
+    x0 = std::max(x0, drawn.left() - box.left());
+    x1 = std::min(x1, drawn.right() + 1 - box.left());
+    y0 = std::max(y0, drawn.top() - box.top());
+    y1 = std::min(y1, drawn.bottom() + 1 - box.top());
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const QRgb* colours = frame.Colours.constData();
+    const int kw = k.width();
+    const bool straight = grid == box.size();
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = frame.Indexes.data() + std::size_t(ys[std::size_t(y)] - k.top()) * std::size_t(kw);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(box.top() + y)) + box.left();
+        if (straight) {
+            const std::uint8_t* in = row + (x0 - k.left());
+            if (frame.Opaque) {
+                for (int x = x0; x < x1; ++x)
+                    line[x] = colours[*in++];
+            } else {
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb c = colours[*in++];
+                    if (c)
+                        line[x] = c;
+                }
+            }
+            continue;
         }
-        return;
+        for (int x = x0; x < x1; ++x) {
+            const QRgb c = colours[row[xs[std::size_t(x)] - k.left()]];
+            if (frame.Opaque || c)
+                line[x] = c;
+        }
     }
-    const QRect target = FlashPlaceIn(frame.Place, pictures.Screen, box);
-    if (target.isEmpty())
-        return;
-    QPainter painter(&canvas.Image());
-    painter.setClipRect(box);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(target, frame.Image);
 }
 
 } // namespace korva

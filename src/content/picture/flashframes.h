@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,19 +10,26 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
+#include <QRgb>
 
 #include "platform/bitmap.h"
 #include "platform/costbudget.h"
 
 namespace korva {
 
-// One frame of an animation: its place on the file's logical screen and its pixels
-// (premultiplied ARGB; transparent pixels clear), either at the frame's own size or
-// already scaled to the box the frames are kept for, where they go at `Kept`.
+// One frame of an animation: its place on the file's logical screen and its palette
+// indexes, either at the frame's own size or already sampled for the box the frames
+// are kept for, where they cover `Kept`. A byte a pixel, a quarter of what the
+// frame costs drawn; drawing looks the colours up each time.
 struct FlashPicture {
     QRect Place;
     QRect Kept;
-    QImage Image;
+    std::vector<std::uint8_t> Indexes; // Kept.width() x Kept.height(), row by row
+    // 256 premultiplied colours: opaque, the transparent index clear. Frames with the
+    // same table share one.
+    QVector<QRgb> Colours;
+    bool Opaque = false; // no kept index is the transparent one
 };
 
 // The frames of a GIF file as the animation area shows them. Never changed once
@@ -29,18 +37,19 @@ struct FlashPicture {
 // areas holding the same bytes at the same inner size share one set.
 struct FlashPictures {
     QSize Screen; // the file's logical screen (the frames' extent when it is zero)
-    // The box the frames were scaled to; invalid: each frame at its own size;
+    // The box the frames were kept for; invalid: each frame at its own size;
     // empty: no pixels kept, only the frames' places.
     QSize Kept;
     std::vector<FlashPicture> Frames;
     QByteArray Source;     // the bytes they were made from
     bool IsGif = false;    // the bytes start with "GIF"
     QString Error;         // the codec's message, or the size refusal
-    bool TooLarge = false; // the kept frames would pass the pixel budget: none kept
+    bool TooLarge = false; // the kept frames would pass what may be kept: none kept
+    bool Cancelled = false; // the decode was stopped before its end: nothing kept
 
     int Count() const { return int(Frames.size()); }
-    // Pixels the kept images hold.
-    std::int64_t KeptPixels() const;
+    // Bytes the kept frames hold: their indexes and each colour table once.
+    std::int64_t HeldBytes() const;
 };
 
 // What decoding GIF bytes gave.
@@ -50,26 +59,44 @@ struct FlashDecode {
     QString Error;        // the codec's message when it stopped early; frames read whole are kept
 };
 
-// Pixels one frame may decode to: its indexes are held while it is scaled.
+// Pixels one frame may decode to: its indexes are held while it is sampled.
 constexpr std::int64_t FlashFramePixels = std::int64_t(1) << 26;
-// Pixels all frames of one file may decode to, at their own size: bounds the time
-// a decode takes (a second or two), not what is kept.
-constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 32;
+// Pixels all frames of one file may decode to, at their own size: a few seconds'
+// work (a 66-frame 1080p poster is a quarter of it).
+constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 29;
+// How long one file may take to decode: past it the frames read so far are kept,
+// with the codec's "too large" message, whatever the machine.
+constexpr int FlashDecodeMs = 10000;
+// Bytes of frames one file may keep when nothing else says.
+constexpr std::int64_t FlashKeptLimit = std::int64_t(1) << 29;
+
+// Watches a decode from another thread: asks it to stop, and reads how far it has come.
+struct FlashDecodeWatch {
+    std::atomic<bool> Cancel{false};
+    std::atomic<int> Percent{0}; // of the file's bytes read
+    int TimeLimitMs = FlashDecodeMs;
+};
 
 // Decodes bytes through the GIF codec: every real image of the file read whole, in
-// file order, at its own size (kept invalid) or scaled to a box of `kept`. Each frame
-// is scaled as soon as it is read, so no more than one frame is held at its own size.
-// A file past the pixel limit keeps the frames before it, with the codec's message.
-// Kept pixels count against the project being opened (raising its "too large" error
-// naming `what`), or else against a budget of `keptLimit`, past which nothing is kept.
+// file order, at its own size (kept invalid) or sampled for a box of `kept` (the
+// whole logical screen scaled to the box, as drawing does). Each frame is kept as
+// soon as it is read, so no more than one frame is held at its own size. A file past
+// the pixel or time limit keeps the frames before it, with the codec's message.
+// Kept bytes count against the project being opened on this thread (raising its
+// "too large" error naming `what`), or else against `keptLimit`, past which nothing
+// is kept. A cancelled decode keeps nothing.
 FlashDecode DecodeFlash(const QByteArray& bytes, std::int64_t pixelLimit = FlashPixelLimit);
 FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what,
-                        std::int64_t pixelLimit = FlashPixelLimit, std::int64_t keptLimit = CostBudget::ProjectPixels);
+                        std::int64_t pixelLimit = FlashPixelLimit, std::int64_t keptLimit = FlashKeptLimit,
+                        FlashDecodeWatch* watch = nullptr);
 
 // The frames of the bytes kept at `kept`, shared by everyone who asks for the same
 // bytes at the same size while one of them holds them; decoded (and counted) only
 // when nobody does. Safe from any thread.
-FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what);
+FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what,
+                        std::int64_t keptLimit = FlashKeptLimit, FlashDecodeWatch* watch = nullptr);
+// The shared frames when someone holds them; null otherwise.
+std::shared_ptr<const FlashPictures> SharedFlashHeld(const QByteArray& bytes, QSize kept);
 
 // Frames to use u of n frames: every step-th frame is used, step = n / u with u kept
 // in 1..n (so 0 and too many both work); 1 when there are no frames.
@@ -77,16 +104,9 @@ int FlashStep(int frames, int framesToUse);
 // How many frames the step uses: n / step rounded up.
 int FlashUsedCount(int frames, int framesToUse);
 
-// Where a frame placed at `place` on a logical screen of `screen` goes in `box`.
-QRect FlashPlaceIn(const QRect& place, QSize screen, const QRect& box);
-
-// Frame `index` when, kept for a box of `box`, it fills it opaquely (in RGB32): then
-// it is what drawing it over anything gives. Null otherwise.
-const FlashPicture* FlashFillingFrame(const FlashPictures& pictures, int index, QSize box);
-
-// Draws frame `index` over what the canvas holds inside `box`: scaled from the
-// logical screen to the box, no smoothing, transparent pixels leave the canvas.
-// Frames kept at the box's size are copied as they are.
+// Draws frame `index` over what the canvas holds inside `box`: the whole logical
+// screen scaled to the box, no smoothing, transparent pixels leave the canvas.
+// Frames kept at the box's size are looked up as they are.
 void FlashComposeFrame(Bitmap& canvas, const QRect& box, const FlashPictures& pictures, int index);
 
 } // namespace korva

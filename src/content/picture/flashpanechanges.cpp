@@ -19,10 +19,14 @@ bool FlashPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
     if (!to || !from)
         return false;
     switch (code) {
-    case FileChosen:
+    case FileChosen: {
+        const QString before = to->FileName;
         to->FileName = from->FileName;
-        to->ReloadFrames();
+        // Cancelled: the area keeps its file and frames.
+        if (!to->ReloadFrames())
+            to->FileName = before;
         return true;
+    }
     case FramesToUseChanged:
         to->FramesToUse = from->FramesToUse;
         return true;

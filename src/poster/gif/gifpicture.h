@@ -180,6 +180,9 @@ public:
     // Each frame as soon as it is read, before it joins Images(): a reader that keeps
     // only what it makes of the frames can drop their pixels as they come.
     std::function<void(TGifFrame&)> OnFrameLoaded;
+    // Now and then while a frame's image data is decoded: a reader may throw from it
+    // to stop a long load inside a frame.
+    std::function<void()> OnLoadStep;
 
     void ReportWarning(const void* sender, TGIFSeverity severity, const QString& message);
     void Progress(TProgressStage stage, int percent, const QString& message);

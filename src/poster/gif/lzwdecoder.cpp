@@ -7,6 +7,7 @@
 
 #include "poster/gif/gifitem.h"
 #include "poster/gif/gifmemorystream.h"
+#include "poster/gif/gifpicture.h"
 
 namespace korva {
 
@@ -132,9 +133,16 @@ bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
 
     bool done = false;
     bool ended = false; // the end code was read
+    // The image's reader hears of the work now and then (and may stop it there).
+    const std::function<void()>* step = reporter && reporter->Image() && reporter->Image()->OnLoadStep
+                                            ? &reporter->Image()->OnLoadStep
+                                            : nullptr;
+    std::uint32_t codes = 0;
     // The first request is an implied clear.
     int code = clear;
     while (!done) {
+        if (step && (++codes & 0x3FFu) == 0)
+            (*step)();
         if (code == clear) {
             codeWidth = minimum + 1;
             limit = 1 << codeWidth;

@@ -40,6 +40,7 @@ CKORVAApp::~CKORVAApp()
     slider_.reset();
     transfer_.reset();
     progress_.reset();
+    SetBusyProgress(nullptr);
     openProgress_.reset();
     choosers_.reset();
     // The frame and the canvas go first; the view must not reach them afterwards.
@@ -144,6 +145,8 @@ bool CKORVAApp::InitInstance(const Options& options)
     progress_ = std::make_unique<CProgress>(frame_.get());
     openProgress_ = std::make_unique<OpenProgressWindow>(frame_.get());
     view_->SetOpenProgress(openProgress_.get());
+    // A GIF decoded when chosen or resized waits in the same window.
+    SetBusyProgress(openProgress_.get());
     choosers_ = std::make_unique<QtLinkChoosers>(frame_.get());
     transfer_ = std::make_unique<CardTransfer>(*view_);
     transfer_->SetProgressWindow(progress_.get());

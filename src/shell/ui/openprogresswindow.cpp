@@ -29,6 +29,7 @@ void OpenProgressWindow::Begin(const QString& fileName)
     window_->setMinimumDuration(showAfterMs_);
     window_->reset();
     window_->setValue(0);
+    started_.start();
 }
 
 bool OpenProgressWindow::Report(int percent)
@@ -45,11 +46,15 @@ bool OpenProgressWindow::Wait(int ms)
 {
     if (!window_)
         return true;
+    // Work that reports no progress still shows its window once it takes long.
+    if (!window_->isVisible() && started_.isValid() && started_.elapsed() >= showAfterMs_)
+        window_->show();
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     QObject::connect(window_.get(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
-    if (!window_->wasCanceled())
-        loop.exec(Flags());
+    // A loop that will not run means the program is ending: the wait is over.
+    if (!window_->wasCanceled() && loop.exec(Flags()) < 0)
+        return false;
     return !window_->wasCanceled();
 }
 
@@ -63,6 +68,7 @@ QEventLoop::ProcessEventsFlags OpenProgressWindow::Flags() const
 
 void OpenProgressWindow::End()
 {
+    started_.invalidate();
     if (window_) {
         window_->reset();
         window_->hide();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include "shell/openprogress.h"
@@ -33,6 +34,7 @@ private:
     QWidget* owner_;
     int showAfterMs_;
     std::unique_ptr<QProgressDialog> window_;
+    QElapsedTimer started_;
 };
 
 } // namespace korva

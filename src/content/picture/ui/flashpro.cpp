@@ -17,6 +17,7 @@
 #include "platform/processlist.h"
 #include "platform/xcbwindowlist.h"
 #include "platform/dialogs.h"
+#include "shell/projectmodel.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
 
@@ -140,6 +141,14 @@ void CFlashpro::OnOpen()
     }
     WorkingCopy().FileName = *path;
     Send(FileCode);
+    // A decode the user cancelled leaves the area with its own file: shown again.
+    const auto* model = dynamic_cast<const ProjectModel*>(WorkingCopy().ViewWindow);
+    const auto* area = model ? dynamic_cast<const CFlashCrol*>(model->FindArea(WorkingCopy().Key)) : nullptr;
+    if (area && area->FileName != *path) {
+        const LoadGuard guard(*this);
+        file_->setText(area->FileName);
+        WorkingCopy().FileName = area->FileName;
+    }
 }
 
 void CFlashpro::OnFramesToUse()
