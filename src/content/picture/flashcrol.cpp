@@ -13,7 +13,9 @@
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
+#include "shell/areahost.h"
 #include "shell/ledparameterset.h"
+#include "platform/loadcontext.h"
 #include "platform/archive.h"
 #include "platform/archivefields.h"
 #include "texts/uitexttable.h"
@@ -94,9 +96,23 @@ QString CFlashCrol::What() const
     return FileName.isEmpty() ? Name : QStringLiteral("%1 (%2)").arg(Name, FileName);
 }
 
+std::int64_t CFlashCrol::HeldBytes() const
+{
+    return PictureBytes(1, pictures_->KeptPixels());
+}
+
+std::int64_t CFlashCrol::FramesBudget() const
+{
+    if (framesBudget_ >= 0)
+        return framesBudget_;
+    if (const AreaHost* host = HostOf(*this))
+        return host->CostLeftFor(*this);
+    return CostBudget::ProjectBytes;
+}
+
 FlashDecode CFlashCrol::Decode() const
 {
-    return SharedFlash(gifBytes_, KeptSize(), What());
+    return SharedFlash(gifBytes_, KeptSize(), What(), FramesBudget());
 }
 
 std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
@@ -239,6 +255,12 @@ void CFlashCrol::PlayPreview()
     }
 }
 
+void CFlashCrol::ReleasePages()
+{
+    pictures_ = std::make_shared<const FlashPictures>();
+    Publish(nullptr);
+}
+
 void CFlashCrol::RebuildPages()
 {
     KeepFramesNow();
@@ -253,7 +275,8 @@ void CFlashCrol::RebuildPages()
 void CFlashCrol::ReloadFrames()
 {
     const QString message = LoadGifFile();
-    if (!message.isEmpty())
+    // Frames past what the project has left: the view refuses the change and says so.
+    if (!message.isEmpty() && !(HostOf(*this) && FramesRefused()))
         TellUser(*this, message);
 }
 
@@ -404,7 +427,23 @@ void CFlashCrol::Serialize(Archive& ar)
     if (length < 0)
         ar.ThrowBadFormat();
     // Checked against what is left before anything is allocated.
-    SetGifBytes(ReadBytes(ar, length));
+    QByteArray bytes = ReadBytes(ar, length);
+    // The frames take what the project being opened has left; a set another area
+    // of it holds already is counted once.
+    LoadContext* open = ar.Context();
+    framesBudget_ = open ? open->Budget.Left() : -1;
+    SetGifBytes(std::move(bytes));
+    framesBudget_ = -1;
+    if (open && open->Shares.FirstOf(pictures_.get()) && !open->Budget.Take(HeldBytes())) {
+        auto refused = std::make_shared<FlashPictures>();
+        refused->Source = gifBytes_;
+        refused->Kept = KeptSize();
+        refused->IsGif = true;
+        refused->TooLarge = true;
+        refused->Error = ProjectTooLargeMessage(What());
+        pictures_ = std::move(refused);
+        loadNote_ = pictures_->Error;
+    }
 }
 
 } // namespace korva

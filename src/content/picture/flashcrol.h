@@ -51,6 +51,8 @@ public:
     // Keeps the frames at the inner box's size again, and tells what the last project
     // load found wrong with the GIF (once the project is open).
     void RebuildPages() override;
+    // Lets go of the frames; the next Draw or rebuild takes them again.
+    void ReleasePages() override;
 
     // Reads the file named by FileName again; total frames and frames to use become
     // the number of frames found. What went wrong is told to the user of the view.
@@ -84,6 +86,10 @@ public:
     // The size the frames are kept at: the inner box's, or none when it cannot be drawn.
     QSize KeptSize() const;
     int FrameCount() const { return pictures_->Count(); }
+    // Bytes the frames hold (areas sharing one set each report all of it).
+    std::int64_t HeldBytes() const;
+    // True when the frames could not be kept within what the project has left.
+    bool FramesRefused() const { return pictures_->TooLarge; }
 
     QString FileName;
     std::int32_t FramesToUse = 0;
@@ -108,6 +114,7 @@ private:
     void KeepFramesNow();
     void ShareBytes();
     FlashDecode Decode() const;
+    std::int64_t FramesBudget() const;
     Bitmap ComposeWith(const FlashPictures& pictures, int upTo) const;
     // Names the area and its file in a refusal.
     QString What() const;
@@ -117,6 +124,9 @@ private:
     mutable std::mutex shownLock_;
     std::shared_ptr<const Shown> shown_;
     QString loadNote_;
+    // Bytes the project has left for the frames while a record is read (-1: ask
+    // the view).
+    std::int64_t framesBudget_ = -1;
 };
 
 } // namespace korva

@@ -160,10 +160,8 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
             warnings.emplace_back(sender, message);
     };
 
-    // What is kept counts against the project being opened; a file chosen alone
-    // gets a budget of its own.
+    // What is kept counts against what the project has left (bytes, 4 a pixel).
     CostBudget alone(keptLimit);
-    const bool opening = CurrentProjectBudget() != nullptr;
     struct TooLarge {};
     const QRect keptBox(QPoint(0, 0), kept.isValid() ? kept : QSize());
     std::int64_t decoded = 0;
@@ -193,10 +191,7 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
             const QRect target = FlashPlaceIn(picture.Place, screen, keptBox);
             picture.Kept = target & keptBox;
             if (!picture.Kept.isEmpty()) {
-                const std::int64_t pixels = std::int64_t(picture.Kept.width()) * picture.Kept.height();
-                if (opening)
-                    TakeProjectPixels(pixels, what);
-                else if (!alone.Take(pixels))
+                if (!alone.Take(PictureBytes(picture.Kept.width(), picture.Kept.height())))
                     throw TooLarge{};
                 picture.Image = direct ? KeptPart(frame, target, picture.Kept)
                                        : ScaledPart(FramePixels(frame, screen), target, picture.Kept);
@@ -305,7 +300,7 @@ FlashDecode DecodeOf(std::shared_ptr<const FlashPictures> pictures)
 
 } // namespace
 
-FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what)
+FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what, std::int64_t keptLimit)
 {
     FlashCache& cache = TheCache();
     const std::size_t key = qHashMulti(0, bytes, kept.width(), kept.height());
@@ -323,7 +318,7 @@ FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what
             ++at;
         }
     }
-    FlashDecode decoded = DecodeFlash(bytes, kept, what);
+    FlashDecode decoded = DecodeFlash(bytes, kept, what, FlashPixelLimit, keptLimit);
     // A refusal depends on what else is open: asked again, it is decided again.
     if (decoded.Pictures->TooLarge)
         return decoded;

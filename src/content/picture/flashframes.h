@@ -60,16 +60,17 @@ constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 32;
 // file order, at its own size (kept invalid) or scaled to a box of `kept`. Each frame
 // is scaled as soon as it is read, so no more than one frame is held at its own size.
 // A file past the pixel limit keeps the frames before it, with the codec's message.
-// Kept pixels count against the project being opened (raising its "too large" error
-// naming `what`), or else against a budget of `keptLimit`, past which nothing is kept.
+// Kept frames count against `keptLimit` bytes (what the project has left, 4 bytes a
+// kept pixel): past it nothing is kept, with the "too large" message naming `what`.
 FlashDecode DecodeFlash(const QByteArray& bytes, std::int64_t pixelLimit = FlashPixelLimit);
 FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what,
-                        std::int64_t pixelLimit = FlashPixelLimit, std::int64_t keptLimit = CostBudget::ProjectPixels);
+                        std::int64_t pixelLimit = FlashPixelLimit, std::int64_t keptLimit = CostBudget::ProjectBytes);
 
 // The frames of the bytes kept at `kept`, shared by everyone who asks for the same
-// bytes at the same size while one of them holds them; decoded (and counted) only
-// when nobody does. Safe from any thread.
-FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what);
+// bytes at the same size while one of them holds them; decoded (and counted against
+// keptLimit bytes) only when nobody does. Safe from any thread.
+FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what,
+                        std::int64_t keptLimit = CostBudget::ProjectBytes);
 
 // Frames to use u of n frames: every step-th frame is used, step = n / u with u kept
 // in 1..n (so 0 and too many both work); 1 when there are no frames.
