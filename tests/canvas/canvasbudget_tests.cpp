@@ -289,7 +289,8 @@ TEST(ProjectBudget, AFilePastTheBudgetOpensWhatFitsAndSavesWhole)
 }
 
 // A rebuild that meets a damaged record says the file is damaged, not too large,
-// and the open project stays.
+// and the open project stays; what the open would have changed (a text cut to the
+// longest an area holds) is not told for a file that is then refused.
 TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
 {
     struct DamagingView : CKORVAView {
@@ -301,7 +302,9 @@ TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
         }
     };
     ViewRig maker(128, 64);
-    ASSERT_NE(maker.view->AddAreaOfKind(KindStaticText), nullptr);
+    CControlWindow* text = maker.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    dynamic_cast<TextLook&>(*text).Text = QString(MaxAreaTextBytes + 16, QLatin1Char('x'));
     const QString path = maker.dir.filePath(QStringLiteral("test.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
 
@@ -319,6 +322,8 @@ TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
     EXPECT_FALSE(view.OpenProjectFrom(path));
     ASSERT_FALSE(rig.dialogs.shown.empty());
     EXPECT_EQ(rig.dialogs.shown.back().text, ArchiveException::DamagedMessage("test.ZQ"));
+    for (const QString& said : Said(rig.dialogs))
+        EXPECT_FALSE(said.contains(QStringLiteral("cut"))) << said.toStdString();
     EXPECT_EQ(view.ProgramArray.At(0)->Key, program);
 }
 
