@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "canvas/korvaview.h"
+#include "platform/archive.h"
+#include "platform/costbudget.h"
+#include "platform/dialogs.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 
@@ -310,12 +314,32 @@ void DrawRubberBand(CControlWindow& area, int left, int top, int right, int bott
     if (!ViewOf(area))
         return;
     DrawBand(area, left, top, right, bottom);
-    area.Draw();
+    DrawContent(area);
 }
 
 void DrawMoveBand(CControlWindow& area, int x, int y)
 {
     DrawBand(area, x, y, SaturatedSum(x, area.Width), SaturatedSum(y, area.Height));
+}
+
+void DrawContent(CControlWindow& area)
+{
+    if (area.CostLeftOut)
+        return;
+    QString failure;
+    try {
+        area.Draw();
+        return;
+    } catch (const ArchiveException& e) {
+        failure = e.message();
+    } catch (const std::bad_alloc&) {
+        failure = ProjectTooLargeMessage(area.Name);
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    CKORVAView* view = ViewOf(area);
+    if (view && view->dialogs())
+        view->dialogs()->MessageBox(failure, QStringLiteral("KORVA"), MB_OK);
 }
 
 static void DrawArea(CControlWindow& area, bool selected)
@@ -332,7 +356,7 @@ static void DrawArea(CControlWindow& area, bool selected)
         Painter dc(view->CanvasSurface());
         dc.FillRect(inner, 0);
     }
-    area.Draw();
+    DrawContent(area);
     if (area.BorderOn && !area.BorderSteps.empty()) {
         Painter dc(view->CanvasSurface());
         area.DrawFrameStep(0, dc);

@@ -55,6 +55,10 @@ void DrawMoveBand(CControlWindow& area, int x, int y);
 void DrawOutline(CControlWindow& area, int left, int top, int right, int bottom);
 // The area drawn with (Select) or without (Redraw) the selection outline.
 void Select(CControlWindow& area);
+// The area's own Draw. An area left out of the open draws nothing; a draw that fails
+// (no memory, a refused size) tells the user and leaves the area empty: no error
+// leaves through the event loop.
+void DrawContent(CControlWindow& area);
 void Redraw(CControlWindow& area);
 
 // Pixel helpers over a bitmap, clipped to it.

@@ -49,6 +49,20 @@ public:
     void DrawResizeBand(CControlWindow& area) override;
     void ReselectArea(CControlWindow& area) override { RefreshPane(area); }
     void RepaintCanvas() override { InvalidateCanvas(); }
+    std::int64_t CostLeftFor(const CControlWindow& area) const override;
+
+    // An area's record as it stood before an edit, to take the edit back.
+    struct AreaSnapshot {
+        QByteArray Record;
+        std::int32_t TextColour = 0;
+    };
+    AreaSnapshot SnapshotArea(CControlWindow& area) const;
+    // After an edit: the area fits in the project's budget (and, left out of the
+    // open, comes back), or the edit is taken back to the snapshot and refused with
+    // the message. True when it fits.
+    bool KeepWithinBudget(CControlWindow& area, const AreaSnapshot& before);
+    // The selected area as a mouse resize found it.
+    AreaSnapshot resizeSnapshot_;
 
     // The folder project files go to by default (documents folder + "/KORVA").
     void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }

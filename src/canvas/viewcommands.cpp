@@ -126,6 +126,7 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
         return nullptr;
     }
     auto& slot = AreaSlot(kind);
+    const QString selectedBefore = SelectedAreaKey;
     const QString key = NewKey(kind);
     const QString name = ops.addNameSlot ? UiTexts().Format(ops.addNameSlot, {slot.HighestIndex}) : QString();
     if (!(ops.flags & AreaKind::AddKeepsSelectedArea))
@@ -150,13 +151,25 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
     if (ops.addContent)
         ops.addContent(area);
     area.Name = name;
+    // An area whose content would pass the project's budget is not added.
+    if (!AreaFits(area)) {
+        slot.Array.pop_back();
+        slot.HighestIndex = slot.Size() - 1;
+        program->WindowKeys.removeAll(key);
+        program->WindowCount = std::int32_t(program->WindowKeys.size());
+        if (SelectedAreaKey == key)
+            SelectedAreaKey = selectedBefore;
+        if (dialogs_)
+            dialogs_->MessageBox(ProjectTooLargeMessage(name), QStringLiteral("KORVA"), MB_OK);
+        return nullptr;
+    }
 
     const bool clock = ops.flags & AreaKind::AddClockFit;
     area.ScreenPos = QPoint(CaretX, CaretY);
     area.ProgramPos = QPoint(SaturatedSum(CaretX, -static_cast<long long>(program->Origin.x())),
                              SaturatedSum(CaretY, -static_cast<long long>(program->Origin.y())));
     if (clock)
-        area.Draw();
+        DrawContent(area);
 
     // Placed at the caret, or ending at it when it does not fit after it. The caret
     // and the program's place may come from a file: the sums are taken wide.

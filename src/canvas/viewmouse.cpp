@@ -1,5 +1,7 @@
 // Canvas editing with the left mouse button: selection by a press, moving and
 // resizing the selected area, dragging the program, the caret, the Delete key.
+#include <utility>
+
 #include "canvas/canvasedit.h"
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
@@ -216,8 +218,14 @@ void CKORVAView::OnMouseMove(WPARAM flags, QPoint p)
             surfaceDirty_ = true;
             if (MouseMode == kMove0)
                 MouseMode = kMove1;
-            else if (MouseMode == kVariable0)
+            else if (MouseMode == kVariable0) {
                 MouseMode = kVariable1;
+                // What the end of the resize is taken back to when the new size does
+                // not fit in the project's budget.
+                for (CControlWindow* area : AreasOf(CurrentProgramKey))
+                    if (area->Key == SelectedAreaKey)
+                        resizeSnapshot_ = SnapshotArea(*area);
+            }
             if (MouseMode == kMove1) {
                 Cursor = CanvasCursor::SizeAll;
                 for (CControlWindow* area : AreasOf(CurrentProgramKey))
@@ -263,6 +271,7 @@ void CKORVAView::OnLButtonUp(QPoint p)
                     ops->endResize(*area, ResizeEdge);
                 else
                     EndResize(*area, ResizeEdge);
+                KeepWithinBudget(*area, std::exchange(resizeSnapshot_, {}));
             }
             TREEITEM item;
             item.Level = QStringLiteral("three");

@@ -7,6 +7,8 @@
 #include "canvas/canvasedit.h"
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
+#include "platform/costbudget.h"
+#include "platform/dialogs.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -66,6 +68,10 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         return;
     PaintBatch batch(*this);
     Modified = true;
+    // A picture area's record holds its pages: too much to copy on every change, so
+    // one that would pass the budget is left out instead of taken back.
+    const bool snapshot = !(pane->flags & AreaKind::ReadAfterSetProgram);
+    const AreaSnapshot before = snapshot ? SnapshotArea(*area) : AreaSnapshot{};
     const bool now = pane->paneFlags & AreaKind::TailRepaintNow;
     auto repaint = [&] {
         if (!now)
@@ -131,7 +137,17 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     // The kind's tail. The object is found again: a step may have removed it.
     for (const auto& candidate : AreaSlot(pane->slot).Array)
         if (candidate.get() == area) {
-            area->Draw();
+            if (snapshot) {
+                KeepWithinBudget(*area, before);
+            } else if (AreaFits(*area)) {
+                area->CostLeftOut = false;
+            } else {
+                area->CostLeftOut = true;
+                area->ReleasePages();
+                if (dialogs_)
+                    dialogs_->MessageBox(ProjectTooLargeMessage(area->Name), QStringLiteral("KORVA"), MB_OK);
+            }
+            DrawContent(*area);
             if (now)
                 RepaintCanvasNow();
             break;

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "compiler/barledlayout.h"
+#include "platform/costbudget.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/compileprogress.h"
@@ -84,6 +85,13 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
         if (services.pacer)
             services.pacer->Wait(PaceWaitMs);
     };
+
+    // An area left out of the open holds nothing to pack: it must be made smaller
+    // (or deleted) first.
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : view.AreaSlot(kind).Array)
+            if (area->CostLeftOut)
+                return fail(LeftOutCompileMessage(area->Name));
 
     // The dialog offers the present as the clock value to set.
     const QDateTime now = QDateTime::currentDateTime();

@@ -14,6 +14,7 @@ namespace korva {
 
 class Archive;
 class CControlWindow;
+class CostShares;
 class Pacer;
 struct CardContent;
 
@@ -142,6 +143,14 @@ struct AreaKind {
     int cardTargetPiece = 0;
     bool (*compileCard)(CControlWindow& object, CardContent& out, Pacer* pacer, QString* error) = nullptr;
 
+    // What the area holds for what it declares, in bytes (pages and pictures at 4
+    // bytes a pixel, frames as they are held), as the project's budget counts it
+    // while editing and at open alike; a part shared with an area counted before
+    // (in `shares`) is counted once. Kinds whose pages are drawn, not rebuilt, give
+    // what their drawing will hold, so it is known before anything is drawn. Null:
+    // nothing that grows with what a file declares.
+    std::int64_t (*cost)(const CControlWindow& object, CostShares& shares) = nullptr;
+
     bool Built() const { return create != nullptr; }
 };
 
@@ -174,6 +183,15 @@ void SerializeArea(CControlWindow& object, Archive& ar, [[maybe_unused]] int fil
         typed.Serialize(ar, fileVersion);
     else
         typed.Serialize(ar);
+}
+
+// The cost of a kind whose class tells what it holds.
+template <typename T>
+std::int64_t CostOfArea(const CControlWindow& object, CostShares& shares)
+{
+    // An object of another class in the slot (a stand-in) holds nothing of the kind's.
+    const auto* typed = dynamic_cast<const T*>(&object);
+    return typed ? typed->HeldBytes(shares) : 0;
 }
 
 // The card compile of a kind that makes its data without pauses.

@@ -6,7 +6,6 @@
 
 #include "effects/effectsettings.h"
 #include "effects/pageanimator.h"
-#include "platform/costbudget.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -41,12 +40,6 @@ public:
 
     void PublishPages(PageList pages)
     {
-        // In a project being opened, the new pages take the place of the old ones in
-        // its budget.
-        if (CostBudget* budget = CurrentProjectBudget()) {
-            budget->Give(Pixels(*Pages()));
-            TakeProjectPixels(Pixels(pages), QString()); // the project
-        }
         auto next = std::make_shared<const PageList>(std::move(pages));
         std::lock_guard lock(mutex_);
         pages_.swap(next);
@@ -67,17 +60,10 @@ public:
         std::lock_guard lock(mutex_);
         return pages_;
     }
+    // Bytes the published pages hold (a bitmap counted once).
+    std::int64_t HeldBytes(CostShares& shares) const { return PageBitmapBytes(*Pages(), shares); }
 
 private:
-    static std::int64_t Pixels(const PageList& pages)
-    {
-        std::int64_t pixels = 0;
-        for (const PINGDATA& page : pages)
-            if (page.PageBitmap)
-                pixels += std::int64_t(page.PageBitmap->Width()) * page.PageBitmap->Height();
-        return pixels;
-    }
-
     mutable std::mutex mutex_;
     std::shared_ptr<const PageList> pages_;
     EffectSettings effects_;

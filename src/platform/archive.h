@@ -46,6 +46,8 @@ private:
 // The framework archive: a buffered little-endian byte stream over a device, with
 // typed insert and extract operations. Strings travel in code page 936 with the
 // framework's length prefix; the reader also takes the wide-character form.
+struct LoadContext;
+
 class Archive {
 public:
     enum class Mode { Store, Load };
@@ -96,6 +98,10 @@ public:
     // Bytes not yet read, when the device knows its size; -1 otherwise.
     qint64 BytesLeft() const;
 
+    // The open this archive reads for (null: none); see LoadContext.
+    LoadContext* Context() const { return context_; }
+    void SetContext(LoadContext* context) { context_ = context; }
+
     // How many bytes a string read from a device of unknown size asks for at a time:
     // a bogus length then ends in EndOfFile once the data runs out, not in a huge
     // allocation.
@@ -113,6 +119,7 @@ private:
     QIODevice* device_;
     Mode mode_;
     QString fileName_;
+    LoadContext* context_ = nullptr;
     QByteArray buffer_;
     int pos_ = 0;   // next byte in buffer_ (load) / bytes used (store)
     int end_ = 0;   // valid bytes in buffer_ (load)

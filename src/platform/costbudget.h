@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include <QString>
 
@@ -12,10 +13,11 @@ namespace korva {
 // where the count passes its limit, with a message in the "too large" style.
 class CostBudget {
 public:
-    // Pixels one project may decode and render in all (pages, animation frames, glyph
-    // strips). 2^27 is what a 16 MB card file holds at one bit a pixel, so no project the
-    // card can take is refused; at 4 bytes a pixel it keeps a project under 1 GB.
-    static constexpr std::int64_t ProjectPixels = std::int64_t(1) << 27;
+    // Bytes one project may hold for what its areas declare (pages and pictures at 4
+    // bytes a pixel, animation frames as they are held): 2^29, what 2^27 pixels of
+    // pages took before. The same figure binds while the project is edited and when
+    // it is opened, so whatever the editor let a user make opens again.
+    static constexpr std::int64_t ProjectBytes = std::int64_t(1) << 29;
     // Runs and paragraphs together that one rich-text file may give: each costs a few
     // hundred bytes in the model and again in the editor's layout. 2^17 is what the
     // editors load in well under a second; at 2^20 they took several.
@@ -44,29 +46,26 @@ private:
     std::int64_t used_ = 0;
 };
 
-// The budget of the project being opened on this thread, so that the kinds' loaders,
-// however deep, count against one figure. None outside a load: then nothing is counted.
-CostBudget* CurrentProjectBudget();
-
-// Makes a budget the current project's for the scope's life (nested scopes restore
-// the outer one).
-class ProjectBudgetScope {
+// Parts several areas share (one GIF's frames at one size) are counted once in a
+// project: the first area that holds one counts it.
+class CostShares {
 public:
-    explicit ProjectBudgetScope(CostBudget& budget);
-    ~ProjectBudgetScope();
-    ProjectBudgetScope(const ProjectBudgetScope&) = delete;
-    ProjectBudgetScope& operator=(const ProjectBudgetScope&) = delete;
+    // True the first time a part is met.
+    bool FirstOf(const void* part) { return part == nullptr || parts_.insert(part).second; }
 
 private:
-    CostBudget* outer_;
+    std::set<const void*> parts_;
 };
 
-// Counts pixels against the current project's budget (if any). Raises, through the
-// archive's damage error, with the message ProjectTooLargeMessage(what) when they
-// would pass it; `what` names the file or item that asked.
-void TakeProjectPixels(std::int64_t pixels, const QString& what);
+// Bytes a picture of w x h holds at 4 bytes a pixel (0 for an empty one).
+constexpr std::int64_t PictureBytes(std::int64_t w, std::int64_t h)
+{
+    return w > 0 && h > 0 ? w * h * 4 : 0;
+}
 
-// "<what> is too large: the project would need more than N million pixels in all."
+// "<what> is too large: the project would need more than N MB in all."
 QString ProjectTooLargeMessage(const QString& what);
+// An area left out of the open cannot be sent until it is made smaller.
+QString LeftOutCompileMessage(const QString& what);
 
 } // namespace korva

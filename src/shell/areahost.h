@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 
 namespace korva {
@@ -34,6 +36,9 @@ public:
     virtual void ReselectArea(CControlWindow& area) = 0;
     // The whole canvas is painted again.
     virtual void RepaintCanvas() = 0;
+    // Bytes the project's budget has left for the area: what it may hold without
+    // what the area holds now.
+    virtual std::int64_t CostLeftFor(const CControlWindow& area) const = 0;
 };
 
 } // namespace korva

@@ -31,6 +31,8 @@ public:
     virtual void Draw() {}
     virtual void PlayPreview() {}
     virtual void RebuildPages() {}
+    // Lets go of the pages a rebuild made (an area left out of an open).
+    virtual void ReleasePages() {}
 
     // The base record, in the archive's direction.
     void Serialize(Archive& ar);
@@ -91,6 +93,10 @@ public:
     QPoint MoveAnchor;
     QPoint SparePoint4;
     bool Moving = false;
+    // Left out when the project was opened: what it declares passes what the project
+    // may hold. It keeps its record (saved as it was) but holds and draws nothing
+    // until an edit makes it fit.
+    bool CostLeftOut = false;
 
 private:
     FrameStepsSlot frameSteps_;

@@ -1,16 +1,22 @@
 #include "shell/openprogress.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 
 #include "platform/archive.h"
+#include "platform/loadcontext.h"
 
 namespace korva {
 
 namespace {
 
-thread_local OpenProgressScope* currentOpen = nullptr;
+// The open whose window is up on this thread: long work started by an area while it
+// is opened waits in that window rather than opening a second one. Records reach
+// their open through the archive's load context, not through this.
+thread_local OpenProgressScope* shownOpen = nullptr;
 thread_local OpenProgress* busyProgress = nullptr;
 
 // What a wait may take before the event loop runs: short work stays out of sight.
@@ -21,19 +27,29 @@ constexpr int kLookMs = 15;
 // Reading the file is most of an open; the rebuild takes the rest.
 constexpr int kReadShare = 90;
 
+OpenProgressScope* OpenOf(const Archive& ar)
+{
+    LoadContext* context = ar.Context();
+    return context ? context->Progress : nullptr;
+}
+
 } // namespace
 
 OpenProgressScope::OpenProgressScope(OpenProgress* progress, const Archive& ar)
-    : progress_(progress), ar_(ar), size_(ar.BytesLeft()), outer_(currentOpen)
+    : progress_(progress), ar_(ar), size_(ar.BytesLeft())
 {
-    currentOpen = this;
+    if (LoadContext* context = ar.Context())
+        outer_ = std::exchange(context->Progress, this);
+    shownOuter_ = std::exchange(shownOpen, this);
     if (progress_)
         progress_->Begin(ar.FileName());
 }
 
 OpenProgressScope::~OpenProgressScope()
 {
-    currentOpen = outer_;
+    if (LoadContext* context = ar_.Context())
+        context->Progress = outer_;
+    shownOpen = shownOuter_;
     if (progress_)
         progress_->End();
 }
@@ -44,36 +60,46 @@ void OpenProgressScope::Show(int percent)
         throw OpenCancelled();
 }
 
-void OpenRebuilt(int done, int total)
+void OpenProgressScope::Rebuilt(int done, int total)
 {
-    if (OpenProgressScope* open = currentOpen)
-        open->Show(kReadShare + (total > 0 ? (100 - kReadShare) * done / total : 0));
+    Show(kReadShare + (total > 0 ? (100 - kReadShare) * done / total : 0));
 }
 
-void OpenPulse()
+void OpenProgressScope::Pulse()
 {
-    OpenProgressScope* open = currentOpen;
-    if (!open || !open->progress_)
+    if (!progress_)
         return;
-    const qint64 left = open->ar_.BytesLeft();
-    const qint64 size = open->size_;
-    open->Show(size > 0 && left >= 0 ? int(kReadShare * (size - left) / size) : 0);
+    const qint64 left = ar_.BytesLeft();
+    Show(size_ > 0 && left >= 0 ? int(kReadShare * (size_ - left) / size_) : 0);
 }
 
-void OpenWait(int ms)
+void OpenProgressScope::Wait(int ms)
 {
-    OpenProgressScope* open = currentOpen;
-    if (!open || !open->progress_) {
+    if (!progress_) {
         QThread::msleep(static_cast<unsigned long>(ms));
         return;
     }
-    if (!open->progress_->Wait(ms))
+    if (!progress_->Wait(ms))
         throw OpenCancelled();
+}
+
+void OpenPulse(const Archive& ar)
+{
+    if (OpenProgressScope* open = OpenOf(ar))
+        open->Pulse();
+}
+
+void OpenWait(const Archive& ar, int ms)
+{
+    if (OpenProgressScope* open = OpenOf(ar))
+        open->Wait(ms);
+    else
+        QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 bool OpeningProject()
 {
-    return currentOpen != nullptr;
+    return shownOpen != nullptr;
 }
 
 void SetBusyProgress(OpenProgress* progress)
@@ -85,7 +111,7 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
 {
     if (work.WaitFor(kQuietMs))
         return;
-    OpenProgressScope* open = currentOpen;
+    OpenProgressScope* open = shownOpen;
     const bool opening = open && open->progress_;
     OpenProgress* progress = opening ? open->progress_ : busyProgress;
     if (!progress) {

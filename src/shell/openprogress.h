@@ -27,7 +27,8 @@ public:
 // Thrown through the loaders when the user cancels an open.
 struct OpenCancelled {};
 
-// The open under way on this thread, shown through progress (none: nothing shown).
+// An open under way, shown through progress (none: nothing shown). It hands itself
+// down through the archive's load context, so the readers of the records reach it.
 class OpenProgressScope {
 public:
     OpenProgressScope(OpenProgress* progress, const Archive& ar);
@@ -35,30 +36,37 @@ public:
     OpenProgressScope(const OpenProgressScope&) = delete;
     OpenProgressScope& operator=(const OpenProgressScope&) = delete;
 
+    // Between records: how far the reading has come. Throws OpenCancelled once the
+    // user has cancelled.
+    void Pulse();
+    // The file has been read and `done` of `total` areas are rebuilt. Throws
+    // OpenCancelled once the user has cancelled.
+    void Rebuilt(int done, int total);
+    // The loader's pause, with the windows answering. Throws OpenCancelled once the
+    // user has cancelled.
+    void Wait(int ms);
+
 private:
-    friend void OpenPulse();
-    friend void OpenRebuilt(int done, int total);
-    friend void OpenWait(int ms);
     friend void WaitAnswering(const QString& label, const BackgroundWork& work);
     void Show(int percent);
 
     OpenProgress* progress_;
     const Archive& ar_;
     qint64 size_;
-    OpenProgressScope* outer_;
+    OpenProgressScope* outer_ = nullptr;
+    OpenProgressScope* shownOuter_ = nullptr;
 };
 
-// Between the records of a project being opened: shows how far the reading has come
-// and keeps the windows answering. Throws OpenCancelled once the user has cancelled.
-void OpenPulse();
-// The file has been read and `done` of `total` areas are rebuilt. Throws
-// OpenCancelled once the user has cancelled.
-void OpenRebuilt(int done, int total);
+// Between the records of a project the archive's open reads: shows how far the
+// reading has come and keeps the windows answering. Throws OpenCancelled once the
+// user has cancelled. Nothing outside an open.
+void OpenPulse(const Archive& ar);
 // The loader's pause: through the open's window when there is one, so the windows
 // keep answering; otherwise a plain sleep.
-void OpenWait(int ms);
+void OpenWait(const Archive& ar, int ms);
 
-// True while a project is being opened on this thread.
+// True while a project is being opened on this thread (its window is the one long
+// work shows in).
 bool OpeningProject();
 
 // Work running on another thread that this one waits for.

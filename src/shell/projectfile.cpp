@@ -12,6 +12,7 @@
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
 #include "platform/costbudget.h"
+#include "platform/loadcontext.h"
 #include "platform/dialogs.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
@@ -115,6 +116,15 @@ void LinkBorderItem(const ProjectModel& view, CFrameManageCrol& item, int progra
     }
 }
 
+// The areas an open left out: they stay in the project as they are, drawn and sent
+// to the card only once made smaller.
+QString LeftOutMessage(const QString& file, const QStringList& names)
+{
+    return UiTexts().Format(msg::AreasLeftOut, {file.isEmpty() ? UiTexts().Text(msg::TheProject) : file,
+                                                qint64(names.size()), qint64(CostBudget::ProjectBytes >> 20),
+                                                names.join(QStringLiteral(", "))});
+}
+
 } // namespace
 
 const QString& ProjectModel::CurrentVersionText()
@@ -189,11 +199,16 @@ void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
 
 bool ProjectModel::LoadProject(Archive& ar)
 {
-    // What the file makes (stored pages, frames, the pages the rebuild renders) counts
-    // against one figure, so a few kilobytes cannot ask for gigabytes.
-    CostBudget budget(OpenPixelBudget);
-    const ProjectBudgetScope budgetScope(budget);
-    const OpenProgressScope progress(openProgress_, ar);
+    // What the records hold (stored pages, frames) counts against one figure while
+    // they are read, so a few kilobytes cannot ask for gigabytes; the readers reach it,
+    // and the progress, through the archive.
+    LoadContext context(ProjectBudgetBytes);
+    struct ContextScope {
+        Archive& ar;
+        ~ContextScope() { ar.SetContext(nullptr); }
+    } contextScope{ar};
+    ar.SetContext(&context);
+    OpenProgressScope progress(openProgress_, ar);
     QString version;
     try {
         ar >> version;
@@ -277,7 +292,7 @@ bool ProjectModel::LoadProject(Archive& ar)
                     if (auto* look = dynamic_cast<TextLook*>(area.get()))
                         textsCut += CapAreaText(look->Text);
                     staged.AreaSlot(kind).Array.push_back(std::move(area));
-                    OpenPulse();
+                    OpenPulse(ar);
                 }
             }
         }
@@ -317,6 +332,11 @@ bool ProjectModel::LoadProject(Archive& ar)
     const QString openedPath = ProjectPath;
     setAside_ = &held;
     ResetProject();
+    // What the project set aside can make again costs nothing while the new one is
+    // rebuilt, so an open over an open project holds about one project.
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : held.AreaSlot(kind).Array)
+            area->ReleasePages();
     held.ProjectVersion = heldVersion;
     held.LanguagePath = heldLanguage;
     ProjectPath = openedPath;
@@ -356,24 +376,28 @@ bool ProjectModel::LoadProject(Archive& ar)
     for (int kind = 1; kind < KindCount; ++kind)
         AreaSlot(kind).Array = std::move(staged.AreaSlot(kind).Array);
 
-    if (textsCut > 0) {
-        // The project no longer equals its file.
-        Modified = true;
-        ShowError(UiTexts().Format(msg::AreaTextsCut, {ar.FileName(), textsCut, MaxAreaTextBytes / 1024}));
-    }
-
-    // Rendering past the budget, or a cancel, brings the open project back as it was.
+    // A damaged record met while rebuilding, or a cancel, brings the open project
+    // back as it was.
     auto restore = [&] {
         const QString newLanguage = LanguagePath;
         ResetProject();
         held.MoveProjectInto(*this);
+        for (int kind = 1; kind < KindCount; ++kind)
+            for (const auto& area : AreaSlot(kind).Array)
+                if (!area->CostLeftOut)
+                    area->RebuildPages();
         if (fileVersion >= 260 && LanguagePath != newLanguage)
             RestoreShownLanguage(LanguagePath);
         ShowProjectTree();
     };
+    QStringList leftOut;
     try {
-        RebuildLoadedProject();
-    } catch (const ArchiveException&) {
+        RebuildLoadedProject(progress, leftOut);
+    } catch (const ArchiveException& e) {
+        restore();
+        ShowError(e.message());
+        return false;
+    } catch (const std::bad_alloc&) {
         restore();
         ShowError(ProjectTooLargeMessage(ar.FileName()));
         return false;
@@ -382,13 +406,32 @@ bool ProjectModel::LoadProject(Archive& ar)
         return false;
     }
     ShowProjectTree();
+
+    // The open is decided: what it changed is told now, never for a file refused.
+    if (textsCut > 0) {
+        // The project no longer equals its file.
+        Modified = true;
+        ShowError(UiTexts().Format(msg::AreaTextsCut, {ar.FileName(), textsCut, MaxAreaTextBytes / 1024}));
+    }
+    if (!leftOut.isEmpty())
+        ShowError(LeftOutMessage(ar.FileName(), leftOut));
     return true;
 }
 
 // Rebuild what the file does not hold, program by program, before the tree hears of
 // anything: its selection draws the canvas, which must find every page.
-void ProjectModel::RebuildLoadedProject()
+void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut)
 {
+    // Every area counts what it holds once rebuilt, as while editing; one past what
+    // is left is left out (it keeps its record and holds nothing), so a file an
+    // earlier build saved past the budget still opens.
+    CostBudget budget(ProjectBudgetBytes);
+    CostShares shares;
+    rebuildBudget_ = &budget;
+    struct Done {
+        const CostBudget*& budget;
+        ~Done() { budget = nullptr; }
+    } done{rebuildBudget_};
     int areas = 0;
     for (int kind = 1; kind < KindCount; ++kind)
         areas += AreaSlot(kind).Size();
@@ -406,19 +449,29 @@ void ProjectModel::RebuildLoadedProject()
                 if (area->Program != program.get())
                     continue;
                 area->ViewWindow = ViewTarget();
-                if (ops->flags & AreaKind::RebuildBeforeBorders)
-                    area->RebuildPages();
-                // Border items build no border of their own: they find their owner.
-                if (ops->flags & AreaKind::BorderItem)
-                    LinkBorderItem(*this, static_cast<CFrameManageCrol&>(*area), programIndex);
-                else
-                    area->BuildFrameBitmaps();
-                if (ops->flags & AreaKind::RebuildAfterBorders)
-                    area->RebuildPages();
-                OpenRebuilt(++rebuilt, areas);
+                RebuildArea(*area, *ops, programIndex);
+                if (ops->cost && !budget.Take(ops->cost(*area, shares))) {
+                    area->CostLeftOut = true;
+                    area->ReleasePages();
+                    leftOut << area->Name;
+                }
+                progress.Rebuilt(++rebuilt, areas);
             }
         }
     }
+}
+
+void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex)
+{
+    if (ops.flags & AreaKind::RebuildBeforeBorders)
+        area.RebuildPages();
+    // Border items build no border of their own: they find their owner.
+    if (ops.flags & AreaKind::BorderItem)
+        LinkBorderItem(*this, static_cast<CFrameManageCrol&>(area), programIndex);
+    else
+        area.BuildFrameBitmaps();
+    if (ops.flags & AreaKind::RebuildAfterBorders)
+        area.RebuildPages();
 }
 
 // The tree, program by program, and the size labels it showed before the save.

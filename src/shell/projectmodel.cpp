@@ -1,5 +1,6 @@
 #include "shell/projectmodel.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/dialogs.h"
@@ -7,6 +8,15 @@
 #include "texts/uitexttable.h"
 
 namespace korva {
+
+namespace {
+
+std::int64_t SaturatedSum64(std::int64_t a, std::int64_t b)
+{
+    return b > 0 && a > INT64_MAX - b ? INT64_MAX : a + b;
+}
+
+} // namespace
 
 ProjectModel::ProjectModel(Dialogs* dialogs, MessageTarget* mainFrame) : MainFrame(mainFrame), dialogs_(dialogs)
 {
@@ -109,6 +119,39 @@ CControlWindow* ProjectModel::FindArea(const QString& key) const
         if (a->Key == key)
             return a.get();
     return nullptr;
+}
+
+std::int64_t ProjectModel::ProjectCost(const CControlWindow* without) const
+{
+    CostShares shares;
+    std::int64_t bytes = 0;
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!kind->cost)
+            continue;
+        for (const auto& area : AreaSlot(kind->slot).Array)
+            if (area.get() != without && !area->CostLeftOut)
+                bytes = SaturatedSum64(bytes, kind->cost(*area, shares));
+    }
+    return bytes;
+}
+
+bool ProjectModel::AreaFits(const CControlWindow& area) const
+{
+    const AreaKind* kind = AreaKindOf(KindOfKey(area.Key));
+    if (!kind || !kind->cost)
+        return true;
+    CostShares shares;
+    // The others first, so frames the area shares with them are theirs.
+    std::int64_t others = 0;
+    for (const AreaKind* k : AreaKinds()) {
+        if (!k->cost)
+            continue;
+        for (const auto& a : AreaSlot(k->slot).Array)
+            if (a.get() != &area && !a->CostLeftOut)
+                others = SaturatedSum64(others, k->cost(*a, shares));
+    }
+    const std::int64_t own = kind->cost(area, shares);
+    return own <= ProjectBudgetBytes && others <= ProjectBudgetBytes - own;
 }
 
 bool ProjectModel::HasContent() const

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "content/areakind.h"
 #include "platform/costbudget.h"
@@ -25,6 +26,7 @@ class AreaHost;
 class Archive;
 class Dialogs;
 class OpenProgress;
+class OpenProgressScope;
 
 constexpr int MaxPrograms = 8;
 
@@ -89,9 +91,15 @@ public:
     // Reads a project; the open project is replaced only when the whole file reads.
     // Returns false (after telling the user) when the file is refused or damaged.
     bool LoadProject(Archive& ar);
-    // Pixels an open may decode and render in all: past it the file is refused
-    // (tests set a smaller figure).
-    static inline std::int64_t OpenPixelBudget = CostBudget::ProjectPixels;
+    // Bytes the project may hold for what its areas declare, while it is edited and
+    // when it is opened alike (tests set a smaller figure).
+    static inline std::int64_t ProjectBudgetBytes = CostBudget::ProjectBytes;
+    // Bytes the areas hold by their kinds' count, `without` and the areas left out of
+    // the open not counted.
+    std::int64_t ProjectCost(const CControlWindow* without = nullptr) const;
+    // True when the area, as it now stands, fits in the project's budget beside the
+    // others.
+    bool AreaFits(const CControlWindow& area) const;
     // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
     static bool CapAreaText(QString& text);
 
@@ -195,20 +203,25 @@ protected:
     virtual MessageTarget* ViewTarget() { return nullptr; }
 
     void ShowError(const QString& text);
+    // What an open makes again of one area it has read: its pages and its border.
+    virtual void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex);
     QString ResolveLanguagePath(const QString& stored) const;
     void ApplyProjectLanguage();
     void RestoreShownLanguage(const QString& path);
 
     Dialogs* dialogs_ = nullptr;
     OpenProgress* openProgress_ = nullptr;
+    // While an open rebuilds what it read: the budget its areas count against.
+    const CostBudget* rebuildBudget_ = nullptr;
     QString programFolder_;
 
 private:
     // The screen parameters the project file keeps, from a record: a side the canvas
     // cannot draw is not taken.
     void TakeStoredScreen(const CLedParameterSet& record);
-    // The steps of LoadProject after the file has been read.
-    void RebuildLoadedProject();
+    // The steps of LoadProject after the file has been read: each area rebuilt and
+    // counted; those past the budget are left out (named in leftOut).
+    void RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut);
     void ShowProjectTree();
     void MoveProjectInto(ProjectModel& to);
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/bitmap.h"
+#include "platform/costbudget.h"
 #include "platform/messages.h"
 
 namespace korva {
@@ -77,5 +78,17 @@ struct PINGDATA {
     MessageTarget* ViewWindow = nullptr;
     std::shared_ptr<Bitmap> PageBitmap;
 };
+
+// Bytes the pages' bitmaps hold, at 4 bytes a pixel; a bitmap several pages (or
+// areas) share is counted once.
+template <typename Pages>
+std::int64_t PageBitmapBytes(const Pages& pages, CostShares& shares)
+{
+    std::int64_t bytes = 0;
+    for (const PINGDATA& page : pages)
+        if (page.PageBitmap && shares.FirstOf(page.PageBitmap.get()))
+            bytes += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
+    return bytes;
+}
 
 } // namespace korva

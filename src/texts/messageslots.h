@@ -4,7 +4,7 @@
 // by what they say. Each is a format: its conversions are listed beside it.
 namespace korva::msg {
 
-constexpr int ProjectTooLarge = 1301;        // what (%s), million pixels (%d)
+constexpr int ProjectTooLarge = 1301;        // what (%s), megabytes (%d)
 constexpr int TheProject = 1302;             // the name of an unnamed project
 constexpr int CardDataTooLargeAt = 1303;     // area, program, size, overshoot, MB (%.1f), most
 constexpr int CardDataTooLarge = 1304;       // size, overshoot, MB (%.1f), most
@@ -53,5 +53,7 @@ constexpr int AnimationTooManyFrames = 1346; // area, frames, width, height
 constexpr int ItemPagesTooLarge = 1347;      // area, item
 constexpr int TableTooLargeToEdit = 1348;
 constexpr int TableCloseUnsaved = 1349;
+constexpr int AreaLeftOut = 1350;             // area, megabytes
+constexpr int AreasLeftOut = 1351;            // file, count, megabytes, names
 
 } // namespace korva::msg

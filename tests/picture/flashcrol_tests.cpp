@@ -25,6 +25,7 @@
 #include "flashtestkit.h"
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
+#include "platform/loadcontext.h"
 #include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
@@ -113,11 +114,12 @@ QByteArray Store(CControlWindow& base, CFlashCrol* flash)
     return bytes;
 }
 
-void Load(CFlashCrol& flash, QByteArray bytes)
+void Load(CFlashCrol& flash, QByteArray bytes, LoadContext* open = nullptr)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     Archive ar(&buffer, Archive::Mode::Load);
+    ar.SetContext(open);
     flash.Serialize(ar);
 }
 
@@ -877,35 +879,37 @@ TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
     const QByteArray record = Store(a, &a);
     a.SetGifBytes({}); // nobody holds the decode
 
+    const std::int64_t held = 3 * 64 * 32 + 256 * 4 + gif.size();
     // Two areas of one file and size: counted once.
     {
-        CostBudget budget(CostBudget::ProjectPixels);
-        const ProjectBudgetScope scope(budget);
+        LoadContext open;
         CFlashCrol b;
         CFlashCrol c;
         v.Attach(b, 64, 32);
         v.Attach(c, 64, 32);
-        Load(b, record);
-        Load(c, record);
-        // A byte a kept pixel, and the one colour table the frames share.
-        EXPECT_EQ(budget.Used(), 3 * 64 * 32 + 256 * 4);
+        Load(b, record, &open);
+        Load(c, record, &open);
+        // A byte a kept pixel, the one colour table the frames share and the file's
+        // bytes, once.
+        EXPECT_EQ(open.Budget.Used(), held);
         EXPECT_EQ(b.Pictures(), c.Pictures());
+        EXPECT_EQ(b.HeldBytes(), held);
     }
-    // Past what is left: the load stops with a message naming the area and its file.
+    // Past what is left: the area keeps its file but no frames, and says why once
+    // the project is open.
     {
-        CostBudget budget(2 * 64 * 32);
-        const ProjectBudgetScope scope(budget);
+        LoadContext open(held - 1);
         CFlashCrol b;
         v.Attach(b, 64, 32);
-        try {
-            Load(b, record);
-            ADD_FAILURE() << "loaded";
-        } catch (const ArchiveException& e) {
-            EXPECT_EQ(e.message(), ProjectTooLargeMessage(QStringLiteral("动画0 (a.gif)")));
-        }
+        Load(b, record, &open);
+        EXPECT_TRUE(b.FramesRefused());
+        EXPECT_EQ(b.FrameCount(), 0);
+        EXPECT_EQ(b.GifBytes(), gif);
+        EXPECT_EQ(open.Budget.Used(), 0);
     }
     // Chosen alone past its budget: nothing kept, the refusal said, no card data.
-    const FlashDecode refused = DecodeFlash(gif, QSize(64, 32), QStringLiteral("x.gif"), FlashPixelLimit, 2 * 64 * 32);
+    const FlashDecode refused =
+        DecodeFlash(gif, QSize(64, 32), QStringLiteral("x.gif"), FlashPixelLimit, 3 * 64 * 32);
     EXPECT_TRUE(refused.Pictures->TooLarge);
     EXPECT_EQ(refused.Pictures->Count(), 0);
     EXPECT_EQ(refused.Error, ProjectTooLargeMessage(QStringLiteral("x.gif")));

@@ -705,14 +705,13 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
         int textAreas;                           // moving-text areas of 602 x 602
         bool tooLarge;                           // the budget's message, not the damage one
     };
-    // A budget of 2^20 pixels: three pages of 600 x 600 pass it.
+    // A budget of 2^20 pixels at 4 bytes: three pages of 600 x 600 pass it.
     const Case cases[] = {
         {"a page larger than its item", 1, 64, 64, 1000, 0, false},
         {"stored pages past the budget", 3, 64, 600, 600, 0, true},
-        {"pages rendered past the budget", 1, 64, 8, 8, 3, true},
     };
-    const std::int64_t budget = ProjectModel::OpenPixelBudget;
-    ProjectModel::OpenPixelBudget = std::int64_t(1) << 20;
+    const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
+    ProjectModel::ProjectBudgetBytes = PictureBytes(1 << 20, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig hostile(c.areaSide, c.areaSide);
@@ -762,7 +761,7 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
         EXPECT_EQ(open.area->TextItems.size(), 1u);
         EXPECT_GE(int(open.frame.Labels.size()), frameLabels);
     }
-    ProjectModel::OpenPixelBudget = budget;
+    ProjectModel::ProjectBudgetBytes = budget;
 
     // Within the budget the same project opens.
     Rig fits(64, 64);

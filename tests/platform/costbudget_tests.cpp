@@ -21,26 +21,21 @@ TEST(CostBudget, TakesUpToItsLimitAndRefusesWholeRequestsPastIt)
     EXPECT_FALSE(budget.Take(INT64_MAX)); // no overflow in the sum
 }
 
-TEST(CostBudget, ProjectPixelsCountOnlyInsideAScopeAndRaiseWithTheName)
+TEST(CostBudget, SharedPartsCountOnceAndPicturesAtFourBytesAPixel)
 {
-    TakeProjectPixels(INT64_MAX, QStringLiteral("none")); // no load under way: nothing counted
-    CostBudget outer(10);
-    ProjectBudgetScope scope(outer);
-    TakeProjectPixels(6, QStringLiteral("a.gif"));
-    {
-        CostBudget inner(1000);
-        ProjectBudgetScope nested(inner);
-        TakeProjectPixels(500, QStringLiteral("b.gif"));
-        EXPECT_EQ(inner.Used(), 500);
-    }
-    EXPECT_EQ(CurrentProjectBudget(), &outer);
-    try {
-        TakeProjectPixels(5, QStringLiteral("big.gif"));
-        FAIL() << "no error past the budget";
-    } catch (const ArchiveException& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("big.gif 太大"))) << e.message().toStdString();
-    }
-    EXPECT_EQ(outer.Used(), 6);
+    CostShares shares;
+    int parts[2] = {};
+    EXPECT_TRUE(shares.FirstOf(&parts[0]));
+    EXPECT_FALSE(shares.FirstOf(&parts[0]));
+    EXPECT_TRUE(shares.FirstOf(&parts[1]));
+    EXPECT_TRUE(shares.FirstOf(nullptr)); // nothing shared: always counted
+    EXPECT_EQ(PictureBytes(1920, 1080), 8294400);
+    EXPECT_EQ(PictureBytes(0, 5), 0);
+    EXPECT_EQ(PictureBytes(-3, 5), 0);
+    // What 2^27 pixels of pages took before.
+    EXPECT_EQ(CostBudget::ProjectBytes, PictureBytes(1 << 27, 1));
+    EXPECT_TRUE(ProjectTooLargeMessage(QStringLiteral("a.gif")).startsWith(QStringLiteral("a.gif 太大")));
+    EXPECT_TRUE(ProjectTooLargeMessage(QStringLiteral("a.gif")).contains(QStringLiteral("512 MB")));
 }
 
 } // namespace

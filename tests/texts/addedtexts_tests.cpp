@@ -110,11 +110,11 @@ QString BigCardFile()
 
 const MessageCase kMessages[] = {
     {"ProjectTooLarge", [] { return ProjectTooLargeMessage(QStringLiteral("a.ZQ")); },
-     {u"a.ZQ 太大：整个工程总共需要超过134百万像素。", u"a.ZQ 太大：整個工程總共需要超過134百萬像素。",
-      u"a.ZQ is too large: the project would need more than 134 million pixels in all."}},
+     {u"a.ZQ 太大：整个工程总共需要超过512 MB内存。", u"a.ZQ 太大：整個工程總共需要超過512 MB記憶體。",
+      u"a.ZQ is too large: the project would need more than 512 MB in all."}},
     {"UnnamedProjectTooLarge", [] { return ProjectTooLargeMessage(QString()); },
-     {u"工程 太大：整个工程总共需要超过134百万像素。", u"工程 太大：整個工程總共需要超過134百萬像素。",
-      u"The project is too large: the project would need more than 134 million pixels in all."}},
+     {u"工程 太大：整个工程总共需要超过512 MB内存。", u"工程 太大：整個工程總共需要超過512 MB記憶體。",
+      u"The project is too large: the project would need more than 512 MB in all."}},
     {"CardFileTooLarge", [] { return CardFileTooLargeMessage(BigCardFile()).remove(BigCardFile()); },
      {u"数据文件太大，控制卡装不下：文件有16777216字节，控制卡最多容纳16777215字节。",
       u"資料檔案太大，控制卡裝不下：檔案有16777216位元組，控制卡最多容納16777215位元組。",

@@ -39,6 +39,7 @@ const AreaKind CipherTimeKind = {
     .stopsSequentialPlay = true,
     .cardTargetPiece = 2,
     .compileCard = &CompileWithoutPacer<&CCipherTimeCrol::CompileCard>,
+    .cost = &clockhost::DrawingCost,
 };
 
 } // namespace korva

@@ -1,3 +1,4 @@
+#include "platform/costbudget.h"
 #include "content/clock/clockhost.h"
 
 #include "content/text/textareasupport.h"
@@ -35,6 +36,12 @@ void DrawResizeBand(CControlWindow& area)
 {
     if (AreaHost* host = HostOf(area))
         host->DrawResizeBand(area);
+}
+
+std::int64_t DrawingCost(const CControlWindow& area, CostShares&)
+{
+    const InnerBox inner = InnerBoxOf(area);
+    return inner.Drawable() ? PictureBytes(inner.Width, inner.Height) : 0;
 }
 
 } // namespace korva::clockhost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <QPoint>
@@ -9,6 +10,7 @@ namespace korva {
 
 class Bitmap;
 class CControlWindow;
+class CostShares;
 
 // What the clock kinds need of the screen they are made for. They reach the view
 // only here, so this is the one place that changes when the view does.
@@ -29,6 +31,10 @@ void ShowOnCanvas(const CControlWindow& area, const Bitmap& drawing, QPoint at);
 
 // The screen size of the area's view; nothing for an area outside a view.
 std::optional<QSize> ScreenSize(const CControlWindow& area);
+
+// Bytes a clock area's drawing holds while it is drawn (its inner box at 4 bytes a
+// pixel): the cost of the kinds that draw one picture of their size.
+std::int64_t DrawingCost(const CControlWindow& area, CostShares& shares);
 
 // The final outline of a mouse resize over the area's rectangle, which also draws the
 // area again; nothing for an area outside a view.

@@ -38,6 +38,7 @@ const AreaKind DateKind = {
     .cardOrder = 10,
     .stopsSequentialPlay = true,
     .compileCard = &CompileWithoutPacer<&CDateCrol::CompileCard>,
+    .cost = &clockhost::DrawingCost,
 };
 
 } // namespace korva

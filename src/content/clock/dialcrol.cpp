@@ -1,3 +1,4 @@
+#include "platform/costbudget.h"
 #include "content/clock/dialcrol.h"
 
 #include <algorithm>
@@ -288,6 +289,10 @@ namespace {
 
 void AddHands(Bitmap& frame, const DialLook& look, const WallTime& now)
 {
+    // Made its own first (it may share the kept face): a copy that cannot be made
+    // leaves it null, and the hands are not drawn.
+    if (!frame.IsNull())
+        frame.Image().detach();
     if (frame.IsNull())
         return;
     const CDialCrol::Face f = CDialCrol::FaceIn(frame.Width(), frame.Height());
@@ -315,6 +320,18 @@ void CDialCrol::TakeInnerSize(std::int64_t width, std::int64_t height)
         LastHeight = Clamp32(height);
     }
     Diameter = Clamp32(std::min(width, height));
+}
+
+std::int64_t CDialCrol::HeldBytes(CostShares&) const
+{
+    // The face it keeps and the drawing with the hands.
+    const InnerBox inner = InnerBoxOf(*this);
+    return inner.Drawable() ? 2 * PictureBytes(inner.Width, inner.Height) : 0;
+}
+
+void CDialCrol::ReleasePages()
+{
+    FaceBitmap = Bitmap();
 }
 
 void CDialCrol::Draw()

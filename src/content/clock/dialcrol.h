@@ -18,6 +18,8 @@
 
 namespace korva {
 
+class CostShares;
+
 class Archive;
 struct CardContent;
 
@@ -71,6 +73,9 @@ public:
     // Draws the dial at the local time onto the canvas at its inner box and publishes
     // what a preview draws. Sends no size label.
     void Draw() override;
+    // Bytes the area holds (or its drawing will hold) for what it declares.
+    std::int64_t HeldBytes(CostShares& shares) const;
+    void ReleasePages() override;
     // During a preview: the published dial at the time of the moment to the player's
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;

@@ -43,6 +43,7 @@ const AreaKind DialKind = {
     .cardOrder = 11,
     .stopsSequentialPlay = true,
     .compileCard = &CompileWithoutPacer<&CDialCrol::CompileCard>,
+    .cost = &CostOfArea<CDialCrol>,
 };
 
 } // namespace korva

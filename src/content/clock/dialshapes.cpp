@@ -20,6 +20,15 @@ void FillRun(Bitmap& target, std::int64_t y, double fromX, double toX, std::uint
     std::fill(row + std::int64_t(first), row + std::int64_t(last) + 1, qrgb);
 }
 
+// The bitmap made its own before a row is written: a copy shared with another (the
+// kept face) that cannot be made leaves it null, and nothing is drawn.
+bool Writable(Bitmap& target)
+{
+    if (!target.IsNull())
+        target.Image().detach();
+    return !target.IsNull();
+}
+
 void Bresenham(Bitmap& target, std::int64_t x, std::int64_t y, std::int64_t toX, std::int64_t toY, std::uint32_t qrgb)
 {
     const std::int64_t w = target.Width();
@@ -78,7 +87,7 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, do
 void FillEllipse(Bitmap& target, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                  ColorRef colour)
 {
-    if (target.IsNull())
+    if (!Writable(target))
         return;
     if (left > right)
         std::swap(left, right);
@@ -107,7 +116,7 @@ void FillEllipse(Bitmap& target, std::int64_t left, std::int64_t top, std::int64
 
 void Polygon(Bitmap& target, std::span<const Point64> points, ColorRef colour)
 {
-    if (target.IsNull() || points.size() < 2)
+    if (!Writable(target) || points.size() < 2)
         return;
     const std::uint32_t qrgb = Bitmap::ToQRgb(colour);
     std::int64_t minY = points[0].y, maxY = points[0].y;
@@ -138,7 +147,7 @@ void Polygon(Bitmap& target, std::span<const Point64> points, ColorRef colour)
 
 void Line(Bitmap& target, Point64 from, Point64 to, ColorRef colour)
 {
-    if (target.IsNull())
+    if (!Writable(target))
         return;
     const std::uint32_t qrgb = Bitmap::ToQRgb(colour);
     const std::int64_t w = target.Width();

@@ -38,6 +38,7 @@ const AreaKind TemperatureKind = {
     .cardOrder = 9,
     .stopsSequentialPlay = true,
     .compileCard = &CompileWithoutPacer<&CZqCrol::CompileCard>,
+    .cost = &clockhost::DrawingCost,
 };
 
 } // namespace korva

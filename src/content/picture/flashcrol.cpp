@@ -16,7 +16,9 @@
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
+#include "shell/areahost.h"
 #include "shell/ledparameterset.h"
+#include "platform/loadcontext.h"
 #include "platform/archive.h"
 #include "platform/archivefields.h"
 #include "texts/messageslots.h"
@@ -100,6 +102,15 @@ QString CFlashCrol::What() const
     return FileName.isEmpty() ? Name : QStringLiteral("%1 (%2)").arg(Name, FileName);
 }
 
+std::int64_t CFlashCrol::FramesBudget() const
+{
+    if (framesBudget_ >= 0)
+        return framesBudget_;
+    if (const AreaHost* host = HostOf(*this))
+        return host->CostLeftFor(*this);
+    return CostBudget::ProjectBytes;
+}
+
 FlashDecode CFlashCrol::Decode() const
 {
     return DecodeAnswering(gifBytes_, KeptSize());
@@ -117,10 +128,8 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
         decode.Pictures = std::move(held);
         return decode;
     }
-    // The project being opened counts on this thread; the decode is held to what it
-    // has left.
-    CostBudget* budget = CurrentProjectBudget();
-    const std::int64_t limit = budget ? budget->Left() : FlashKeptLimit;
+    // Held to what the project has left.
+    const std::int64_t limit = FramesBudget();
     struct Job {
         std::mutex lock;
         std::condition_variable ended;
@@ -171,13 +180,7 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
     }
     decoding_ = false;
     worker.join();
-    FlashDecode result = std::move(job->result);
-    if (budget) {
-        if (result.Pictures->TooLarge)
-            TakeProjectPixels(budget->Left() + 1, what);
-        TakeProjectPixels(result.Pictures->HeldBytes(), what);
-    }
-    return result;
+    return std::move(job->result);
 }
 
 std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
@@ -201,8 +204,8 @@ std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
 
 std::int64_t CFlashCrol::HeldBytes() const
 {
-    // Frames shared with other areas are counted at each: what a project holds then
-    // never depends on which areas happen to be open together.
+    // The whole shared set: the project's count takes a set that several areas
+    // show once.
     return pictures_->HeldBytes() + std::int64_t(gifBytes_.size());
 }
 
@@ -329,6 +332,12 @@ void CFlashCrol::PlayPreview()
     }
 }
 
+void CFlashCrol::ReleasePages()
+{
+    pictures_ = std::make_shared<const FlashPictures>();
+    Publish(nullptr);
+}
+
 void CFlashCrol::RebuildPages()
 {
     KeepFramesNow();
@@ -344,7 +353,8 @@ bool CFlashCrol::ReloadFrames()
 {
     bool cancelled = false;
     const QString message = LoadGifFile(&cancelled);
-    if (!message.isEmpty())
+    // Frames past what the project has left: the view refuses the change and says so.
+    if (!message.isEmpty() && !(HostOf(*this) && FramesRefused()))
         TellUser(*this, message);
     return !cancelled;
 }
@@ -518,7 +528,23 @@ void CFlashCrol::Serialize(Archive& ar)
     if (length < 0)
         ar.ThrowBadFormat();
     // Checked against what is left before anything is allocated.
-    SetGifBytes(ReadBytes(ar, length));
+    QByteArray bytes = ReadBytes(ar, length);
+    // The frames take what the project being opened has left; a set another area
+    // of it holds already is counted once.
+    LoadContext* open = ar.Context();
+    framesBudget_ = open ? open->Budget.Left() : -1;
+    SetGifBytes(std::move(bytes));
+    framesBudget_ = -1;
+    if (open && open->Shares.FirstOf(pictures_.get()) && !open->Budget.Take(HeldBytes())) {
+        auto refused = std::make_shared<FlashPictures>();
+        refused->Source = gifBytes_;
+        refused->Kept = KeptSize();
+        refused->IsGif = true;
+        refused->TooLarge = true;
+        refused->Error = ProjectTooLargeMessage(What());
+        pictures_ = std::move(refused);
+        loadNote_ = pictures_->Error;
+    }
 }
 
 } // namespace korva

@@ -51,6 +51,8 @@ public:
     // Keeps the frames at the inner box's size again, and tells what the last project
     // load found wrong with the GIF (once the project is open).
     void RebuildPages() override;
+    // Lets go of the frames; the next Draw or rebuild takes them again.
+    void ReleasePages() override;
 
     // Reads the file named by FileName again; total frames and frames to use become
     // the number of frames found. What went wrong is told to the user of the view.
@@ -88,6 +90,8 @@ public:
     int FrameCount() const { return pictures_->Count(); }
     // Bytes the area holds: its frames as kept and the GIF's bytes.
     std::int64_t HeldBytes() const;
+    // True when the frames could not be kept within what the project has left.
+    bool FramesRefused() const { return pictures_->TooLarge; }
 
     QString FileName;
     std::int32_t FramesToUse = 0;
@@ -115,6 +119,7 @@ private:
     // Decodes on another thread while this one waits with the windows answering;
     // throws OpenCancelled when the user cancels.
     FlashDecode DecodeAnswering(const QByteArray& bytes, QSize kept) const;
+    std::int64_t FramesBudget() const;
     Bitmap ComposeWith(const FlashPictures& pictures, int upTo) const;
     // Names the area and its file in a refusal.
     QString What() const;
@@ -126,6 +131,9 @@ private:
     QString loadNote_;
     QSize declined_{-1, -1}; // the size whose decode the user cancelled
     mutable bool decoding_ = false; // a decode of this area is being waited for
+    // Bytes the project has left for the frames while a record is read (-1: ask
+    // the view).
+    std::int64_t framesBudget_ = -1;
 };
 
 } // namespace korva

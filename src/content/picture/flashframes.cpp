@@ -154,10 +154,8 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
             warnings.emplace_back(sender, message);
     };
 
-    // What is kept counts against the project being opened; a file chosen alone
-    // gets a budget of its own.
+    // What is kept counts against what the project has left (bytes, 4 a pixel).
     CostBudget alone(keptLimit);
-    const bool opening = CurrentProjectBudget() != nullptr;
     struct TooLarge {};
     struct Cancelled {};
     std::int64_t decoded = 0;
@@ -167,9 +165,7 @@ FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what
     QVector<QRgb> lastColours;
 
     auto take = [&](std::int64_t n) {
-        if (opening)
-            TakeProjectPixels(n, what);
-        else if (!alone.Take(n))
+        if (!alone.Take(n))
             throw TooLarge{};
     };
 

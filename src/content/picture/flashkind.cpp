@@ -1,6 +1,7 @@
 // The animation kind.
 #include <QDir>
 
+#include "platform/costbudget.h"
 #include "compiler/cardcontent.h"
 #include "content/areakind.h"
 #include "content/picture/flashcrol.h"
@@ -49,6 +50,19 @@ void AddFlashContent(CControlWindow& area)
     flash.LoadGifFile();
 }
 
+// Frames one GIF gives at one size are held once, however many areas show them.
+std::int64_t FlashCost(const CControlWindow& area, CostShares& shares)
+{
+    const auto* typed = dynamic_cast<const CFlashCrol*>(&area);
+    if (!typed)
+        return 0;
+    const CFlashCrol& flash = *typed;
+    // Frames that could not be kept leave the area short of its file: it does not fit.
+    if (flash.FramesRefused())
+        return CostBudget::ProjectBytes + 1;
+    return shares.FirstOf(flash.Pictures().get()) ? flash.HeldBytes() : 0;
+}
+
 bool CompileFlashCard(CControlWindow& area, CardContent& out, Pacer* pacer, QString* error)
 {
     return CFlashCrol::CompileCard(area, out, pacer, error);
@@ -78,6 +92,7 @@ const AreaKind FlashKind = {
     .cardOrder = 5,
     .cardPaging = CardPaging::Frames,
     .compileCard = &CompileFlashCard,
+    .cost = &FlashCost,
 };
 
 } // namespace korva

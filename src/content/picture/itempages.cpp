@@ -1,12 +1,14 @@
 #include "content/picture/itempages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "compiler/bitplanes.h"
 #include "content/text/textareasupport.h"
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "platform/loadcontext.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
 #include "shell/controlwindow.h"
@@ -18,8 +20,6 @@ namespace {
 // The smallest page record: nine values, the length L and the 14-byte file header.
 constexpr qint64 kMinPageRecordBytes = 4 * 7 + 2 + 4 + BitmapFileHeaderSize;
 constexpr int kTrailingZeros = 14;
-
-thread_local const CControlWindow* storedPageOwner = nullptr;
 
 std::int64_t RoundUp32(std::int64_t n)
 {
@@ -143,12 +143,14 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
         page.ExitOn >> page.ExitEffect >> page.ExitSpeed;
     if (page.Width < 0 || page.Height < 0 || std::int64_t(page.Width) * page.Height > MaxRenderPixels)
         ar.ThrowBadFormat();
-    if (const CControlWindow* owner = storedPageOwner)
-        if (page.Width > owner->Width || page.Height > owner->Height)
-            ar.ThrowBadFormat();
-    if (page.Width > 0 && page.Height > 0)
-        TakeProjectPixels(std::int64_t(page.Width) * page.Height,
-                          ar.FileName());
+    if (LoadContext* open = ar.Context()) {
+        if (const CControlWindow* owner = open->PageOwner)
+            if (page.Width > owner->Width || page.Height > owner->Height)
+                ar.ThrowBadFormat();
+        if (!open->Budget.Take(PictureBytes(page.Width, page.Height)))
+            throw ArchiveException(ArchiveException::Cause::BadFormat,
+                                   ProjectTooLargeMessage(ar.FileName()));
+    }
     std::int32_t length = 0;
     ar >> length;
     if (length < 0)
@@ -177,14 +179,16 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     return page;
 }
 
-StoredPageOwner::StoredPageOwner(const CControlWindow& item) : outer_(storedPageOwner)
+StoredPageOwner::StoredPageOwner(const Archive& ar, const CControlWindow& item) : context_(ar.Context())
 {
-    storedPageOwner = &item;
+    if (context_)
+        outer_ = std::exchange(context_->PageOwner, &item);
 }
 
 StoredPageOwner::~StoredPageOwner()
 {
-    storedPageOwner = outer_;
+    if (context_)
+        context_->PageOwner = outer_;
 }
 
 std::int32_t ReadPageCount(Archive& ar)

@@ -13,6 +13,7 @@
 namespace korva {
 
 class Archive;
+struct LoadContext;
 class CControlWindow;
 
 using ItemPageList = std::vector<PINGDATA>;
@@ -88,18 +89,19 @@ void StorePage(Archive& ar, const PINGDATA& page);
 // against the project's budget, before any are allocated.
 PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image = nullptr);
 
-// The item whose record a project is reading, for the scope's life. Pages are made
-// at their item's size, so a stored page larger than it is damage: a few bytes
-// could otherwise ask for a page bitmap of 128 MB.
+// The item whose record the archive's open is reading, for the scope's life. Pages
+// are made at their item's size, so a stored page larger than it is damage: a few
+// bytes could otherwise ask for a page bitmap of 128 MB.
 class StoredPageOwner {
 public:
-    explicit StoredPageOwner(const CControlWindow& item);
+    StoredPageOwner(const Archive& ar, const CControlWindow& item);
     ~StoredPageOwner();
     StoredPageOwner(const StoredPageOwner&) = delete;
     StoredPageOwner& operator=(const StoredPageOwner&) = delete;
 
 private:
-    const CControlWindow* outer_;
+    LoadContext* context_;
+    const CControlWindow* outer_ = nullptr;
 };
 
 // n raw bytes; a length past the end of a file of known size is refused before

@@ -26,9 +26,9 @@ namespace korva {
 
 namespace {
 
-std::function<void(int)>& LoadWaitFunction()
+std::function<void(const Archive&, int)>& LoadWaitFunction()
 {
-    static std::function<void(int)> wait = [](int ms) { OpenWait(ms); };
+    static std::function<void(const Archive&, int)> wait = [](const Archive& ar, int ms) { OpenWait(ar, ms); };
     return wait;
 }
 
@@ -181,7 +181,10 @@ CPhotoCrol& CPhotoCrol::operator=(const CPhotoCrol& other)
 
 void CPhotoCrol::SetLoadWait(std::function<void(int)> wait)
 {
-    LoadWaitFunction() = wait ? std::move(wait) : [](int) {};
+    if (wait)
+        LoadWaitFunction() = [wait = std::move(wait)](const Archive&, int ms) { wait(ms); };
+    else
+        LoadWaitFunction() = [](const Archive&, int) {};
 }
 
 // Kinds ---------------------------------------------------------------------------
@@ -336,6 +339,21 @@ std::int64_t CPhotoCrol::Estimate(int colorMode, int innerWidth, int innerHeight
         return 16;
     const std::int64_t page = planes * EstimateRowBytes(innerWidth) * std::max(innerHeight, 0) + 16;
     return pages * page + 16;
+}
+
+std::int64_t CPhotoCrol::HeldBytes(CostShares& shares) const
+{
+    // Every item's pages: stored ones are part of the file and stay held.
+    std::int64_t bytes = 0;
+    for (const auto& item : CaptionItems)
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + PageBitmapBytes(*item->ScrollPages.Get(), shares);
+    for (const auto& item : TextItems)
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares);
+    for (const auto& item : PictureItems)
+        bytes += PageBitmapBytes(*item->Page.Get(), shares);
+    for (const auto& item : TableItems)
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares);
+    return bytes;
 }
 
 void CPhotoCrol::RebuildPages()
@@ -840,14 +858,14 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
     auto load = [&](auto& items, std::int32_t count, bool wait, auto&& read) {
         using T = typename std::decay_t<decltype(items)>::value_type::element_type;
         for (std::int32_t i = 0; i < count; ++i) {
-            OpenPulse();
+            OpenPulse(ar);
             if (wait)
-                LoadWaitFunction()(LoadWaitMs);
+                LoadWaitFunction()(ar, LoadWaitMs);
             auto item = std::make_unique<T>();
             item->ViewWindow = ViewWindow;
             item->ProgramKey = ProgramKey;
             item->SetProgram(Program);
-            const StoredPageOwner owner(*item);
+            const StoredPageOwner owner(ar, *item);
             read(*item);
             items.push_back(std::move(item));
         }

@@ -18,6 +18,8 @@
 
 namespace korva {
 
+class CostShares;
+
 class Archive;
 class Pacer;
 class RandomSource;
@@ -58,6 +60,8 @@ public:
     // Brings the current item to the inner size, recomputes the size estimate and
     // its notices, and reselects the area.
     void RebuildPages() override;
+    // Bytes the area holds (or its drawing will hold) for what it declares.
+    std::int64_t HeldBytes(CostShares& shares) const;
 
     // The record; text items take the file version (a project being read) into
     // account. Without one: the newest.

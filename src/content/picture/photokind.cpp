@@ -41,6 +41,7 @@ const AreaKind PhotoKind = {
     .cardOrder = 4,
     .cardPaging = CardPaging::Items,
     .compileCard = &CPhotoCrol::CompileCard,
+    .cost = &CostOfArea<CPhotoCrol>,
 };
 
 } // namespace korva

@@ -1,3 +1,4 @@
+#include "platform/costbudget.h"
 #include "content/text/captioncrol.h"
 
 #include <algorithm>
@@ -276,6 +277,32 @@ std::int64_t CCaptionCrol::EstimateSize(const QByteArray& gbk, int innerWidth, i
 bool CCaptionCrol::CompilesAsStrip(std::int32_t entryEffect, int ledType)
 {
     return entryEffect == (ledType == 2 ? 11 : 17);
+}
+
+std::int64_t CCaptionCrol::HeldBytes(CostShares&) const
+{
+    // The drawing and the pages its Draw builds, counted from the text alone.
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable())
+        return 0;
+    const QByteArray gbk = ToGbk(Text);
+    const std::int64_t limit = PageLimit(inner.Width, inner.Height);
+    std::int64_t pages = 0;
+    if (BuildsAsStrip(EntryEffect)) {
+        const std::int64_t strip = StripWidth(CellWidth(gbk, CharWidth, CharSpacing), inner.Width);
+        pages = std::min(strip / inner.Width, limit);
+    } else {
+        const Renderer renderer(*this);
+        const int c = CharsPerPage(inner.Width, CharSpacing, renderer.AverageWidth());
+        pages = std::min<std::int64_t>(std::int64_t(CutByCharacters(gbk, c).size()), limit);
+    }
+    return PictureBytes(inner.Width, inner.Height) * (std::max<std::int64_t>(pages, 0) + 1);
+}
+
+void CCaptionCrol::ReleasePages()
+{
+    pageMemo_.Clear();
+    preview_.PublishPages({});
 }
 
 void CCaptionCrol::Draw()

@@ -18,6 +18,8 @@
 
 namespace korva {
 
+class CostShares;
+
 class Archive;
 class Painter;
 
@@ -38,6 +40,9 @@ public:
     CCaptionCrol& operator=(const CCaptionCrol&) = default;
 
     void Draw() override;
+    // Bytes the area holds (or its drawing will hold) for what it declares.
+    std::int64_t HeldBytes(CostShares& shares) const;
+    void ReleasePages() override;
     // One pass: every page with its entry, stay and exit, through the preview
     // player's animator; pages are skipped once the preview stops.
     void PlayPreview() override;

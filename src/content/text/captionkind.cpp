@@ -60,6 +60,7 @@ const AreaKind CaptionKind = {
     .cardOrder = 3,
     .cardPaging = CardPaging::Effects,
     .compileCard = &CompileTextCard<CCaptionCrol>,
+    .cost = &CostOfArea<CCaptionCrol>,
 };
 
 } // namespace korva

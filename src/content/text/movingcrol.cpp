@@ -9,6 +9,7 @@
 #include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/pageanimator.h"
+#include "shell/areahost.h"
 #include "platform/archivefields.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
@@ -147,6 +148,21 @@ CMovingCrol::Measure CMovingCrol::MeasureLayout(const Layout& layout, int width,
     return m;
 }
 
+std::int64_t CMovingCrol::HeldBytes(CostShares& shares) const
+{
+    // Pages that would not fit were not drawn: the area is short of its text.
+    if (pagesRefused_)
+        return CostBudget::ProjectBytes + 1;
+    return preview_.HeldBytes(shares);
+}
+
+void CMovingCrol::ReleasePages()
+{
+    pageMemo_.Clear();
+    preview_.PublishPages({});
+    pagesRefused_ = false;
+}
+
 void CMovingCrol::RebuildPages()
 {
     PreviewState::PageList pages;
@@ -231,6 +247,17 @@ void CMovingCrol::RebuildPages()
     }
     if (!storedAtEnd && !full)
         store(w);
+
+    // Pages past what the project has left are not drawn at all.
+    if (const AreaHost* host = HostOf(*this)) {
+        const std::int64_t need = PictureBytes(p, h) * std::int64_t(laid.size());
+        pagesRefused_ = need > host->CostLeftFor(*this);
+        if (pagesRefused_) {
+            pageMemo_.Clear();
+            preview_.PublishPages(std::move(pages));
+            return;
+        }
+    }
 
     // A page's bitmap is padded to a multiple of 32 (the last one only W wide); the
     // padding stays black.

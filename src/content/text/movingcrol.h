@@ -15,6 +15,8 @@
 
 namespace korva {
 
+class CostShares;
+
 class Archive;
 
 // A multi-line text: wrapped into lines inside the area, aligned per line, and cut
@@ -34,6 +36,9 @@ public:
     void Draw() override;
     void PlayPreview() override;
     void RebuildPages() override;
+    // Bytes the area holds (or its drawing will hold) for what it declares.
+    std::int64_t HeldBytes(CostShares& shares) const;
+    void ReleasePages() override;
 
     void Compile();
     void Compile(int colorMode, int ledType);
@@ -92,6 +97,8 @@ private:
         bool operator==(const PageKey&) const = default;
     };
     PreviewState preview_;
+    // The last rebuild's pages would have passed what the project had left.
+    bool pagesRefused_ = false;
     PageMemo<PageLook, PageKey> pageMemo_;
 };
 

@@ -90,6 +90,7 @@ const AreaKind MovingKind = {
     .cardOrder = 2,
     .cardPaging = CardPaging::Effects,
     .compileCard = &CompileTextCard<CMovingCrol>,
+    .cost = &CostOfArea<CMovingCrol>,
 };
 
 } // namespace korva

@@ -1,3 +1,4 @@
+#include "platform/costbudget.h"
 #include "content/text/statictextcrol.h"
 
 #include <algorithm>
@@ -170,6 +171,18 @@ Bitmap CStaticTextCrol::Render() const
     Rect rect{0, layout.Top, inner.Width, Rect::Saturate(static_cast<long long>(inner.Height) + layout.Top)};
     dc.DrawText(StoredForm(Text), rect, layout.Format);
     return render;
+}
+
+std::int64_t CStaticTextCrol::HeldBytes(CostShares&) const
+{
+    // Its drawing, held as the preview's page.
+    const InnerBox inner = InnerBoxOf(*this);
+    return inner.Drawable() ? PictureBytes(inner.Width, inner.Height) : 0;
+}
+
+void CStaticTextCrol::ReleasePages()
+{
+    preview_.PublishPages({});
 }
 
 void CStaticTextCrol::Draw()

@@ -13,6 +13,8 @@
 
 namespace korva {
 
+class CostShares;
+
 class Archive;
 
 // A static text area: one block of text, word-wrapped inside the area and aligned
@@ -32,6 +34,9 @@ public:
     // Renders the inner area onto the canvas, estimates the card size into DataSize
     // and keeps the tree's size labels in step.
     void Draw() override;
+    // Bytes the area holds (or its drawing will hold) for what it declares.
+    std::int64_t HeldBytes(CostShares& shares) const;
+    void ReleasePages() override;
     // During a preview: shows the area's last drawing, then waits 100 ms.
     void PlayPreview() override;
     void RebuildPages() override {}

@@ -54,6 +54,7 @@ const AreaKind StaticTextKind = {
     .stopsSequentialPlay = true,
     .cardPaging = CardPaging::Still,
     .compileCard = &CompileTextCard<CStaticTextCrol>,
+    .cost = &CostOfArea<CStaticTextCrol>,
 };
 
 } // namespace korva

@@ -1,0 +1,73 @@
+// The project's budget while it is edited: every edit that makes an area hold more
+// is counted as an open counts it, and one that would pass the budget is taken back.
+#include <algorithm>
+#include <typeinfo>
+
+#include <QBuffer>
+
+#include "canvas/canvasedit.h"
+#include "canvas/korvaview.h"
+#include "platform/archive.h"
+#include "platform/costbudget.h"
+#include "platform/dialogs.h"
+
+namespace korva {
+
+std::int64_t CKORVAView::CostLeftFor(const CControlWindow& area) const
+{
+    // An open counts its areas one by one as it rebuilds them.
+    if (rebuildBudget_)
+        return rebuildBudget_->Left();
+    return std::max<std::int64_t>(0, ProjectBudgetBytes - ProjectCost(&area));
+}
+
+CKORVAView::AreaSnapshot CKORVAView::SnapshotArea(CControlWindow& area) const
+{
+    AreaSnapshot snapshot;
+    const AreaKind* ops = AreaKindOf(KindOfKey(area.Key));
+    // Only an object of the kind's own class has the kind's record.
+    if (!ops || !ops->serialize || !ops->create || typeid(area) != typeid(*ops->create()))
+        return snapshot;
+    QBuffer buffer(&snapshot.Record);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    ops->serialize(area, ar, VersionNumber(CurrentVersionText()));
+    ar.Close();
+    if ((ops->flags & AreaKind::LeadingTextColour) && ops->textColour)
+        snapshot.TextColour = *ops->textColour(area);
+    return snapshot;
+}
+
+bool CKORVAView::KeepWithinBudget(CControlWindow& area, const AreaSnapshot& before)
+{
+    if (AreaFits(area)) {
+        area.CostLeftOut = false;
+        return true;
+    }
+    const AreaKind* ops = AreaKindOf(KindOfKey(area.Key));
+    const QString refusal = ProjectTooLargeMessage(area.Name);
+    if (ops && ops->serialize && !before.Record.isEmpty()) {
+        // The record read back into the area gives it what it held before the edit.
+        area.ReleasePages();
+        QByteArray record = before.Record;
+        QBuffer buffer(&record);
+        buffer.open(QIODevice::ReadOnly);
+        Archive ar(&buffer, Archive::Mode::Load);
+        try {
+            ops->serialize(area, ar, VersionNumber(CurrentVersionText()));
+        } catch (const ArchiveException&) {
+            // Written a moment ago by the same code: cannot be damaged.
+        }
+        if ((ops->flags & AreaKind::LeadingTextColour) && ops->textColour)
+            *ops->textColour(area) = before.TextColour;
+        area.UpdatePosition();
+        area.RebuildPages();
+        area.BuildFrameBitmaps();
+    }
+    if (dialogs_)
+        dialogs_->MessageBox(refusal, QStringLiteral("KORVA"), MB_OK);
+    RefreshPane(area);
+    return false;
+}
+
+} // namespace korva

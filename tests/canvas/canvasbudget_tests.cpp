@@ -1,0 +1,492 @@
+// The project's budget, counted the same way while a project is edited and when it
+// is opened: what the editor lets a user make and save opens again in a fresh view;
+// a file past the budget opens what fits; hostile files open or are refused within
+// bounds.
+#include <sys/resource.h>
+
+#include <climits>
+#include <cstdio>
+#include <iostream>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "canvastestkit.h"
+#include "content/clock/dialcrol.h"
+#include "content/picture/flashcrol.h"
+#include "content/text/captioncrol.h"
+#include "content/text/statictextcrol.h"
+#include "content/text/textlook.h"
+#include "picture/flashtestkit.h"
+#include "platform/archive.h"
+#include "platform/costbudget.h"
+#include "texts/uitexttable.h"
+
+using namespace korva;
+using namespace canvastest;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Sets the project budget for a test's life.
+struct BudgetScope {
+    std::int64_t before = ProjectModel::ProjectBudgetBytes;
+    explicit BudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
+    ~BudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
+};
+
+struct AreaState {
+    QString key;
+    int width, height;
+    QString text;
+    int frames;
+    bool operator==(const AreaState&) const = default;
+};
+
+std::vector<AreaState> StateOf(const CKORVAView& view)
+{
+    std::vector<AreaState> out;
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : view.AreaSlot(kind->slot).Array) {
+            const auto* look = dynamic_cast<const TextLook*>(area.get());
+            const auto* flash = dynamic_cast<const CFlashCrol*>(area.get());
+            out.push_back({area->Key, area->Width, area->Height, look ? look->Text : QString(),
+                           flash ? flash->FrameCount() : -1});
+        }
+    return out;
+}
+
+// A pane change as the kind's pane sends it: the copy holds the new value.
+void PaneChange(CKORVAView& view, CControlWindow& area, int code, const std::function<void(CControlWindow&)>& set)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->create();
+    copy->Key = area.Key;
+    copy->Width = area.Width;
+    copy->Height = area.Height;
+    set(*copy);
+    view.OnAreaPaneChange(kind->paneMessage, code, *copy);
+}
+
+void Resize(CKORVAView& view, CControlWindow& area, int width, int height)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+    PaneChange(view, area, kind->paneNameCode + 3, [&](CControlWindow& c) { c.Width = width; });
+    PaneChange(view, area, kind->paneNameCode + 4, [&](CControlWindow& c) { c.Height = height; });
+}
+
+// What an open said, less the language file the test folder lacks.
+std::vector<QString> Said(const ScriptedDialogs& dialogs)
+{
+    std::vector<QString> said;
+    for (const auto& shown : dialogs.shown)
+        if (shown.text != UiTexts().Text(579))
+            said.push_back(shown.text);
+    return said;
+}
+
+bool SaidTooLarge(const ScriptedDialogs& dialogs, std::size_t from)
+{
+    for (std::size_t i = from; i < dialogs.shown.size(); ++i)
+        if (dialogs.shown[i].text.contains(QStringLiteral("too large")))
+            return true;
+    return false;
+}
+
+// Every edit the editor allows keeps the project within its budget, one that would
+// pass it is refused with the message and changes nothing, and every save opens
+// again in a fresh view with equal areas and without a word.
+TEST(ProjectBudget, EditsUpToAndPastTheBudgetOpenAgainAsSaved)
+{
+    const BudgetScope budget(std::int64_t(4) << 20);
+    struct Edit {
+        int kind;
+        int width, height;
+        QString text; // caption and static text: the text set after the resize
+    };
+    const Edit edits[] = {
+        {KindStaticText, 600, 600, {}},
+        {KindDial, 500, 500, {}},
+        {KindDate, 400, 400, {}},
+        {KindCaption, 300, 100, {}},                              // past: the height is refused
+        {KindCaption, 200, 32, QString(3000, QLatin1Char('W'))},  // past: the text is refused
+        {KindStaticText, 2000, 2000, {}},                         // past alone
+        {KindCipherTime, 64, 32, {}},
+    };
+    std::vector<std::pair<QString, std::vector<AreaState>>> saves;
+    int refused = 0;
+    QTemporaryDir kept;
+    {
+        ViewRig rig(4096, 4096);
+        int n = 0;
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(n);
+            const std::size_t before = rig.dialogs.shown.size();
+            CControlWindow* area = rig.view->AddAreaOfKind(e.kind);
+            if (!area) {
+                // Even the new area's first size would pass what is left.
+                EXPECT_TRUE(SaidTooLarge(rig.dialogs, before));
+                ++refused;
+                continue;
+            }
+            for (const auto& [w, h] : {std::pair{e.width, area->Height}, std::pair{e.width, e.height}}) {
+                const std::vector<AreaState> before = StateOf(*rig.view);
+                const std::size_t said = rig.dialogs.shown.size();
+                Resize(*rig.view, *area, w, h);
+                const bool fits = rig.view->ProjectCost() <= ProjectModel::ProjectBudgetBytes;
+                EXPECT_TRUE(fits);
+                if (area->Width != w || area->Height != h) {
+                    ++refused;
+                    EXPECT_EQ(StateOf(*rig.view), before);
+                    EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+                }
+            }
+            if (!e.text.isEmpty()) {
+                const std::vector<AreaState> before = StateOf(*rig.view);
+                const std::size_t said = rig.dialogs.shown.size();
+                ASSERT_EQ(e.kind, KindCaption);
+                PaneChange(*rig.view, *area, 2225,
+                           [&](CControlWindow& c) { dynamic_cast<TextLook&>(c).Text = e.text; });
+                if (dynamic_cast<TextLook*>(area)->Text != e.text) {
+                    ++refused;
+                    EXPECT_EQ(StateOf(*rig.view), before);
+                    EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+                }
+            }
+            const QString path = rig.dir.filePath(QStringLiteral("step%1.ZQ").arg(n++));
+            ASSERT_TRUE(rig.view->SaveProjectTo(path));
+            saves.emplace_back(path, StateOf(*rig.view));
+        }
+        for (auto& [path, state] : saves) {
+            const QString copy = kept.filePath(QFileInfo(path).fileName());
+            ASSERT_TRUE(QFile::copy(path, copy));
+            path = copy;
+        }
+    }
+    EXPECT_GE(refused, 3);
+    for (const auto& [path, state] : saves) {
+        SCOPED_TRACE(path.toStdString());
+        ViewRig fresh(4096, 4096, false);
+        ASSERT_TRUE(fresh.view->OpenProjectFrom(path));
+        EXPECT_EQ(StateOf(*fresh.view), state);
+        for (const QString& said : Said(fresh.dialogs))
+            ADD_FAILURE() << said.toStdString();
+    }
+}
+
+// Two animation areas of 1024 x 512 with 129-frame GIFs of 8 x 8: whatever the
+// editor takes saves and opens again once nothing holds the frames.
+TEST(ProjectBudget, AnimationsTheEditorTakesOpenAgainFresh)
+{
+    for (const bool sameFile : {true, false}) {
+        SCOPED_TRACE(sameFile ? "one file" : "two files");
+        QString path;
+        std::vector<AreaState> saved;
+        QTemporaryDir files;
+        {
+            ViewRig rig(2048, 1024);
+            for (int i = 0; i < 2; ++i) {
+                const QString gif = files.filePath(QStringLiteral("g%1.gif").arg(sameFile ? 0 : i));
+                QFile out(gif);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(flashkit::Columns(129, 8, 8 - i * (sameFile ? 0 : 1)));
+                out.close();
+                auto* area = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+                ASSERT_NE(area, nullptr);
+                Resize(*rig.view, *area, 1024, 512);
+                const std::size_t said = rig.dialogs.shown.size();
+                PaneChange(*rig.view, *area, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+                if (area->FileName != gif)
+                    EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+                else
+                    EXPECT_EQ(area->FrameCount(), 129);
+                EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+            }
+            path = rig.dir.filePath(QStringLiteral("two.ZQ"));
+            ASSERT_TRUE(rig.view->SaveProjectTo(path));
+            saved = StateOf(*rig.view);
+            QFile::copy(path, files.filePath(QStringLiteral("two.ZQ")));
+        }
+        // The view is gone: no frames are held, the open decodes them again.
+        ViewRig fresh(2048, 1024, false);
+        ASSERT_TRUE(fresh.view->OpenProjectFrom(files.filePath(QStringLiteral("two.ZQ"))));
+        EXPECT_EQ(StateOf(*fresh.view), saved);
+        for (const QString& said : Said(fresh.dialogs))
+            ADD_FAILURE() << said.toStdString();
+    }
+}
+
+// A file an earlier build saved past the budget opens what fits, names what was left
+// out, draws nothing of it and refuses to send it; saved again, it is the same file.
+TEST(ProjectBudget, AFilePastTheBudgetOpensWhatFitsAndSavesWhole)
+{
+    ViewRig maker(4096, 4096);
+    for (int i = 0; i < 5; ++i) {
+        CControlWindow* area = maker.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        // As an earlier build let it be made: the sizes are set, not edited.
+        area->Width = area->Height = 600;
+        dynamic_cast<TextLook*>(area)->Text = QStringLiteral("text %1").arg(i);
+    }
+    const QString path = maker.dir.filePath(QStringLiteral("past.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    const BudgetScope budget(std::int64_t(4) << 20);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    ViewRig open(4096, 4096, false);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    const auto& areas = open.view->AreaSlot(KindStaticText).Array;
+    ASSERT_EQ(areas.size(), 5u);
+    QStringList leftOut;
+    for (const auto& area : areas)
+        if (area->CostLeftOut)
+            leftOut << area->Name;
+    EXPECT_EQ(leftOut.size(), 3); // 1.44 MB each: two fit in 4 MB
+    ASSERT_FALSE(open.dialogs.shown.empty());
+    const QString said = open.dialogs.shown.back().text;
+    for (const QString& name : leftOut)
+        EXPECT_TRUE(said.contains(name)) << said.toStdString();
+    EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+    const CControlWindow& last = *areas.back();
+    EXPECT_TRUE(last.CostLeftOut);
+    // Sending it is refused by name.
+    const std::size_t before = open.dialogs.shown.size();
+    EXPECT_FALSE(open.view->CompileCardData(open.dir.filePath(QStringLiteral("card.dat"))));
+    ASSERT_GT(open.dialogs.shown.size(), before);
+    EXPECT_TRUE(open.dialogs.shown.back().text.contains(leftOut.front())) << open.dialogs.shown.back().text.toStdString();
+
+    // Saved again over itself: the same bytes.
+    ASSERT_TRUE(open.view->SaveProjectTo(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+
+    // Made small enough, a left-out area comes back.
+    CControlWindow& back = *areas.back();
+    Resize(*open.view, back, 100, 100);
+    EXPECT_FALSE(back.CostLeftOut);
+    EXPECT_EQ(back.Width, 100);
+}
+
+// A rebuild that meets a damaged record says the file is damaged, not too large,
+// and the open project stays; what the open would have changed (a text cut to the
+// longest an area holds) is not told for a file that is then refused.
+TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
+{
+    struct DamagingView : CKORVAView {
+        using CKORVAView::CKORVAView;
+        void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex) override
+        {
+            CKORVAView::RebuildArea(area, ops, programIndex);
+            throw ArchiveException(ArchiveException::Cause::BadFormat, ArchiveException::DamagedMessage("test.ZQ"));
+        }
+    };
+    ViewRig maker(128, 64);
+    CControlWindow* text = maker.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    dynamic_cast<TextLook&>(*text).Text = QString(MaxAreaTextBytes + 16, QLatin1Char('x'));
+    const QString path = maker.dir.filePath(QStringLiteral("test.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+
+    ViewRig rig(128, 64, false);
+    DamagingView view(&rig.dialogs, &rig.frame);
+    rig.frame.view = &view;
+    view.SetProgramFolder(rig.dir.path());
+    view.SetDocumentsFolder(rig.dir.path());
+    view.LedParameters.LedWidth = 128;
+    view.LedParameters.LedHeight = 64;
+    view.WindowSize = QSize(800, 600);
+    view.QuitApplication = [] {};
+    view.OnAddProgram();
+    const QString program = view.ProgramArray.At(0)->Key;
+    EXPECT_FALSE(view.OpenProjectFrom(path));
+    ASSERT_FALSE(rig.dialogs.shown.empty());
+    EXPECT_EQ(rig.dialogs.shown.back().text, ArchiveException::DamagedMessage("test.ZQ"));
+    for (const QString& said : Said(rig.dialogs))
+        EXPECT_FALSE(said.contains(QStringLiteral("cut"))) << said.toStdString();
+    EXPECT_EQ(view.ProgramArray.At(0)->Key, program);
+}
+
+// --- Hostile projects, each opened in a process of its own under an address cap ---
+
+// Opens the file named by KORVA_HOSTILE_FILE under the cap KORVA_HOSTILE_CAP (bytes
+// above what the process maps before the open), draws every program as the tree
+// does when one is chosen, and prints what it found. Run only by the test below.
+TEST(HostileProjectChild, OpenAndDraw)
+{
+    const QString path = QString::fromLocal8Bit(qgetenv("KORVA_HOSTILE_FILE"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by HostileProjects only";
+    ViewRig rig(4096, 4096, false);
+    const std::int64_t extra = qgetenv("KORVA_HOSTILE_CAP").toLongLong();
+    if (extra > 0) {
+        std::int64_t mapped = 0;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    mapped = line.mid(7).trimmed().split(' ').front().toLongLong() * 1024;
+        const rlimit cap{rlim_t(mapped + extra), rlim_t(mapped + extra)};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const bool opened = rig.view->OpenProjectFrom(path);
+    if (opened)
+        for (const auto& program : rig.view->ProgramArray.Array) {
+            TREEITEM record;
+            record.Level = QStringLiteral("two");
+            record.Key = program->Key;
+            record.Program = program.get();
+            record.Text = program->Name;
+            sendMessage(rig.view.get(), UM_SELECTITEM, 0, toLParam(&record));
+        }
+    const qint64 ms = timer.elapsed();
+    std::int64_t peak = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    const QString said = rig.dialogs.shown.empty() ? QString() : rig.dialogs.shown.back().text;
+    EXPECT_TRUE(opened || !said.isEmpty());
+    std::printf("HOSTILE opened=%d ms=%lld peak=%lld said=%s\n", int(opened), static_cast<long long>(ms),
+                static_cast<long long>(peak), said.left(160).toUtf8().constData());
+    std::fflush(stdout);
+}
+
+struct Hostile {
+    const char* what;
+    std::function<void(ViewRig&)> make;
+};
+
+// Adds n areas of a kind to the current program at their first size; `set` makes
+// them hostile once every area is made (so nothing of them is drawn here).
+std::vector<std::function<void()>> pendingSets;
+void AddAreas(ViewRig& rig, int kind, int n, const std::function<void(CControlWindow&)>& set)
+{
+    for (int i = 0; i < n; ++i) {
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        ASSERT_NE(area, nullptr);
+        pendingSets.push_back([area, set] { set(*area); });
+    }
+}
+
+void Side(CControlWindow& area, int w, int h)
+{
+    area.Width = w;
+    area.Height = h;
+}
+
+void EachProgram(ViewRig& rig, int programs, const std::function<void()>& fill)
+{
+    for (int p = 0; p < programs; ++p) {
+        if (p > 0)
+            rig.view->OnAddProgram();
+        fill();
+    }
+}
+
+TEST(HostileProjects, OpenOrAreRefusedWithinBounds)
+{
+    const int big = 5792;
+    const Hostile table[] = {
+        {"8 programs of a 4096x256 caption of 10,000 characters",
+         [](ViewRig& r) {
+             EachProgram(r, 8, [&] {
+                 AddAreas(r, KindCaption, 1, [](CControlWindow& a) {
+                     Side(a, 4096, 256);
+                     dynamic_cast<TextLook&>(a).Text = QString(10000, QLatin1Char('M'));
+                 });
+             });
+         }},
+        {"3 captions of 128x32 at character size 2^31-1",
+         [](ViewRig& r) {
+             AddAreas(r, KindCaption, 3, [](CControlWindow& a) {
+                 Side(a, 128, 32);
+                 auto& c = static_cast<CCaptionCrol&>(a);
+                 c.CharWidth = c.CharHeight = INT_MAX;
+                 c.Text = QStringLiteral("caption");
+             });
+         }},
+        {"8 static texts of 5792^2",
+         [&](ViewRig& r) { AddAreas(r, KindStaticText, 8, [&](CControlWindow& a) { Side(a, big, big); }); }},
+        {"8 programs of 8 dials of 5792^2",
+         [&](ViewRig& r) {
+             EachProgram(r, 8, [&] { AddAreas(r, KindDial, 8, [&](CControlWindow& a) { Side(a, big, big); }); });
+         }},
+        {"date, countdown, temperature and static-text areas of 5792^2, 2 each",
+         [&](ViewRig& r) {
+             for (int kind : {KindDate, KindCipherTime, KindTemperature, KindStaticText})
+                 AddAreas(r, kind, 2, [&](CControlWindow& a) { Side(a, big, big); });
+         }},
+        {"8 programs of 8 full-screen multi-line texts",
+         [&](ViewRig& r) {
+             EachProgram(r, 8, [&] {
+                 AddAreas(r, KindMoving, 8, [&](CControlWindow& a) {
+                     Side(a, 4096, 4096);
+                     dynamic_cast<TextLook&>(a).Text = QString(2000, QLatin1Char('W'));
+                 });
+             });
+         }},
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+    for (const Hostile& h : table) {
+        SCOPED_TRACE(h.what);
+        ViewRig rig(4096, 4096);
+        {
+            // Made as an earlier build let them be made: no budget while editing.
+            const BudgetScope unbounded(INT64_MAX / 4);
+            pendingSets.clear();
+            h.make(rig);
+            for (const auto& set : pendingSets)
+                set();
+        }
+        const QString path = rig.dir.filePath(QStringLiteral("hostile.ZQ"));
+        ASSERT_TRUE(rig.view->SaveProjectTo(path));
+        EXPECT_LT(QFile(path).size(), 1 << 20);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVA_HOSTILE_FILE"), path);
+        env.insert(QStringLiteral("KORVA_HOSTILE_CAP"), kAddressSanitizer ? QStringLiteral("0") : QStringLiteral("1073741824"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(self, {QStringLiteral("--gtest_filter=HostileProjectChild.OpenAndDraw")});
+        ASSERT_TRUE(child.waitForFinished(10 * 60 * 1000));
+        const QByteArray out = child.readAllStandardOutput();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf("HOSTILE ");
+        ASSERT_GE(at, 0) << out.toStdString();
+        const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+        std::cout << "  " << h.what << ": " << line.toStdString() << "\n";
+        const qsizetype p = line.indexOf("peak=");
+        const std::int64_t peak = line.mid(p + 5, line.indexOf(' ', p) - p - 5).toLongLong();
+        if (!kAddressSanitizer) {
+            EXPECT_LT(peak, std::int64_t(1) << 30);
+        }
+    }
+}
+
+} // namespace
