@@ -140,7 +140,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        CPhotoCrol::SetLoadWait(nullptr);
+        CPhotoCrol::SetLoadWait(std::function<void(int)>());
         ResetTexts();
     }
     template <typename W>

@@ -13,6 +13,7 @@
 
 #include "canvas/korvaview.h"
 #include "content/picture/photocrol.h"
+#include "platform/archive.h"
 #include "shell/openprogress.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
@@ -40,7 +41,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.Frame()));
         // The loader's pause before each caption item, shortened but through the
         // open's own wait, in the progress window's event loop.
-        CPhotoCrol::SetLoadWait([this](int) { LoaderPause(); });
+        CPhotoCrol::SetLoadWait([this](const Archive& ar, int) { LoaderPause(ar); });
     }
     void TearDown() override
     {
@@ -120,7 +121,7 @@ protected:
                 ClickCancel(stage);
         });
     }
-    void LoaderPause()
+    void LoaderPause(const Archive& ar)
     {
         ++pauses;
         WatchTheBar();
@@ -128,7 +129,7 @@ protected:
         if (cancelIn == Stage::Waiting && ShownWindow())
             QTimer::singleShot(0, app.Frame(), [this] { ClickCancel(Stage::Waiting); });
         try {
-            OpenWait(8);
+            OpenWait(ar, 8);
         } catch (const OpenCancelled&) {
             waitEndedTheOpen = true;
             throw;

@@ -187,6 +187,14 @@ void CPhotoCrol::SetLoadWait(std::function<void(int)> wait)
         LoadWaitFunction() = [](const Archive&, int) {};
 }
 
+void CPhotoCrol::SetLoadWait(std::function<void(const Archive&, int)> wait)
+{
+    if (wait)
+        LoadWaitFunction() = std::move(wait);
+    else
+        LoadWaitFunction() = [](const Archive&, int) {};
+}
+
 // Kinds ---------------------------------------------------------------------------
 
 PhotoItemKind CPhotoCrol::KindOfName(const QString& name)

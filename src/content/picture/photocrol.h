@@ -108,6 +108,8 @@ public:
 
     // The loader's pause before a caption or text item (tests set a zero one).
     static void SetLoadWait(std::function<void(int ms)> wait);
+    // ... one that waits through the open the archive belongs to.
+    static void SetLoadWait(std::function<void(const Archive& ar, int ms)> wait);
 
     QString SpareText;
     QString FilePath;
