@@ -105,7 +105,7 @@ std::vector<QString> Said(const ScriptedDialogs& dialogs)
 bool SaidTooLarge(const ScriptedDialogs& dialogs, std::size_t from)
 {
     for (std::size_t i = from; i < dialogs.shown.size(); ++i)
-        if (dialogs.shown[i].text.contains(QStringLiteral("too large")))
+        if (dialogs.shown[i].text.contains(ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1)))
             return true;
     return false;
 }
