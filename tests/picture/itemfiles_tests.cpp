@@ -1,11 +1,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,12 +89,13 @@ TEST(ItemFiles, OnlyFilesOfTheFolderAreWritten)
 // The pid of a process that has ended.
 qint64 GonePid()
 {
-    QProcess p;
-    p.start(QStringLiteral("true"), {});
-    if (!p.waitForStarted())
+    // A bare fork: the thread checker cannot follow the way QProcess starts one.
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    if (pid < 0)
         return -1;
-    const qint64 pid = p.processId();
-    p.waitForFinished();
+    waitpid(pid, nullptr, 0);
     return pid;
 }
 
