@@ -27,6 +27,7 @@
 #include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 
+#include "benchapp.h"
 #include "picture/flashtestkit.h"
 
 namespace {
@@ -36,15 +37,8 @@ using Clock = std::chrono::steady_clock;
 
 void EnsureApp()
 {
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
     static char name[] = "flashwait_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    EnsureBenchApp(name);
 }
 
 // 40 frames of 1920 x 1080 in 16 colours: bands that move and a block that walks.

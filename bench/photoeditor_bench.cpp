@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchapp.h"
 #include "content/picture/ui/photocaption.h"
 #include "content/picture/ui/phototext.h"
 #include "texts/uitexttable.h"
@@ -30,16 +31,11 @@ const QByteArray kHead = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\
 
 void EnsureApp()
 {
+    static char name[] = "photoeditor_bench";
     if (QCoreApplication::instance())
         return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "photoeditor_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    EnsureBenchApp(name);
     UiTexts().SetBuiltinTexts();
-    QStandardPaths::setTestModeEnabled(true);
 }
 
 // range(0): empty paragraphs; with range(1) = 1 that many bytes of plain text in one
