@@ -22,6 +22,23 @@ QStringList ItemFoldersOf(const QDir& temp, qint64 pid)
     return temp.entryList({QStringLiteral("korva-items-%1-*").arg(pid)}, QDir::AllEntries | QDir::System);
 }
 
+#ifdef KORVA_PROGRAM
+// Sends the signal: korva ends normally and takes its item folder with it.
+void ExpectEndsCleanlyOn(QProcess& korva, qint64 pid, int signal, const QDir& tmp)
+{
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0);
+    const bool ended = korva.waitForFinished(30000);
+    if (!ended) {
+        korva.kill();
+        korva.waitForFinished();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(korva.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(korva.exitCode(), 0);
+    EXPECT_TRUE(ItemFoldersOf(tmp, pid).isEmpty());
+}
+#endif
+
 // The pid of a process that has ended.
 qint64 GonePid()
 {
@@ -128,16 +145,7 @@ TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
             EXPECT_TRUE(QFileInfo(tmp.filePath(others)).isDir());
         }
 
-        ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0);
-        const bool ended = korva.waitForFinished(30000);
-        if (!ended) {
-            korva.kill();
-            korva.waitForFinished();
-        }
-        EXPECT_TRUE(ended);
-        EXPECT_EQ(korva.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(korva.exitCode(), 0);
-        EXPECT_TRUE(ItemFoldersOf(tmp, pid).isEmpty());
+        ExpectEndsCleanlyOn(korva, pid, signal, tmp);
     }
 #endif
 }
@@ -217,16 +225,7 @@ TEST(KorvaProcess, StartedWithHangUpIgnoredOutlivesItsTerminal)
     // An ignored signal is dropped as it is sent; the kill after it ends the program.
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
-    const bool ended = korva.waitForFinished(30000);
-    if (!ended) {
-        korva.kill();
-        korva.waitForFinished();
-    }
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(korva.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(korva.exitCode(), 0);
-    EXPECT_TRUE(ItemFoldersOf(tmp, pid).isEmpty());
+    ExpectEndsCleanlyOn(korva, pid, SIGTERM, tmp);
 #endif
 }
 
