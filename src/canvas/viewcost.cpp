@@ -1,6 +1,8 @@
 // The project's budget while it is edited: every edit that makes an area hold more
 // is counted as an open counts it, and one that would pass the budget is taken back.
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <typeinfo>
 
 #include <QBuffer>
@@ -12,6 +14,24 @@
 #include "platform/dialogs.h"
 
 namespace korva {
+
+namespace {
+
+// The class a kind makes its objects of, found once: a snapshot is taken on every
+// pane change.
+const std::type_info* OwnClassOf(const AreaKind& ops)
+{
+    static std::array<const std::type_info*, KindCount> classes{};
+    const std::type_info*& own = classes[ops.slot];
+    if (!own) {
+        const std::unique_ptr<CControlWindow> object = ops.create();
+        const CControlWindow& made = *object;
+        own = &typeid(made);
+    }
+    return own;
+}
+
+} // namespace
 
 std::int64_t CKORVAView::CostLeftFor(const CControlWindow& area) const
 {
@@ -26,7 +46,7 @@ CKORVAView::AreaSnapshot CKORVAView::SnapshotArea(CControlWindow& area) const
     AreaSnapshot snapshot;
     const AreaKind* ops = AreaKindOf(KindOfKey(area.Key));
     // Only an object of the kind's own class has the kind's record.
-    if (!ops || !ops->serialize || !ops->create || typeid(area) != typeid(*ops->create()))
+    if (!ops || !ops->serialize || !ops->create || typeid(area) != *OwnClassOf(*ops))
         return snapshot;
     QBuffer buffer(&snapshot.Record);
     buffer.open(QIODevice::WriteOnly);

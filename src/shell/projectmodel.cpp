@@ -124,6 +124,11 @@ CControlWindow* ProjectModel::FindArea(const QString& key) const
 std::int64_t ProjectModel::ProjectCost(const CControlWindow* without) const
 {
     CostShares shares;
+    return CostOfAreas(without, shares);
+}
+
+std::int64_t ProjectModel::CostOfAreas(const CControlWindow* without, CostShares& shares) const
+{
     std::int64_t bytes = 0;
     for (const AreaKind* kind : AreaKinds()) {
         if (!kind->cost)
@@ -142,14 +147,7 @@ bool ProjectModel::AreaFits(const CControlWindow& area) const
         return true;
     CostShares shares;
     // The others first, so frames the area shares with them are theirs.
-    std::int64_t others = 0;
-    for (const AreaKind* k : AreaKinds()) {
-        if (!k->cost)
-            continue;
-        for (const auto& a : AreaSlot(k->slot).Array)
-            if (a.get() != &area && !a->CostLeftOut)
-                others = SaturatedSum64(others, k->cost(*a, shares));
-    }
+    const std::int64_t others = CostOfAreas(&area, shares);
     const std::int64_t own = kind->cost(area, shares);
     return own <= ProjectBudgetBytes && others <= ProjectBudgetBytes - own;
 }

@@ -216,6 +216,8 @@ protected:
     QString programFolder_;
 
 private:
+    // ProjectCost's count, taking shared parts into `shares`.
+    std::int64_t CostOfAreas(const CControlWindow* without, CostShares& shares) const;
     // The screen parameters the project file keeps, from a record: a side the canvas
     // cannot draw is not taken.
     void TakeStoredScreen(const CLedParameterSet& record);

@@ -102,6 +102,18 @@ std::vector<QString> Said(const ScriptedDialogs& dialogs)
     return said;
 }
 
+// A size line of /proc/self/status ("VmSize:", "VmHWM:") in bytes; 0 when not found.
+std::int64_t ProcessStatusBytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toLongLong() * 1024;
+    return 0;
+}
+
 bool SaidTooLarge(const ScriptedDialogs& dialogs, std::size_t from)
 {
     for (std::size_t i = from; i < dialogs.shown.size(); ++i)
@@ -340,12 +352,7 @@ TEST(HostileProjectChild, OpenAndDraw)
     ViewRig rig(4096, 4096, false);
     const std::int64_t extra = qgetenv("KORVA_HOSTILE_CAP").toLongLong();
     if (extra > 0) {
-        std::int64_t mapped = 0;
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmSize:"))
-                    mapped = line.mid(7).trimmed().split(' ').front().toLongLong() * 1024;
+        const std::int64_t mapped = ProcessStatusBytes("VmSize:");
         const rlimit cap{rlim_t(mapped + extra), rlim_t(mapped + extra)};
         ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
     }
@@ -362,12 +369,7 @@ TEST(HostileProjectChild, OpenAndDraw)
             sendMessage(rig.view.get(), UM_SELECTITEM, 0, toLParam(&record));
         }
     const qint64 ms = timer.elapsed();
-    std::int64_t peak = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    const std::int64_t peak = ProcessStatusBytes("VmHWM:");
     const QString said = rig.dialogs.shown.empty() ? QString() : rig.dialogs.shown.back().text;
     EXPECT_TRUE(opened || !said.isEmpty());
     std::printf("HOSTILE opened=%d ms=%lld peak=%lld said=%s\n", int(opened), static_cast<long long>(ms),

@@ -78,6 +78,19 @@ protected:
         ResetTexts();
     }
 
+    // An animation area added through the tool bar command, its pane and the view
+    // answering through the scripted dialogs.
+    void AddScriptedArea(CFlashCrol*& area, CFlashpro*& pane)
+    {
+        frame->OnCommand(ID_ADD_FLASH);
+        area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+        ASSERT_NE(area, nullptr);
+        pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
+        ASSERT_NE(pane, nullptr);
+        pane->SetDialogs(&dialogs);
+        view->SetDialogs(&dialogs);
+    }
+
     QString Write(const QString& name, const QByteArray& bytes) const
     {
         const QString path = QDir(folder.Path()).filePath(name);
@@ -220,13 +233,9 @@ private:
 // area (or the open project) as it was.
 TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
 {
-    frame->OnCommand(ID_ADD_FLASH);
-    auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
-    ASSERT_NE(area, nullptr);
-    auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
-    ASSERT_NE(pane, nullptr);
-    pane->SetDialogs(&dialogs);
-    view->SetDialogs(&dialogs);
+    CFlashCrol* area = nullptr;
+    CFlashpro* pane = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScriptedArea(area, pane));
     const QString tel = area->FileName;
     const auto telFrames = area->Pictures();
     const QString chosen = Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4));
@@ -286,13 +295,9 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
 // once, inside the frame being decoded, and the area keeps what it had.
 TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
 {
-    frame->OnCommand(ID_ADD_FLASH);
-    auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
-    ASSERT_NE(area, nullptr);
-    auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
-    ASSERT_NE(pane, nullptr);
-    pane->SetDialogs(&dialogs);
-    view->SetDialogs(&dialogs);
+    CFlashCrol* area = nullptr;
+    CFlashpro* pane = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScriptedArea(area, pane));
     const QString tel = area->FileName;
     dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4)));
     std::chrono::steady_clock::time_point told{};
