@@ -12,6 +12,7 @@
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
+#include "content/text/statictextcrol.h"
 #include "platform/messages.h"
 #include "texts/uitexttable.h"
 
@@ -169,5 +170,30 @@ BENCHMARK(BM_CaptionTypeKey)
     ->Args({1000, 1, 1})
     ->Args({1000, 2, 1})
     ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A static text as large as the kind lets it be drawn (5,792 on a side), drawn as a
+// repaint of the canvas draws it: args: side, 1 when its colour changes before each
+// drawing (0: a repaint with nothing changed, as an open and every selection make).
+void BM_StaticTextDrawLarge(benchmark::State& state)
+{
+    Screen screen;
+    screen.view.LedParameters.LedWidth = 4096;
+    screen.view.LedParameters.LedHeight = 4096;
+    CStaticTextCrol text;
+    screen.Attach(text);
+    text.Width = text.Height = int(state.range(0));
+    text.SetDefaultText();
+    text.Draw();
+    for (auto _ : state) {
+        if (state.range(1))
+            text.TextColor = text.TextColor == LedRed ? LedYellow : LedRed;
+        text.Draw();
+    }
+}
+BENCHMARK(BM_StaticTextDrawLarge)->Args({5792, 0})->Args({5792, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace

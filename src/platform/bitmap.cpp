@@ -11,6 +11,16 @@ Bitmap::Bitmap(int width, int height, ColorRef fill)
     }
 }
 
+Bitmap Bitmap::Reused(Bitmap kept, int width, int height, ColorRef fill)
+{
+    if (!kept.IsNull() && kept.Width() == width && kept.Height() == height) {
+        kept.Fill(fill);
+        return kept;
+    }
+    kept = Bitmap();
+    return Bitmap(width, height, fill);
+}
+
 ColorRef Bitmap::GetPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height())

@@ -32,6 +32,10 @@ class Bitmap {
 public:
     Bitmap() = default;
     Bitmap(int width, int height, ColorRef fill = 0);
+    // A width x height bitmap filled with `fill`, in `kept`'s memory when it has that
+    // size: memory written for the first time costs many times more than memory in
+    // use, and a large area is drawn again at every repaint.
+    static Bitmap Reused(Bitmap kept, int width, int height, ColorRef fill = 0);
 
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }

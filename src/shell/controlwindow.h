@@ -31,7 +31,8 @@ public:
     virtual void Draw() {}
     virtual void PlayPreview() {}
     virtual void RebuildPages() {}
-    // Lets go of the pages a rebuild made (an area left out of an open).
+    // Lets go of the pages and drawings it holds (an area left out of an open, a
+    // project set aside); the next rebuild or Draw makes them again.
     virtual void ReleasePages() {}
 
     // The base record, in the archive's direction.

@@ -1,9 +1,11 @@
+#include <functional>
 #include <climits>
 
 #include <gtest/gtest.h>
 
 #include "clocktestkit.h"
 #include "content/clock/dialcrol.h"
+#include "platform/painter.h"
 #include "shell/glyphstrip.h"
 
 namespace korva {
@@ -231,6 +233,47 @@ TEST_F(Dial, DrawShowsTheLocalTimeInsideTheBorder)
             ASSERT_EQ(canvas.GetPixel(16 + 8 + 2 + x, 8 + 4 + 2 + y), expected.GetPixel(x, y)) << x << "," << y;
     EXPECT_FALSE(dial.FaceBitmap.IsNull());
     EXPECT_EQ(dial.FaceBitmap.Width(), 64);
+}
+
+// A repaint keeps the face it drew while the look and size stay; every change after
+// a drawing (and the time) shows on the canvas as a fresh drawing does.
+TEST_F(Dial, EveryChangeAfterADrawingShows)
+{
+    struct Change {
+        const char* what;
+        std::function<void(CDialCrol&, BerlinClock&)> make;
+    };
+    const Change changes[] = {
+        {"nothing", [](CDialCrol&, BerlinClock&) {}},
+        {"a minute later", [](CDialCrol&, BerlinClock& c) { c.clock->Advance(60 * 1000); }},
+        {"quarter mark colour", [](CDialCrol& d, BerlinClock&) { d.QuarterMarkColor = LedGreen; }},
+        {"hour mark radius", [](CDialCrol& d, BerlinClock&) { d.HourMarkRadius = 4; }},
+        {"hand width", [](CDialCrol& d, BerlinClock&) { d.HourHandWidth = 12; }},
+        {"text shown", [](CDialCrol& d, BerlinClock&) {
+             d.Text = QStringLiteral("AB");
+             d.TextOn = 1;
+         }},
+        {"size", [](CDialCrol& d, BerlinClock&) { d.Width = d.Height = 48; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        clocktest::ClockView v;
+        BerlinClock berlin(BerlinMs(2024, 3, 5, 9, 41, 20));
+        CDialCrol dial;
+        v.Attach(dial, QStringLiteral("Dial,1"), 0, 0, 64, 64);
+        dial.Draw();
+        change.make(dial, berlin);
+        Painter(v.view.CanvasSurface()).FillRect({0, 0, 64, 64}, RGBColor(255, 255, 255));
+        dial.Draw();
+        const InnerBox inner = InnerBoxOf(dial);
+        const Bitmap expected = D::RenderAt(dial, inner.Width, inner.Height, CurrentLocalClock()->Now());
+        const Bitmap& canvas = v.view.CanvasSurface();
+        int differ = 0;
+        for (int y = 0; y < inner.Height; ++y)
+            for (int x = 0; x < inner.Width; ++x)
+                differ += canvas.GetPixel(inner.X + x, inner.Y + y) != expected.GetPixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST_F(Dial, NothingInsideNothingDrawn)

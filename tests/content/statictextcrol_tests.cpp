@@ -1,3 +1,4 @@
+#include <functional>
 #include <atomic>
 
 #include <gtest/gtest.h>
@@ -374,6 +375,61 @@ TEST(StaticTextPreview, ShowsTheLastDrawingThenWaits)
     EXPECT_EQ(clock.Sleeps, std::vector<int>{100});
     text.PlayPreview(); // outside a preview pass: nothing
     EXPECT_EQ(sink.Frames.size(), 1u);
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+// A repaint shows the drawing already made while nothing it shows has changed; each
+// change after a drawing shows on the canvas as a fresh render does.
+TEST(StaticTextRepaint, EveryChangeAfterADrawingShows)
+{
+    struct Change {
+        const char* what;
+        std::function<void(CStaticTextCrol&)> make;
+    };
+    const Change changes[] = {
+        {"text", [](CStaticTextCrol& t) { t.Text = QStringLiteral("xy"); }},
+        {"colour", [](CStaticTextCrol& t) { t.TextColor = LedGreen; }},
+        {"character height", [](CStaticTextCrol& t) { t.CharHeight = 24; }},
+        {"character width", [](CStaticTextCrol& t) { t.CharWidth = 12; }},
+        {"weight", [](CStaticTextCrol& t) { t.Weight = 700; }},
+        {"italic", [](CStaticTextCrol& t) { t.Italic = 1; }},
+        {"underline", [](CStaticTextCrol& t) { t.Underline = 1; }},
+        {"face", [](CStaticTextCrol& t) { t.FaceName = QStringLiteral("Arial"); }},
+        {"horizontal alignment", [](CStaticTextCrol& t) { t.HorzAlign = UiTexts().Text(443); }},
+        {"vertical alignment", [](CStaticTextCrol& t) { t.VertAlign = UiTexts().Text(439); }},
+        {"width", [](CStaticTextCrol& t) { t.Width = 40; }},
+        {"border", [](CStaticTextCrol& t) {
+             t.BorderOn = true;
+             t.BorderWidth = 2;
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        TextView tv;
+        CStaticTextCrol text;
+        tv.Attach(text, QStringLiteral("StaticText,0"), 0, 0, 64, 32);
+        text.Text = QStringLiteral("ab");
+        text.HorzAlign = UiTexts().Text(444); // centred, so a new width moves the text
+        text.Draw();
+        change.make(text);
+        // The canvas under the area is cleared first, as a repaint does.
+        Painter(tv.view.CanvasSurface()).FillRect({0, 0, 64, 32}, RGBColor(255, 255, 255));
+        text.Draw();
+        const Bitmap fresh = text.Render();
+        const InnerBox inner = InnerBoxOf(text);
+        ASSERT_EQ(fresh.Width(), inner.Width);
+        const Bitmap& canvas = tv.view.CanvasSurface();
+        int differ = 0;
+        for (int y = 0; y < inner.Height; ++y)
+            for (int x = 0; x < inner.Width; ++x)
+                differ += canvas.GetPixel(inner.X + x, inner.Y + y) != fresh.GetPixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 } // namespace

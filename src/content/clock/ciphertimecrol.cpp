@@ -121,7 +121,7 @@ LineText CCipherTimeCrol::CountdownLine(const CountdownLook& look, const QString
 }
 
 Bitmap CCipherTimeCrol::Render(const CountdownLook& look, const InnerBox& box, const QString& countdown,
-                               LabelLine* laidOut)
+                               LabelLine* laidOut, Bitmap recycled)
 {
     const LineText fixed = FixedLine(look);
     const LineText digits = CountdownLine(look, countdown);
@@ -130,7 +130,7 @@ Bitmap CCipherTimeCrol::Render(const CountdownLook& look, const InnerBox& box, c
         *laidOut = line;
     if (!box.Drawable())
         return {};
-    Bitmap drawing(box.Width, box.Height, 0);
+    Bitmap drawing = Bitmap::Reused(std::move(recycled), box.Width, box.Height);
     DrawLabelLine(drawing, fixed, digits, line, false);
     return drawing;
 }
@@ -170,10 +170,10 @@ void CCipherTimeCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     LabelLine line;
-    const Bitmap drawing = Render(*this, inner, TextAt(*this, CurrentLocalClock()->Now()), &line);
+    drawing_ = Render(*this, inner, TextAt(*this, CurrentLocalClock()->Now()), &line, std::move(drawing_));
     Measure(line);
-    if (!drawing.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
+    if (!drawing_.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing_, QPoint(inner.X, inner.Y));
     preview_.Publish(*this, inner);
 }
 

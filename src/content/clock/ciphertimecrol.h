@@ -64,6 +64,7 @@ public:
     // what a preview draws. A target that cannot be counted to shows the fixed text
     // alone. Sends no size label.
     void Draw() override;
+    void ReleasePages() override { drawing_ = Bitmap(); }
     // During a preview: the published look at the time of the moment to the player's
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
@@ -98,7 +99,7 @@ public:
     // The inner box drawn on black; null when there is nothing to draw. laidOut, when
     // given, gets the line's layout, drawn or not.
     static Bitmap Render(const CountdownLook& look, const InnerBox& box, const QString& countdown,
-                         LabelLine* laidOut = nullptr);
+                         LabelLine* laidOut = nullptr, Bitmap recycled = {});
 
     // A digit piece of a style: its code and its distance from the countdown text's
     // left edge in digit cells c and heights h (c = h / 2).
@@ -119,6 +120,7 @@ private:
     void Measure(const LabelLine& line);
 
     ClockPreviewSlot<CountdownLook> preview_;
+    Bitmap drawing_; // the last Draw's picture, whose memory the next one reuses
 };
 
 } // namespace korva

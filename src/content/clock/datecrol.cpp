@@ -292,11 +292,11 @@ CDateCrol::Layout CDateCrol::LayOut(const DateLook& look, const InnerBox& box, c
     return layout;
 }
 
-Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const ElementTexts& texts)
+Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const ElementTexts& texts, Bitmap recycled)
 {
     if (!layout.Drawable())
         return {};
-    Bitmap drawing(int(layout.Width), int(layout.Height), 0);
+    Bitmap drawing = Bitmap::Reused(std::move(recycled), int(layout.Width), int(layout.Height));
     if (drawing.IsNull())
         return drawing;
     Painter dc(drawing);
@@ -341,9 +341,9 @@ void CDateCrol::Draw()
     const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
     const Layout layout = LayOut(*this, inner, texts);
     Keep(layout);
-    const Bitmap drawing = Render(*this, layout, texts);
-    if (!drawing.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing, QPoint(int(layout.X), int(layout.Y)));
+    drawing_ = Render(*this, layout, texts, std::move(drawing_));
+    if (!drawing_.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing_, QPoint(int(layout.X), int(layout.Y)));
     preview_.Publish(*this, inner);
 }
 

@@ -70,6 +70,7 @@ public:
     // Draws the area at the local time onto the canvas, at its (grown) box, and
     // publishes what a preview draws. Sends no size label.
     void Draw() override;
+    void ReleasePages() override { drawing_ = Bitmap(); }
     // During a preview: draws the published look at the time of the moment to the
     // player's sink, then waits 500 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
@@ -111,7 +112,8 @@ public:
     };
     static Layout LayOut(const DateLook& look, const InnerBox& box, const ElementTexts& texts);
     // The box drawn on black: every element that takes part, in its font and colour.
-    static Bitmap Render(const DateLook& look, const Layout& layout, const ElementTexts& texts);
+    static Bitmap Render(const DateLook& look, const Layout& layout, const ElementTexts& texts,
+                         Bitmap recycled = {});
 
     // The number a shown element holds in its "shown" field.
     static constexpr std::int32_t ShownValue(Element e) { return std::int32_t(e); }
@@ -128,6 +130,7 @@ private:
     void Keep(const Layout& layout);
 
     ClockPreviewSlot<DateLook> preview_;
+    Bitmap drawing_; // the last Draw's picture, whose memory the next one reuses
 };
 
 } // namespace korva

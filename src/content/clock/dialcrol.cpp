@@ -332,19 +332,36 @@ std::int64_t CDialCrol::HeldBytes(CostShares&) const
 void CDialCrol::ReleasePages()
 {
     FaceBitmap = Bitmap();
+    drawing_ = Bitmap();
 }
 
 void CDialCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     TakeInnerSize(inner.Width, inner.Height);
-    FaceBitmap = Bitmap();
-    if (inner.Drawable()) {
-        FaceBitmap = RenderFace(*this, inner.Width, inner.Height);
-        Bitmap drawing = FaceBitmap;
-        AddHands(drawing, *this, CurrentLocalClock()->Now());
-        if (!drawing.IsNull())
-            clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
+    if (!inner.Drawable()) {
+        FaceBitmap = Bitmap();
+        drawing_ = Bitmap();
+    } else {
+        // Every repaint of the canvas draws each area: the face is drawn again only
+        // when the look or the size changed, and the hands over a copy kept for them.
+        const DialLook& look = *this;
+        if (FaceBitmap.IsNull() || FaceBitmap.Width() != inner.Width || FaceBitmap.Height() != inner.Height ||
+            !(faceLook_ == look)) {
+            FaceBitmap = Bitmap();
+            drawing_ = Bitmap();
+            FaceBitmap = RenderFace(look, inner.Width, inner.Height);
+            faceLook_ = look;
+        }
+        if (drawing_.Width() == FaceBitmap.Width() && drawing_.Height() == FaceBitmap.Height()) {
+            Painter dc(drawing_);
+            dc.BitBlt(0, 0, FaceBitmap.Width(), FaceBitmap.Height(), FaceBitmap, 0, 0);
+        } else {
+            drawing_ = FaceBitmap;
+        }
+        AddHands(drawing_, look, CurrentLocalClock()->Now());
+        if (!drawing_.IsNull())
+            clockhost::ShowOnCanvas(*this, drawing_, QPoint(inner.X, inner.Y));
     }
     preview_.Publish(*this, inner);
 }

@@ -48,6 +48,8 @@ struct DialLook {
     QPoint TextPos; // from the inner box's top-left corner
     QString Text;
     std::int32_t TextColor = 255;
+
+    bool operator==(const DialLook&) const = default;
 };
 
 // An analog clock: a round face with twelve marks, three hands and a line of text.
@@ -148,6 +150,10 @@ private:
     void TakeInnerSize(std::int64_t width, std::int64_t height);
 
     ClockPreviewSlot<DialLook> preview_;
+    // What FaceBitmap was drawn for: a Draw of the same look and size keeps it.
+    DialLook faceLook_;
+    // The face with the hands, drawn again over the face at each Draw.
+    Bitmap drawing_;
 };
 
 } // namespace korva

@@ -75,7 +75,7 @@ LineText CZqCrol::SampleLineOf(const TemperatureLook& look)
     return {font, look.DigitHeight, SampleOf(look.Format), ColorRef(look.DigitColor), true};
 }
 
-Bitmap CZqCrol::Render(const TemperatureLook& look, const InnerBox& box, LabelLine* laidOut)
+Bitmap CZqCrol::Render(const TemperatureLook& look, const InnerBox& box, LabelLine* laidOut, Bitmap recycled)
 {
     const LineText label = LabelLineOf(look);
     const LineText sample = SampleLineOf(look);
@@ -84,7 +84,7 @@ Bitmap CZqCrol::Render(const TemperatureLook& look, const InnerBox& box, LabelLi
         *laidOut = line;
     if (!box.Drawable())
         return {};
-    Bitmap drawing(box.Width, box.Height, 0);
+    Bitmap drawing = Bitmap::Reused(std::move(recycled), box.Width, box.Height);
     DrawLabelLine(drawing, label, sample, line, true);
     return drawing;
 }
@@ -100,10 +100,10 @@ void CZqCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     LabelLine line;
-    const Bitmap drawing = Render(*this, inner, &line);
+    drawing_ = Render(*this, inner, &line, std::move(drawing_));
     Measure(line);
-    if (!drawing.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
+    if (!drawing_.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing_, QPoint(inner.X, inner.Y));
     preview_.Publish(*this, inner);
 }
 

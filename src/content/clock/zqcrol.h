@@ -54,6 +54,7 @@ public:
     // Draws the label and the sample onto the canvas at the inner box and publishes
     // what a preview draws. Sends no size label.
     void Draw() override;
+    void ReleasePages() override { drawing_ = Bitmap(); }
     // During a preview: the published look to the player's sink, then 100 ms on the
     // player's clock. Writes nothing.
     void PlayPreview() override;
@@ -84,7 +85,8 @@ public:
     static LineText SampleLineOf(const TemperatureLook& look);
     // The inner box drawn on black; null when there is nothing to draw. laidOut, when
     // given, gets the line's layout, drawn or not.
-    static Bitmap Render(const TemperatureLook& look, const InnerBox& box, LabelLine* laidOut = nullptr);
+    static Bitmap Render(const TemperatureLook& look, const InnerBox& box, LabelLine* laidOut = nullptr,
+                         Bitmap recycled = {});
 
     std::int32_t MeasuredHeight = 0; // the label height of the last Draw or Compile
     std::int32_t TextExtent = 0;     // the label's width, measured then
@@ -95,6 +97,7 @@ private:
     void Measure(const LabelLine& line);
 
     ClockPreviewSlot<TemperatureLook> preview_;
+    Bitmap drawing_; // the last Draw's picture, whose memory the next one reuses
 };
 
 } // namespace korva

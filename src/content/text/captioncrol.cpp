@@ -301,6 +301,7 @@ std::int64_t CCaptionCrol::HeldBytes(CostShares&) const
 
 void CCaptionCrol::ReleasePages()
 {
+    shown_ = Bitmap();
     pageMemo_.Clear();
     preview_.PublishPages({});
 }
@@ -328,12 +329,12 @@ void CCaptionCrol::Draw()
         std::size_t shown = 0;
         while (shown < chars.size() && chars[shown].Offset + chars[shown].Length <= m)
             ++shown;
-        Bitmap render(inner.Width, inner.Height, 0);
-        if (!render.IsNull()) {
-            Painter dc(render);
+        shown_ = Bitmap::Reused(std::move(shown_), inner.Width, inner.Height);
+        if (!shown_.IsNull()) {
+            Painter dc(shown_);
             renderer.Prepare(dc);
             dc.TextOut(0, renderer.TextTop(inner.Height), CharsToText(chars, 0, shown));
-            ShowOnCanvas(*this, render, inner);
+            ShowOnCanvas(*this, shown_, inner);
         }
     }
 

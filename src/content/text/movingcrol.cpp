@@ -300,12 +300,8 @@ void CMovingCrol::Draw()
     const InnerBox inner = InnerBoxOf(*this);
     const std::shared_ptr<const PreviewState::PageList> pages = preview_.Pages();
 
-    if (inner.Drawable() && HostOf(*this)) {
-        Bitmap shown(inner.Width, inner.Height, 0);
-        if (!pages->empty() && pages->front().PageBitmap)
-            Painter(shown).BitBlt(0, 0, inner.Width, inner.Height, *pages->front().PageBitmap, 0, 0);
-        ShowOnCanvas(*this, shown, inner);
-    }
+    if (inner.Drawable() && HostOf(*this))
+        ShowOnBlack(*this, pages->empty() ? nullptr : pages->front().PageBitmap.get(), inner);
 
     const ScreenMode mode = ScreenModeOf(*this);
     if (HostOf(*this) && EstimatedColorMode(mode.Color)) {

@@ -183,6 +183,14 @@ std::int64_t CStaticTextCrol::HeldBytes(CostShares&) const
 void CStaticTextCrol::ReleasePages()
 {
     preview_.PublishPages({});
+    drawn_.reset();
+}
+
+CStaticTextCrol::DrawnLook CStaticTextCrol::LookNow() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    return {inner.Width,     inner.Height,          StoredForm(Text), TextFontOf(*this),
+            TextColor,       HorizontalAlignment(), VerticalAlignment()};
 }
 
 void CStaticTextCrol::Draw()
@@ -195,6 +203,17 @@ void CStaticTextCrol::Draw()
         DataSize = SaturateToInt32(EstimateRowBytes(inner.Width) * rows + 32);
         ReportSizeChange(*this);
     }
+    // Every repaint of the canvas draws each area: a large area is rendered again
+    // only when what it shows has changed.
+    DrawnLook look = LookNow();
+    if (drawn_ && *drawn_ == look) {
+        const PreviewState::Snapshot shown = preview_.Take();
+        if (!shown.Pages->empty())
+            ShowOnCanvas(*this, *shown.Pages->front().PageBitmap, inner);
+        preview_.PublishPlay(EffectSettings{}, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
+        return;
+    }
+    drawn_.reset();
     Bitmap render = Render();
     ShowOnCanvas(*this, render, inner);
 
@@ -210,6 +229,7 @@ void CStaticTextCrol::Draw()
     }
     preview_.PublishPages(std::move(shown));
     preview_.PublishPlay(EffectSettings{}, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
+    drawn_ = std::move(look);
 }
 
 void CStaticTextCrol::PlayPreview()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -76,7 +77,22 @@ public:
     std::int32_t CardDataSize = 0;
 
 private:
+    // What the drawing depends on: a Draw that finds the look unchanged shows the
+    // drawing it published last instead of rendering the inner area again.
+    struct DrawnLook {
+        int Width = 0;
+        int Height = 0;
+        QString Text;
+        Font TextFont;
+        std::int32_t Colour = 0;
+        Alignment Horizontal = Alignment::Near;
+        Alignment Vertical = Alignment::Near;
+        bool operator==(const DrawnLook&) const = default;
+    };
+    DrawnLook LookNow() const;
+
     PreviewState preview_;
+    std::optional<DrawnLook> drawn_;
 };
 
 } // namespace korva

@@ -86,6 +86,19 @@ void ShowOnCanvas(CControlWindow& area, const Bitmap& render, const InnerBox& in
     canvas.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, render, 0, 0);
 }
 
+void ShowOnBlack(CControlWindow& area, const Bitmap* picture, const InnerBox& inner)
+{
+    AreaHost* host = HostOf(area);
+    if (!host || !inner.Drawable())
+        return;
+    Painter canvas(host->CanvasSurface());
+    canvas.FillRect({inner.X, inner.Y, Rect::Saturate(static_cast<long long>(inner.X) + inner.Width),
+                     Rect::Saturate(static_cast<long long>(inner.Y) + inner.Height)},
+                    0);
+    if (picture)
+        canvas.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, *picture, 0, 0);
+}
+
 Font TextFontOf(const TextLook& look)
 {
     Font font;

@@ -60,6 +60,9 @@ void ReportSizeChange(CControlWindow& area);
 
 // Copies an inner-area render onto the view's canvas surface at the inner area.
 void ShowOnCanvas(CControlWindow& area, const Bitmap& render, const InnerBox& inner);
+// The inner area on the canvas made black, with the top-left of `picture` (if any)
+// over it: a page shown without a copy of the inner area's size.
+void ShowOnBlack(CControlWindow& area, const Bitmap* picture, const InnerBox& inner);
 
 // The font of a text kind's look.
 Font TextFontOf(const TextLook& look);
