@@ -65,15 +65,6 @@ void XorRow(Bitmap& target, int y, int x0, int x1, ColorRef colour)
         row[x] ^= bits;
 }
 
-void XorColumn(Bitmap& target, int x, int y0, int y1, ColorRef colour)
-{
-    if (x < 0 || x >= target.Width())
-        return;
-    const std::uint32_t bits = Bitmap::ToQRgb(colour) & 0x00FFFFFFu;
-    for (int y = std::max(y0, 0); y < std::min(y1, target.Height()); ++y)
-        target.ScanLine(y)[x] ^= bits;
-}
-
 // --- programs ---
 
 Rect ProgramInnerRect(const CLEDView& program)
@@ -109,9 +100,23 @@ static void DrawProgram(CLEDView& program, bool clear)
     auto firstOnSurface = [](long long start) {
         return start >= 0 ? 0 : (-start + GridSpacing - 1) / GridSpacing;
     };
+    // The columns row by row: one pass over memory instead of one a column.
     const long long x0 = 2 * (c / 2);
-    for (long long k = firstOnSurface(x0); GridSpacing * k < e && x0 + GridSpacing * k < surface.Width(); ++k)
-        XorColumn(surface, int(x0 + GridSpacing * k), Rect::Saturate(f), SaturatedSum(f, h), GridPenColour);
+    const long long firstColumn = firstOnSurface(x0);
+    long long columns = 0;
+    while (GridSpacing * (firstColumn + columns) < e && x0 + GridSpacing * (firstColumn + columns) < surface.Width())
+        ++columns;
+    if (columns > 0) {
+        const std::uint32_t bits = Bitmap::ToQRgb(GridPenColour) & 0x00FFFFFFu;
+        const long long left = x0 + GridSpacing * firstColumn;
+        const int top = std::max(Rect::Saturate(f), 0);
+        const int bottom = std::min(SaturatedSum(f, h), surface.Height());
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* row = surface.ScanLine(y);
+            for (long long k = 0; k < columns; ++k)
+                row[left + GridSpacing * k] ^= bits;
+        }
+    }
     const long long y0 = 2 * (f / 2);
     for (long long k = firstOnSurface(y0); GridSpacing * k < h && y0 + GridSpacing * k < surface.Height(); ++k)
         XorRow(surface, int(y0 + GridSpacing * k), Rect::Saturate(c), SaturatedSum(c, e), GridPenColour);

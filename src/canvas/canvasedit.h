@@ -64,9 +64,7 @@ void Redraw(CControlWindow& area);
 // Pixel helpers over a bitmap, clipped to it.
 // Inverts every pixel of [left, right) x [top, bottom).
 void InvertRect(Bitmap& target, int left, int top, int right, int bottom);
-// XORs the colour into a horizontal run [x0, x1) on row y, or a vertical run [y0, y1)
-// on column x.
+// XORs the colour into a horizontal run [x0, x1) on row y.
 void XorRow(Bitmap& target, int y, int x0, int x1, ColorRef colour);
-void XorColumn(Bitmap& target, int x, int y0, int y1, ColorRef colour);
 
 } // namespace korva
