@@ -341,47 +341,27 @@ bool ProjectModel::LoadProject(Archive& ar)
     held.LanguagePath = heldLanguage;
     ProjectPath = openedPath;
 
-    TakeStoredScreen(staged.LedParameters);
-    ProjectSchedule = staged.ProjectSchedule;
-    for (int kind = 0; kind < KindCount; ++kind) {
-        HighestIndex(kind) = staged.HighestIndex(kind);
-        RunningNumber(kind) = staged.RunningNumber(kind);
-        SelectedIndex(kind) = staged.SelectedIndex(kind);
-    }
-    CurrentProgramKey = staged.CurrentProgramKey;
-    SelectedProgramKey = staged.SelectedProgramKey;
-    SelectedAreaKey = staged.SelectedAreaKey;
-    ProgramRect = staged.ProgramRect;
-    MouseMode = staged.MouseMode;
-    ResizeEdge = staged.ResizeEdge;
-    SpareText = staged.SpareText;
-    CaretX = staged.CaretX;
-    CaretY = staged.CaretY;
-    Modified = staged.Modified;
-    GridOn = staged.GridOn;
-    PreviousAreaKey = staged.PreviousAreaKey;
-    TrackLeave = staged.TrackLeave;
-    AnswerCounter = staged.AnswerCounter;
-    LinkState = staged.LinkState;
-    PreviewCountdown = staged.PreviewCountdown;
-    PreviewProgram = staged.PreviewProgram;
-    LastPreviewProgram = staged.LastPreviewProgram;
-    PreviewStartFlags = staged.PreviewStartFlags;
-    TotalDataSize = staged.TotalDataSize;
+    // The file's project is taken whole; beside what it holds stay where it was read
+    // from, the information pane's file name and the screen, which takes only the
+    // sides the canvas can draw.
+    const CLedParameterSet screen = LedParameters;
+    const CLedParameterSet storedScreen = staged.LedParameters;
+    const QString playFile = PlayFileText;
+    State() = std::move(staged.State());
+    ProjectPath = openedPath;
+    PlayFileText = playFile;
+    LedParameters = screen;
+    TakeStoredScreen(storedScreen);
     // The canvas scrolls over at most the largest screen.
-    ScrollX = std::clamp(staged.ScrollX, 0, MaxScreenSide);
-    ScrollY = std::clamp(staged.ScrollY, 0, MaxScreenSide);
-
-    ProgramArray.Array = std::move(staged.ProgramArray.Array);
-    for (int kind = 1; kind < KindCount; ++kind)
-        AreaSlot(kind).Array = std::move(staged.AreaSlot(kind).Array);
+    ScrollX = std::clamp(ScrollX, 0, MaxScreenSide);
+    ScrollY = std::clamp(ScrollY, 0, MaxScreenSide);
 
     // A damaged record met while rebuilding, or a cancel, brings the open project
     // back as it was.
     auto restore = [&] {
         const QString newLanguage = LanguagePath;
         ResetProject();
-        held.MoveProjectInto(*this);
+        State() = std::move(held.State());
         for (int kind = 1; kind < KindCount; ++kind)
             for (const auto& area : AreaSlot(kind).Array)
                 if (!area->CostLeftOut)
@@ -497,48 +477,6 @@ void ProjectModel::ShowProjectTree()
         }
     }
     SendSizeLabels();
-}
-
-// Everything LoadProject replaces, moved into another model (programs and areas with
-// their counters, the header's fields, the screen, the language).
-void ProjectModel::MoveProjectInto(ProjectModel& to)
-{
-    to.ProgramArray = std::move(ProgramArray);
-    ProgramArray.Clear();
-    for (int kind = 1; kind < KindCount; ++kind) {
-        to.AreaSlot(kind) = std::move(AreaSlot(kind));
-        AreaSlot(kind).Clear();
-    }
-    to.ProjectVersion = ProjectVersion;
-    to.LanguagePath = LanguagePath;
-    to.ProjectPath = ProjectPath;
-    to.PlayFileText = PlayFileText;
-    to.LedParameters = LedParameters;
-    to.ProjectSchedule = ProjectSchedule;
-    to.CurrentProgramKey = CurrentProgramKey;
-    to.SelectedProgramKey = SelectedProgramKey;
-    to.SelectedAreaKey = SelectedAreaKey;
-    to.ProgramRect = ProgramRect;
-    to.MouseMode = MouseMode;
-    to.ResizeEdge = ResizeEdge;
-    to.SpareText = SpareText;
-    to.CaretX = CaretX;
-    to.CaretY = CaretY;
-    to.Modified = Modified;
-    to.GridOn = GridOn;
-    to.PreviousAreaKey = PreviousAreaKey;
-    to.TrackLeave = TrackLeave;
-    to.AnswerCounter = AnswerCounter;
-    to.LinkState = LinkState;
-    to.PreviewCountdown = PreviewCountdown;
-    to.PreviewProgram = PreviewProgram;
-    to.LastPreviewProgram = LastPreviewProgram;
-    to.PreviewStartFlags = PreviewStartFlags;
-    to.PreviewStartTime = PreviewStartTime;
-    to.NewProgramPlayMode = NewProgramPlayMode;
-    to.TotalDataSize = TotalDataSize;
-    to.ScrollX = ScrollX;
-    to.ScrollY = ScrollY;
 }
 
 // The labels the tree shows with sizes: the project, every program, every area of a

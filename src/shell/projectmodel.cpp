@@ -20,51 +20,30 @@ std::int64_t SaturatedSum64(std::int64_t a, std::int64_t b)
 
 ProjectModel::ProjectModel(Dialogs* dialogs, MessageTarget* mainFrame) : MainFrame(mainFrame), dialogs_(dialogs)
 {
-    InitDefaults();
+    ProjectVersion = CurrentVersionText();
 }
 
 ProjectModel::~ProjectModel() = default;
 
-void ProjectModel::InitDefaults()
-{
-    ProjectPath.clear();
-    AnswerCounter = 0;
-    ProjectSchedule.ClearSchedule();
-    TrackLeave = true;
-    Modified = true;
-    LinkState = QStringLiteral("NULL");
-    CaretX = 0;
-    PreviewCountdown = -1;
-    LastPreviewProgram = -1;
-    CaretY = 0;
-    GridOn = true;
-    PreviewProgram = 0;
-    PreviewRunning = false;
-    PreviewStartFlags = {true, true, true};
-    NewProgramPlayMode = PlaySequential;
-    TotalDataSize = 1280;
-    PreviewStartTime = QDateTime::currentDateTime();
-    ScrollX = 0;
-    ScrollY = 0;
-}
-
 void ProjectModel::ResetProject()
 {
-    // An open keeps the project it replaces until the new one stands.
+    // A new project keeps the screen, the schedule's times, the version and language
+    // the program speaks and the information pane's file name; everything else starts
+    // afresh.
+    ProjectState fresh;
+    fresh.ProjectVersion = ProjectVersion;
+    fresh.LanguagePath = LanguagePath;
+    fresh.LedParameters = LedParameters;
+    fresh.PlayFileText = PlayFileText;
+    fresh.ProjectSchedule = ProjectSchedule;
+    fresh.ProjectSchedule.ClearSchedule();
+    // An open keeps the project it replaces, whole, until the new one stands;
+    // otherwise the old programs and areas are freed here (page bitmaps are shared
+    // pointers owned by their objects, so each is released exactly once).
     if (ProjectModel* aside = std::exchange(setAside_, nullptr))
-        MoveProjectInto(*aside);
-    // Page bitmaps are shared pointers owned by their objects: freeing the objects
-    // releases each exactly once.
-    ProgramArray.Clear();
-    for (auto& slot : areas_)
-        slot.Clear();
-    SelectedAreaKey = QStringLiteral("NULL");
-    SpareText.clear();
-    MouseMode.clear();
-    ResizeEdge.clear();
-    CaretX = 0;
-    CaretY = 0;
-    InitDefaults();
+        aside->State() = std::move(State());
+    State() = std::move(fresh);
+    PreviewRunning = false;
     sendMessage(MainFrame, UM_CLEARTREE, 0, 0);
 }
 

@@ -53,13 +53,55 @@ struct RectL {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The project: every program and every area in one slot per kind with their
-// counters, the screen parameters, schedule and network settings, the scan code, the
-// version and language, and the editing state the project file keeps; with its load
-// and store and the settings files. No window: what it asks of the user goes through
-// Dialogs, what it tells the frame goes by message to MainFrame. The view derives
-// from it and shows it.
-class ProjectModel {
+// One project as a value: its programs and areas with their counters, its schedule
+// and the editing state its file keeps. An open reads one apart and takes it whole,
+// keeps the one it replaces whole until the new one stands, and a reset starts from
+// a fresh one, so no field can be missed on one of those paths.
+struct ProjectState {
+    KindSlot<CLEDView> ProgramArray;
+    std::array<KindSlot<CControlWindow>, KindCount - 1> AreaSlots;
+    CProjectSet ProjectSchedule;
+    // The file it was read from or saved to, its version text and language.
+    QString ProjectPath;
+    QString ProjectVersion;
+    QString LanguagePath;
+    // The screen; its scan texts live in the settings file only.
+    CLedParameterSet LedParameters;
+    // The file name the project information pane shows; not in the project file.
+    QString PlayFileText;
+
+    QString CurrentProgramKey;
+    QString SelectedProgramKey;
+    QString SelectedAreaKey = QStringLiteral("NULL");
+    QString PreviousAreaKey;
+    RectL ProgramRect;
+    QString MouseMode;
+    QString ResizeEdge;
+    QString SpareText;
+    std::int32_t CaretX = 0;
+    std::int32_t CaretY = 0;
+    bool Modified = true;
+    bool GridOn = true;
+    bool TrackLeave = true;
+    std::int32_t AnswerCounter = 0;
+    QString LinkState = QStringLiteral("NULL");
+    std::int32_t PreviewCountdown = -1;
+    std::int32_t PreviewProgram = 0;
+    std::int32_t LastPreviewProgram = -1;
+    std::array<bool, 3> PreviewStartFlags{true, true, true};
+    std::int32_t TotalDataSize = 1280;
+    std::int32_t ScrollX = 0;
+    std::int32_t ScrollY = 0;
+    // Not in the file: what a new program plays, and when the preview started.
+    std::int32_t NewProgramPlayMode = PlaySequential;
+    QDateTime PreviewStartTime = QDateTime::currentDateTime();
+};
+
+// The project (its state above), the screen parameters, network settings, the scan
+// code, the version and language; with its load and store and the settings files. No
+// window: what it asks of the user goes through Dialogs, what it tells the frame goes
+// by message to MainFrame. The view derives from it and shows it.
+class ProjectModel : public ProjectState {
 public:
     explicit ProjectModel(Dialogs* dialogs = nullptr, MessageTarget* mainFrame = nullptr);
     virtual ~ProjectModel();
@@ -75,8 +117,6 @@ public:
     void SetOpenProgress(OpenProgress* progress) { openProgress_ = progress; }
     Dialogs* dialogs() const { return dialogs_; }
 
-    // State reset shared by construction and the project reset.
-    void InitDefaults();
     // Throws the project away: every object freed, every slot empty.
     virtual void ResetProject();
 
@@ -121,9 +161,8 @@ public:
     CLEDView* FindProgram(const QString& key) const;
     CControlWindow* FindArea(const QString& key) const;
     static int KindOfKey(const QString& key); // -1 for an unknown kind word
-    KindSlot<CControlWindow>& AreaSlot(int kind) { return areas_[std::size_t(kind - 1)]; }
-    const KindSlot<CControlWindow>& AreaSlot(int kind) const { return areas_[std::size_t(kind - 1)]; }
-    KindSlot<CLEDView> ProgramArray;
+    KindSlot<CControlWindow>& AreaSlot(int kind) { return AreaSlots[std::size_t(kind - 1)]; }
+    const KindSlot<CControlWindow>& AreaSlot(int kind) const { return AreaSlots[std::size_t(kind - 1)]; }
     // Counters of slot k (0 programs, 1..12 areas) by slot number.
     std::int32_t& HighestIndex(int kind);
     std::int32_t& RunningNumber(int kind);
@@ -152,34 +191,10 @@ public:
 
     MessageTarget* MainFrame = nullptr;
 
-    QString ProjectVersion = CurrentVersionText();
-    bool Modified = true;
-    bool GridOn = true;
-    QString SelectedProgramKey;
-    QString CurrentProgramKey;
-    QString SelectedAreaKey = QStringLiteral("NULL");
-    QString PreviousAreaKey;
     PROGRESSINFO ProgressInfo;
-    RectL ProgramRect;
-    QString MouseMode;
-    QString ResizeEdge;
-    QString SpareText;
-    CLedParameterSet LedParameters;
     CNetConfig NetConfig;
-    std::int32_t CaretX = 0;
-    std::int32_t CaretY = 0;
-    QString ProjectPath;
-    CProjectSet ProjectSchedule;
-    bool TrackLeave = true;
-    std::int32_t AnswerCounter = 0;
-    QString LinkState = QStringLiteral("NULL");
-    std::int32_t PreviewCountdown = -1;
-    std::int32_t PreviewProgram = 0;
-    std::int32_t LastPreviewProgram = -1;
     // Written on the UI thread, read by the preview players.
     std::atomic<bool> PreviewRunning = false;
-    std::array<bool, 3> PreviewStartFlags{true, true, true};
-    QDateTime PreviewStartTime = QDateTime::currentDateTime();
     std::array<std::uint8_t, 4> ScanCode{};
     QString ScanTypeName;
     bool RowReverse = false;
@@ -187,14 +202,7 @@ public:
     bool LatchReverse = false;
     bool BlankDouble = false;
     bool RedGreenSwap = false;
-    std::int32_t NewProgramPlayMode = PlaySequential;
-    std::int32_t TotalDataSize = 1280;
-    std::int32_t ScrollX = 0;
-    std::int32_t ScrollY = 0;
     std::int32_t ChosenLanguage = 0;
-    QString LanguagePath;
-    // The file name the project information pane shows; not in the project file.
-    QString PlayFileText;
 
 protected:
     // The view that shows the project: what its programs and areas draw on and where
@@ -225,9 +233,8 @@ private:
     // counted; those past the budget are left out (named in leftOut).
     void RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut);
     void ShowProjectTree();
-    void MoveProjectInto(ProjectModel& to);
+    ProjectState& State() { return *this; }
 
-    std::array<KindSlot<CControlWindow>, KindCount - 1> areas_;
     // Where the next reset puts the project instead of freeing it (an open under way).
     ProjectModel* setAside_ = nullptr;
 };

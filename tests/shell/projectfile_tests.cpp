@@ -219,6 +219,72 @@ TEST_F(ProjectFile, RoundTripRestoresProgramsAreasAndCounters)
     EXPECT_GE(otherFrame.Count(UM_CLEARTREE), 1);
 }
 
+// An open that fails while it rebuilds brings back the open project whole: every
+// field its file keeps and those it does not, not only its programs and areas.
+TEST_F(ProjectFile, AFailedRebuildBringsBackTheWholeProject)
+{
+    struct DamagingView : CKORVAView {
+        using CKORVAView::CKORVAView;
+        void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex) override
+        {
+            CKORVAView::RebuildArea(area, ops, programIndex);
+            throw ArchiveException(ArchiveException::Cause::BadFormat, ArchiveException::DamagedMessage("test.ZQ"));
+        }
+    };
+    AddProgram();
+    AddHumidity(*view.ProgramArray.At(0), 0);
+    const QByteArray incoming = StoreProjectBytes(view);
+
+    ScriptedDialogs otherDialogs;
+    RecordingFrame otherFrame;
+    DamagingView open(&otherDialogs, &otherFrame);
+    open.SetProgramFolder(dir.path());
+    open.LanguagePath = QStringLiteral("config\\language\\English.inf");
+    open.OnAddProgram();
+    FixDates(*open.ProgramArray.At(0));
+    open.OnAddProgram();
+    FixDates(*open.ProgramArray.At(1));
+    // Every field away from what a fresh project has.
+    open.ProjectSchedule.PowerOnLevel = 3;
+    open.ProjectSchedule.BrightLevel = {1, 2, 3, 4};
+    open.CurrentProgramKey = QStringLiteral("LED,1");
+    open.SelectedAreaKey = QStringLiteral("Humidity,9");
+    open.PreviousAreaKey = QStringLiteral("Humidity,8");
+    open.ProgramRect = {1, 2, 3, 4};
+    open.MouseMode = QStringLiteral("move");
+    open.ResizeEdge = QStringLiteral("left");
+    open.SpareText = QStringLiteral("spare");
+    open.CaretX = 7;
+    open.CaretY = 9;
+    open.Modified = false;
+    open.GridOn = false;
+    open.TrackLeave = false;
+    open.AnswerCounter = 5;
+    open.LinkState = QStringLiteral("COM1");
+    open.PreviewCountdown = 4;
+    open.PreviewProgram = 1;
+    open.LastPreviewProgram = 0;
+    open.PreviewStartFlags = {false, true, false};
+    open.TotalDataSize = 4096;
+    open.ScrollX = 11;
+    open.ScrollY = 13;
+    open.ProjectPath = QStringLiteral("/signs/old.ZQ");
+    open.PlayFileText = QStringLiteral("old.ZQ");
+    open.NewProgramPlayMode = PlaySequential + 1;
+    const QDateTime started = open.PreviewStartTime.addSecs(-60);
+    open.PreviewStartTime = started;
+    const CLEDView* first = open.ProgramArray.At(0);
+    const QByteArray before = StoreProjectBytes(open);
+
+    EXPECT_FALSE(LoadProjectBytes(open, incoming));
+    EXPECT_EQ(StoreProjectBytes(open), before);
+    EXPECT_EQ(open.ProgramArray.At(0), first);
+    EXPECT_EQ(open.ProjectPath, QStringLiteral("/signs/old.ZQ"));
+    EXPECT_EQ(open.PlayFileText, QStringLiteral("old.ZQ"));
+    EXPECT_EQ(open.NewProgramPlayMode, PlaySequential + 1);
+    EXPECT_EQ(open.PreviewStartTime, started);
+}
+
 TEST(ProjectVersion, NumberFromText)
 {
     struct Case {
