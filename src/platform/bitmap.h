@@ -63,4 +63,17 @@ private:
     QImage image_;
 };
 
+// A drawing its owner makes again at every repaint, kept so that the next one can
+// reuse its memory (Bitmap::Reused). It is its owner's alone: a copy of the owner (a
+// pane's working copy, a snapshot) starts without it, and an assignment keeps the
+// target's own, so no copy holds the memory the owner draws into.
+struct KeptDrawing {
+    KeptDrawing() = default;
+    KeptDrawing(const KeptDrawing&) {}
+    KeptDrawing& operator=(const KeptDrawing&) { return *this; }
+    KeptDrawing(KeptDrawing&&) = default;
+    KeptDrawing& operator=(KeptDrawing&&) = default;
+    Bitmap Picture;
+};
+
 } // namespace korva

@@ -970,3 +970,48 @@ TEST_F(PainterTest, QFontIsAliasedAtThePixelSize)
 
 } // namespace
 } // namespace korva
+
+namespace korva {
+namespace {
+
+// A drawing made again in the memory of the last one: cleared, the same memory when
+// the size stands, and never the memory of a copy someone else still holds.
+TEST(ReusedBitmap, ClearsAndReusesOnlyMemoryOfItsOwn)
+{
+    Bitmap kept(64, 32, RGBColor(255, 0, 0));
+    const std::uint32_t* memory = kept.ScanLine(0);
+    Bitmap again = Bitmap::Reused(std::move(kept), 64, 32);
+    EXPECT_EQ(again.ScanLine(0), memory);
+    EXPECT_EQ(again.GetPixel(63, 31), ColorRef(0));
+
+    const Bitmap held = again; // a copy still shown elsewhere
+    again.SetPixel(0, 0, RGBColor(0, 255, 0));
+    const Bitmap shown = held;
+    Bitmap next = Bitmap::Reused(Bitmap(shown), 64, 32, RGBColor(0, 0, 255));
+    EXPECT_EQ(next.GetPixel(5, 5), RGBColor(0, 0, 255));
+    EXPECT_EQ(shown.GetPixel(5, 5), ColorRef(0));
+
+    const Bitmap resized = Bitmap::Reused(std::move(next), 16, 8);
+    EXPECT_EQ(resized.Width(), 16);
+    EXPECT_EQ(resized.GetPixel(15, 7), ColorRef(0));
+}
+
+// An area's kept drawing stays its own: a copy of the area starts without one and
+// an assignment keeps the target's.
+TEST(KeptDrawing, CopiesHoldNoneOfTheOwnersMemory)
+{
+    KeptDrawing owner;
+    owner.Picture = Bitmap(32, 32);
+    const KeptDrawing copy = owner;
+    EXPECT_TRUE(copy.Picture.IsNull());
+    KeptDrawing other;
+    other.Picture = Bitmap(8, 8);
+    const std::uint32_t* memory = other.Picture.ScanLine(0);
+    other = owner;
+    EXPECT_EQ(other.Picture.ScanLine(0), memory);
+    const KeptDrawing moved = std::move(owner);
+    EXPECT_EQ(moved.Picture.Width(), 32);
+}
+
+} // namespace
+} // namespace korva

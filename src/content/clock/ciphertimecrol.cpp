@@ -170,10 +170,10 @@ void CCipherTimeCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     LabelLine line;
-    drawing_ = Render(*this, inner, TextAt(*this, CurrentLocalClock()->Now()), &line, std::move(drawing_));
+    drawing_.Picture = Render(*this, inner, TextAt(*this, CurrentLocalClock()->Now()), &line, std::move(drawing_.Picture));
     Measure(line);
-    if (!drawing_.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing_, QPoint(inner.X, inner.Y));
+    if (!drawing_.Picture.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing_.Picture, QPoint(inner.X, inner.Y));
     preview_.Publish(*this, inner);
 }
 

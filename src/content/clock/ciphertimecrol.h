@@ -64,7 +64,7 @@ public:
     // what a preview draws. A target that cannot be counted to shows the fixed text
     // alone. Sends no size label.
     void Draw() override;
-    void ReleasePages() override { drawing_ = Bitmap(); }
+    void ReleasePages() override { drawing_.Picture = Bitmap(); }
     // During a preview: the published look at the time of the moment to the player's
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
@@ -120,7 +120,7 @@ private:
     void Measure(const LabelLine& line);
 
     ClockPreviewSlot<CountdownLook> preview_;
-    Bitmap drawing_; // the last Draw's picture, whose memory the next one reuses
+    KeptDrawing drawing_;
 };
 
 } // namespace korva

@@ -341,9 +341,9 @@ void CDateCrol::Draw()
     const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
     const Layout layout = LayOut(*this, inner, texts);
     Keep(layout);
-    drawing_ = Render(*this, layout, texts, std::move(drawing_));
-    if (!drawing_.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing_, QPoint(int(layout.X), int(layout.Y)));
+    drawing_.Picture = Render(*this, layout, texts, std::move(drawing_.Picture));
+    if (!drawing_.Picture.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing_.Picture, QPoint(int(layout.X), int(layout.Y)));
     preview_.Publish(*this, inner);
 }
 

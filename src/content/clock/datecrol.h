@@ -70,7 +70,7 @@ public:
     // Draws the area at the local time onto the canvas, at its (grown) box, and
     // publishes what a preview draws. Sends no size label.
     void Draw() override;
-    void ReleasePages() override { drawing_ = Bitmap(); }
+    void ReleasePages() override { drawing_.Picture = Bitmap(); }
     // During a preview: draws the published look at the time of the moment to the
     // player's sink, then waits 500 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
@@ -130,7 +130,7 @@ private:
     void Keep(const Layout& layout);
 
     ClockPreviewSlot<DateLook> preview_;
-    Bitmap drawing_; // the last Draw's picture, whose memory the next one reuses
+    KeptDrawing drawing_;
 };
 
 } // namespace korva

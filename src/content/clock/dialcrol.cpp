@@ -332,7 +332,7 @@ std::int64_t CDialCrol::HeldBytes(CostShares&) const
 void CDialCrol::ReleasePages()
 {
     FaceBitmap = Bitmap();
-    drawing_ = Bitmap();
+    drawing_.Picture = Bitmap();
 }
 
 void CDialCrol::Draw()
@@ -341,7 +341,7 @@ void CDialCrol::Draw()
     TakeInnerSize(inner.Width, inner.Height);
     if (!inner.Drawable()) {
         FaceBitmap = Bitmap();
-        drawing_ = Bitmap();
+        drawing_.Picture = Bitmap();
     } else {
         // Every repaint of the canvas draws each area: the face is drawn again only
         // when the look or the size changed, and the hands over a copy kept for them.
@@ -349,19 +349,20 @@ void CDialCrol::Draw()
         if (FaceBitmap.IsNull() || FaceBitmap.Width() != inner.Width || FaceBitmap.Height() != inner.Height ||
             !(faceLook_ == look)) {
             FaceBitmap = Bitmap();
-            drawing_ = Bitmap();
+            drawing_.Picture = Bitmap();
             FaceBitmap = RenderFace(look, inner.Width, inner.Height);
             faceLook_ = look;
         }
-        if (drawing_.Width() == FaceBitmap.Width() && drawing_.Height() == FaceBitmap.Height()) {
-            Painter dc(drawing_);
+        Bitmap& drawing = drawing_.Picture;
+        if (drawing.Width() == FaceBitmap.Width() && drawing.Height() == FaceBitmap.Height()) {
+            Painter dc(drawing);
             dc.BitBlt(0, 0, FaceBitmap.Width(), FaceBitmap.Height(), FaceBitmap, 0, 0);
         } else {
-            drawing_ = FaceBitmap;
+            drawing = FaceBitmap;
         }
-        AddHands(drawing_, look, CurrentLocalClock()->Now());
-        if (!drawing_.IsNull())
-            clockhost::ShowOnCanvas(*this, drawing_, QPoint(inner.X, inner.Y));
+        AddHands(drawing, look, CurrentLocalClock()->Now());
+        if (!drawing.IsNull())
+            clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
     }
     preview_.Publish(*this, inner);
 }

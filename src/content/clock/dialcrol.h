@@ -153,7 +153,7 @@ private:
     // What FaceBitmap was drawn for: a Draw of the same look and size keeps it.
     DialLook faceLook_;
     // The face with the hands, drawn again over the face at each Draw.
-    Bitmap drawing_;
+    KeptDrawing drawing_;
 };
 
 } // namespace korva

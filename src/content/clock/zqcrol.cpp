@@ -100,10 +100,10 @@ void CZqCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     LabelLine line;
-    drawing_ = Render(*this, inner, &line, std::move(drawing_));
+    drawing_.Picture = Render(*this, inner, &line, std::move(drawing_.Picture));
     Measure(line);
-    if (!drawing_.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing_, QPoint(inner.X, inner.Y));
+    if (!drawing_.Picture.IsNull())
+        clockhost::ShowOnCanvas(*this, drawing_.Picture, QPoint(inner.X, inner.Y));
     preview_.Publish(*this, inner);
 }
 

@@ -54,7 +54,7 @@ public:
     // Draws the label and the sample onto the canvas at the inner box and publishes
     // what a preview draws. Sends no size label.
     void Draw() override;
-    void ReleasePages() override { drawing_ = Bitmap(); }
+    void ReleasePages() override { drawing_.Picture = Bitmap(); }
     // During a preview: the published look to the player's sink, then 100 ms on the
     // player's clock. Writes nothing.
     void PlayPreview() override;
@@ -97,7 +97,7 @@ private:
     void Measure(const LabelLine& line);
 
     ClockPreviewSlot<TemperatureLook> preview_;
-    Bitmap drawing_; // the last Draw's picture, whose memory the next one reuses
+    KeptDrawing drawing_;
 };
 
 } // namespace korva

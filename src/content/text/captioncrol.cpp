@@ -301,7 +301,7 @@ std::int64_t CCaptionCrol::HeldBytes(CostShares&) const
 
 void CCaptionCrol::ReleasePages()
 {
-    shown_ = Bitmap();
+    shown_.Picture = Bitmap();
     pageMemo_.Clear();
     preview_.PublishPages({});
 }
@@ -329,12 +329,13 @@ void CCaptionCrol::Draw()
         std::size_t shown = 0;
         while (shown < chars.size() && chars[shown].Offset + chars[shown].Length <= m)
             ++shown;
-        shown_ = Bitmap::Reused(std::move(shown_), inner.Width, inner.Height);
-        if (!shown_.IsNull()) {
-            Painter dc(shown_);
+        Bitmap& render = shown_.Picture;
+        render = Bitmap::Reused(std::move(render), inner.Width, inner.Height);
+        if (!render.IsNull()) {
+            Painter dc(render);
             renderer.Prepare(dc);
             dc.TextOut(0, renderer.TextTop(inner.Height), CharsToText(chars, 0, shown));
-            ShowOnCanvas(*this, shown_, inner);
+            ShowOnCanvas(*this, render, inner);
         }
     }
 

@@ -111,7 +111,7 @@ private:
     };
     PreviewState preview_;
     PageMemo<PageLook, PageKey> pageMemo_;
-    Bitmap shown_; // the canvas drawing of the last Draw, whose memory the next one reuses
+    KeptDrawing shown_; // the canvas drawing
 };
 
 } // namespace korva
