@@ -300,6 +300,57 @@ TEST(ProjectBudget, AFilePastTheBudgetOpensWhatFitsAndSavesWhole)
     EXPECT_EQ(back.Width, 100);
 }
 
+// A resize drag to a size past the budget shows the band alone: nothing of the area
+// is drawn, nor held, at that size, and the end of the drag takes the size back.
+TEST(ProjectBudget, AResizeDragPastTheBudgetShowsTheBandAlone)
+{
+    const BudgetScope budget(std::int64_t(96) << 10);
+    ViewRig rig(512, 512);
+    auto* caption = static_cast<CCaptionCrol*>(rig.view->AddAreaOfKind(KindCaption));
+    ASSERT_NE(caption, nullptr);
+    PaneChange(*rig.view, *caption, 2225, [](CControlWindow& c) {
+        dynamic_cast<TextLook&>(c).Text = QStringLiteral("twenty characters ..");
+    });
+    auto* dial = static_cast<CDialCrol*>(rig.view->AddAreaOfKind(KindDial));
+    ASSERT_NE(dial, nullptr);
+    // What each holds of its drawing: the caption's pages, the dial's face.
+    const auto captionHeld = [&] {
+        std::int64_t n = 0;
+        for (const PINGDATA& page : *caption->Pages())
+            if (page.PageBitmap)
+                n += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
+        return n;
+    };
+    const auto dialHeld = [&] { return PictureBytes(dial->FaceBitmap.Width(), dial->FaceBitmap.Height()); };
+    const std::pair<CControlWindow*, std::function<std::int64_t()>> areas[] = {{caption, captionHeld},
+                                                                               {dial, dialHeld}};
+    for (const auto& [area, held] : areas) {
+        SCOPED_TRACE(area->Key.toStdString());
+        rig.view->SelectedAreaKey = area->Key;
+        const QSize size(area->Width, area->Height);
+        ASSERT_GT(held(), 0);
+        ASSERT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        // Down from the middle of the bottom edge to 470 rows, within the screen.
+        const QPoint edge(area->ScreenPos.x() + area->Width / 2, area->ScreenPos.y() + area->Height);
+        const int end = area->ScreenPos.y() + 470;
+        rig.Move(edge.x(), edge.y(), 0);
+        ASSERT_EQ(rig.view->ResizeEdge, QStringLiteral("BSIZENS"));
+        rig.Press(edge.x(), edge.y());
+        std::int64_t most = 0;
+        for (int y = edge.y(); y <= end; y = y == end ? end + 1 : std::min(y + 24, end)) {
+            rig.Move(edge.x(), y);
+            most = std::max(most, held());
+        }
+        EXPECT_GT(area->Height, 400); // the band went along
+        const std::size_t said = rig.dialogs.shown.size();
+        rig.Release(edge.x(), end);
+        EXPECT_LE(most, ProjectModel::ProjectBudgetBytes);
+        EXPECT_LE(held(), ProjectModel::ProjectBudgetBytes);
+        EXPECT_EQ(QSize(area->Width, area->Height), size);
+        EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+    }
+}
+
 // A rebuild that meets a damaged record says the file is damaged, not too large,
 // and the open project stays; what the open would have changed (a text cut to the
 // longest an area holds) is not told for a file that is then refused.
