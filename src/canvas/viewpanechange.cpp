@@ -144,6 +144,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
             } else {
                 area->CostLeftOut = true;
                 area->ReleasePages();
+                area->ReleaseFrameBitmaps();
                 if (dialogs_)
                     dialogs_->MessageBox(ProjectTooLargeMessage(area->Name), QStringLiteral("KORVA"), MB_OK);
             }
@@ -160,6 +161,31 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
     if (!program)
         return;
     PaintBatch batch(*this);
+    // A border the project's budget cannot hold is taken back.
+    struct Border {
+        bool on;
+        QString path, name, colourClass;
+        std::int32_t width, colour, effect;
+    };
+    const Border before{program->BorderOn,    program->BorderPicturePath, program->BorderPictureName,
+                        program->BorderColourClass, program->BorderWidth, program->BorderColour,
+                        program->BorderEffect};
+    const auto keepWithinBudget = [&] {
+        if (ProjectCost() <= ProjectBudgetBytes)
+            return;
+        program->BorderOn = before.on;
+        program->BorderPicturePath = before.path;
+        program->BorderPictureName = before.name;
+        program->BorderColourClass = before.colourClass;
+        program->BorderWidth = before.width;
+        program->BorderColour = before.colour;
+        program->BorderEffect = before.effect;
+        program->BuildFrameBitmaps();
+        if (dialogs_)
+            dialogs_->MessageBox(ProjectTooLargeMessage(program->Name), QStringLiteral("KORVA"), MB_OK);
+        // The pane shows the border the program kept.
+        sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
+    };
     switch (code) {
     case 3125:
         program->Name = copy.Name;
@@ -198,6 +224,7 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
             program->BorderPictureName = copy.BorderPictureName;
             program->BorderColourClass = copy.BorderColourClass;
             program->BuildFrameBitmaps();
+            keepWithinBudget();
         }
         InvalidateCanvas();
         break;
@@ -209,11 +236,13 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
         program->BorderPictureName = copy.BorderPictureName;
         program->BorderColourClass = copy.BorderColourClass;
         program->BuildFrameBitmaps();
+        keepWithinBudget();
         InvalidateCanvas();
         break;
     case 3136:
         program->BorderColour = copy.BorderColour;
         program->BuildFrameBitmaps();
+        keepWithinBudget();
         InvalidateCanvas();
         break;
     case 3137:
@@ -222,6 +251,7 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
     case 3139:
         program->BorderEffect = copy.BorderEffect;
         program->BuildFrameBitmaps();
+        keepWithinBudget();
         InvalidateCanvas();
         break;
     default:

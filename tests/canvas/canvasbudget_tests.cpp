@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,9 @@
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
 #include "platform/archive.h"
+#include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "shell/framepicture.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -349,6 +352,101 @@ TEST(ProjectBudget, AResizeDragPastTheBudgetShowsTheBandAlone)
         EXPECT_EQ(QSize(area->Width, area->Height), size);
         EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
     }
+}
+
+// Border pictures count in the budget, the areas' and the programs' alike: a border
+// the budget cannot hold is refused and taken back with the message, and what the
+// editor let stand opens again in a fresh view without a word.
+TEST(ProjectBudget, BorderPicturesCountInTheBudget)
+{
+    // A border of this picture at its full thickness holds the picture and its three
+    // turnings: 1 MB.
+    const std::int64_t border = 4 * PictureBytes(1024, 64);
+    const BudgetScope budget(2 * border + border / 2);
+    const auto putPicture = [](const QTemporaryDir& dir) {
+        const QString folder = dir.filePath(QStringLiteral("config/frame/custom_color"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/big.bmp");
+        EXPECT_TRUE(WriteBitmapFile(path, Bitmap(1024, 64, 0x0000FF)));
+        return path;
+    };
+    ViewRig rig(1024, 512);
+    const QString picture = putPicture(rig.dir);
+    // What the borders of a view hold.
+    const auto held = [](const CKORVAView& view) {
+        std::int64_t n = 0;
+        const auto add = [&](const std::shared_ptr<const FrameSteps>& steps) {
+            if (steps)
+                n += 4 * PictureBytes(steps->Picture()->Width(), steps->Picture()->Height());
+        };
+        for (const auto& program : view.ProgramArray.Array)
+            add(program->CurrentFrameSteps());
+        for (const auto& area : view.AreaSlot(KindStaticText).Array)
+            add(area->CurrentFrameSteps());
+        return n;
+    };
+    std::vector<CControlWindow*> areas;
+    for (int i = 0; i < 3; ++i) {
+        CControlWindow* area = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        Resize(*rig.view, *area, 160, 160);
+        areas.push_back(area);
+    }
+    const int code = AreaKindOf(KindStaticText)->paneBorderCode;
+    const auto switchArea = [&](CControlWindow& area, bool on) {
+        PaneChange(*rig.view, area, code, [&](CControlWindow& c) {
+            c.BorderOn = on;
+            c.BorderPicturePath = picture;
+            c.BorderPictureName = QStringLiteral("big");
+            c.BorderColourClass = QStringLiteral("custom_color");
+        });
+    };
+    int refused = 0;
+    for (CControlWindow* area : areas) {
+        const std::size_t said = rig.dialogs.shown.size();
+        switchArea(*area, true);
+        if (!area->BorderOn) {
+            ++refused;
+            EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+            EXPECT_EQ(area->CurrentFrameSteps(), nullptr);
+        }
+        EXPECT_LE(held(*rig.view), ProjectModel::ProjectBudgetBytes);
+    }
+    EXPECT_EQ(refused, 1);
+
+    // The program's border: refused while two areas hold theirs, taken once one does not.
+    CLEDView& program = rig.Program();
+    CLEDView copy = program;
+    copy.BorderOn = true;
+    copy.BorderPicturePath = picture;
+    copy.BorderPictureName = QStringLiteral("big");
+    copy.BorderColourClass = QStringLiteral("custom_color");
+    std::size_t said = rig.dialogs.shown.size();
+    rig.view->OnProgramPaneChange(3133, copy);
+    EXPECT_FALSE(program.BorderOn);
+    EXPECT_EQ(program.CurrentFrameSteps(), nullptr);
+    EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+    switchArea(*areas[0], false);
+    ASSERT_FALSE(areas[0]->BorderOn);
+    said = rig.dialogs.shown.size();
+    rig.view->OnProgramPaneChange(3133, copy);
+    EXPECT_TRUE(program.BorderOn);
+    EXPECT_EQ(rig.dialogs.shown.size(), said);
+    const std::int64_t kept = held(*rig.view);
+    EXPECT_EQ(kept, 2 * border);
+    EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+
+    const QString path = rig.dir.filePath(QStringLiteral("borders.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(path));
+    ViewRig fresh(1024, 512, false);
+    putPicture(fresh.dir);
+    ASSERT_TRUE(fresh.view->OpenProjectFrom(path));
+    EXPECT_EQ(held(*fresh.view), kept);
+    EXPECT_TRUE(fresh.view->ProgramArray.At(0)->BorderOn);
+    for (const auto& area : fresh.view->AreaSlot(KindStaticText).Array)
+        EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+    for (const QString& text : Said(fresh.dialogs))
+        ADD_FAILURE() << text.toStdString();
 }
 
 // A rebuild that meets a damaged record says the file is damaged, not too large,
