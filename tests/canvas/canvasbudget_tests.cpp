@@ -18,9 +18,13 @@
 #include <gtest/gtest.h>
 
 #include "canvastestkit.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
 #include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
 #include "content/picture/flashcrol.h"
 #include "content/text/captioncrol.h"
+#include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
@@ -28,6 +32,7 @@
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
 #include "shell/framepicture.h"
+#include "shell/records.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -447,6 +452,78 @@ TEST(ProjectBudget, BorderPicturesCountInTheBudget)
         EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
     for (const QString& text : Said(fresh.dialogs))
         ADD_FAILURE() << text.toStdString();
+}
+
+// A compile hands what it packs to the card: between compiles no area, and no owner
+// of a border, holds packed data the budget does not count.
+TEST(ProjectBudget, ACompileLeavesNoPackedDataBehind)
+{
+    ViewRig rig(256, 128);
+    const QString folder = rig.dir.filePath(QStringLiteral("config/frame/custom_color"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString picture = folder + QStringLiteral("/b.bmp");
+    ASSERT_TRUE(WriteBitmapFile(picture, Bitmap(8, 2, 0x0000FF)));
+    const QString gif = rig.dir.filePath(QStringLiteral("a.gif"));
+    {
+        QFile out(gif);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(flashkit::Columns(4, 8, 8));
+    }
+    CControlWindow* bordered = nullptr;
+    for (int kind : {KindCaption, KindMoving, KindStaticText, KindFlash, KindDate, KindDial}) {
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        ASSERT_NE(area, nullptr) << kind;
+        if (kind == KindFlash)
+            PaneChange(*rig.view, *area, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+        if (kind == KindStaticText)
+            bordered = area;
+    }
+    // A border on an area and on the program, each with its border item.
+    CLEDView& program = rig.Program();
+    PaneChange(*rig.view, *bordered, AreaKindOf(KindStaticText)->paneBorderCode, [&](CControlWindow& c) {
+        c.BorderOn = true;
+        c.BorderPicturePath = picture;
+        c.BorderPictureName = QStringLiteral("b");
+        c.BorderColourClass = QStringLiteral("custom_color");
+    });
+    CLEDView copy = program;
+    copy.BorderOn = true;
+    copy.BorderPicturePath = picture;
+    copy.BorderPictureName = QStringLiteral("b");
+    copy.BorderColourClass = QStringLiteral("custom_color");
+    rig.view->OnProgramPaneChange(3133, copy);
+    ASSERT_TRUE(bordered->BorderOn && program.BorderOn);
+    for (const auto& [owner, level] : {std::pair{bordered->Key, 1}, std::pair{program.Key, 0}}) {
+        FRAMENOTICE notice;
+        notice.Picture = QStringLiteral("b");
+        notice.OwnerKey = owner;
+        notice.Level = level;
+        notice.OwnerName = owner;
+        notice.ProgramKey = program.Key;
+        rig.view->OnFrameNotice(notice);
+    }
+    ASSERT_EQ(rig.view->AreaSlot(KindFrameManage).Size(), 2);
+
+    ASSERT_TRUE(rig.view->CompileCardData(rig.dir.filePath(QStringLiteral("card.dat"))));
+    ASSERT_GT(QFile(rig.dir.filePath(QStringLiteral("card.dat"))).size(), 0);
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : rig.view->AreaSlot(kind->slot).Array) {
+            std::size_t packed = area->BorderData.size();
+            if (auto* caption = dynamic_cast<CCaptionCrol*>(area.get()))
+                packed += caption->CardData.size();
+            if (auto* moving = dynamic_cast<CMovingCrol*>(area.get()))
+                packed += moving->CardData.size();
+            if (auto* text = dynamic_cast<CStaticTextCrol*>(area.get()))
+                packed += text->CardData.size();
+            if (auto* flash = dynamic_cast<CFlashCrol*>(area.get()))
+                packed += flash->CompiledData.size();
+            if (auto* date = dynamic_cast<CDateCrol*>(area.get()))
+                packed += date->Pieces.Size();
+            if (auto* dial = dynamic_cast<CDialCrol*>(area.get()))
+                packed += dial->Pieces.Size();
+            EXPECT_EQ(packed, 0u) << area->Key.toStdString();
+        }
+    EXPECT_EQ(program.BorderData.size(), 0u);
 }
 
 // A rebuild that meets a damaged record says the file is damaged, not too large,
