@@ -32,6 +32,7 @@
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
 #include "shell/framepicture.h"
+#include "shell/openprogress.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
@@ -563,6 +564,183 @@ TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
     for (const QString& said : Said(rig.dialogs))
         EXPECT_FALSE(said.contains(QStringLiteral("cut"))) << said.toStdString();
     EXPECT_EQ(view.ProgramArray.At(0)->Key, program);
+}
+
+// --- An open over an open project ---
+
+// Draws every program as choosing it in the tree does.
+void DrawPrograms(CKORVAView& view)
+{
+    for (const auto& program : view.ProgramArray.Array) {
+        TREEITEM record;
+        record.Level = QStringLiteral("two");
+        record.Key = program->Key;
+        record.Program = program.get();
+        record.Text = program->Name;
+        sendMessage(&view, UM_SELECTITEM, 0, toLParam(&record));
+    }
+}
+
+// What the areas really hold of what they draw or rebuild: caption and multi-line
+// pages, dial faces, animation frames.
+std::int64_t PagesHeld(const std::vector<const CControlWindow*>& areas)
+{
+    std::int64_t n = 0;
+    const auto pages = [&](const std::shared_ptr<const PreviewState::PageList>& list) {
+        for (const PINGDATA& page : *list)
+            if (page.PageBitmap)
+                n += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
+    };
+    for (const CControlWindow* area : areas) {
+        if (const auto* caption = dynamic_cast<const CCaptionCrol*>(area))
+            pages(caption->Pages());
+        if (const auto* moving = dynamic_cast<const CMovingCrol*>(area))
+            pages(moving->Pages());
+        if (const auto* dial = dynamic_cast<const CDialCrol*>(area))
+            n += PictureBytes(dial->FaceBitmap.Width(), dial->FaceBitmap.Height());
+        if (const auto* flash = dynamic_cast<const CFlashCrol*>(area))
+            n += flash->Pictures()->HeldBytes();
+    }
+    return n;
+}
+
+std::vector<const CControlWindow*> AreasOf(const CKORVAView& view)
+{
+    std::vector<const CControlWindow*> out;
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : view.AreaSlot(kind->slot).Array)
+            out.push_back(area.get());
+    return out;
+}
+
+// A project of one program whose areas hold pages, a face, frames and drawings,
+// about 30 MB in all; `variant` changes its texts. Gives the project's cost.
+std::int64_t MakeLargeProject(const QString& path, int variant)
+{
+    ViewRig rig(2048, 2048);
+    const QString gif = rig.dir.filePath(QStringLiteral("f.gif"));
+    {
+        QFile out(gif);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(flashkit::Columns(20 + variant, 32, 16));
+    }
+    const auto add = [&](int kind, int w, int h) {
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        EXPECT_NE(area, nullptr) << kind;
+        if (area)
+            Resize(*rig.view, *area, w, h);
+        return area;
+    };
+    CControlWindow* caption = add(KindCaption, 1024, 256);
+    PaneChange(*rig.view, *caption, 2225, [&](CControlWindow& c) {
+        dynamic_cast<TextLook&>(c).Text = QString(700 + 50 * variant, QLatin1Char(variant ? 'W' : 'M'));
+    });
+    CControlWindow* moving = add(KindMoving, 1024, 512);
+    PaneChange(*rig.view, *moving, AreaKindOf(KindMoving)->paneNameCode - 1, [&](CControlWindow& c) {
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << QStringLiteral("line %1 of %2").arg(i).arg(variant);
+        dynamic_cast<TextLook&>(c).Text = lines.join(QStringLiteral("\r\n"));
+    });
+    add(KindDial, 1024, 1024);
+    add(KindStaticText, 1024, 1024);
+    add(KindStaticText, 1024, 1024);
+    CControlWindow* flash = add(KindFlash, 1024, 512);
+    PaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    EXPECT_EQ(static_cast<CFlashCrol*>(flash)->FrameCount(), 20 + variant);
+    EXPECT_TRUE(Said(rig.dialogs).empty());
+    EXPECT_TRUE(rig.view->SaveProjectTo(path));
+    return rig.view->ProjectCost();
+}
+
+// A view that can be stopped while it rebuilds an opened project, and looks at the
+// areas of the project held aside meanwhile.
+struct InterruptedView : CKORVAView {
+    using CKORVAView::CKORVAView;
+    void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex) override
+    {
+        CKORVAView::RebuildArea(area, ops, programIndex);
+        if (onRebuilt)
+            onRebuilt();
+    }
+    std::function<void()> onRebuilt;
+};
+
+struct InterruptedRig {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    TreeFrame frame;
+    InterruptedView view{&dialogs, &frame};
+    InterruptedRig()
+    {
+        frame.view = &view;
+        view.SetProgramFolder(dir.path());
+        view.SetDocumentsFolder(dir.path());
+        view.LedParameters.LedWidth = 2048;
+        view.LedParameters.LedHeight = 2048;
+        view.WindowSize = QSize(800, 600);
+        view.QuitApplication = [] {};
+    }
+};
+
+// Opening a project over an open one: the one held aside lets go of what it can
+// make again, so the open holds about one project and two that each fit open one
+// over the other; an open cancelled or refused while it rebuilds brings the old
+// project back whole.
+TEST(ProjectBudget, AnOpenOverAnOpenProjectHoldsAboutOne)
+{
+    QTemporaryDir files;
+    const QString a = files.filePath(QStringLiteral("a.ZQ"));
+    const QString b = files.filePath(QStringLiteral("b.ZQ"));
+    const std::int64_t costA = MakeLargeProject(a, 0);
+    const std::int64_t costB = MakeLargeProject(b, 1);
+    // Each fits alone, not both together.
+    const BudgetScope budget(std::max(costA, costB) * 5 / 4);
+    ASSERT_GT(costA + costB, ProjectModel::ProjectBudgetBytes);
+
+    InterruptedRig rig;
+    ASSERT_TRUE(rig.view.OpenProjectFrom(a));
+    DrawPrograms(rig.view);
+    const std::vector<const CControlWindow*> old = AreasOf(rig.view);
+    ASSERT_GT(PagesHeld(old), std::int64_t(16) << 20);
+
+    // B over A: while B is rebuilt, A's areas hold nothing of their pages.
+    std::int64_t heldAside = -1;
+    rig.view.onRebuilt = [&] { heldAside = std::max(heldAside, PagesHeld(old)); };
+    ASSERT_TRUE(rig.view.OpenProjectFrom(b));
+    rig.view.onRebuilt = nullptr;
+    EXPECT_EQ(heldAside, 0);
+    DrawPrograms(rig.view);
+    for (const auto* area : AreasOf(rig.view))
+        EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+    EXPECT_EQ(rig.view.ProjectCost(), costB);
+    for (const QString& said : Said(rig.dialogs))
+        ADD_FAILURE() << said.toStdString();
+
+    // A over B, stopped at its last area by a cancel and by a damaged record: B comes
+    // back whole, and holds again what it held once drawn.
+    const std::vector<AreaState> stateB = StateOf(rig.view);
+    const std::int64_t heldB = PagesHeld(AreasOf(rig.view));
+    const int areasA = int(old.size());
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "damaged");
+        int rebuilt = 0;
+        rig.view.onRebuilt = [&] {
+            if (++rebuilt < areasA)
+                return;
+            if (cancel)
+                throw OpenCancelled();
+            throw ArchiveException(ArchiveException::Cause::BadFormat, ArchiveException::DamagedMessage("a.ZQ"));
+        };
+        EXPECT_FALSE(rig.view.OpenProjectFrom(a));
+        rig.view.onRebuilt = nullptr;
+        EXPECT_EQ(StateOf(rig.view), stateB);
+        EXPECT_EQ(rig.view.ProjectCost(), costB);
+        DrawPrograms(rig.view);
+        EXPECT_EQ(PagesHeld(AreasOf(rig.view)), heldB);
+        for (const auto* area : AreasOf(rig.view))
+            EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+    }
 }
 
 // --- Hostile projects, each opened in a process of its own under an address cap ---
