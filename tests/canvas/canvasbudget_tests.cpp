@@ -614,7 +614,7 @@ std::vector<const CControlWindow*> AreasOf(const CKORVAView& view)
 }
 
 // A project of one program whose areas hold pages, a face, frames and drawings,
-// about 30 MB in all; `variant` changes its texts. Gives the project's cost.
+// about 60 MB in all; `variant` changes its texts. Gives the project's cost.
 std::int64_t MakeLargeProject(const QString& path, int variant)
 {
     ViewRig rig(2048, 2048);
@@ -633,12 +633,12 @@ std::int64_t MakeLargeProject(const QString& path, int variant)
     };
     CControlWindow* caption = add(KindCaption, 1024, 256);
     PaneChange(*rig.view, *caption, 2225, [&](CControlWindow& c) {
-        dynamic_cast<TextLook&>(c).Text = QString(700 + 50 * variant, QLatin1Char(variant ? 'W' : 'M'));
+        dynamic_cast<TextLook&>(c).Text = QString(2000 + 50 * variant, QLatin1Char(variant ? 'W' : 'M'));
     });
     CControlWindow* moving = add(KindMoving, 1024, 512);
     PaneChange(*rig.view, *moving, AreaKindOf(KindMoving)->paneNameCode - 1, [&](CControlWindow& c) {
         QStringList lines;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 150; ++i)
             lines << QStringLiteral("line %1 of %2").arg(i).arg(variant);
         dynamic_cast<TextLook&>(c).Text = lines.join(QStringLiteral("\r\n"));
     });
@@ -741,6 +741,65 @@ TEST(ProjectBudget, AnOpenOverAnOpenProjectHoldsAboutOne)
         for (const auto* area : AreasOf(rig.view))
             EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
     }
+}
+
+// Opens the two files named by KORVA_OVER_FILES ("a;b"), the second over the first,
+// drawing each, and prints the peak of the process before, after the first and
+// after the second. Run only by the test below.
+TEST(OpenOverChild, OpenTwoAndDraw)
+{
+    const QStringList files = QString::fromLocal8Bit(qgetenv("KORVA_OVER_FILES")).split(QLatin1Char(';'));
+    if (files.size() != 2)
+        GTEST_SKIP() << "started by ProjectBudget.AnOpenOverAnOpenProjectPeaksAtAboutOne only";
+    InterruptedRig rig;
+    const std::int64_t base = ProcessStatusBytes("VmHWM:");
+    ASSERT_TRUE(rig.view.OpenProjectFrom(files[0]));
+    DrawPrograms(rig.view);
+    const std::int64_t one = ProcessStatusBytes("VmHWM:");
+    const std::int64_t held = PagesHeld(AreasOf(rig.view));
+    ASSERT_TRUE(rig.view.OpenProjectFrom(files[1]));
+    DrawPrograms(rig.view);
+    const std::int64_t two = ProcessStatusBytes("VmHWM:");
+    EXPECT_TRUE(Said(rig.dialogs).empty());
+    std::printf("OVER base=%lld one=%lld two=%lld held=%lld\n", static_cast<long long>(base),
+                static_cast<long long>(one), static_cast<long long>(two), static_cast<long long>(held));
+    std::fflush(stdout);
+}
+
+// The same in a process of its own: opening the second project over the first raises
+// the peak by far less than what the first holds.
+TEST(ProjectBudget, AnOpenOverAnOpenProjectPeaksAtAboutOne)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's own memory hides the peak";
+    QTemporaryDir files;
+    const QString a = files.filePath(QStringLiteral("a.ZQ"));
+    const QString b = files.filePath(QStringLiteral("b.ZQ"));
+    MakeLargeProject(a, 0);
+    MakeLargeProject(b, 1);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_OVER_FILES"), a + QLatin1Char(';') + b);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OpenOverChild.OpenTwoAndDraw")});
+    ASSERT_TRUE(child.waitForFinished(5 * 60 * 1000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    const qsizetype at = out.indexOf("OVER ");
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+    std::cout << "  " << line.toStdString() << "\n";
+    const auto figure = [&](const char* key) {
+        const qsizetype p = line.indexOf(key) + qsizetype(qstrlen(key));
+        return line.mid(p, line.indexOf(' ', p) < 0 ? -1 : line.indexOf(' ', p) - p).toLongLong();
+    };
+    const std::int64_t one = figure("one=");
+    const std::int64_t two = figure("two=");
+    const std::int64_t held = figure("held=");
+    ASSERT_GT(held, std::int64_t(32) << 20);
+    // Both projects held at once would raise the peak by about what one holds.
+    EXPECT_LT(two - one, held / 2) << line.toStdString();
 }
 
 // --- Hostile projects, each opened in a process of its own under an address cap ---
