@@ -767,7 +767,10 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         }
         CardItemPages contribution;
         const std::size_t size = std::min(packed->Data.size(), std::size_t(std::max(packed->DataSize, 0)));
-        contribution.Data.assign(packed->Data.begin(), packed->Data.begin() + std::ptrdiff_t(size));
+        // Handed over: the item holds no packed pages between compiles.
+        contribution.Data = std::move(packed->Data);
+        contribution.Data.resize(size);
+        packed->Data = {};
         contribution.Pages.reserve(pages->size());
         for (const PINGDATA& page : *pages)
             contribution.Pages.push_back(EffectSettings::From(page));
