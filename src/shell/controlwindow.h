@@ -56,7 +56,7 @@ public:
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
     // Bytes the border's pictures hold (steps shared with one counted before: none).
     std::int64_t BorderHeldBytes(CostShares& shares) const;
-    // Lets go of the border's pictures (an owner left out of an open).
+    // Lets go of the border's pictures (an area left out of what the budget holds).
     void ReleaseFrameBitmaps();
 
     QString ProgramKey;

@@ -148,9 +148,4 @@ std::int64_t CLEDView::BorderHeldBytes(CostShares& shares) const
     return HeldBytes(frameSteps_.Get(), shares);
 }
 
-void CLEDView::ReleaseFrameBitmaps()
-{
-    Adopt(*this, frameSteps_, nullptr);
-}
-
 } // namespace korva

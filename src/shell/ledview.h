@@ -54,8 +54,6 @@ public:
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
     // Bytes the border's pictures hold (steps shared with one counted before: none).
     std::int64_t BorderHeldBytes(CostShares& shares) const;
-    // Lets go of the border's pictures (an owner left out of an open).
-    void ReleaseFrameBitmaps();
 
     // The view that shows the program, through what areas ask of it.
     AreaHost* View = nullptr;

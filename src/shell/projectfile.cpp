@@ -424,9 +424,8 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
 {
     // Every area counts what it holds once rebuilt, as while editing; one past what
     // is left is left out (it keeps its record and holds nothing), so a file an
-    // earlier build saved past the budget still opens.
-    // The programs' borders first, as editing counts them before any area; each is
-    // bounded by its picture.
+    // earlier build saved past the budget still opens. The programs' borders come
+    // first: editing counts them before any area, and each is bounded by its picture.
     CostShares shares;
     for (const auto& program : ProgramArray.Array) {
         program->View = Host();
