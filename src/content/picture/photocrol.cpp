@@ -351,16 +351,21 @@ std::int64_t CPhotoCrol::Estimate(int colorMode, int innerWidth, int innerHeight
 
 std::int64_t CPhotoCrol::HeldBytes(CostShares& shares) const
 {
-    // Every item's pages: stored ones are part of the file and stay held.
+    // Every item's pages (stored ones are part of the file and stay held) and the
+    // file bytes it keeps to render them again: a picture's file may take 64 MB.
     std::int64_t bytes = 0;
+    const auto file = [&](const QByteArray& kept) {
+        return shares.FirstOf(kept.isEmpty() ? nullptr : kept.constData()) ? std::int64_t(kept.size()) : 0;
+    };
     for (const auto& item : CaptionItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + PageBitmapBytes(*item->ScrollPages.Get(), shares);
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + PageBitmapBytes(*item->ScrollPages.Get(), shares) +
+                 file(item->FileBytes);
     for (const auto& item : TextItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares);
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + file(item->FileBytes);
     for (const auto& item : PictureItems)
-        bytes += PageBitmapBytes(*item->Page.Get(), shares);
+        bytes += PageBitmapBytes(*item->Page.Get(), shares) + file(item->FileBytes);
     for (const auto& item : TableItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares);
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + file(item->FileBytes);
     return bytes;
 }
 
