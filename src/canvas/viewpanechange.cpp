@@ -138,7 +138,17 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     for (const auto& candidate : AreaSlot(pane->slot).Array)
         if (candidate.get() == area) {
             if (snapshot) {
-                KeepWithinBudget(*area, before);
+                // A border switched on and taken back keeps no border item (the pane
+                // asked for the item first).
+                if (!KeepWithinBudget(*area, before) && !area->BorderOn && BorderItemOf(area->Key)) {
+                    FRAMENOTICE off;
+                    off.Picture = NoBorderPicture();
+                    off.OwnerKey = area->Key;
+                    off.Level = 1;
+                    off.OwnerName = area->Name;
+                    off.ProgramKey = area->ProgramKey;
+                    OnFrameNotice(off);
+                }
             } else if (AreaFits(*area)) {
                 area->CostLeftOut = false;
             } else {

@@ -399,7 +399,15 @@ TEST(ProjectBudget, BorderPicturesCountInTheBudget)
         areas.push_back(area);
     }
     const int code = AreaKindOf(KindStaticText)->paneBorderCode;
+    // As the pane switches: the border item first, then the border.
     const auto switchArea = [&](CControlWindow& area, bool on) {
+        FRAMENOTICE notice;
+        notice.Picture = on ? QStringLiteral("big") : NoBorderPicture();
+        notice.OwnerKey = area.Key;
+        notice.Level = 1;
+        notice.OwnerName = area.Name;
+        notice.ProgramKey = area.ProgramKey;
+        rig.view->OnFrameNotice(notice);
         PaneChange(*rig.view, area, code, [&](CControlWindow& c) {
             c.BorderOn = on;
             c.BorderPicturePath = picture;
@@ -415,10 +423,13 @@ TEST(ProjectBudget, BorderPicturesCountInTheBudget)
             ++refused;
             EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
             EXPECT_EQ(area->CurrentFrameSteps(), nullptr);
+            // A border taken back keeps no border item.
+            EXPECT_EQ(rig.view->BorderItemOf(area->Key), nullptr);
         }
         EXPECT_LE(held(*rig.view), ProjectModel::ProjectBudgetBytes);
     }
     EXPECT_EQ(refused, 1);
+    EXPECT_EQ(rig.view->AreaSlot(KindFrameManage).Size(), 2);
 
     // The program's border: refused while two areas hold theirs, taken once one does not.
     CLEDView& program = rig.Program();
