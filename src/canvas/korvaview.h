@@ -63,6 +63,9 @@ public:
     bool KeepWithinBudget(CControlWindow& area, const AreaSnapshot& before);
     // The selected area as a mouse resize found it.
     AreaSnapshot resizeSnapshot_;
+    // The program whose border switch the budget took back: the program pane asks
+    // for the border item after the switch, and that request makes none.
+    QString borderRefusedProgram_;
 
     // The folder project files go to by default (documents folder + "/KORVA").
     void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }

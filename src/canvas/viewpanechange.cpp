@@ -171,6 +171,7 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
     if (!program)
         return;
     PaintBatch batch(*this);
+    borderRefusedProgram_.clear();
     // A border the project's budget cannot hold is taken back.
     struct Border {
         bool on;
@@ -235,6 +236,8 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
             program->BorderColourClass = copy.BorderColourClass;
             program->BuildFrameBitmaps();
             keepWithinBudget();
+            if (copy.BorderOn && !program->BorderOn)
+                borderRefusedProgram_ = program->Key;
         }
         InvalidateCanvas();
         break;

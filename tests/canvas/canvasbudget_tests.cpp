@@ -438,16 +438,30 @@ TEST(ProjectBudget, BorderPicturesCountInTheBudget)
     copy.BorderPicturePath = picture;
     copy.BorderPictureName = QStringLiteral("big");
     copy.BorderColourClass = QStringLiteral("custom_color");
+    // As the program's pane switches: the border, then its item.
+    const auto switchProgram = [&] {
+        rig.view->OnProgramPaneChange(3133, copy);
+        FRAMENOTICE notice;
+        notice.Picture = QStringLiteral("big");
+        notice.OwnerKey = program.Key;
+        notice.Level = 0;
+        notice.OwnerName = program.Name;
+        notice.ProgramKey = program.Key;
+        rig.view->OnFrameNotice(notice);
+    };
     std::size_t said = rig.dialogs.shown.size();
-    rig.view->OnProgramPaneChange(3133, copy);
+    switchProgram();
     EXPECT_FALSE(program.BorderOn);
     EXPECT_EQ(program.CurrentFrameSteps(), nullptr);
     EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+    EXPECT_EQ(rig.view->BorderItemOf(program.Key), nullptr);
     switchArea(*areas[0], false);
     ASSERT_FALSE(areas[0]->BorderOn);
+    EXPECT_EQ(rig.view->BorderItemOf(areas[0]->Key), nullptr);
     said = rig.dialogs.shown.size();
-    rig.view->OnProgramPaneChange(3133, copy);
+    switchProgram();
     EXPECT_TRUE(program.BorderOn);
+    EXPECT_NE(rig.view->BorderItemOf(program.Key), nullptr);
     EXPECT_EQ(rig.dialogs.shown.size(), said);
     const std::int64_t kept = held(*rig.view);
     EXPECT_EQ(kept, 2 * border);
