@@ -178,8 +178,8 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
         QString path, name, colourClass;
         std::int32_t width, colour, effect;
     };
-    const Border before{program->BorderOn,    program->BorderPicturePath, program->BorderPictureName,
-                        program->BorderColourClass, program->BorderWidth, program->BorderColour,
+    const Border before{program->BorderOn,          program->BorderPicturePath, program->BorderPictureName,
+                        program->BorderColourClass, program->BorderWidth,       program->BorderColour,
                         program->BorderEffect};
     const auto keepWithinBudget = [&] {
         if (ProjectCost() <= ProjectBudgetBytes)
