@@ -61,6 +61,9 @@ public:
     // open, comes back), or the edit is taken back to the snapshot and refused with
     // the message. True when it fits.
     bool KeepWithinBudget(CControlWindow& area, const AreaSnapshot& before);
+    // Whether the area as it now stands fits in the budget; one left out of the open
+    // is counted with its border built again.
+    bool ComesBackWithinBudget(CControlWindow& area);
     // The selected area as a mouse resize found it.
     AreaSnapshot resizeSnapshot_;
     // The program whose border switch the budget took back: the program pane asks

@@ -149,7 +149,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
                     off.ProgramKey = area->ProgramKey;
                     OnFrameNotice(off);
                 }
-            } else if (AreaFits(*area)) {
+            } else if (ComesBackWithinBudget(*area)) {
                 area->CostLeftOut = false;
             } else {
                 area->CostLeftOut = true;

@@ -60,6 +60,8 @@ struct BudgetScope {
     ~BudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
 };
 
+void DrawPrograms(CKORVAView& view);
+
 struct AreaState {
     QString key;
     int width, height;
@@ -307,6 +309,70 @@ TEST(ProjectBudget, AFilePastTheBudgetOpensWhatFitsAndSavesWhole)
     Resize(*open.view, back, 100, 100);
     EXPECT_FALSE(back.CostLeftOut);
     EXPECT_EQ(back.Width, 100);
+}
+
+// An area left out of the open holds neither pages nor border; an edit that makes
+// it fit brings both back, one that does not leaves it holding nothing.
+TEST(ProjectBudget, ALeftOutAreaComesBackWithItsBorder)
+{
+    ViewRig maker(1024, 512);
+    const auto putPicture = [](const QTemporaryDir& dir) {
+        const QString folder = dir.filePath(QStringLiteral("config/frame/custom_color"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/b.bmp");
+        EXPECT_TRUE(WriteBitmapFile(path, Bitmap(16, 2, 0x0000FF)));
+        return path;
+    };
+    const QString picture = putPicture(maker.dir);
+    for (int i = 0; i < 3; ++i) {
+        CControlWindow* area = maker.view->AddAreaOfKind(KindCaption);
+        ASSERT_NE(area, nullptr);
+        // As an earlier build let it be made: set, not edited.
+        area->Width = 512;
+        area->Height = 128;
+        dynamic_cast<TextLook*>(area)->Text = QString(400, QLatin1Char('M'));
+        area->BorderOn = true;
+        area->BorderPicturePath = picture;
+        area->BorderPictureName = QStringLiteral("b");
+        area->BorderColourClass = QStringLiteral("custom_color");
+    }
+    const QString path = maker.dir.filePath(QStringLiteral("past.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    // Each caption's pages take about 2.3 MB: one fits.
+    const BudgetScope budget(std::int64_t(3) << 20);
+
+    ViewRig open(1024, 512, false);
+    putPicture(open.dir);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    DrawPrograms(*open.view);
+    const auto& areas = open.view->AreaSlot(KindCaption).Array;
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_FALSE(areas[0]->CostLeftOut);
+    EXPECT_NE(areas[0]->CurrentFrameSteps(), nullptr);
+    auto& left = static_cast<CCaptionCrol&>(*areas[2]);
+    ASSERT_TRUE(left.CostLeftOut);
+    EXPECT_EQ(left.CurrentFrameSteps(), nullptr);
+    EXPECT_TRUE(left.Pages()->empty());
+
+    // Still too long: refused, and the area holds nothing still.
+    std::size_t said = open.dialogs.shown.size();
+    PaneChange(*open.view, left, 2225, [](CControlWindow& c) {
+        dynamic_cast<TextLook&>(c).Text = QString(500, QLatin1Char('M'));
+    });
+    EXPECT_TRUE(SaidTooLarge(open.dialogs, said));
+    EXPECT_TRUE(left.CostLeftOut);
+    EXPECT_EQ(left.CurrentFrameSteps(), nullptr);
+    EXPECT_TRUE(left.Pages()->empty());
+    EXPECT_EQ(left.Text, QString(400, QLatin1Char('M')));
+
+    // Short enough: it comes back, border and all.
+    said = open.dialogs.shown.size();
+    PaneChange(*open.view, left, 2225, [](CControlWindow& c) { dynamic_cast<TextLook&>(c).Text = QStringLiteral("M"); });
+    EXPECT_EQ(open.dialogs.shown.size(), said);
+    EXPECT_FALSE(left.CostLeftOut);
+    EXPECT_NE(left.CurrentFrameSteps(), nullptr);
+    EXPECT_FALSE(left.Pages()->empty());
+    EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
 }
 
 // A resize drag to a size past the budget shows the band alone: nothing of the area
