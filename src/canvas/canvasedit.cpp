@@ -316,10 +316,15 @@ static void DrawBand(CControlWindow& area, int left, int top, int right, int bot
 
 void DrawRubberBand(CControlWindow& area, int left, int top, int right, int bottom)
 {
-    if (!ViewOf(area))
+    const CKORVAView* view = ViewOf(area);
+    if (!view)
         return;
     DrawBand(area, left, top, right, bottom);
-    DrawContent(area);
+    // At a size the project's budget does not allow the band shows alone: the
+    // drawing would hold what the budget refuses (the end of the drag takes the size
+    // back).
+    if (view->AreaFits(area))
+        DrawContent(area);
 }
 
 void DrawMoveBand(CControlWindow& area, int x, int y)

@@ -61,8 +61,14 @@ public:
     // open, comes back), or the edit is taken back to the snapshot and refused with
     // the message. True when it fits.
     bool KeepWithinBudget(CControlWindow& area, const AreaSnapshot& before);
+    // Whether the area as it now stands fits in the budget; one left out of the open
+    // is counted with its border built again.
+    bool ComesBackWithinBudget(CControlWindow& area);
     // The selected area as a mouse resize found it.
     AreaSnapshot resizeSnapshot_;
+    // The program whose border switch the budget took back: the program pane asks
+    // for the border item after the switch, and that request makes none.
+    QString borderRefusedProgram_;
 
     // The folder project files go to by default (documents folder + "/KORVA").
     void SetDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }

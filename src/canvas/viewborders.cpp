@@ -1,5 +1,7 @@
 // Border notices: a border switched on makes a border item in its program's window
 // list, switched off removes it.
+#include <utility>
+
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
@@ -12,6 +14,8 @@ namespace korva {
 void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
 {
     PaintBatch batch(*this);
+    // Only the request right after the refused switch is the refused one's.
+    const QString refusedProgram = std::exchange(borderRefusedProgram_, QString());
     if (ProgramArray.Size() == 0) {
         InvalidateCanvas();
         return;
@@ -52,8 +56,9 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
         return;
     }
 
-    // One border item per owner: a repeated "on" makes no second one.
-    if (BorderItemOf(notice.OwnerKey)) {
+    // One border item per owner: a repeated "on" makes no second one; a program
+    // whose switch the budget just took back gets none.
+    if ((notice.Level == 0 && notice.OwnerKey == refusedProgram) || BorderItemOf(notice.OwnerKey)) {
         InvalidateCanvas();
         return;
     }

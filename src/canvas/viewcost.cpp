@@ -58,9 +58,17 @@ CKORVAView::AreaSnapshot CKORVAView::SnapshotArea(CControlWindow& area) const
     return snapshot;
 }
 
+bool CKORVAView::ComesBackWithinBudget(CControlWindow& area)
+{
+    // An area left out of the open let go of its border: it counts with it again.
+    if (area.CostLeftOut && area.BorderOn && !area.CurrentFrameSteps())
+        area.BuildFrameBitmaps();
+    return AreaFits(area);
+}
+
 bool CKORVAView::KeepWithinBudget(CControlWindow& area, const AreaSnapshot& before)
 {
-    if (AreaFits(area)) {
+    if (ComesBackWithinBudget(area)) {
         area.CostLeftOut = false;
         return true;
     }
@@ -83,6 +91,11 @@ bool CKORVAView::KeepWithinBudget(CControlWindow& area, const AreaSnapshot& befo
         area.UpdatePosition();
         area.RebuildPages();
         area.BuildFrameBitmaps();
+    }
+    // One still left out holds nothing.
+    if (area.CostLeftOut) {
+        area.ReleasePages();
+        area.ReleaseFrameBitmaps();
     }
     if (dialogs_)
         dialogs_->MessageBox(refusal, QStringLiteral("KORVA"), MB_OK);

@@ -138,12 +138,23 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     for (const auto& candidate : AreaSlot(pane->slot).Array)
         if (candidate.get() == area) {
             if (snapshot) {
-                KeepWithinBudget(*area, before);
-            } else if (AreaFits(*area)) {
+                // A border switched on and taken back keeps no border item (the pane
+                // asked for the item first).
+                if (!KeepWithinBudget(*area, before) && !area->BorderOn && BorderItemOf(area->Key)) {
+                    FRAMENOTICE off;
+                    off.Picture = NoBorderPicture();
+                    off.OwnerKey = area->Key;
+                    off.Level = 1;
+                    off.OwnerName = area->Name;
+                    off.ProgramKey = area->ProgramKey;
+                    OnFrameNotice(off);
+                }
+            } else if (ComesBackWithinBudget(*area)) {
                 area->CostLeftOut = false;
             } else {
                 area->CostLeftOut = true;
                 area->ReleasePages();
+                area->ReleaseFrameBitmaps();
                 if (dialogs_)
                     dialogs_->MessageBox(ProjectTooLargeMessage(area->Name), QStringLiteral("KORVA"), MB_OK);
             }
@@ -160,6 +171,32 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
     if (!program)
         return;
     PaintBatch batch(*this);
+    borderRefusedProgram_.clear();
+    // A border the project's budget cannot hold is taken back.
+    struct Border {
+        bool on;
+        QString path, name, colourClass;
+        std::int32_t width, colour, effect;
+    };
+    const Border before{program->BorderOn,          program->BorderPicturePath, program->BorderPictureName,
+                        program->BorderColourClass, program->BorderWidth,       program->BorderColour,
+                        program->BorderEffect};
+    const auto keepWithinBudget = [&] {
+        if (ProjectCost() <= ProjectBudgetBytes)
+            return;
+        program->BorderOn = before.on;
+        program->BorderPicturePath = before.path;
+        program->BorderPictureName = before.name;
+        program->BorderColourClass = before.colourClass;
+        program->BorderWidth = before.width;
+        program->BorderColour = before.colour;
+        program->BorderEffect = before.effect;
+        program->BuildFrameBitmaps();
+        if (dialogs_)
+            dialogs_->MessageBox(ProjectTooLargeMessage(program->Name), QStringLiteral("KORVA"), MB_OK);
+        // The pane shows the border the program kept.
+        sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
+    };
     switch (code) {
     case 3125:
         program->Name = copy.Name;
@@ -198,6 +235,9 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
             program->BorderPictureName = copy.BorderPictureName;
             program->BorderColourClass = copy.BorderColourClass;
             program->BuildFrameBitmaps();
+            keepWithinBudget();
+            if (copy.BorderOn && !program->BorderOn)
+                borderRefusedProgram_ = program->Key;
         }
         InvalidateCanvas();
         break;
@@ -209,11 +249,13 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
         program->BorderPictureName = copy.BorderPictureName;
         program->BorderColourClass = copy.BorderColourClass;
         program->BuildFrameBitmaps();
+        keepWithinBudget();
         InvalidateCanvas();
         break;
     case 3136:
         program->BorderColour = copy.BorderColour;
         program->BuildFrameBitmaps();
+        keepWithinBudget();
         InvalidateCanvas();
         break;
     case 3137:
@@ -222,6 +264,7 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
     case 3139:
         program->BorderEffect = copy.BorderEffect;
         program->BuildFrameBitmaps();
+        keepWithinBudget();
         InvalidateCanvas();
         break;
     default:

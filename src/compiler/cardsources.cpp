@@ -1,6 +1,7 @@
 #include "compiler/cardsources.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "content/areakind.h"
 #include "compiler/cardcontent.h"
@@ -17,7 +18,10 @@ bool PackBorder(Owner& owner, CardBorder& out)
     const bool packed = owner.CompileFrame();
     // Never trust the count beyond the buffer it describes.
     const auto size = std::clamp<std::int64_t>(owner.BorderDataSize, 0, std::int64_t(owner.BorderData.size()));
-    out.Data.assign(owner.BorderData.begin(), owner.BorderData.begin() + size);
+    // Handed over: the owner holds no packed steps between compiles.
+    out.Data = std::move(owner.BorderData);
+    out.Data.resize(std::size_t(size));
+    owner.BorderData = {};
     out.Steps = owner.FrameStepCount();
     return packed;
 }

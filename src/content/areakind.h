@@ -154,6 +154,10 @@ struct AreaKind {
     bool Built() const { return create != nullptr; }
 };
 
+// What an area holds for what it declares, as the project's budget counts it while
+// editing and at open: its kind's cost and its border's pictures.
+std::int64_t AreaHeldBytes(const AreaKind& kind, const CControlWindow& area, CostShares& shares);
+
 // Every area kind, slot 1 to 12 in slot order.
 std::span<const AreaKind* const> AreaKinds();
 // The kind of area slot k (1..12); null for any other value.

@@ -4,6 +4,9 @@
 
 #include "content/areakind.h"
 
+#include "platform/costbudget.h"
+#include "shell/controlwindow.h"
+
 namespace korva {
 
 extern const AreaKind StaticTextKind;  // content/text/statictextkind.cpp
@@ -28,6 +31,13 @@ constexpr std::array<const AreaKind*, KindCount - 1> kAreaKinds = {
 };
 
 } // namespace
+
+std::int64_t AreaHeldBytes(const AreaKind& kind, const CControlWindow& area, CostShares& shares)
+{
+    const std::int64_t own = kind.cost ? kind.cost(area, shares) : 0;
+    const std::int64_t border = area.BorderHeldBytes(shares);
+    return own > INT64_MAX - border ? INT64_MAX : own + border;
+}
 
 std::span<const AreaKind* const> AreaKinds()
 {

@@ -15,6 +15,7 @@ namespace korva {
 
 class Archive;
 class CLEDView;
+class CostShares;
 class Painter;
 
 // Base of every area of a program: position and size, key and name, the owning
@@ -54,6 +55,10 @@ public:
     int FrameStepCount() const;
     // The current steps, for drawing them away from the owner.
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
+    // Bytes the border's pictures hold (steps shared with one counted before: none).
+    std::int64_t BorderHeldBytes(CostShares& shares) const;
+    // Lets go of the border's pictures (an area left out of what the budget holds).
+    void ReleaseFrameBitmaps();
 
     QString ProgramKey;
     QPoint ScreenPos;

@@ -1,6 +1,7 @@
 // The border operations of areas and programs: build the steps from the border
 // picture, draw one step on the canvas, pack the steps for the card.
 #include "shell/ledparameterset.h"
+#include "platform/costbudget.h"
 #include "platform/painter.h"
 #include "shell/areahost.h"
 #include "shell/controlwindow.h"
@@ -57,6 +58,11 @@ bool Compile(const std::shared_ptr<const FrameSteps>& steps, const AreaHost* vie
     return !steps || !data.empty();
 }
 
+std::int64_t HeldBytes(const std::shared_ptr<const FrameSteps>& steps, CostShares& shares)
+{
+    return steps && shares.FirstOf(steps.get()) ? steps->HeldBytes() : 0;
+}
+
 const AreaHost* ViewOf(const CControlWindow& area)
 {
     return area.Program ? area.Program->View : nullptr;
@@ -94,6 +100,16 @@ std::shared_ptr<const FrameSteps> CControlWindow::CurrentFrameSteps() const
     return frameSteps_.Get();
 }
 
+std::int64_t CControlWindow::BorderHeldBytes(CostShares& shares) const
+{
+    return HeldBytes(frameSteps_.Get(), shares);
+}
+
+void CControlWindow::ReleaseFrameBitmaps()
+{
+    Adopt(*this, frameSteps_, nullptr);
+}
+
 // --- programs: the frame is the whole screen ---
 
 void CLEDView::BuildFrameBitmaps()
@@ -125,6 +141,11 @@ int CLEDView::FrameStepCount() const
 std::shared_ptr<const FrameSteps> CLEDView::CurrentFrameSteps() const
 {
     return frameSteps_.Get();
+}
+
+std::int64_t CLEDView::BorderHeldBytes(CostShares& shares) const
+{
+    return HeldBytes(frameSteps_.Get(), shares);
 }
 
 } // namespace korva

@@ -256,6 +256,12 @@ std::shared_ptr<const FrameSteps> FrameSteps::Build(const Bitmap& picture, int f
     return steps;
 }
 
+std::int64_t FrameSteps::HeldBytes() const
+{
+    const auto bytes = [](const Bitmap& b) { return std::int64_t(b.Width()) * std::max(b.Height(), 0) * 4; };
+    return (top_ ? bytes(*top_) : 0) + bytes(bottom_) + bytes(left_) + bytes(right_);
+}
+
 bool FrameSteps::Lit(int step, int& shift) const
 {
     shift = 0;

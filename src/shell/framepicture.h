@@ -111,6 +111,8 @@ public:
     int TileLength() const { return pw_; }
     int Effect() const { return effect_; }
     const std::shared_ptr<Bitmap>& Picture() const { return top_; }
+    // Bytes the four pictures hold, at 4 bytes a pixel.
+    std::int64_t HeldBytes() const;
 
     // Pixel (x, y) of step s's frame picture: the band pixel, or black inside the
     // frame, on a dark step and outside the frame.

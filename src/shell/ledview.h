@@ -17,6 +17,7 @@ namespace korva {
 
 class Archive;
 class AreaHost;
+class CostShares;
 class Painter;
 
 // Play-mode bits of a program.
@@ -51,6 +52,8 @@ public:
     bool CompileFrame();
     int FrameStepCount() const;
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
+    // Bytes the border's pictures hold (steps shared with one counted before: none).
+    std::int64_t BorderHeldBytes(CostShares& shares) const;
 
     // The view that shows the program, through what areas ask of it.
     AreaHost* View = nullptr;

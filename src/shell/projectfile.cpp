@@ -404,9 +404,15 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
 {
     // Every area counts what it holds once rebuilt, as while editing; one past what
     // is left is left out (it keeps its record and holds nothing), so a file an
-    // earlier build saved past the budget still opens.
-    CostBudget budget(ProjectBudgetBytes);
+    // earlier build saved past the budget still opens. The programs' borders come
+    // first: editing counts them before any area, and each is bounded by its picture.
     CostShares shares;
+    for (const auto& program : ProgramArray.Array) {
+        program->View = Host();
+        program->ViewWindow = ViewTarget();
+        program->BuildFrameBitmaps();
+    }
+    CostBudget budget(ProjectBudgetBytes - ProgramBorderBytes(shares));
     rebuildBudget_ = &budget;
     struct Done {
         const CostBudget*& budget;
@@ -419,9 +425,6 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
         ++programIndex;
-        program->View = Host();
-        program->ViewWindow = ViewTarget();
-        program->BuildFrameBitmaps();
         NewProgramPlayMode = program->PlayMode;
         for (int kind : kBlockOrder) {
             const AreaKind* ops = AreaKindOf(kind);
@@ -430,9 +433,10 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
                     continue;
                 area->ViewWindow = ViewTarget();
                 RebuildArea(*area, *ops, programIndex);
-                if (ops->cost && !budget.Take(ops->cost(*area, shares))) {
+                if (!budget.Take(AreaHeldBytes(*ops, *area, shares))) {
                     area->CostLeftOut = true;
                     area->ReleasePages();
+                    area->ReleaseFrameBitmaps();
                     leftOut << area->Name;
                 }
                 progress.Rebuilt(++rebuilt, areas);

@@ -103,31 +103,36 @@ CControlWindow* ProjectModel::FindArea(const QString& key) const
 std::int64_t ProjectModel::ProjectCost(const CControlWindow* without) const
 {
     CostShares shares;
-    return CostOfAreas(without, shares);
+    return CostOfProject(without, shares);
 }
 
-std::int64_t ProjectModel::CostOfAreas(const CControlWindow* without, CostShares& shares) const
+std::int64_t ProjectModel::ProgramBorderBytes(CostShares& shares) const
 {
     std::int64_t bytes = 0;
-    for (const AreaKind* kind : AreaKinds()) {
-        if (!kind->cost)
-            continue;
+    for (const auto& program : ProgramArray.Array)
+        bytes = SaturatedSum64(bytes, program->BorderHeldBytes(shares));
+    return bytes;
+}
+
+std::int64_t ProjectModel::CostOfProject(const CControlWindow* without, CostShares& shares) const
+{
+    std::int64_t bytes = ProgramBorderBytes(shares);
+    for (const AreaKind* kind : AreaKinds())
         for (const auto& area : AreaSlot(kind->slot).Array)
             if (area.get() != without && !area->CostLeftOut)
-                bytes = SaturatedSum64(bytes, kind->cost(*area, shares));
-    }
+                bytes = SaturatedSum64(bytes, AreaHeldBytes(*kind, *area, shares));
     return bytes;
 }
 
 bool ProjectModel::AreaFits(const CControlWindow& area) const
 {
     const AreaKind* kind = AreaKindOf(KindOfKey(area.Key));
-    if (!kind || !kind->cost)
+    if (!kind)
         return true;
     CostShares shares;
     // The others first, so frames the area shares with them are theirs.
-    const std::int64_t others = CostOfAreas(&area, shares);
-    const std::int64_t own = kind->cost(area, shares);
+    const std::int64_t others = CostOfProject(&area, shares);
+    const std::int64_t own = AreaHeldBytes(*kind, area, shares);
     return own <= ProjectBudgetBytes && others <= ProjectBudgetBytes - own;
 }
 

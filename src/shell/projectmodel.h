@@ -134,8 +134,9 @@ public:
     // Bytes the project may hold for what its areas declare, while it is edited and
     // when it is opened alike (tests set a smaller figure).
     static inline std::int64_t ProjectBudgetBytes = CostBudget::ProjectBytes;
-    // Bytes the areas hold by their kinds' count, `without` and the areas left out of
-    // the open not counted.
+    // Bytes the project holds for what it declares: the programs' borders and each
+    // area's count (AreaHeldBytes), `without` and the areas left out of the open not
+    // counted.
     std::int64_t ProjectCost(const CControlWindow* without = nullptr) const;
     // True when the area, as it now stands, fits in the project's budget beside the
     // others.
@@ -225,7 +226,9 @@ protected:
 
 private:
     // ProjectCost's count, taking shared parts into `shares`.
-    std::int64_t CostOfAreas(const CControlWindow* without, CostShares& shares) const;
+    std::int64_t CostOfProject(const CControlWindow* without, CostShares& shares) const;
+    // What the programs' borders hold.
+    std::int64_t ProgramBorderBytes(CostShares& shares) const;
     // The screen parameters the project file keeps, from a record: a side the canvas
     // cannot draw is not taken.
     void TakeStoredScreen(const CLedParameterSet& record);

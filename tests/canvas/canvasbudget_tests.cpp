@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,14 +18,22 @@
 #include <gtest/gtest.h>
 
 #include "canvastestkit.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
 #include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
 #include "content/picture/flashcrol.h"
 #include "content/text/captioncrol.h"
+#include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
 #include "platform/archive.h"
+#include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "shell/framepicture.h"
+#include "shell/openprogress.h"
+#include "shell/records.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -50,6 +59,8 @@ struct BudgetScope {
     explicit BudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
     ~BudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
 };
+
+void DrawPrograms(CKORVAView& view);
 
 struct AreaState {
     QString key;
@@ -300,6 +311,313 @@ TEST(ProjectBudget, AFilePastTheBudgetOpensWhatFitsAndSavesWhole)
     EXPECT_EQ(back.Width, 100);
 }
 
+// An area left out of the open holds neither pages nor border; an edit that makes
+// it fit brings both back, one that does not leaves it holding nothing.
+TEST(ProjectBudget, ALeftOutAreaComesBackWithItsBorder)
+{
+    ViewRig maker(1024, 512);
+    const auto putPicture = [](const QTemporaryDir& dir) {
+        const QString folder = dir.filePath(QStringLiteral("config/frame/custom_color"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/b.bmp");
+        EXPECT_TRUE(WriteBitmapFile(path, Bitmap(16, 2, 0x0000FF)));
+        return path;
+    };
+    const QString picture = putPicture(maker.dir);
+    for (int i = 0; i < 3; ++i) {
+        CControlWindow* area = maker.view->AddAreaOfKind(KindCaption);
+        ASSERT_NE(area, nullptr);
+        // As an earlier build let it be made: set, not edited.
+        area->Width = 512;
+        area->Height = 128;
+        dynamic_cast<TextLook*>(area)->Text = QString(400, QLatin1Char('M'));
+        area->BorderOn = true;
+        area->BorderPicturePath = picture;
+        area->BorderPictureName = QStringLiteral("b");
+        area->BorderColourClass = QStringLiteral("custom_color");
+    }
+    const QString path = maker.dir.filePath(QStringLiteral("past.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    // Each caption's pages take about 2.3 MB: one fits.
+    const BudgetScope budget(std::int64_t(3) << 20);
+
+    ViewRig open(1024, 512, false);
+    putPicture(open.dir);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    DrawPrograms(*open.view);
+    const auto& areas = open.view->AreaSlot(KindCaption).Array;
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_FALSE(areas[0]->CostLeftOut);
+    EXPECT_NE(areas[0]->CurrentFrameSteps(), nullptr);
+    auto& left = static_cast<CCaptionCrol&>(*areas[2]);
+    ASSERT_TRUE(left.CostLeftOut);
+    EXPECT_EQ(left.CurrentFrameSteps(), nullptr);
+    EXPECT_TRUE(left.Pages()->empty());
+
+    // Still too long: refused, and the area holds nothing still.
+    std::size_t said = open.dialogs.shown.size();
+    PaneChange(*open.view, left, 2225, [](CControlWindow& c) {
+        dynamic_cast<TextLook&>(c).Text = QString(500, QLatin1Char('M'));
+    });
+    EXPECT_TRUE(SaidTooLarge(open.dialogs, said));
+    EXPECT_TRUE(left.CostLeftOut);
+    EXPECT_EQ(left.CurrentFrameSteps(), nullptr);
+    EXPECT_TRUE(left.Pages()->empty());
+    EXPECT_EQ(left.Text, QString(400, QLatin1Char('M')));
+
+    // Short enough: it comes back, border and all.
+    said = open.dialogs.shown.size();
+    PaneChange(*open.view, left, 2225, [](CControlWindow& c) { dynamic_cast<TextLook&>(c).Text = QStringLiteral("M"); });
+    EXPECT_EQ(open.dialogs.shown.size(), said);
+    EXPECT_FALSE(left.CostLeftOut);
+    EXPECT_NE(left.CurrentFrameSteps(), nullptr);
+    EXPECT_FALSE(left.Pages()->empty());
+    EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+}
+
+// A resize drag to a size past the budget shows the band alone: nothing of the area
+// is drawn, nor held, at that size, and the end of the drag takes the size back.
+TEST(ProjectBudget, AResizeDragPastTheBudgetShowsTheBandAlone)
+{
+    const BudgetScope budget(std::int64_t(96) << 10);
+    ViewRig rig(512, 512);
+    auto* caption = static_cast<CCaptionCrol*>(rig.view->AddAreaOfKind(KindCaption));
+    ASSERT_NE(caption, nullptr);
+    PaneChange(*rig.view, *caption, 2225, [](CControlWindow& c) {
+        dynamic_cast<TextLook&>(c).Text = QStringLiteral("twenty characters ..");
+    });
+    auto* dial = static_cast<CDialCrol*>(rig.view->AddAreaOfKind(KindDial));
+    ASSERT_NE(dial, nullptr);
+    // What each holds of its drawing: the caption's pages, the dial's face.
+    const auto captionHeld = [&] {
+        std::int64_t n = 0;
+        for (const PINGDATA& page : *caption->Pages())
+            if (page.PageBitmap)
+                n += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
+        return n;
+    };
+    const auto dialHeld = [&] { return PictureBytes(dial->FaceBitmap.Width(), dial->FaceBitmap.Height()); };
+    const std::pair<CControlWindow*, std::function<std::int64_t()>> areas[] = {{caption, captionHeld},
+                                                                               {dial, dialHeld}};
+    for (const auto& [area, held] : areas) {
+        SCOPED_TRACE(area->Key.toStdString());
+        rig.view->SelectedAreaKey = area->Key;
+        const QSize size(area->Width, area->Height);
+        ASSERT_GT(held(), 0);
+        ASSERT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        // Down from the middle of the bottom edge to 470 rows, within the screen.
+        const QPoint edge(area->ScreenPos.x() + area->Width / 2, area->ScreenPos.y() + area->Height);
+        const int end = area->ScreenPos.y() + 470;
+        rig.Move(edge.x(), edge.y(), 0);
+        ASSERT_EQ(rig.view->ResizeEdge, QStringLiteral("BSIZENS"));
+        rig.Press(edge.x(), edge.y());
+        std::int64_t most = 0;
+        for (int y = edge.y(); y <= end; y = y == end ? end + 1 : std::min(y + 24, end)) {
+            rig.Move(edge.x(), y);
+            most = std::max(most, held());
+        }
+        EXPECT_GT(area->Height, 400); // the band went along
+        const std::size_t said = rig.dialogs.shown.size();
+        rig.Release(edge.x(), end);
+        EXPECT_LE(most, ProjectModel::ProjectBudgetBytes);
+        EXPECT_LE(held(), ProjectModel::ProjectBudgetBytes);
+        EXPECT_EQ(QSize(area->Width, area->Height), size);
+        EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+    }
+}
+
+// Border pictures count in the budget, the areas' and the programs' alike: a border
+// the budget cannot hold is refused and taken back with the message, and what the
+// editor let stand opens again in a fresh view without a word.
+TEST(ProjectBudget, BorderPicturesCountInTheBudget)
+{
+    // A border of this picture at its full thickness holds the picture and its three
+    // turnings: 1 MB.
+    const std::int64_t border = 4 * PictureBytes(1024, 64);
+    const BudgetScope budget(2 * border + border / 2);
+    const auto putPicture = [](const QTemporaryDir& dir) {
+        const QString folder = dir.filePath(QStringLiteral("config/frame/custom_color"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/big.bmp");
+        EXPECT_TRUE(WriteBitmapFile(path, Bitmap(1024, 64, 0x0000FF)));
+        return path;
+    };
+    ViewRig rig(1024, 512);
+    const QString picture = putPicture(rig.dir);
+    // What the borders of a view hold.
+    const auto held = [](const CKORVAView& view) {
+        std::int64_t n = 0;
+        const auto add = [&](const std::shared_ptr<const FrameSteps>& steps) {
+            if (steps)
+                n += 4 * PictureBytes(steps->Picture()->Width(), steps->Picture()->Height());
+        };
+        for (const auto& program : view.ProgramArray.Array)
+            add(program->CurrentFrameSteps());
+        for (const auto& area : view.AreaSlot(KindStaticText).Array)
+            add(area->CurrentFrameSteps());
+        return n;
+    };
+    std::vector<CControlWindow*> areas;
+    for (int i = 0; i < 3; ++i) {
+        CControlWindow* area = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        Resize(*rig.view, *area, 160, 160);
+        areas.push_back(area);
+    }
+    const int code = AreaKindOf(KindStaticText)->paneBorderCode;
+    // As the pane switches: the border item first, then the border.
+    const auto switchArea = [&](CControlWindow& area, bool on) {
+        FRAMENOTICE notice;
+        notice.Picture = on ? QStringLiteral("big") : NoBorderPicture();
+        notice.OwnerKey = area.Key;
+        notice.Level = 1;
+        notice.OwnerName = area.Name;
+        notice.ProgramKey = area.ProgramKey;
+        rig.view->OnFrameNotice(notice);
+        PaneChange(*rig.view, area, code, [&](CControlWindow& c) {
+            c.BorderOn = on;
+            c.BorderPicturePath = picture;
+            c.BorderPictureName = QStringLiteral("big");
+            c.BorderColourClass = QStringLiteral("custom_color");
+        });
+    };
+    int refused = 0;
+    for (CControlWindow* area : areas) {
+        const std::size_t said = rig.dialogs.shown.size();
+        switchArea(*area, true);
+        if (!area->BorderOn) {
+            ++refused;
+            EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+            EXPECT_EQ(area->CurrentFrameSteps(), nullptr);
+            // A border taken back keeps no border item.
+            EXPECT_EQ(rig.view->BorderItemOf(area->Key), nullptr);
+        }
+        EXPECT_LE(held(*rig.view), ProjectModel::ProjectBudgetBytes);
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(rig.view->AreaSlot(KindFrameManage).Size(), 2);
+
+    // The program's border: refused while two areas hold theirs, taken once one does not.
+    CLEDView& program = rig.Program();
+    CLEDView copy = program;
+    copy.BorderOn = true;
+    copy.BorderPicturePath = picture;
+    copy.BorderPictureName = QStringLiteral("big");
+    copy.BorderColourClass = QStringLiteral("custom_color");
+    // As the program's pane switches: the border, then its item.
+    const auto switchProgram = [&] {
+        rig.view->OnProgramPaneChange(3133, copy);
+        FRAMENOTICE notice;
+        notice.Picture = QStringLiteral("big");
+        notice.OwnerKey = program.Key;
+        notice.Level = 0;
+        notice.OwnerName = program.Name;
+        notice.ProgramKey = program.Key;
+        rig.view->OnFrameNotice(notice);
+    };
+    std::size_t said = rig.dialogs.shown.size();
+    switchProgram();
+    EXPECT_FALSE(program.BorderOn);
+    EXPECT_EQ(program.CurrentFrameSteps(), nullptr);
+    EXPECT_TRUE(SaidTooLarge(rig.dialogs, said));
+    EXPECT_EQ(rig.view->BorderItemOf(program.Key), nullptr);
+    switchArea(*areas[0], false);
+    ASSERT_FALSE(areas[0]->BorderOn);
+    EXPECT_EQ(rig.view->BorderItemOf(areas[0]->Key), nullptr);
+    said = rig.dialogs.shown.size();
+    switchProgram();
+    EXPECT_TRUE(program.BorderOn);
+    EXPECT_NE(rig.view->BorderItemOf(program.Key), nullptr);
+    EXPECT_EQ(rig.dialogs.shown.size(), said);
+    const std::int64_t kept = held(*rig.view);
+    EXPECT_EQ(kept, 2 * border);
+    EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+
+    const QString path = rig.dir.filePath(QStringLiteral("borders.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(path));
+    ViewRig fresh(1024, 512, false);
+    putPicture(fresh.dir);
+    ASSERT_TRUE(fresh.view->OpenProjectFrom(path));
+    EXPECT_EQ(held(*fresh.view), kept);
+    EXPECT_TRUE(fresh.view->ProgramArray.At(0)->BorderOn);
+    for (const auto& area : fresh.view->AreaSlot(KindStaticText).Array)
+        EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+    for (const QString& text : Said(fresh.dialogs))
+        ADD_FAILURE() << text.toStdString();
+}
+
+// A compile hands what it packs to the card: between compiles no area, and no owner
+// of a border, holds packed data the budget does not count.
+TEST(ProjectBudget, ACompileLeavesNoPackedDataBehind)
+{
+    ViewRig rig(256, 128);
+    const QString folder = rig.dir.filePath(QStringLiteral("config/frame/custom_color"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString picture = folder + QStringLiteral("/b.bmp");
+    ASSERT_TRUE(WriteBitmapFile(picture, Bitmap(8, 2, 0x0000FF)));
+    const QString gif = rig.dir.filePath(QStringLiteral("a.gif"));
+    {
+        QFile out(gif);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(flashkit::Columns(4, 8, 8));
+    }
+    CControlWindow* bordered = nullptr;
+    for (int kind : {KindCaption, KindMoving, KindStaticText, KindFlash, KindDate, KindDial}) {
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        ASSERT_NE(area, nullptr) << kind;
+        if (kind == KindFlash)
+            PaneChange(*rig.view, *area, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+        if (kind == KindStaticText)
+            bordered = area;
+    }
+    // A border on an area and on the program, each with its border item.
+    CLEDView& program = rig.Program();
+    PaneChange(*rig.view, *bordered, AreaKindOf(KindStaticText)->paneBorderCode, [&](CControlWindow& c) {
+        c.BorderOn = true;
+        c.BorderPicturePath = picture;
+        c.BorderPictureName = QStringLiteral("b");
+        c.BorderColourClass = QStringLiteral("custom_color");
+    });
+    CLEDView copy = program;
+    copy.BorderOn = true;
+    copy.BorderPicturePath = picture;
+    copy.BorderPictureName = QStringLiteral("b");
+    copy.BorderColourClass = QStringLiteral("custom_color");
+    rig.view->OnProgramPaneChange(3133, copy);
+    ASSERT_TRUE(bordered->BorderOn && program.BorderOn);
+    for (const auto& [owner, level] : {std::pair{bordered->Key, 1}, std::pair{program.Key, 0}}) {
+        FRAMENOTICE notice;
+        notice.Picture = QStringLiteral("b");
+        notice.OwnerKey = owner;
+        notice.Level = level;
+        notice.OwnerName = owner;
+        notice.ProgramKey = program.Key;
+        rig.view->OnFrameNotice(notice);
+    }
+    ASSERT_EQ(rig.view->AreaSlot(KindFrameManage).Size(), 2);
+
+    ASSERT_TRUE(rig.view->CompileCardData(rig.dir.filePath(QStringLiteral("card.dat"))));
+    ASSERT_GT(QFile(rig.dir.filePath(QStringLiteral("card.dat"))).size(), 0);
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : rig.view->AreaSlot(kind->slot).Array) {
+            std::size_t packed = area->BorderData.size();
+            if (auto* caption = dynamic_cast<CCaptionCrol*>(area.get()))
+                packed += caption->CardData.size();
+            if (auto* moving = dynamic_cast<CMovingCrol*>(area.get()))
+                packed += moving->CardData.size();
+            if (auto* text = dynamic_cast<CStaticTextCrol*>(area.get()))
+                packed += text->CardData.size();
+            if (auto* flash = dynamic_cast<CFlashCrol*>(area.get()))
+                packed += flash->CompiledData.size();
+            if (auto* date = dynamic_cast<CDateCrol*>(area.get()))
+                packed += date->Pieces.Size();
+            if (auto* dial = dynamic_cast<CDialCrol*>(area.get()))
+                packed += dial->Pieces.Size();
+            EXPECT_EQ(packed, 0u) << area->Key.toStdString();
+        }
+    EXPECT_EQ(program.BorderData.size(), 0u);
+}
+
 // A rebuild that meets a damaged record says the file is damaged, not too large,
 // and the open project stays; what the open would have changed (a text cut to the
 // longest an area holds) is not told for a file that is then refused.
@@ -337,6 +655,242 @@ TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
     for (const QString& said : Said(rig.dialogs))
         EXPECT_FALSE(said.contains(QStringLiteral("cut"))) << said.toStdString();
     EXPECT_EQ(view.ProgramArray.At(0)->Key, program);
+}
+
+// --- An open over an open project ---
+
+// Draws every program as choosing it in the tree does.
+void DrawPrograms(CKORVAView& view)
+{
+    for (const auto& program : view.ProgramArray.Array) {
+        TREEITEM record;
+        record.Level = QStringLiteral("two");
+        record.Key = program->Key;
+        record.Program = program.get();
+        record.Text = program->Name;
+        sendMessage(&view, UM_SELECTITEM, 0, toLParam(&record));
+    }
+}
+
+// What the areas really hold of what they draw or rebuild: caption and multi-line
+// pages, dial faces, animation frames.
+std::int64_t PagesHeld(const std::vector<const CControlWindow*>& areas)
+{
+    std::int64_t n = 0;
+    const auto pages = [&](const std::shared_ptr<const PreviewState::PageList>& list) {
+        for (const PINGDATA& page : *list)
+            if (page.PageBitmap)
+                n += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
+    };
+    for (const CControlWindow* area : areas) {
+        if (const auto* caption = dynamic_cast<const CCaptionCrol*>(area))
+            pages(caption->Pages());
+        if (const auto* moving = dynamic_cast<const CMovingCrol*>(area))
+            pages(moving->Pages());
+        if (const auto* dial = dynamic_cast<const CDialCrol*>(area))
+            n += PictureBytes(dial->FaceBitmap.Width(), dial->FaceBitmap.Height());
+        if (const auto* flash = dynamic_cast<const CFlashCrol*>(area))
+            n += flash->Pictures()->HeldBytes();
+    }
+    return n;
+}
+
+std::vector<const CControlWindow*> AreasOf(const CKORVAView& view)
+{
+    std::vector<const CControlWindow*> out;
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : view.AreaSlot(kind->slot).Array)
+            out.push_back(area.get());
+    return out;
+}
+
+// A project of one program whose areas hold pages, a face, frames and drawings,
+// about 60 MB in all; `variant` changes its texts. Gives the project's cost.
+std::int64_t MakeLargeProject(const QString& path, int variant)
+{
+    ViewRig rig(2048, 2048);
+    const QString gif = rig.dir.filePath(QStringLiteral("f.gif"));
+    {
+        QFile out(gif);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(flashkit::Columns(20 + variant, 32, 16));
+    }
+    const auto add = [&](int kind, int w, int h) {
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        EXPECT_NE(area, nullptr) << kind;
+        if (area)
+            Resize(*rig.view, *area, w, h);
+        return area;
+    };
+    CControlWindow* caption = add(KindCaption, 1024, 256);
+    PaneChange(*rig.view, *caption, 2225, [&](CControlWindow& c) {
+        dynamic_cast<TextLook&>(c).Text = QString(2000 + 50 * variant, QLatin1Char(variant ? 'W' : 'M'));
+    });
+    CControlWindow* moving = add(KindMoving, 1024, 512);
+    PaneChange(*rig.view, *moving, AreaKindOf(KindMoving)->paneNameCode - 1, [&](CControlWindow& c) {
+        QStringList lines;
+        for (int i = 0; i < 150; ++i)
+            lines << QStringLiteral("line %1 of %2").arg(i).arg(variant);
+        dynamic_cast<TextLook&>(c).Text = lines.join(QStringLiteral("\r\n"));
+    });
+    add(KindDial, 1024, 1024);
+    add(KindStaticText, 1024, 1024);
+    add(KindStaticText, 1024, 1024);
+    CControlWindow* flash = add(KindFlash, 1024, 512);
+    PaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    EXPECT_EQ(static_cast<CFlashCrol*>(flash)->FrameCount(), 20 + variant);
+    EXPECT_TRUE(Said(rig.dialogs).empty());
+    EXPECT_TRUE(rig.view->SaveProjectTo(path));
+    return rig.view->ProjectCost();
+}
+
+// A view that can be stopped while it rebuilds an opened project, and looks at the
+// areas of the project held aside meanwhile.
+struct InterruptedView : CKORVAView {
+    using CKORVAView::CKORVAView;
+    void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex) override
+    {
+        CKORVAView::RebuildArea(area, ops, programIndex);
+        if (onRebuilt)
+            onRebuilt();
+    }
+    std::function<void()> onRebuilt;
+};
+
+struct InterruptedRig {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    TreeFrame frame;
+    InterruptedView view{&dialogs, &frame};
+    InterruptedRig()
+    {
+        frame.view = &view;
+        view.SetProgramFolder(dir.path());
+        view.SetDocumentsFolder(dir.path());
+        view.LedParameters.LedWidth = 2048;
+        view.LedParameters.LedHeight = 2048;
+        view.WindowSize = QSize(800, 600);
+        view.QuitApplication = [] {};
+    }
+};
+
+// Opening a project over an open one: the one held aside lets go of what it can
+// make again, so the open holds about one project and two that each fit open one
+// over the other; an open cancelled or refused while it rebuilds brings the old
+// project back whole.
+TEST(ProjectBudget, AnOpenOverAnOpenProjectHoldsAboutOne)
+{
+    QTemporaryDir files;
+    const QString a = files.filePath(QStringLiteral("a.ZQ"));
+    const QString b = files.filePath(QStringLiteral("b.ZQ"));
+    const std::int64_t costA = MakeLargeProject(a, 0);
+    const std::int64_t costB = MakeLargeProject(b, 1);
+    // Each fits alone, not both together.
+    const BudgetScope budget(std::max(costA, costB) * 5 / 4);
+    ASSERT_GT(costA + costB, ProjectModel::ProjectBudgetBytes);
+
+    InterruptedRig rig;
+    ASSERT_TRUE(rig.view.OpenProjectFrom(a));
+    DrawPrograms(rig.view);
+    const std::vector<const CControlWindow*> old = AreasOf(rig.view);
+    ASSERT_GT(PagesHeld(old), std::int64_t(16) << 20);
+
+    // B over A: while B is rebuilt, A's areas hold nothing of their pages.
+    std::int64_t heldAside = -1;
+    rig.view.onRebuilt = [&] { heldAside = std::max(heldAside, PagesHeld(old)); };
+    ASSERT_TRUE(rig.view.OpenProjectFrom(b));
+    rig.view.onRebuilt = nullptr;
+    EXPECT_EQ(heldAside, 0);
+    DrawPrograms(rig.view);
+    for (const auto* area : AreasOf(rig.view))
+        EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+    EXPECT_EQ(rig.view.ProjectCost(), costB);
+    for (const QString& said : Said(rig.dialogs))
+        ADD_FAILURE() << said.toStdString();
+
+    // A over B, stopped at its last area by a cancel and by a damaged record: B comes
+    // back whole, and holds again what it held once drawn.
+    const std::vector<AreaState> stateB = StateOf(rig.view);
+    const std::int64_t heldB = PagesHeld(AreasOf(rig.view));
+    const int areasA = int(old.size());
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "damaged");
+        int rebuilt = 0;
+        rig.view.onRebuilt = [&] {
+            if (++rebuilt < areasA)
+                return;
+            if (cancel)
+                throw OpenCancelled();
+            throw ArchiveException(ArchiveException::Cause::BadFormat, ArchiveException::DamagedMessage("a.ZQ"));
+        };
+        EXPECT_FALSE(rig.view.OpenProjectFrom(a));
+        rig.view.onRebuilt = nullptr;
+        EXPECT_EQ(StateOf(rig.view), stateB);
+        EXPECT_EQ(rig.view.ProjectCost(), costB);
+        DrawPrograms(rig.view);
+        EXPECT_EQ(PagesHeld(AreasOf(rig.view)), heldB);
+        for (const auto* area : AreasOf(rig.view))
+            EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+    }
+}
+
+// Opens the two files named by KORVA_OVER_FILES ("a;b"), the second over the first,
+// drawing each, and prints the peak of the process before, after the first and
+// after the second. Run only by the test below.
+TEST(OpenOverChild, OpenTwoAndDraw)
+{
+    const QStringList files = QString::fromLocal8Bit(qgetenv("KORVA_OVER_FILES")).split(QLatin1Char(';'));
+    if (files.size() != 2)
+        GTEST_SKIP() << "started by ProjectBudget.AnOpenOverAnOpenProjectPeaksAtAboutOne only";
+    InterruptedRig rig;
+    const std::int64_t base = ProcessStatusBytes("VmHWM:");
+    ASSERT_TRUE(rig.view.OpenProjectFrom(files[0]));
+    DrawPrograms(rig.view);
+    const std::int64_t one = ProcessStatusBytes("VmHWM:");
+    const std::int64_t held = PagesHeld(AreasOf(rig.view));
+    ASSERT_TRUE(rig.view.OpenProjectFrom(files[1]));
+    DrawPrograms(rig.view);
+    const std::int64_t two = ProcessStatusBytes("VmHWM:");
+    EXPECT_TRUE(Said(rig.dialogs).empty());
+    std::printf("OVER base=%lld one=%lld two=%lld held=%lld\n", static_cast<long long>(base),
+                static_cast<long long>(one), static_cast<long long>(two), static_cast<long long>(held));
+    std::fflush(stdout);
+}
+
+// The same in a process of its own: opening the second project over the first raises
+// the peak by far less than what the first holds.
+TEST(ProjectBudget, AnOpenOverAnOpenProjectPeaksAtAboutOne)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's own memory hides the peak";
+    QTemporaryDir files;
+    const QString a = files.filePath(QStringLiteral("a.ZQ"));
+    const QString b = files.filePath(QStringLiteral("b.ZQ"));
+    MakeLargeProject(a, 0);
+    MakeLargeProject(b, 1);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_OVER_FILES"), a + QLatin1Char(';') + b);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OpenOverChild.OpenTwoAndDraw")});
+    ASSERT_TRUE(child.waitForFinished(5 * 60 * 1000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    const qsizetype at = out.indexOf("OVER ");
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+    std::cout << "  " << line.toStdString() << "\n";
+    const auto figure = [&](const char* key) {
+        const qsizetype p = line.indexOf(key) + qsizetype(qstrlen(key));
+        return line.mid(p, line.indexOf(' ', p) < 0 ? -1 : line.indexOf(' ', p) - p).toLongLong();
+    };
+    const std::int64_t one = figure("one=");
+    const std::int64_t two = figure("two=");
+    const std::int64_t held = figure("held=");
+    ASSERT_GT(held, std::int64_t(32) << 20);
+    // Both projects held at once would raise the peak by about what one holds.
+    EXPECT_LT(two - one, held / 2) << line.toStdString();
 }
 
 // --- Hostile projects, each opened in a process of its own under an address cap ---

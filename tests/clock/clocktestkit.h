@@ -269,6 +269,10 @@ CompiledArea CompileInProgram(int kind, const QString& key, int w, int h, bool v
     CompiledArea out;
     QString error;
     EXPECT_TRUE(compiler.Build(out.file, &error)) << error.toStdString();
+    // The compile handed its pieces to the card: the area's own compile, at the same
+    // installed time, gives them again to compare the file with.
+    EXPECT_TRUE(area.Pieces.Empty());
+    EXPECT_TRUE(area.Compile());
     out.pieces = area.Pieces;
     return out;
 }

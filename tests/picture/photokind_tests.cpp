@@ -583,6 +583,50 @@ TEST(PhotoProject, ItemsOfAnotherLanguageStillPlay)
     EXPECT_EQ(loaded->TextItems[0]->Pages.Get()->at(0).EntryEffect, 3);
 }
 
+// The file bytes an item keeps count in the project's budget with its pages: a
+// picture file the budget cannot hold beside the pages leaves the area out, with the
+// message.
+TEST(PhotoProject, ItemFileBytesCountInTheBudget)
+{
+    const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
+    // The area's page, 72 x 16, fits many times over; the file's 768 KB do not.
+    ProjectModel::ProjectBudgetBytes = std::int64_t(256) << 10;
+    Rig rig(72, 16);
+    const QString picture =
+        WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("big.bmp")), LedRed, 512, 512);
+    ASSERT_GT(QFileInfo(picture).size(), ProjectModel::ProjectBudgetBytes);
+    rig.dialogs.shown.clear();
+    rig.Send(2755, [&](CPhotoCrol& c) {
+        c.CurrentItemName = kPicture;
+        c.FilePath = picture;
+    });
+    ProjectModel::ProjectBudgetBytes = budget;
+    ASSERT_EQ(rig.area->PictureItems.size(), 1u);
+    EXPECT_TRUE(rig.area->CostLeftOut);
+    ASSERT_FALSE(rig.dialogs.shown.empty());
+    EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(rig.area->Name));
+}
+
+// A compile hands the items' packed pages to the card: between compiles no item
+// holds packed data.
+TEST(PhotoProject, ACompileLeavesNoPackedPagesInTheItems)
+{
+    Rig rig(72, 16);
+    const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("p.bmp")), LedRed, 9, 5);
+    rig.Send(2755, [&](CPhotoCrol& c) {
+        c.CurrentItemName = kPicture;
+        c.FilePath = picture;
+    });
+    rig.AddText(kText, {QStringLiteral("x")});
+    CardContent card;
+    ASSERT_TRUE(CPhotoCrol::CompileCard(*rig.area, card, nullptr, nullptr));
+    ASSERT_EQ(card.Items.size(), 2u);
+    EXPECT_EQ(card.Items[0].Data.size(), 12u * 16u);
+    EXPECT_FALSE(card.Items[1].Data.empty());
+    EXPECT_TRUE(rig.area->PictureItems[0]->Data.empty());
+    EXPECT_TRUE(rig.area->TextItems[0]->Data.empty());
+}
+
 // An item left at an old size by a resize is packed from pages made at the inner
 // size, on a copy: the item itself keeps its pages.
 TEST(PhotoProject, ItemsLeftAtAnOldSizeCompileAtTheInnerSize)

@@ -88,13 +88,14 @@ TextWndPro StripPiece(const GlyphStrip& strip, int code, std::int32_t x, std::in
             .Length = strip.Length};
 }
 
-bool PiecesForCard(bool compiled, const ClockPieceList& pieces, CardContent& out)
+bool PiecesForCard(bool compiled, ClockPieceList& pieces, CardContent& out)
 {
     out.Pieces.clear();
-    if (!compiled)
-        return false;
-    pieces.ToCard(out);
-    return true;
+    if (compiled)
+        pieces.ToCard(out);
+    // The card has its copy: the area holds no pieces between compiles.
+    pieces.Clear();
+    return compiled;
 }
 
 void SetCompileError(QString* error, const QString& text)

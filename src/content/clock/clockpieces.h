@@ -60,8 +60,9 @@ InnerBox ProgramInnerBoxOf(const CControlWindow& area);
 TextWndPro BackgroundPiece(const Bitmap& drawing, std::int32_t x, std::int32_t y, clockhost::Screen screen);
 
 // What a clock kind gives the card data compiler: the pieces of a compile that
-// succeeded; nothing of the area after one that failed.
-bool PiecesForCard(bool compiled, const ClockPieceList& pieces, CardContent& out);
+// succeeded; nothing of the area after one that failed. The area's list is emptied:
+// it holds no pieces between compiles.
+bool PiecesForCard(bool compiled, ClockPieceList& pieces, CardContent& out);
 
 // Sets *error, when asked for, to why a compile failed.
 void SetCompileError(QString* error, const QString& text);

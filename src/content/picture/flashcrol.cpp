@@ -503,7 +503,9 @@ bool CFlashCrol::CompileCard(CControlWindow& area, CardContent& out, Pacer* pace
     out.Data.clear();
     if (!flash.Compile(pacer, error))
         return false;
-    out.Data = flash.CompiledData;
+    // Handed over: the area holds no packed frames between compiles.
+    out.Data = std::move(flash.CompiledData);
+    flash.CompiledData = {};
     out.FrameTime = flash.Speed;
     return true;
 }

@@ -351,16 +351,21 @@ std::int64_t CPhotoCrol::Estimate(int colorMode, int innerWidth, int innerHeight
 
 std::int64_t CPhotoCrol::HeldBytes(CostShares& shares) const
 {
-    // Every item's pages: stored ones are part of the file and stay held.
+    // Every item's pages (stored ones are part of the file and stay held) and the
+    // file bytes it keeps to render them again: a picture's file may take 64 MB.
     std::int64_t bytes = 0;
+    const auto file = [&](const QByteArray& kept) {
+        return shares.FirstOf(kept.isEmpty() ? nullptr : kept.constData()) ? std::int64_t(kept.size()) : 0;
+    };
     for (const auto& item : CaptionItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + PageBitmapBytes(*item->ScrollPages.Get(), shares);
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + PageBitmapBytes(*item->ScrollPages.Get(), shares) +
+                 file(item->FileBytes);
     for (const auto& item : TextItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares);
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + file(item->FileBytes);
     for (const auto& item : PictureItems)
-        bytes += PageBitmapBytes(*item->Page.Get(), shares);
+        bytes += PageBitmapBytes(*item->Page.Get(), shares) + file(item->FileBytes);
     for (const auto& item : TableItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares);
+        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + file(item->FileBytes);
     return bytes;
 }
 
@@ -767,7 +772,10 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         }
         CardItemPages contribution;
         const std::size_t size = std::min(packed->Data.size(), std::size_t(std::max(packed->DataSize, 0)));
-        contribution.Data.assign(packed->Data.begin(), packed->Data.begin() + std::ptrdiff_t(size));
+        // Handed over: the item holds no packed pages between compiles.
+        contribution.Data = std::move(packed->Data);
+        contribution.Data.resize(size);
+        packed->Data = {};
         contribution.Pages.reserve(pages->size());
         for (const PINGDATA& page : *pages)
             contribution.Pages.push_back(EffectSettings::From(page));

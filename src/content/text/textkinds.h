@@ -4,6 +4,7 @@
 // codes, the add command's content default and the card-compile adapter.
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include <QString>
 
@@ -81,14 +82,15 @@ namespace korva {
 class Pacer;
 
 // The card-compile adapter of the text kinds: the area's Compile, then what it left:
-// its packed data, whether its text is empty, and the effects of a kind that has them.
-// A text area always compiles.
+// its packed data (handed over: the area holds none between compiles), whether its
+// text is empty, and the effects of a kind that has them. A text area always compiles.
 template <typename T>
 bool CompileTextCard(CControlWindow& area, CardContent& out, Pacer* = nullptr, QString* = nullptr)
 {
     T& text = static_cast<T&>(area);
     text.Compile();
-    out.Data = text.CardData;
+    out.Data = std::move(text.CardData);
+    text.CardData = {};
     out.TextEmpty = text.Text.isEmpty();
     if constexpr (std::is_base_of_v<EffectSettings, T>)
         out.Effects = text;
