@@ -25,6 +25,7 @@
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
 #include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
 #include "content/picture/retitleworker.h"
 #include "content/picture/ui/flashpro.h"
 #include "effects/previewframestore.h"
@@ -299,6 +300,10 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
     CFlashpro* pane = nullptr;
     ASSERT_NO_FATAL_FAILURE(AddScriptedArea(area, pane));
     const QString tel = area->FileName;
+    // What one of its frames takes to decode on this machine, as it runs now.
+    const auto frameStart = std::chrono::steady_clock::now();
+    DecodeFlash(flashkit::LongGif(8192, 8192, 1), QSize(64, 32), QStringLiteral("one.gif"));
+    const auto oneFrame = std::chrono::steady_clock::now() - frameStart;
     dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4)));
     std::chrono::steady_clock::time_point told{};
     QTimer quit;
@@ -315,7 +320,7 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
     QCoreApplication::exec();
     ASSERT_NE(told, std::chrono::steady_clock::time_point{});
     EXPECT_LT(told, ended); // told while the choice was still being decoded
-    EXPECT_LT(ended - told, 300ms); // a frame alone takes longer
+    EXPECT_LT(ended - told, oneFrame); // inside the frame being decoded
     EXPECT_EQ(area->FileName, tel);
     EXPECT_EQ(area->FrameCount(), 4);
 }
