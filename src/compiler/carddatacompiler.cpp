@@ -156,7 +156,7 @@ std::int64_t BorderStepBytes(std::int64_t width, std::int64_t height, std::int64
     return PaddedTo32(bits) / 8;
 }
 
-void SetError(QString* error, const QString& text)
+void CardSetError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -224,7 +224,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
             plan.rect = {};
         }
         if (!packed) {
-            SetError(error, UiTexts().Format(msg::BorderNotPacked, {owner}));
+            CardSetError(error, UiTexts().Format(msg::BorderNotPacked, {owner}));
             return false;
         }
         const std::int64_t steps = std::max(plan.border.Steps, 0);
@@ -249,7 +249,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
     // would show something else than the canvas.
     QString reason;
     if (!sources_.CompileArea(kind.slot, area, plan.content, &reason)) {
-        SetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
+        CardSetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
         return false;
     }
     const CardContent& c = plan.content;
@@ -323,7 +323,7 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
             if (area->ProgramKey != program.Key)
                 continue;
             if (int(plan.areas.size()) >= MaxAreas) {
-                SetError(error, UiTexts().Format(msg::TooManyWindows, {programName, MaxAreas, MaxAreas}));
+                CardSetError(error, UiTexts().Format(msg::TooManyWindows, {programName, MaxAreas, MaxAreas}));
                 return false;
             }
             plan.areas.emplace_back();
@@ -334,7 +334,7 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
             // can send.
             end += IsPaged(*kind) ? a.PageBlockSize() + a.dataSize : a.clockBlockSize;
             if (end >= FileSizeLimit) {
-                SetError(error, TooLargeMessage(end, area->Name, programName));
+                CardSetError(error, TooLargeMessage(end, area->Name, programName));
                 return false;
             }
         }
@@ -383,7 +383,7 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     out.clear();
     const int programCount = view_.ProgramArray.Size();
     if (programCount > cardfile::MaxPrograms) {
-        SetError(error, UiTexts().Format(msg::TooManyPrograms, {programCount, cardfile::MaxPrograms}));
+        CardSetError(error, UiTexts().Format(msg::TooManyPrograms, {programCount, cardfile::MaxPrograms}));
         return false;
     }
 
@@ -401,7 +401,7 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     }
     const std::int64_t fileSize = offsets.back();
     if (fileSize >= FileSizeLimit) {
-        SetError(error, TooLargeMessage(fileSize));
+        CardSetError(error, TooLargeMessage(fileSize));
         return false;
     }
     Pace();
