@@ -8,7 +8,7 @@ namespace korva {
 
 namespace {
 
-void AddDefaults(CControlWindow& area)
+void DialAddDefaults(CControlWindow& area)
 {
     static_cast<CDialCrol&>(area).SetAddDefaults();
 }
@@ -38,7 +38,7 @@ const AreaKind DialKind = {
     .addNameSlot = CDialCrol::NameSlot,
     .addWidth = CDialCrol::AddWidth,
     .addHeight = CDialCrol::AddHeight,
-    .addContent = &AddDefaults,
+    .addContent = &DialAddDefaults,
     .cardSection = CardSection::Dial,
     .cardOrder = 11,
     .stopsSequentialPlay = true,
