@@ -12,7 +12,7 @@
 namespace korva {
 namespace {
 
-int PlaneCount(int colorMode) { return colorMode == TwoColor ? 2 : 1; }
+int BitPlaneCount(int colorMode) { return colorMode == TwoColor ? 2 : 1; }
 int PlaneRoundUp32(int n) { return (n + 31) & ~31; }
 
 void StoreWord(std::uint8_t* out, std::uint32_t w)
@@ -140,7 +140,7 @@ std::vector<std::uint8_t> PackBitPlanes(const Bitmap& source, int width, int hei
     const bool columns = ledType == BarLed;
     const std::size_t planeSize = columns ? std::size_t(width) * std::size_t(PlaneRoundUp32(height)) / 8
                                           : std::size_t(height) * std::size_t(PlaneRoundUp32(width)) / 8;
-    const int planes = PlaneCount(colorMode);
+    const int planes = BitPlaneCount(colorMode);
     std::vector<std::uint8_t> out(planeSize * std::size_t(planes));
     for (int p = 0; p < planes; ++p) {
         std::uint8_t* dst = out.data() + planeSize * std::size_t(p);
@@ -158,7 +158,7 @@ std::vector<std::uint8_t> PackBitPlanesPerPixel(const Bitmap& source, int width,
     std::vector<std::uint8_t> out;
     if (width <= 0 || height <= 0)
         return out;
-    const int planes = PlaneCount(colorMode);
+    const int planes = BitPlaneCount(colorMode);
     auto lit = [&](int x, int y, int plane) {
         ColorRef c = source.GetPixel(x, y);
         int value = plane == 0 ? RedOf(c) : GreenOf(c);

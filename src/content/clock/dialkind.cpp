@@ -13,7 +13,7 @@ void DialAddDefaults(CControlWindow& area)
     static_cast<CDialCrol&>(area).SetAddDefaults();
 }
 
-void EndResize(CControlWindow& area, const QString& edge)
+void DialEndResize(CControlWindow& area, const QString& edge)
 {
     static_cast<CDialCrol&>(area).EndResize(edge);
 }
@@ -27,7 +27,7 @@ const AreaKind DialKind = {
     .flags = AreaKind::RebuildAfterBorders | AreaKind::AddClockFit | AreaKind::ResizeZones,
     .create = &CreateArea<CDialCrol>,
     .serialize = &SerializeArea<CDialCrol>,
-    .endResize = &EndResize,
+    .endResize = &DialEndResize,
     .paneMessage = UM_DIALPRO,
     .paneNameCode = 3325,
     .paneBorderCode = 3351,
