@@ -309,7 +309,8 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
         if (e != FixedTextElement) {
             // The card's pieces cover these with their strips' cells.
             const Bitmap cells = SampleCells(texts[i], HeightOf(look, e), ColourOf(look, e));
-            dc.BitBlt(DateClamp32(layout.Left[i]), DateClamp32(layout.Top[i]), cells.Width(), cells.Height(), cells, 0, 0);
+            dc.BitBlt(DateClamp32(layout.Left[i]), DateClamp32(layout.Top[i]), cells.Width(), cells.Height(), cells,
+                      0, 0);
             continue;
         }
         dc.SelectFont(TextFontOf(look));

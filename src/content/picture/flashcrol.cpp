@@ -442,7 +442,8 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
         return false;
     }
     if (!inner.Drawable()) {
-        FlashSetError(error, UiTexts().Format(msg::AnimationNotDrawable, {Name, qint64(inner.Width), qint64(inner.Height)}));
+        FlashSetError(error,
+                      UiTexts().Format(msg::AnimationNotDrawable, {Name, qint64(inner.Width), qint64(inner.Height)}));
         return false;
     }
     // Lines are padded to whole words with dark pixels: the picture is made that large.
@@ -466,7 +467,8 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     const int n = pictures->Count();
     const std::int64_t frames = std::max(FlashUsedCount(n, FramesToUse), 1);
     if (frames * PlaneCount(screen.Color) * planeBytes > MaxCardBytes) {
-        FlashSetError(error, UiTexts().Format(msg::AnimationTooManyFrames, {Name, qint64(frames), inner.Width, inner.Height}));
+        FlashSetError(error,
+                      UiTexts().Format(msg::AnimationTooManyFrames, {Name, qint64(frames), inner.Width, inner.Height}));
         return false;
     }
     Bitmap picture(w, h, 0);

@@ -139,7 +139,8 @@ void CPhotocaptionCrol::RebuildPages()
                 const int glyph = ClampGlyphHeight(std::int64_t(text.Size) + 1);
                 dc.SelectFont(fonts_.FontOf(text, glyph));
                 dc.SetTextColor(ColorRef(text.TextColor));
-                dc.TextOut(CaptionToInt(layout.Runs[next].X), CaptionToInt(layout.Runs[next].Y), RunFonts::TextOf(text.Text));
+                dc.TextOut(CaptionToInt(layout.Runs[next].X), CaptionToInt(layout.Runs[next].Y),
+                           RunFonts::TextOf(text.Text));
             }
             pages.push_back(MakePage(size, 1, 0, 0, 2000, 0, 0, 0, *this, std::move(canvas)));
         }

@@ -345,8 +345,9 @@ void CMovingCrol::Compile(int colorMode, int ledType)
         const int w = inner.Width;
         const int h = inner.Height;
         const bool columns = ledType == 2;
-        const std::int64_t pageBytes = (columns ? std::int64_t(w) * MovingRoundUp32(h) : std::int64_t(h) * MovingRoundUp32(w)) / 8
-                                       * PlaneCount(colorMode);
+        const std::int64_t pageBytes =
+            (columns ? std::int64_t(w) * MovingRoundUp32(h) : std::int64_t(h) * MovingRoundUp32(w)) / 8
+            * PlaneCount(colorMode);
         const std::int64_t limit = MovingMaxCardBytes / std::max<std::int64_t>(pageBytes, 1);
         CardData.reserve(std::size_t(std::min<std::int64_t>(limit, std::int64_t(pages->size())) * pageBytes));
         for (std::size_t i = 0; i < pages->size() && std::int64_t(i) < limit; ++i) {

@@ -78,7 +78,8 @@ CDatepro::CDatepro(const QString& programFolder, QWidget* parent)
     Make<QLabel>(1190, {ex + 300, 22, 36, 20});
     colour_ = Make<CColorSelectComboBox>(1066, {ex + 336, 20, 120, 24});
 
-    BuildStyleButtons({ex, 50}, copy.Weight, copy.Italic, copy.Underline, DateBoldCode, DateItalicCode, DateUnderlineCode);
+    BuildStyleButtons({ex, 50}, copy.Weight, copy.Italic, copy.Underline, DateBoldCode, DateItalicCode,
+                      DateUnderlineCode);
     auto* open = BuildOpenButton({ex + 92, 50, 56, 24});
     Make<QLabel>(1213, {ex + 158, 52, 60, 20});
     sign_ = Make<QComboBox>(1055, {ex + 220, 50, 56, 24});

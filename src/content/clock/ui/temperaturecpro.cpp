@@ -63,8 +63,8 @@ CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent
     face_ = Make<QComboBox>(1039, {lx + 38, 22, 160, 24});
     Make<QLabel>(1191, {lx + 206, 24, 36, 20});
     size_ = Make<QComboBox>(1040, {lx + 244, 22, 60, 24});
-    BuildStyleButtons({lx, 58}, copy.TextWeight, copy.TextItalic, copy.TextUnderline, TemperatureBoldCode, TemperatureItalicCode,
-                      TemperatureUnderlineCode);
+    BuildStyleButtons({lx, 58}, copy.TextWeight, copy.TextItalic, copy.TextUnderline, TemperatureBoldCode,
+                      TemperatureItalicCode, TemperatureUnderlineCode);
     textColour_ = Make<CColorSelectComboBox>(1066, {lx + 100, 58, 120, 24});
     Make<QLabel>(1232, {lx, 98, 70, 20});
     text_ = Make<QLineEdit>(1051, {lx + 72, 96, label.width() - 88, 22});

@@ -21,13 +21,13 @@ namespace korva {
 
 namespace {
 
-QString SetText(int slot)
+QString TableSetText(int slot)
 {
     return UiTexts().Text(slot);
 }
 
 template <typename W>
-W* SetNamed(W* widget, int id)
+W* TableSetNamed(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
     return widget;
@@ -56,38 +56,38 @@ void SetStyleBitmaps(CControlButton& button, bool on, int hover, int normal, int
 
 CPhotoTableSet::CPhotoTableSet(Dialogs* dialogs, QWidget* parent)
     : QDialog(parent),
-      GridColour(SetText(346)),
-      BackgroundColour(SetText(345)),
-      TableAlign(SetText(347)),
-      Face(SetText(348)),
-      TitleColour(SetText(350)),
-      TitleAlign(SetText(351)),
+      GridColour(TableSetText(346)),
+      BackgroundColour(TableSetText(345)),
+      TableAlign(TableSetText(347)),
+      Face(TableSetText(348)),
+      TitleColour(TableSetText(350)),
+      TitleAlign(TableSetText(351)),
       dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("190"));
-    group_ = SetNamed(new QGroupBox(this), 1248);
-    showTitle_ = SetNamed(new QCheckBox(group_), 1019);
-    titleLabel_ = SetNamed(new QLabel(group_), 1249);
-    title_ = SetNamed(new QLineEdit(group_), 1148);
-    faceLabel_ = SetNamed(new QLabel(group_), 1205);
-    face_ = SetNamed(new QComboBox(group_), 1173);
-    sizeLabel_ = SetNamed(new QLabel(group_), 1191);
-    size_ = SetNamed(new QComboBox(group_), 1174);
-    colourLabel_ = SetNamed(new QLabel(group_), 1245);
-    titleColour_ = SetNamed(new CColorSelectComboBox(group_), 1175);
-    bold_ = SetNamed(new CControlButton(group_), 1176);
-    italic_ = SetNamed(new CControlButton(group_), 1177);
-    underline_ = SetNamed(new CControlButton(group_), 1178);
-    titleAlignLabel_ = SetNamed(new QLabel(group_), 1250);
-    titleAlign_ = SetNamed(new QComboBox(group_), 1165);
-    gridLabel_ = SetNamed(new QLabel(this), 1251);
-    grid_ = SetNamed(new CColorSelectComboBox(this), 1149);
-    backgroundLabel_ = SetNamed(new QLabel(this), 1246);
-    background_ = SetNamed(new CColorSelectComboBox(this), 1150);
-    tableAlignLabel_ = SetNamed(new QLabel(this), 1252);
-    tableAlign_ = SetNamed(new QComboBox(this), 1164);
-    ok_ = SetNamed(new QPushButton(this), 1);
-    cancel_ = SetNamed(new QPushButton(this), 2);
+    group_ = TableSetNamed(new QGroupBox(this), 1248);
+    showTitle_ = TableSetNamed(new QCheckBox(group_), 1019);
+    titleLabel_ = TableSetNamed(new QLabel(group_), 1249);
+    title_ = TableSetNamed(new QLineEdit(group_), 1148);
+    faceLabel_ = TableSetNamed(new QLabel(group_), 1205);
+    face_ = TableSetNamed(new QComboBox(group_), 1173);
+    sizeLabel_ = TableSetNamed(new QLabel(group_), 1191);
+    size_ = TableSetNamed(new QComboBox(group_), 1174);
+    colourLabel_ = TableSetNamed(new QLabel(group_), 1245);
+    titleColour_ = TableSetNamed(new CColorSelectComboBox(group_), 1175);
+    bold_ = TableSetNamed(new CControlButton(group_), 1176);
+    italic_ = TableSetNamed(new CControlButton(group_), 1177);
+    underline_ = TableSetNamed(new CControlButton(group_), 1178);
+    titleAlignLabel_ = TableSetNamed(new QLabel(group_), 1250);
+    titleAlign_ = TableSetNamed(new QComboBox(group_), 1165);
+    gridLabel_ = TableSetNamed(new QLabel(this), 1251);
+    grid_ = TableSetNamed(new CColorSelectComboBox(this), 1149);
+    backgroundLabel_ = TableSetNamed(new QLabel(this), 1246);
+    background_ = TableSetNamed(new CColorSelectComboBox(this), 1150);
+    tableAlignLabel_ = TableSetNamed(new QLabel(this), 1252);
+    tableAlign_ = TableSetNamed(new QComboBox(this), 1164);
+    ok_ = TableSetNamed(new QPushButton(this), 1);
+    cancel_ = TableSetNamed(new QPushButton(this), 2);
     face_->setMinimumWidth(140);
     for (QComboBox* list : std::initializer_list<QComboBox*>{titleColour_, grid_, background_})
         list->setMinimumWidth(110);
@@ -153,36 +153,36 @@ CPhotoTableSet::CPhotoTableSet(Dialogs* dialogs, QWidget* parent)
 
 void CPhotoTableSet::ApplyTexts()
 {
-    setWindowTitle(SetText(789));
-    group_->setTitle(SetText(790));
-    showTitle_->setText(SetText(791));
-    titleLabel_->setText(SetText(792));
-    faceLabel_->setText(SetText(793));
-    sizeLabel_->setText(SetText(794));
-    colourLabel_->setText(SetText(795));
-    titleAlignLabel_->setText(SetText(796));
-    gridLabel_->setText(SetText(797));
-    backgroundLabel_->setText(SetText(798));
-    tableAlignLabel_->setText(SetText(799));
-    ok_->setText(SetText(800));
-    cancel_->setText(SetText(801));
+    setWindowTitle(TableSetText(789));
+    group_->setTitle(TableSetText(790));
+    showTitle_->setText(TableSetText(791));
+    titleLabel_->setText(TableSetText(792));
+    faceLabel_->setText(TableSetText(793));
+    sizeLabel_->setText(TableSetText(794));
+    colourLabel_->setText(TableSetText(795));
+    titleAlignLabel_->setText(TableSetText(796));
+    gridLabel_->setText(TableSetText(797));
+    backgroundLabel_->setText(TableSetText(798));
+    tableAlignLabel_->setText(TableSetText(799));
+    ok_->setText(TableSetText(800));
+    cancel_->setText(TableSetText(801));
 }
 
 void CPhotoTableSet::Start()
 {
     ApplyTexts();
-    FillColorComboWithBlack(*grid_, SetText(355));
+    FillColorComboWithBlack(*grid_, TableSetText(355));
     SelectText(*grid_, GridColour, true);
-    FillColorComboWithBlack(*background_, SetText(356));
+    FillColorComboWithBlack(*background_, TableSetText(356));
     SelectText(*background_, BackgroundColour, true);
     tableAlign_->clear();
-    tableAlign_->addItems({SetText(360), SetText(361), SetText(362)});
+    tableAlign_->addItems({TableSetText(360), TableSetText(361), TableSetText(362)});
     SelectText(*tableAlign_, TableAlign, false);
     showTitle_->setChecked(ShowTitle);
     EnableTitleControls();
     ShowStyleButtons();
     titleAlign_->clear();
-    titleAlign_->addItems({SetText(363), SetText(364), SetText(365)});
+    titleAlign_->addItems({TableSetText(363), TableSetText(364), TableSetText(365)});
     SelectText(*titleAlign_, TitleAlign, false);
     FillColorCombo(*titleColour_);
     SelectText(*titleColour_, TitleColour, true);
