@@ -16,14 +16,14 @@ namespace korva {
 namespace {
 
 // The canvas operations are the view's own: the program's host is the view.
-CKORVAView* ViewOf(const CLEDView& program)
+CKORVAView* EditViewOf(const CLEDView& program)
 {
     return dynamic_cast<CKORVAView*>(program.View);
 }
 
-CKORVAView* ViewOf(const CControlWindow& area)
+CKORVAView* EditViewOf(const CControlWindow& area)
 {
-    return area.Program ? ViewOf(*area.Program) : nullptr;
+    return area.Program ? EditViewOf(*area.Program) : nullptr;
 }
 
 // Border inset of the area's program while it moves and after a resize.
@@ -134,7 +134,7 @@ void DrawBackground(CLEDView& program)
 
 void TrackMove(CLEDView& program, int x, int y)
 {
-    CKORVAView* view = ViewOf(program);
+    CKORVAView* view = EditViewOf(program);
     if (!program.Dragging || !view)
         return;
     const QPoint before = program.Origin;
@@ -162,7 +162,7 @@ void BeginMove(CControlWindow& area, int x, int y)
 
 void TrackMove(CControlWindow& area, int x, int y)
 {
-    CKORVAView* view = ViewOf(area);
+    CKORVAView* view = EditViewOf(area);
     if (!area.Moving || !view)
         return;
     const QPoint before = area.ProgramPos;
@@ -237,7 +237,7 @@ int Limited(int size, int sign, int delta, int minimum)
 
 void TrackResize(CControlWindow& area, const QString& edge, int x, int y)
 {
-    CKORVAView* view = ViewOf(area);
+    CKORVAView* view = EditViewOf(area);
     if (!area.Resizing || !view)
         return;
     const EdgeRule* rule = FindEdge(edge);
@@ -281,7 +281,7 @@ void EndResize(CControlWindow& area, QString edge)
         DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
                        SaturatedSum(area.ScreenPos.y(), area.Height));
     }
-    if (const CKORVAView* view = ViewOf(area)) {
+    if (const CKORVAView* view = EditViewOf(area)) {
         const long long pb = ProgramBorder(*area.Program);
         area.Width = std::max(1, std::min(area.Width, SaturatedSum(view->LedParameters.LedWidth, -2 * pb)));
         area.Height = std::max(1, std::min(area.Height, SaturatedSum(view->LedParameters.LedHeight, -2 * pb)));
@@ -293,7 +293,7 @@ void EndResize(CControlWindow& area, QString edge)
 
 void DrawOutline(CControlWindow& area, int left, int top, int right, int bottom)
 {
-    CKORVAView* view = ViewOf(area);
+    CKORVAView* view = EditViewOf(area);
     if (!view)
         return;
     Painter dc(view->CanvasSurface());
@@ -304,7 +304,7 @@ void DrawOutline(CControlWindow& area, int left, int top, int right, int bottom)
 
 static void DrawBand(CControlWindow& area, int left, int top, int right, int bottom)
 {
-    CKORVAView* view = ViewOf(area);
+    CKORVAView* view = EditViewOf(area);
     if (!view)
         return;
     DrawBackground(*area.Program);
@@ -316,7 +316,7 @@ static void DrawBand(CControlWindow& area, int left, int top, int right, int bot
 
 void DrawRubberBand(CControlWindow& area, int left, int top, int right, int bottom)
 {
-    const CKORVAView* view = ViewOf(area);
+    const CKORVAView* view = EditViewOf(area);
     if (!view)
         return;
     DrawBand(area, left, top, right, bottom);
@@ -347,14 +347,14 @@ void DrawContent(CControlWindow& area)
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }
-    CKORVAView* view = ViewOf(area);
+    CKORVAView* view = EditViewOf(area);
     if (view && view->dialogs())
         view->dialogs()->MessageBox(failure, QStringLiteral("KORVA"), MB_OK);
 }
 
 static void DrawArea(CControlWindow& area, bool selected)
 {
-    CKORVAView* view = ViewOf(area);
+    CKORVAView* view = EditViewOf(area);
     if (!view)
         return;
     const long long x = area.ScreenPos.x();

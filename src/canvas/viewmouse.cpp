@@ -15,7 +15,7 @@ const QString kMove0 = QStringLiteral("Move0");
 const QString kMove1 = QStringLiteral("Move1");
 const QString kVariable0 = QStringLiteral("Variable0");
 const QString kVariable1 = QStringLiteral("Variable1");
-constexpr WPARAM VK_DELETE = 46;
+constexpr WPARAM ViewVkDelete = 46;
 
 // The vertical extent of a resize zone.
 enum class Span { TopEdge, BottomEdge, Sides, TopCorner, BottomCorner };
@@ -330,7 +330,7 @@ void CKORVAView::OnMouseLeave()
 
 void CKORVAView::OnKeyDown(WPARAM key)
 {
-    if (key == VK_DELETE)
+    if (key == ViewVkDelete)
         OnDelete();
 }
 

@@ -18,8 +18,6 @@
 
 namespace korva {
 
-using namespace cardfile;
-
 namespace {
 
 // The kinds in the order of the area table, which every section of a program block
@@ -77,7 +75,7 @@ struct PageRecord {
 struct CardDataCompiler::AreaPlan {
     const AreaKind* kind = nullptr;
     CControlWindow* area = nullptr;
-    std::uint8_t entryKind = EntryNone;
+    std::uint8_t entryKind = cardfile::EntryNone;
     CardRect rect;
     CardContent content;
     CardBorder border;
@@ -88,7 +86,10 @@ struct CardDataCompiler::AreaPlan {
     bool endRecord = false;
     std::int64_t clockBlockSize = 0;
 
-    std::int64_t PageBlockSize() const { return PageRecordSize * std::int64_t(records.size()) + PageRecordSize; }
+    std::int64_t PageBlockSize() const
+    {
+        return cardfile::PageRecordSize * std::int64_t(records.size()) + cardfile::PageRecordSize;
+    }
 
     // The buffers of the data block, in order.
     std::vector<std::span<const std::uint8_t>> DataParts() const
@@ -111,9 +112,9 @@ struct CardDataCompiler::ProgramPlan {
     std::int64_t pageSection = 0;
     std::int64_t dataSection = 0;
     std::int64_t clockSection = 0;
-    ProgramEntryValues entry;
+    cardfile::ProgramEntryValues entry;
 
-    std::int64_t BlockSize() const { return AreaTableSize + pageSection + dataSection + clockSection; }
+    std::int64_t BlockSize() const { return cardfile::AreaTableSize + pageSection + dataSection + clockSection; }
 };
 
 namespace {
@@ -156,7 +157,7 @@ std::int64_t BorderStepBytes(std::int64_t width, std::int64_t height, std::int64
     return PaddedTo32(bits) / 8;
 }
 
-void SetError(QString* error, const QString& text)
+void CardSetError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -167,7 +168,7 @@ void SetError(QString* error, const QString& text)
 // With an area, the message names it and its program.
 QString TooLargeMessage(std::int64_t size, const QString& area = QString(), const QString& program = QString())
 {
-    const std::int64_t most = FileSizeLimit - 1;
+    const std::int64_t most = cardfile::FileSizeLimit - 1;
     const double overMb = double(size - most) / (1024.0 * 1024.0);
     if (area.isEmpty())
         return UiTexts().Format(msg::CardDataTooLarge, {qint64(size), qint64(size - most), overMb, qint64(most)});
@@ -198,7 +199,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
     plan.rect = layout_.ContentRect(inner, screen.LedWidth);
 
     if (kind.cardSection == CardSection::Border) {
-        plan.entryKind = EntryBorder;
+        plan.entryKind = cardfile::EntryBorder;
         std::int64_t frameWidth = screen.LedWidth;
         std::int64_t frameHeight = screen.LedHeight;
         std::int64_t bandWidth = 0;
@@ -224,7 +225,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
             plan.rect = {};
         }
         if (!packed) {
-            SetError(error, UiTexts().Format(msg::BorderNotPacked, {owner}));
+            CardSetError(error, UiTexts().Format(msg::BorderNotPacked, {owner}));
             return false;
         }
         const std::int64_t steps = std::max(plan.border.Steps, 0);
@@ -239,7 +240,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
 
     if (kind.cardSection == CardSection::Placeholder) {
         // Humidity and noise have no content: a clock block without pieces.
-        plan.entryKind = EntryClock;
+        plan.entryKind = cardfile::EntryClock;
         plan.endRecord = true;
         plan.clockBlockSize = PlaceholderBytes + std::max(PlaceholderNumber(area), 0);
         return true;
@@ -249,7 +250,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
     // would show something else than the canvas.
     QString reason;
     if (!sources_.CompileArea(kind.slot, area, plan.content, &reason)) {
-        SetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
+        CardSetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
         return false;
     }
     const CardContent& c = plan.content;
@@ -257,10 +258,10 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
 
     if (kind.cardSection == CardSection::Clock || kind.cardSection == CardSection::Dial) {
         const bool dial = kind.cardSection == CardSection::Dial;
-        plan.entryKind = dial ? EntryDial : EntryClock;
+        plan.entryKind = dial ? cardfile::EntryDial : cardfile::EntryClock;
         const auto pieces = std::int64_t(c.Pieces.size());
         plan.endRecord = layout_.ClockEndRecord(dial, pieces);
-        std::int64_t size = PieceRecordSize * pieces + (plan.endRecord ? PieceRecordSize : 0);
+        std::int64_t size = cardfile::PieceRecordSize * pieces + (plan.endRecord ? cardfile::PieceRecordSize : 0);
         for (const CardPiece& piece : c.Pieces)
             if (!(kind.cardTargetPiece != 0 && piece.Code == kind.cardTargetPiece))
                 size += std::int64_t(piece.Data.size());
@@ -270,14 +271,14 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
 
     switch (kind.cardPaging) {
     case CardPaging::Still:
-        plan.entryKind = c.TextEmpty ? EntryNone : EntryPaged;
+        plan.entryKind = c.TextEmpty ? cardfile::EntryNone : cardfile::EntryPaged;
         plan.records.push_back({1, 0, std::uint32_t(StaticTextStay), true, 0});
         plan.dataSize = std::int64_t(c.Data.size());
         break;
     case CardPaging::Effects:
     case CardPaging::Frames: {
         const bool frames = kind.cardPaging == CardPaging::Frames;
-        plan.entryKind = frames || !c.TextEmpty ? EntryPaged : EntryNone;
+        plan.entryKind = frames || !c.TextEmpty ? cardfile::EntryPaged : cardfile::EntryNone;
         const std::int64_t size = std::int64_t(c.Data.size());
         // Both orientations count the pages the buffer holds, so each record points at
         // one whole page (or frame) of what was packed.
@@ -292,7 +293,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
         break;
     }
     case CardPaging::Items: {
-        plan.entryKind = EntryPaged;
+        plan.entryKind = cardfile::EntryPaged;
         std::int64_t itemStart = 0;
         for (const CardItemPages& item : c.Items) {
             const std::int64_t size = std::int64_t(item.Data.size());
@@ -316,14 +317,15 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
     CLEDView& program = *view_.ProgramArray.At(index);
     plan.program = &program;
     const QString programName = program.Name.isEmpty() ? program.Key : program.Name;
-    std::int64_t end = blockStart + AreaTableSize;
+    std::int64_t end = blockStart + cardfile::AreaTableSize;
 
     for (const AreaKind* kind : TableOrder()) {
         for (const auto& area : view_.AreaSlot(kind->slot).Array) {
             if (area->ProgramKey != program.Key)
                 continue;
-            if (int(plan.areas.size()) >= MaxAreas) {
-                SetError(error, UiTexts().Format(msg::TooManyWindows, {programName, MaxAreas, MaxAreas}));
+            if (int(plan.areas.size()) >= cardfile::MaxAreas) {
+                CardSetError(error, UiTexts().Format(msg::TooManyWindows,
+                                                     {programName, cardfile::MaxAreas, cardfile::MaxAreas}));
                 return false;
             }
             plan.areas.emplace_back();
@@ -333,8 +335,8 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
             // Told at once: the rest would be compiled for minutes into a file no link
             // can send.
             end += IsPaged(*kind) ? a.PageBlockSize() + a.dataSize : a.clockBlockSize;
-            if (end >= FileSizeLimit) {
-                SetError(error, TooLargeMessage(end, area->Name, programName));
+            if (end >= cardfile::FileSizeLimit) {
+                CardSetError(error, TooLargeMessage(end, area->Name, programName));
                 return false;
             }
         }
@@ -383,16 +385,17 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     out.clear();
     const int programCount = view_.ProgramArray.Size();
     if (programCount > cardfile::MaxPrograms) {
-        SetError(error, UiTexts().Format(msg::TooManyPrograms, {programCount, cardfile::MaxPrograms}));
+        CardSetError(error, UiTexts().Format(msg::TooManyPrograms, {programCount, cardfile::MaxPrograms}));
         return false;
     }
 
     view_.EncodeScanType(view_.ScanTypeName);
-    const auto header = Header(view_.LedParameters, view_.ScanCode, view_.ProjectSchedule, layout_.Vertical());
+    const auto header =
+        cardfile::Header(view_.LedParameters, view_.ScanCode, view_.ProjectSchedule, layout_.Vertical());
     Pace();
 
     std::vector<ProgramPlan> plans(static_cast<std::size_t>(programCount));
-    std::vector<std::int64_t> offsets(static_cast<std::size_t>(programCount) + 1, FirstBlockOffset);
+    std::vector<std::int64_t> offsets(static_cast<std::size_t>(programCount) + 1, cardfile::FirstBlockOffset);
     for (int i = 0; i < programCount; ++i) {
         if (!PlanProgram(i, offsets[std::size_t(i)], plans[std::size_t(i)], error))
             return false;
@@ -400,23 +403,23 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
         Pace();
     }
     const std::int64_t fileSize = offsets.back();
-    if (fileSize >= FileSizeLimit) {
-        SetError(error, TooLargeMessage(fileSize));
+    if (fileSize >= cardfile::FileSizeLimit) {
+        CardSetError(error, TooLargeMessage(fileSize));
         return false;
     }
     Pace();
 
     out.reserve(std::size_t(fileSize));
-    Writer w(out);
+    cardfile::Writer w(out);
     w.Bytes(header.data(), header.size());
     for (int i = 0; i < cardfile::MaxPrograms; ++i) {
         if (i < programCount) {
-            ProgramEntryValues values = plans[std::size_t(i)].entry;
+            cardfile::ProgramEntryValues values = plans[std::size_t(i)].entry;
             values.dataOffset = offsets[std::size_t(i)];
-            const auto entry = ProgramEntry(*plans[std::size_t(i)].program, values);
+            const auto entry = cardfile::ProgramEntry(*plans[std::size_t(i)].program, values);
             w.Bytes(entry.data(), entry.size());
         } else {
-            w.Zeros(ProgramEntrySize);
+            w.Zeros(cardfile::ProgramEntrySize);
         }
     }
     for (int i = 0; i < programCount; ++i)
@@ -427,9 +430,9 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
 
 void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockStart, std::vector<std::uint8_t>& out)
 {
-    Writer w(out);
+    cardfile::Writer w(out);
     const CLedParameterSet& screen = view_.LedParameters;
-    const std::int64_t pageStart = blockStart + AreaTableSize;
+    const std::int64_t pageStart = blockStart + cardfile::AreaTableSize;
     const std::int64_t dataStart = pageStart + plan.pageSection;
     const std::int64_t clockStart = dataStart + plan.dataSection;
 
@@ -462,7 +465,7 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
     };
     for (const AreaPlan& a : plan.areas)
         entry(a);
-    w.Zeros(std::size_t(AreaEntrySize) * std::size_t(MaxAreas - int(plan.areas.size())));
+    w.Zeros(std::size_t(cardfile::AreaEntrySize) * std::size_t(cardfile::MaxAreas - int(plan.areas.size())));
     pace(TablePaceSteps);
 
     // Page-record blocks; every data offset is placed by the running data cursor.
@@ -504,11 +507,12 @@ void CardDataCompiler::WriteBlock(const ProgramPlan& plan, std::int64_t blockSta
             return;
         }
         const auto& pieces = a.content.Pieces;
-        std::int64_t pieceData = start + PieceRecordSize * std::int64_t(pieces.size()) + (a.endRecord ? PieceRecordSize : 0);
+        std::int64_t pieceData = start + cardfile::PieceRecordSize * std::int64_t(pieces.size())
+                                 + (a.endRecord ? cardfile::PieceRecordSize : 0);
         for (const CardPiece& p : pieces) {
             if (a.kind->cardTargetPiece != 0 && p.Code == a.kind->cardTargetPiece) {
                 // The countdown's target time; the card counts toward it.
-                const auto target = ClockBytes(a.content.CountdownTarget, a.content.CountdownTarget);
+                const auto target = cardfile::ClockBytes(a.content.CountdownTarget, a.content.CountdownTarget);
                 w.Int32(2);
                 w.Bytes(target.data(), 7);
                 w.Zeros(21);

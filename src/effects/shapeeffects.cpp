@@ -18,7 +18,7 @@ double SweepTan(int degrees)
 }
 
 // d·t truncated towards zero, no more than limit.
-int Run(int d, double t, int limit)
+int ShapeRunLength(int d, double t, int limit)
 {
     const double v = double(d) * t;
     return v >= double(limit) ? limit : int(v);
@@ -28,12 +28,12 @@ constexpr int SweepSteps = 19; // 0, 5 .. 90 degrees
 
 // Spans of the slanted corner wipes in row y for step k: the new page goes over
 // [from, to) of the row.
-struct Span {
+struct ShapeSpan {
     int From;
     int To;
 };
 
-Span SlantedSpan(EffectCode code, int W, int H, int k, int y)
+ShapeSpan SlantedSpan(EffectCode code, int W, int H, int k, int y)
 {
     switch (code) {
     case 65: return {W + H - k - y, W};  // x + y >= W + H - k
@@ -43,7 +43,7 @@ Span SlantedSpan(EffectCode code, int W, int H, int k, int y)
     }
 }
 
-void NewSpan(EffectRun& run, int y, Span s)
+void NewSpan(EffectRun& run, int y, ShapeSpan s)
 {
     const int from = std::max(s.From, 0), to = std::min(s.To, run.W);
     if (from < to)
@@ -257,7 +257,7 @@ void Sector(EffectRun& run, EffectCode code)
         case 99:
         case 103: // columns at distance d from the middle column, from the top or bottom edge
             for (int d = 0; d <= M; ++d) {
-                const int h = Run(d, t, H);
+                const int h = ShapeRunLength(d, t, H);
                 const int y = code == 99 ? 0 : H - h;
                 c.CopyInPlace(run.New, M - d, y, 1, h);
                 c.CopyInPlace(run.New, M + d, y, 1, h);
@@ -265,7 +265,7 @@ void Sector(EffectRun& run, EffectCode code)
             break;
         default: // 101, 105: a wedge about the middle column, opening from the top or bottom edge
             for (int r = 0; r < H; ++r) {
-                const int w = Run(code == 101 ? r : H - r, t, M);
+                const int w = ShapeRunLength(code == 101 ? r : H - r, t, M);
                 c.CopyInPlace(run.New, M - w, r, 2 * w, 1);
             }
             break;
@@ -301,13 +301,13 @@ void SweepQuadrant(EffectRun& run, Sweep sweep, int step)
     if (sweep.Start == Axis::Up || sweep.Start == Axis::Down) {
         // Every row at distance d from row N: a run beside column M.
         for (int y = qy; y < qy + N; ++y) {
-            const int run_ = Run(top ? N - y : y - N, t, M);
+            const int run_ = ShapeRunLength(top ? N - y : y - N, t, M);
             c.CopyInPlace(run.New, left ? M - run_ : M, y, run_, 1);
         }
     } else {
         // Every column at distance d from column M: a run beside row N.
         for (int x = qx; x < qx + M; ++x) {
-            const int run_ = Run(left ? M - x : x - M, t, N);
+            const int run_ = ShapeRunLength(left ? M - x : x - M, t, N);
             c.CopyInPlace(run.New, x, top ? N - run_ : N, 1, run_);
         }
     }

@@ -14,7 +14,7 @@ namespace korva {
 
 namespace {
 
-QString Text(int slot)
+QString BrightnessText(int slot)
 {
     return UiTexts().Text(slot);
 }
@@ -52,10 +52,10 @@ void ClockBrightness::SerialCommand(const QString& linkState, const std::functio
     if (!port.Open(portName)) {
         progress.CloseProgress();
         ReleaseLinkState(view_);
-        Message(Text(535));
+        Message(BrightnessText(535));
         return;
     }
-    progress.StepProgress(24, 50, Text(516));
+    progress.StepProgress(24, 50, BrightnessText(516));
     const QByteArray bytes = frame();
     bool passed = false;
     RunOffUiThread(progress, [&](ProgressSink&) {
@@ -64,8 +64,8 @@ void ClockBrightness::SerialCommand(const QString& linkState, const std::functio
     });
     // A refused or missing answer is not told on this path.
     if (passed)
-        Message(Text(successSlot), caption);
-    progress.StepProgress(24, 50, Text(517));
+        Message(BrightnessText(successSlot), caption);
+    progress.StepProgress(24, 50, BrightnessText(517));
     progress.CloseProgress();
     progress.ResetProgress();
     port.Close();
@@ -78,7 +78,7 @@ void ClockBrightness::NetCommand(const std::function<QByteArray()>& frame, int s
     LinkProgress& progress = link_.Progress();
     progress.ResetProgress();
     progress.ShowProgress();
-    progress.StepProgress(24, 50, Text(516));
+    progress.StepProgress(24, 50, BrightnessText(516));
     const LinkTimings& timings = link_.Timings();
     UdpLink link;
     if (!link.Create(timings.UdpAnswerWait(timings.UdpReceiveTimeout), timings.UdpSendTimeout))
@@ -91,13 +91,13 @@ void ClockBrightness::NetCommand(const std::function<QByteArray()>& frame, int s
         if (!bytes.isEmpty() && link.Send(bytes) == bytes.size())
             answer = link.Receive();
     });
-    progress.StepProgress(24, 50, Text(517));
+    progress.StepProgress(24, 50, BrightnessText(517));
     progress.CloseProgress();
     progress.ResetProgress();
     if (UdpCurrentCheck(answer))
-        Message(Text(successSlot), caption);
+        Message(BrightnessText(successSlot), caption);
     else
-        Message(Text(failureSlot));
+        Message(BrightnessText(failureSlot));
     link.Close();
 }
 

@@ -11,7 +11,7 @@ namespace korva {
 
 namespace {
 
-std::optional<QString> Address(const std::optional<QString>& value)
+std::optional<QString> NetAddress(const std::optional<QString>& value)
 {
     if (!value)
         return std::nullopt;
@@ -19,7 +19,7 @@ std::optional<QString> Address(const std::optional<QString>& value)
     return IsDottedIPv4(text) ? std::optional<QString>(text) : std::nullopt;
 }
 
-QString Text(int slot)
+QString NetText(int slot)
 {
     return UiTexts().Text(slot);
 }
@@ -39,9 +39,9 @@ bool WriteFrame(SerialPort& port, const QByteArray& frame)
 
 std::optional<NETPRO> ParseAddressAnswers(QByteArrayView ipAnswer, QByteArrayView gwAnswer, QByteArrayView dnsAnswer)
 {
-    const auto ip = Address(UdpAddressItemValue(AddressItem::IP, ipAnswer));
-    const auto gw = Address(UdpAddressItemValue(AddressItem::GW, gwAnswer));
-    const auto dns = Address(UdpAddressItemValue(AddressItem::DNS, dnsAnswer));
+    const auto ip = NetAddress(UdpAddressItemValue(AddressItem::IP, ipAnswer));
+    const auto gw = NetAddress(UdpAddressItemValue(AddressItem::GW, gwAnswer));
+    const auto dns = NetAddress(UdpAddressItemValue(AddressItem::DNS, dnsAnswer));
     if (!ip || !gw || !dns)
         return std::nullopt;
     return NETPRO{*ip, *gw, *dns};
@@ -60,13 +60,13 @@ AddressReadOutcome ParseSerialAddresses(QByteArrayView answer, NETPRO* card)
     const std::optional<CardAddresses> items = ParseSerialAddressAnswer(answer);
     if (!items)
         return AddressReadOutcome::NothingRead;
-    const auto ip = Address(items->ip);
+    const auto ip = NetAddress(items->ip);
     if (!ip)
         return AddressReadOutcome::NoIP;
-    const auto gw = Address(items->gateway);
+    const auto gw = NetAddress(items->gateway);
     if (!gw)
         return AddressReadOutcome::NoGW;
-    const auto dns = Address(items->dns);
+    const auto dns = NetAddress(items->dns);
     if (!dns)
         return AddressReadOutcome::NoDNS;
     if (card)
@@ -104,13 +104,13 @@ AddressSetOutcome SetAddressesUdp(UdpLink& link, const AddressSetRequest& reques
         {80, 1248, CardAddressSetFrame(request.cardIP), AddressItem::IP, AddressSetOutcome::CardAddressFailed},
     };
     for (const Step& step : steps) {
-        Report(status, step.position, Text(step.slot));
+        Report(status, step.position, NetText(step.slot));
         link.Send(step.frame);
         if (!UdpAddressAckCheck(step.item, link.Receive()))
             return step.failure;
         LinkSleep(pauses.AddressSetPause);
     }
-    Report(status, 100, Text(1250));
+    Report(status, 100, NetText(1250));
     link.SetCard(request.cardIP, cardPort);
     link.Send(RestartFrame());
     return AddressSetOutcome::Done;
@@ -134,12 +134,12 @@ AddressSetOutcome SetAddressesSerial(SerialPort& port, const AddressSetRequest& 
     };
     port.SetWriteTimeout(timings.SerialWriteTimeout);
     for (const Step& step : steps) {
-        Report(status, step.position, Text(step.slot));
+        Report(status, step.position, NetText(step.slot));
         if (!WriteFrame(port, step.frame) || !ReadCardAnswer(port, SerialCheck::NetworkDialog, timings))
             return step.failure;
     }
     WriteFrame(port, RestartFrame());
-    Report(status, 100, Text(1260));
+    Report(status, 100, NetText(1260));
     return AddressSetOutcome::Done;
 }
 

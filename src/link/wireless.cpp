@@ -16,7 +16,7 @@ namespace korva {
 
 namespace {
 
-QString Text(int slot)
+QString WirelessText(int slot)
 {
     return UiTexts().Text(slot);
 }
@@ -90,7 +90,7 @@ void WirelessTransfer::OnSendDataWireless(const QString& cardFile)
         progress.CloseProgress();
         ReleaseLinkState(view_);
         if (slot)
-            Message(Text(slot));
+            Message(WirelessText(slot));
     };
     if (running_) { // the link state was taken from under a running transfer
         fail(0);
@@ -143,7 +143,7 @@ void WirelessTransfer::OnSendDataWireless(const QString& cardFile)
     }
     running_ = true;
     mailbox_.Start();
-    progress.StepProgress(2, 50, Text(508));
+    progress.StepProgress(2, 50, WirelessText(508));
 }
 
 bool WirelessTransfer::Wait(std::chrono::microseconds time)
@@ -251,7 +251,7 @@ WirelessResult RunWirelessHandshake(WirelessLine& line, const QByteArray& file, 
             purgeAndWrite('I');
             break;
         case WirelessReaction::EraseStep:
-            hooks.Step(1, 2, Text(509));
+            hooks.Step(1, 2, WirelessText(509));
             break;
         case WirelessReaction::SendS:
             purgeAndWrite('S');
@@ -262,9 +262,9 @@ WirelessResult RunWirelessHandshake(WirelessLine& line, const QByteArray& file, 
         case WirelessReaction::EraseWait:
             for (int i = 1; i <= 49 && !ended; ++i) {
                 if (i % 5 == 0)
-                    hooks.Step(1, 0, Text(510));
+                    hooks.Step(1, 0, WirelessText(510));
                 ended = !hooks.Wait(t.EraseWaitStep);
-                hooks.Step(0, 2, Text(511));
+                hooks.Step(0, 2, WirelessText(511));
             }
             break;
         case WirelessReaction::Data:
@@ -307,19 +307,19 @@ void WirelessTransfer::Finish(std::uint64_t run, Outcome outcome, int polls)
     case Outcome::Success:
         progress.CloseProgress();
         progress.ResetProgress();
-        Message(Text(529), Text(572));
+        Message(WirelessText(529), WirelessText(572));
         ReleaseLinkState(view_);
         break;
     case Outcome::TimedOut:
         progress.CloseProgress();
         ReleaseLinkState(view_);
-        Message(Text(528));
+        Message(WirelessText(528));
         break;
     case Outcome::WriteFailed:
         progress.CloseProgress();
         progress.ResetProgress();
         ReleaseLinkState(view_);
-        Message(Text(528));
+        Message(WirelessText(528));
         break;
     case Outcome::Cancelled:
         progress.CloseProgress();

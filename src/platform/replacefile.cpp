@@ -26,7 +26,7 @@ QString ErrorText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
+bool ReplaceWriteAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -200,7 +200,7 @@ Copied CopyAll(int in, int out, int* err)
         }
         if (n == 0)
             return Copied::Done;
-        if (!WriteAll(out, buffer.data(), std::size_t(n))) {
+        if (!ReplaceWriteAll(out, buffer.data(), std::size_t(n))) {
             *err = errno ? errno : EIO;
             return Copied::WriteFailed;
         }

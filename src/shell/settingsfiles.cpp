@@ -32,9 +32,9 @@ bool WriteLines(const QString& path, const QStringList& lines)
 }
 
 // Lines without their line breaks; a line past the end reads as empty.
-class LineReader {
+class SettingsLineReader {
 public:
-    explicit LineReader(const QString& path)
+    explicit SettingsLineReader(const QString& path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -91,7 +91,7 @@ void ProjectModel::ReadWriteLedConfig(const char* mode)
 
     const QString m = QString::fromLatin1(mode ? mode : "");
     if (m == QLatin1String("r")) {
-        LineReader in(path);
+        SettingsLineReader in(path);
         // Each key looks only at the next line: a key out of place keeps its value.
         // A size the canvas cannot draw is a bad value: the one in memory stays.
         auto size = [&in](std::int32_t& side) {
@@ -178,7 +178,7 @@ void ProjectModel::ReadWriteNetConfig(const char* mode)
         WriteLines(path, lines());
     const QString m = QString::fromLatin1(mode ? mode : "");
     if (m == QLatin1String("r")) {
-        LineReader in(path);
+        SettingsLineReader in(path);
         for (const auto& [key, value] : fields)
             if (in.Next() == QLatin1String(key))
                 *value = in.Next();

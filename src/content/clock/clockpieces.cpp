@@ -20,7 +20,7 @@ const QString& StripFace()
     return face;
 }
 
-int RoundUp32(int n)
+int PieceRoundUp32(int n)
 {
     return int((std::int64_t(n) + 31) / 32 * 32);
 }
@@ -166,8 +166,8 @@ std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Scree
     const bool columns = screen.LedType == BarLed;
     // The common packing lights what lies outside its picture; a black margin up to
     // the next 32 pixels keeps the padding of a background dark.
-    const int paddedW = columns ? w : RoundUp32(w);
-    const int paddedH = columns ? RoundUp32(h) : h;
+    const int paddedW = columns ? w : PieceRoundUp32(w);
+    const int paddedH = columns ? PieceRoundUp32(h) : h;
     Bitmap padded(paddedW, paddedH, 0);
     if (padded.IsNull())
         return {};

@@ -18,7 +18,7 @@ namespace {
 
 // Text slots of the element formats.
 constexpr int FixedFaceSlot = 57;
-constexpr int FixedTextSlot = 58;
+constexpr int DateFixedTextSlot = 58;
 constexpr int FirstDateFormatSlot = 61;
 constexpr int MondaySlot = 73;
 constexpr int SundaySlot = 79;
@@ -147,7 +147,7 @@ QString StripFailure(CDateCrol::Element e)
     }
 }
 
-std::int32_t Clamp32(std::int64_t v)
+std::int32_t DateClamp32(std::int64_t v)
 {
     return SaturateToInt32(v);
 }
@@ -161,7 +161,7 @@ CDateCrol::CDateCrol()
     Weight = 200;
     FaceName = UiTexts().Text(FixedFaceSlot);
     TextColor = std::int32_t(LedRed);
-    Text = UiTexts().Text(FixedTextSlot);
+    Text = UiTexts().Text(DateFixedTextSlot);
 }
 
 std::int32_t CDateCrol::HeightOf(const DateLook& look, Element e)
@@ -309,7 +309,8 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
         if (e != FixedTextElement) {
             // The card's pieces cover these with their strips' cells.
             const Bitmap cells = SampleCells(texts[i], HeightOf(look, e), ColourOf(look, e));
-            dc.BitBlt(Clamp32(layout.Left[i]), Clamp32(layout.Top[i]), cells.Width(), cells.Height(), cells, 0, 0);
+            dc.BitBlt(DateClamp32(layout.Left[i]), DateClamp32(layout.Top[i]), cells.Width(), cells.Height(), cells,
+                      0, 0);
             continue;
         }
         dc.SelectFont(TextFontOf(look));
@@ -317,8 +318,8 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
         // Within its own box: at small heights a glyph reaches past its cell, which
         // would light pixels the box does not hold wherever the fixed text is not the
         // tallest or widest element.
-        const Rect box{Clamp32(layout.Left[i]), Clamp32(layout.Top[i]),
-                       Clamp32(layout.Left[i] + layout.Widths[i]), Clamp32(layout.Top[i] + HeightOf(look, e))};
+        const Rect box{DateClamp32(layout.Left[i]), DateClamp32(layout.Top[i]),
+                       DateClamp32(layout.Left[i] + layout.Widths[i]), DateClamp32(layout.Top[i] + HeightOf(look, e))};
         dc.TextOut(box.left, box.top, texts[i], box);
     }
     return drawing;
@@ -329,8 +330,8 @@ void CDateCrol::Keep(const Layout& layout)
     for (int i = 0; i < ElementCount; ++i) {
         if (!layout.TakesPart[i])
             continue;
-        ElementX[i] = Clamp32(layout.X + layout.Left[i]);
-        ElementY[i] = Clamp32(layout.Y + layout.Top[i]);
+        ElementX[i] = DateClamp32(layout.X + layout.Left[i]);
+        ElementY[i] = DateClamp32(layout.Y + layout.Top[i]);
         ElementWidth[i] = layout.Widths[i];
     }
 }
@@ -411,7 +412,7 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
             return false;
         }
         auto add = [&](int code, std::int64_t at, int cellWidth, std::int64_t stripOffset) {
-            pieces.Append(StripPiece(strip, code, Clamp32(x + at), y, cellWidth, h, Clamp32(stripOffset)));
+            pieces.Append(StripPiece(strip, code, DateClamp32(x + at), y, cellWidth, h, DateClamp32(stripOffset)));
         };
         if (e == WeekdayElement) {
             add(piece::Weekday, 2 * std::int64_t(h), h, 0);
@@ -426,7 +427,7 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
         }
     }
 
-    pieces.Prepend(BackgroundPiece(drawing, Clamp32(layout.X), Clamp32(layout.Y), screen));
+    pieces.Prepend(BackgroundPiece(drawing, DateClamp32(layout.X), DateClamp32(layout.Y), screen));
     Pieces = std::move(pieces);
     return true;
 }

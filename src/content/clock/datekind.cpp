@@ -8,7 +8,7 @@ namespace korva {
 
 namespace {
 
-void AddDefaults(CControlWindow& area)
+void DateAddDefaults(CControlWindow& area)
 {
     static_cast<CDateCrol&>(area).SetAddDefaults();
 }
@@ -33,7 +33,7 @@ const AreaKind DateKind = {
     .addNameSlot = CDateCrol::NameSlot,
     .addWidth = CDateCrol::AddWidth,
     .addHeight = CDateCrol::AddHeight,
-    .addContent = &AddDefaults,
+    .addContent = &DateAddDefaults,
     .cardSection = CardSection::Clock,
     .cardOrder = 10,
     .stopsSequentialPlay = true,

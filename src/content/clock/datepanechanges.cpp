@@ -6,11 +6,11 @@ namespace korva {
 
 namespace {
 
-using Copy = void (*)(CDateCrol& area, const CDateCrol& copy);
+using DateCopy = void (*)(CDateCrol& area, const CDateCrol& copy);
 
 struct DateChange {
     int code;
-    Copy copy;
+    DateCopy copy;
 };
 
 // The alignment travels with the border switch's code.

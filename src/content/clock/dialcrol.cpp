@@ -18,7 +18,7 @@ namespace korva {
 
 namespace {
 
-constexpr int FaceSlot = 137;
+constexpr int DialFaceSlot = 137;
 // The canvas and the card take pi with different precision, as their hands always have.
 constexpr double DrawPi = 3.14;
 constexpr double CompilePi = 3.1415926;
@@ -33,7 +33,7 @@ std::int64_t Trunc(double v)
     return std::int64_t(std::clamp(v, -limit, limit));
 }
 
-std::int32_t Clamp32(std::int64_t v)
+std::int32_t DialClamp32(std::int64_t v)
 {
     return SaturateToInt32(v);
 }
@@ -164,7 +164,7 @@ void SerializeInt16(ArchiveFields& fields, std::int16_t& value)
 
 CDialCrol::CDialCrol()
 {
-    TextFace = UiTexts().Text(FaceSlot);
+    TextFace = UiTexts().Text(DialFaceSlot);
 }
 
 ColorRef CDialCrol::HandColour(std::int32_t index)
@@ -315,11 +315,11 @@ Bitmap CDialCrol::RenderAt(const DialLook& look, int width, int height, const Wa
 void CDialCrol::TakeInnerSize(std::int64_t width, std::int64_t height)
 {
     if (height != LastHeight && width != LastWidth) {
-        TextPos = QPoint(Clamp32(width / 4), Clamp32(height / 4));
-        LastWidth = Clamp32(width);
-        LastHeight = Clamp32(height);
+        TextPos = QPoint(DialClamp32(width / 4), DialClamp32(height / 4));
+        LastWidth = DialClamp32(width);
+        LastHeight = DialClamp32(height);
     }
-    Diameter = Clamp32(std::min(width, height));
+    Diameter = DialClamp32(std::min(width, height));
 }
 
 std::int64_t CDialCrol::HeldBytes(CostShares&) const
@@ -393,10 +393,10 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
 
     TextWndPro record;
     record.Code = 0;
-    record.X = Clamp32(ProgramPos.x() + b);
-    record.Y = Clamp32(ProgramPos.y() + b);
-    record.Width = Clamp32(w);
-    record.Height = Clamp32(h);
+    record.X = DialClamp32(ProgramPos.x() + b);
+    record.Y = DialClamp32(ProgramPos.y() + b);
+    record.Width = DialClamp32(w);
+    record.Height = DialClamp32(h);
 
     ClockPieceList pieces;
     pieces.Append(record);
@@ -452,8 +452,8 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
         }
         TextWndPro piece = record;
         piece.Code = hand;
-        piece.BytesPerRow = Clamp32(bytesPerRow);
-        piece.Length = Clamp32(std::int64_t(strip.size()));
+        piece.BytesPerRow = DialClamp32(bytesPerRow);
+        piece.Length = DialClamp32(std::int64_t(strip.size()));
         piece.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(strip));
         pieces.Append(std::move(piece));
     }

@@ -8,12 +8,12 @@ namespace korva {
 
 namespace {
 
-void AddDefaults(CControlWindow& area)
+void DialAddDefaults(CControlWindow& area)
 {
     static_cast<CDialCrol&>(area).SetAddDefaults();
 }
 
-void EndResize(CControlWindow& area, const QString& edge)
+void DialEndResize(CControlWindow& area, const QString& edge)
 {
     static_cast<CDialCrol&>(area).EndResize(edge);
 }
@@ -27,7 +27,7 @@ const AreaKind DialKind = {
     .flags = AreaKind::RebuildAfterBorders | AreaKind::AddClockFit | AreaKind::ResizeZones,
     .create = &CreateArea<CDialCrol>,
     .serialize = &SerializeArea<CDialCrol>,
-    .endResize = &EndResize,
+    .endResize = &DialEndResize,
     .paneMessage = UM_DIALPRO,
     .paneNameCode = 3325,
     .paneBorderCode = 3351,
@@ -38,7 +38,7 @@ const AreaKind DialKind = {
     .addNameSlot = CDialCrol::NameSlot,
     .addWidth = CDialCrol::AddWidth,
     .addHeight = CDialCrol::AddHeight,
-    .addContent = &AddDefaults,
+    .addContent = &DialAddDefaults,
     .cardSection = CardSection::Dial,
     .cardOrder = 11,
     .stopsSequentialPlay = true,

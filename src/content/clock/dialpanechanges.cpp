@@ -6,11 +6,11 @@ namespace korva {
 
 namespace {
 
-using Copy = void (*)(CDialCrol& area, const CDialCrol& copy);
+using DialCopy = void (*)(CDialCrol& area, const CDialCrol& copy);
 
 struct DialChange {
     int code;
-    Copy copy;
+    DialCopy copy;
 };
 
 void TimeDifference(CDialCrol& a, const CDialCrol& c)

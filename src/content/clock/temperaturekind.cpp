@@ -8,7 +8,7 @@ namespace korva {
 
 namespace {
 
-void AddDefaults(CControlWindow& area)
+void TemperatureAddDefaults(CControlWindow& area)
 {
     static_cast<CZqCrol&>(area).SetAddDefaults();
 }
@@ -33,7 +33,7 @@ const AreaKind TemperatureKind = {
     .addNameSlot = CZqCrol::NameSlot,
     .addWidth = CZqCrol::AddWidth,
     .addHeight = CZqCrol::AddHeight,
-    .addContent = &AddDefaults,
+    .addContent = &TemperatureAddDefaults,
     .cardSection = CardSection::Clock,
     .cardOrder = 9,
     .stopsSequentialPlay = true,

@@ -6,11 +6,11 @@ namespace korva {
 
 namespace {
 
-using Copy = void (*)(CZqCrol& area, const CZqCrol& copy);
+using TemperatureCopy = void (*)(CZqCrol& area, const CZqCrol& copy);
 
 struct TemperatureChange {
     int code;
-    Copy copy;
+    TemperatureCopy copy;
 };
 
 const TemperatureChange kTemperatureChanges[] = {

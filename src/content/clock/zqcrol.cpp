@@ -11,13 +11,13 @@ namespace korva {
 
 namespace {
 
-constexpr int FaceSlot = 465;
+constexpr int ZqFaceSlot = 465;
 constexpr int LabelSlot = 466;
 constexpr int DigitFaceSlot = 468;
 constexpr int FirstSampleSlot = 469;
 constexpr int DigitWeight = 500;
 
-std::int32_t Clamp32(std::int64_t v)
+std::int32_t ZqClamp32(std::int64_t v)
 {
     return SaturateToInt32(v);
 }
@@ -26,7 +26,7 @@ std::int32_t Clamp32(std::int64_t v)
 
 CZqCrol::CZqCrol()
 {
-    TextFace = UiTexts().Text(FaceSlot);
+    TextFace = UiTexts().Text(ZqFaceSlot);
     Text = UiTexts().Text(LabelSlot);
 }
 
@@ -149,10 +149,10 @@ bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
         }
         const std::int64_t cell = DigitHeight / 2;
         // Where the reading's cells lie in the centred line.
-        const std::int32_t y = Clamp32(box.Y + std::int64_t(line.ValueTop));
+        const std::int32_t y = ZqClamp32(box.Y + std::int64_t(line.ValueTop));
         for (const DigitWindow& window : windows) {
-            const std::int32_t x = Clamp32(box.X + std::int64_t(TextExtent) + window.cell * cell);
-            pieces.Append(StripPiece(strip, window.code, x, y, Clamp32(cell), DigitHeight));
+            const std::int32_t x = ZqClamp32(box.X + std::int64_t(TextExtent) + window.cell * cell);
+            pieces.Append(StripPiece(strip, window.code, x, y, ZqClamp32(cell), DigitHeight));
         }
     }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr std::int32_t kScrollEffect = 17;    // continuous left scroll, horizontal table
 constexpr std::int32_t kVerticalScroll = 11;  // the same in the vertical table
 
-int ToInt(std::int64_t v)
+int CaptionToInt(std::int64_t v)
 {
     return int(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
 }
@@ -139,7 +139,8 @@ void CPhotocaptionCrol::RebuildPages()
                 const int glyph = ClampGlyphHeight(std::int64_t(text.Size) + 1);
                 dc.SelectFont(fonts_.FontOf(text, glyph));
                 dc.SetTextColor(ColorRef(text.TextColor));
-                dc.TextOut(ToInt(layout.Runs[next].X), ToInt(layout.Runs[next].Y), RunFonts::TextOf(text.Text));
+                dc.TextOut(CaptionToInt(layout.Runs[next].X), CaptionToInt(layout.Runs[next].Y),
+                           RunFonts::TextOf(text.Text));
             }
             pages.push_back(MakePage(size, 1, 0, 0, 2000, 0, 0, 0, *this, std::move(canvas)));
         }
@@ -207,7 +208,7 @@ void CPhotocaptionCrol::BuildScrollPages()
                 const CRtfText& text = *p->Text;
                 dc.SelectFont(fonts_.FontOf(text, ClampGlyphHeight(std::int64_t(text.Size) + 1)));
                 dc.SetTextColor(ColorRef(text.TextColor));
-                dc.TextOut(ToInt(p->X - left), ToInt(p->Y), RunFonts::TextOf(text.Text));
+                dc.TextOut(CaptionToInt(p->X - left), CaptionToInt(p->Y), RunFonts::TextOf(text.Text));
             }
             pages.push_back(MakePage(size, 1, kScrollEffect, 0, 0, 0, 0, 0, *this, std::move(slice)));
         }

@@ -32,7 +32,7 @@ std::function<void(const Archive&, int)>& LoadWaitFunction()
     return wait;
 }
 
-void SetError(QString* error, const QString& text)
+void PhotoSetError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -109,7 +109,7 @@ std::vector<std::unique_ptr<T>> CopyItems(const std::vector<std::unique_ptr<T>>&
 
 // An item index out of its array leaves the operation without an item.
 template <typename T>
-T* At(std::vector<std::unique_ptr<T>>& items, std::int32_t index)
+T* PhotoAt(std::vector<std::unique_ptr<T>>& items, std::int32_t index)
 {
     if (index < 0 || std::size_t(index) >= items.size())
         return nullptr;
@@ -450,7 +450,7 @@ void CPhotoCrol::AddTableItem()
 
 void CPhotoCrol::ReloadCaptionItem()
 {
-    CPhotocaptionCrol* item = At(CaptionItems, CurrentCaption);
+    CPhotocaptionCrol* item = PhotoAt(CaptionItems, CurrentCaption);
     if (!item)
         return;
     item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
@@ -463,7 +463,7 @@ void CPhotoCrol::ReloadCaptionItem()
 
 void CPhotoCrol::ReloadTextItem()
 {
-    CPhotowordCrol* item = At(TextItems, CurrentText);
+    CPhotowordCrol* item = PhotoAt(TextItems, CurrentText);
     if (!item)
         return;
     item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
@@ -474,14 +474,14 @@ void CPhotoCrol::ReloadTextItem()
 
 void CPhotoCrol::CacheCaptionFile()
 {
-    if (CPhotocaptionCrol* item = At(CaptionItems, CurrentCaption))
+    if (CPhotocaptionCrol* item = PhotoAt(CaptionItems, CurrentCaption))
         item->CacheFile();
     RebuildPages();
 }
 
 void CPhotoCrol::CacheTextFile()
 {
-    if (CPhotowordCrol* item = At(TextItems, CurrentText))
+    if (CPhotowordCrol* item = PhotoAt(TextItems, CurrentText))
         item->CacheFile();
     RebuildPages();
 }
@@ -766,7 +766,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             if (packed->PageMode != 1 && packed->PageMode != 2)
                 return;
         if (!packed->Compile(screen.Color, screen.LedType)) {
-            SetError(error, UiTexts().Format(msg::ItemPagesTooLarge, {Name, packed->ItemName}));
+            PhotoSetError(error, UiTexts().Format(msg::ItemPagesTooLarge, {Name, packed->ItemName}));
             ok = false;
             return;
         }

@@ -16,7 +16,7 @@ namespace korva {
 
 namespace {
 
-int ToInt(std::int64_t v)
+int WordToInt(std::int64_t v)
 {
     return int(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
 }
@@ -37,7 +37,7 @@ bool IsSingleSpace(const CRtfText& run)
 // those the measuring pass recorded (the two passes end pages by different tests):
 // it gets the last one, and drawing goes on.
 template <typename T>
-T At(const std::vector<T>& list, std::size_t i)
+T WordAt(const std::vector<T>& list, std::size_t i)
 {
     return list.empty() ? T() : list[std::min(i, list.size() - 1)];
 }
@@ -158,7 +158,7 @@ CPhotowordCrol::Layout CPhotowordCrol::LayOut(QSize pageSize)
     const std::size_t pageHeights = out.PageHeights.size();
     std::size_t L = 0, H = 0, P = 0;
     auto top = [&](std::size_t p) -> std::int64_t {
-        const std::int64_t ph = At(out.PageHeights, p);
+        const std::int64_t ph = WordAt(out.PageHeights, p);
         return VAlign == 2 ? (h - ph) / 2 : VAlign == 3 ? h - ph : 0;
     };
     std::int64_t y0 = top(P);
@@ -178,7 +178,7 @@ CPhotowordCrol::Layout CPhotowordCrol::LayOut(QSize pageSize)
         const CRtfParagraph& paragraph = Reader.Doc.Paragraphs[pi];
         const std::int64_t e = ExtraLinePixels(paragraph.LineSpacing);
         auto offset = [&](std::size_t line) -> std::int64_t {
-            const std::int64_t lw = At(out.LineWidths, line);
+            const std::int64_t lw = WordAt(out.LineWidths, line);
             return paragraph.Align == 1 ? (w - lw) / 2 : paragraph.Align == 2 ? w - lw : 0;
         };
         std::int64_t lineStart = offset(L);
@@ -191,18 +191,18 @@ CPhotowordCrol::Layout CPhotowordCrol::LayOut(QSize pageSize)
                 italic = 1;
             const std::int64_t a = Advance(run, s, c, italic);
             auto drop = [&] {
-                const std::int64_t lh = At(out.LineHeights, H);
+                const std::int64_t lh = WordAt(out.LineHeights, H);
                 return s + 1 < lh ? lh - s - 1 : 0;
             };
             std::int64_t d = drop();
             if ((x - lineStart) + a >= w && !IsSingleSpace(run)) {
-                y += At(out.LineHeights, H) + e + 1;
+                y += WordAt(out.LineHeights, H) + e + 1;
                 L = Next(L, widths);
                 H = Next(H, heights);
                 d = drop();
                 lineStart = offset(L);
                 x = lineStart;
-                const std::int64_t n = At(out.LineHeights, H);
+                const std::int64_t n = WordAt(out.LineHeights, H);
                 if (y + n - (n + e + 1) / 3 + 1 >= y0 + h)
                     endPage();
             }
@@ -249,7 +249,7 @@ void CPhotowordCrol::RebuildPages()
                 const CRtfText& text = *texts[next];
                 dc.SelectFont(fonts_.FontOf(text, ClampGlyphHeight(text.Size)));
                 dc.SetTextColor(ColorRef(text.TextColor));
-                dc.TextOut(ToInt(layout.Runs[next].X), ToInt(layout.Runs[next].Y), RunFonts::TextOf(text.Text));
+                dc.TextOut(WordToInt(layout.Runs[next].X), WordToInt(layout.Runs[next].Y), RunFonts::TextOf(text.Text));
             }
             pages.push_back(MakePage(size, 1, 0, 0, 2000, 0, 0, 0, *this, std::move(canvas)));
         }

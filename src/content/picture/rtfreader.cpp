@@ -123,7 +123,7 @@ std::int32_t NumberAt(const char* d, qsizetype n)
 }
 
 // Hexadecimal digits as the editor writes them; anything else counts as 0.
-int HexDigit(char c)
+int RtfHexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -135,8 +135,8 @@ int HexDigit(char c)
 // The byte of an escape's two digits at d[0..n); digits cut off count as 0.
 char HexByte(const char* d, qsizetype n)
 {
-    const int hi = n > 0 ? HexDigit(d[0]) : 0;
-    const int lo = n > 1 ? HexDigit(d[1]) : 0;
+    const int hi = n > 0 ? RtfHexDigit(d[0]) : 0;
+    const int lo = n > 1 ? RtfHexDigit(d[1]) : 0;
     return char(hi * 16 + lo);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // A one-pixel line from (x0, y0) up to, but not including, (x1, y1); horizontal or
 // vertical only, as the frames need.
-void Line(Painter& dc, int x0, int y0, int x1, int y1, ColorRef color)
+void CellLine(Painter& dc, int x0, int y0, int x1, int y1, ColorRef color)
 {
     if (y0 == y1) {
         if (x1 < x0)
@@ -164,10 +164,10 @@ bool CGridCellBase::Draw(Painter& dc, int row, int col, Rect rect, bool erase)
         if (grid->GetTrackFocusCell() && grid->IsValid(focus) && (focus.row == row || focus.col == col)) {
             SunkenInnerEdge(dc, Grown(rect), sys.darkShadow3D, sys.light3D);
         } else {
-            Line(dc, rect.right, rect.top, rect.left, rect.top, sys.highlight3D);
-            Line(dc, rect.left, rect.top, rect.left, rect.bottom, sys.highlight3D);
-            Line(dc, rect.right, rect.top, rect.right, rect.bottom, sys.darkShadow3D);
-            Line(dc, rect.right, rect.bottom, rect.left, rect.bottom, sys.darkShadow3D);
+            CellLine(dc, rect.right, rect.top, rect.left, rect.top, sys.highlight3D);
+            CellLine(dc, rect.left, rect.top, rect.left, rect.bottom, sys.highlight3D);
+            CellLine(dc, rect.right, rect.top, rect.right, rect.bottom, sys.darkShadow3D);
+            CellLine(dc, rect.right, rect.bottom, rect.left, rect.bottom, sys.darkShadow3D);
         }
         ++rect.left;
         ++rect.top;

@@ -8,7 +8,7 @@ namespace korva {
 
 namespace {
 
-Rect Intersect(const Rect& a, const Rect& b)
+Rect DrawIntersect(const Rect& a, const Rect& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
@@ -36,7 +36,7 @@ void GridData::EraseBkgnd(Painter& dc, const Rect& clip)
         fill({clip.left, clip.top, fixedW, visible.bottom}, GetDefaultCell(false, true)->GetBackColor());
     if (clip.top < fixedH && clip.right > fixedW && clip.left < visible.right)
         fill({fixedW - 1, clip.top, visible.right, fixedH}, GetDefaultCell(true, false)->GetBackColor());
-    Rect cells = Intersect(visible, clip);
+    Rect cells = DrawIntersect(visible, clip);
     cells.left = std::max(cells.left, fixedW);
     cells.top = std::max(cells.top, fixedH);
     fill(cells, GetDefaultCell(false, false)->GetBackColor());

@@ -214,7 +214,7 @@ private:
     std::size_t nextRange_ = 0;
 };
 
-void ReadCount(Archive& ar, std::int32_t& count, qint64 recordBytes, std::int64_t limit)
+void TableReadCount(Archive& ar, std::int32_t& count, qint64 recordBytes, std::int64_t limit)
 {
     ar >> count;
     const qint64 left = ar.BytesLeft();
@@ -222,7 +222,7 @@ void ReadCount(Archive& ar, std::int32_t& count, qint64 recordBytes, std::int64_
         ar.ThrowBadFormat();
 }
 
-void WriteCount(Archive& ar, std::size_t count)
+void TableWriteCount(Archive& ar, std::size_t count)
 {
     if (count > std::size_t(INT32_MAX))
         ar.ThrowBadFormat();
@@ -311,17 +311,17 @@ void CPhototableCrol::SerializeTableModel(Archive& ar)
     if (ar.IsStoring()) {
         ar << t.Title << t.ShowTitle << t.GridColor << t.BackColor << t.ColumnCount << t.RowCount << t.TableWidth
            << t.TableHeight;
-        WriteCount(ar, t.RowHeights.size());
+        TableWriteCount(ar, t.RowHeights.size());
         for (std::int32_t h : t.RowHeights)
             ar << h;
-        WriteCount(ar, t.ColumnWidths.size());
+        TableWriteCount(ar, t.ColumnWidths.size());
         for (std::int32_t w : t.ColumnWidths)
             ar << w;
-        WriteCount(ar, t.Cells.size());
+        TableWriteCount(ar, t.Cells.size());
         for (const CTableCell& c : t.Cells)
             ar << c.RowHeight << c.ColumnWidth << c.Text << c.Face << c.Size << c.TextColor << c.BackColor << c.Italic
                << c.Weight << c.Underline << c.Format;
-        WriteCount(ar, t.MergedRanges.size());
+        TableWriteCount(ar, t.MergedRanges.size());
         for (const TABLE_RANG& m : t.MergedRanges)
             ar << m.minRow << m.minCol << m.maxRow << m.maxCol;
         return;
@@ -332,22 +332,22 @@ void CPhototableCrol::SerializeTableModel(Archive& ar)
     ar >> t.Title >> t.ShowTitle >> t.GridColor >> t.BackColor >> t.ColumnCount >> t.RowCount >> t.TableWidth
         >> t.TableHeight;
     std::int32_t count = 0;
-    ReadCount(ar, count, 4, kMaxGridRows);
+    TableReadCount(ar, count, 4, kMaxGridRows);
     t.RowHeights.resize(std::size_t(count));
     for (std::int32_t& h : t.RowHeights)
         ar >> h;
-    ReadCount(ar, count, 4, kMaxGridColumns);
+    TableReadCount(ar, count, 4, kMaxGridColumns);
     t.ColumnWidths.resize(std::size_t(count));
     for (std::int32_t& w : t.ColumnWidths)
         ar >> w;
     if (std::int64_t(t.RowHeights.size()) * std::int64_t(t.ColumnWidths.size()) > kMaxGridCells)
         ar.ThrowBadFormat();
-    ReadCount(ar, count, kMinCellRecordBytes, kMaxGridCells);
+    TableReadCount(ar, count, kMinCellRecordBytes, kMaxGridCells);
     t.Cells.resize(std::size_t(count));
     for (CTableCell& c : t.Cells)
         ar >> c.RowHeight >> c.ColumnWidth >> c.Text >> c.Face >> c.Size >> c.TextColor >> c.BackColor >> c.Italic
             >> c.Weight >> c.Underline >> c.Format;
-    ReadCount(ar, count, kMinRangeRecordBytes, kMaxGridCells / 2);
+    TableReadCount(ar, count, kMinRangeRecordBytes, kMaxGridCells / 2);
     t.MergedRanges.resize(std::size_t(count));
     for (TABLE_RANG& m : t.MergedRanges)
         ar >> m.minRow >> m.minCol >> m.maxRow >> m.maxCol;

@@ -117,7 +117,7 @@ void ReadMerges(const GbkText& text, TableSpan countLine, const TableSpan* range
     }
 }
 
-void Append(QByteArray& out, const char* tag, long long number)
+void BodyAppend(QByteArray& out, const char* tag, long long number)
 {
     out += tag;
     out += QByteArray::number(number);
@@ -185,14 +185,14 @@ int TableNumber(const QByteArray& value)
 QByteArray WriteTableBody(const TableBody& body)
 {
     QByteArray out;
-    Append(out, kClr, std::int32_t(body.gridColor));
+    BodyAppend(out, kClr, std::int32_t(body.gridColor));
     out += "\r\n";
     for (std::size_t r = 0; r < body.rows.size(); ++r) {
         const TableRowLine& row = body.rows[r];
-        Append(out, kRow, row.height);
+        BodyAppend(out, kRow, row.height);
         for (const TableCellRecord& cell : row.cells) {
             if (r == 0)
-                Append(out, kCol, cell.colTag);
+                BodyAppend(out, kCol, cell.colTag);
             out += kField;
             out += ToGbk(cell.text);
             out += kField;
@@ -210,7 +210,7 @@ QByteArray WriteTableBody(const TableBody& body)
         out += "\r\n";
     }
     if (!body.merges.empty()) {
-        Append(out, kMc, qsizetype(body.merges.size()));
+        BodyAppend(out, kMc, qsizetype(body.merges.size()));
         out += "\r\n";
         for (const MERGERANGE& m : body.merges) {
             out += QByteArray::number(m.minRow) + '*' + QByteArray::number(m.minCol) + '*'

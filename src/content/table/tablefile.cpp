@@ -44,7 +44,7 @@ QByteArray Flag(bool on)
     return on ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
 }
 
-void Tell(Dialogs* dialogs, const QString& text)
+void TableFileTell(Dialogs* dialogs, const QString& text)
 {
     if (dialogs)
         dialogs->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
@@ -142,19 +142,19 @@ bool SaveTableFile(const QString& path, const TableTitle& title, const GridData&
 {
     const std::optional<QByteArray> bytes = TableFileBytes(title, grid);
     if (!bytes) {
-        Tell(dialogs, TableSaveFailedText());
+        TableFileTell(dialogs, TableSaveFailedText());
         return false;
     }
     switch (SaveDocumentFile(path, {*bytes})) {
     case SaveResult::Saved:
         return true;
     case SaveResult::OpenFailed:
-        Tell(dialogs, IsItemFile(path) ? TableSaveFailedText() : ArchiveException::OpenFailedMessage(path));
+        TableFileTell(dialogs, IsItemFile(path) ? TableSaveFailedText() : ArchiveException::OpenFailedMessage(path));
         return false;
     case SaveResult::WriteFailed:
         break;
     }
-    Tell(dialogs, TableSaveFailedText());
+    TableFileTell(dialogs, TableSaveFailedText());
     return false;
 }
 
@@ -163,7 +163,7 @@ bool ReadTableFileBytes(const QString& path, QByteArray& bytes, Dialogs* dialogs
     bytes.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Tell(dialogs, ArchiveException::OpenFailedMessage(path));
+        TableFileTell(dialogs, ArchiveException::OpenFailedMessage(path));
         return false;
     }
     // Read in pieces up to the limit: the size a file states is not trusted.
@@ -175,7 +175,7 @@ bool ReadTableFileBytes(const QString& path, QByteArray& bytes, Dialogs* dialogs
         read += piece;
     }
     if (read.size() > kMaxTableFileBytes || file.error() != QFileDevice::NoError) {
-        Tell(dialogs, TableLoadFailedText());
+        TableFileTell(dialogs, TableLoadFailedText());
         return false;
     }
     bytes = std::move(read);

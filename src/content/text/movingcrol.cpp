@@ -21,10 +21,10 @@ namespace {
 
 // Pages one area may hold together (canvas and card alike); a text that needs more
 // keeps the pages up to the bound.
-constexpr std::int64_t MaxPagePixels = std::int64_t(1) << 26;
-constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
+constexpr std::int64_t MovingMaxPagePixels = std::int64_t(1) << 26;
+constexpr std::int64_t MovingMaxCardBytes = std::int64_t(64) << 20;
 
-int RoundUp32(int n)
+int MovingRoundUp32(int n)
 {
     return int((std::int64_t(n) + 31) / 32 * 32);
 }
@@ -174,7 +174,7 @@ void CMovingCrol::RebuildPages()
     }
     const int w = inner.Width;
     const int h = inner.Height;
-    const int p = RoundUp32(w);
+    const int p = MovingRoundUp32(w);
     const Layout layout = LayOut();
     const Measure measure = MeasureLayout(layout, w, h);
 
@@ -204,7 +204,7 @@ void CMovingCrol::RebuildPages()
 
     // The layout only notes where each character goes; the pages are drawn after it,
     // and only those whose characters moved since the last rebuild.
-    const std::int64_t limit = std::max<std::int64_t>(1, MaxPagePixels / (std::int64_t(p) * h));
+    const std::int64_t limit = std::max<std::int64_t>(1, MovingMaxPagePixels / (std::int64_t(p) * h));
     std::vector<PageKey> laid;
     std::vector<Stroke> strokes;
     auto store = [&](int bitmapWidth) {
@@ -345,9 +345,10 @@ void CMovingCrol::Compile(int colorMode, int ledType)
         const int w = inner.Width;
         const int h = inner.Height;
         const bool columns = ledType == 2;
-        const std::int64_t pageBytes = (columns ? std::int64_t(w) * RoundUp32(h) : std::int64_t(h) * RoundUp32(w)) / 8
-                                       * PlaneCount(colorMode);
-        const std::int64_t limit = MaxCardBytes / std::max<std::int64_t>(pageBytes, 1);
+        const std::int64_t pageBytes =
+            (columns ? std::int64_t(w) * MovingRoundUp32(h) : std::int64_t(h) * MovingRoundUp32(w)) / 8
+            * PlaneCount(colorMode);
+        const std::int64_t limit = MovingMaxCardBytes / std::max<std::int64_t>(pageBytes, 1);
         CardData.reserve(std::size_t(std::min<std::int64_t>(limit, std::int64_t(pages->size())) * pageBytes));
         for (std::size_t i = 0; i < pages->size() && std::int64_t(i) < limit; ++i) {
             const Bitmap empty;
@@ -355,7 +356,7 @@ void CMovingCrol::Compile(int colorMode, int ledType)
             // Rows: the padding columns inside a page's bitmap are black, those past it
             // (the last page is only W wide) lit. Columns: rows past H are lit.
             const auto packed = columns ? PackBitPlanes(page, w, h, colorMode, ledType, LitThreshold)
-                                        : PackBitPlanes(page, RoundUp32(w), h, colorMode, ledType, LitThreshold);
+                                        : PackBitPlanes(page, MovingRoundUp32(w), h, colorMode, ledType, LitThreshold);
             CardData.insert(CardData.end(), packed.begin(), packed.end());
         }
     }

@@ -11,7 +11,7 @@ namespace {
 using textkind::Change;
 
 // The look rebuilds the pages; the effect settings are only stored.
-const Change<CMovingCrol> kChanges[] = {
+const Change<CMovingCrol> kMovingChanges[] = {
     {3225, [](CMovingCrol& a, const CMovingCrol& c) { a.Text = c.Text; }, true},
     {3231, [](CMovingCrol& a, const CMovingCrol& c) { a.FaceName = c.FaceName; }, true},
     {3232, textkind::CopyCharSize<CMovingCrol>, true},
@@ -38,7 +38,7 @@ const Change<CMovingCrol> kChanges[] = {
 // stay is taken here and the picture by the view's border handling.
 constexpr int StayAndOneColourPicture = 3246;
 
-bool PaneChange(CControlWindow& area, const CControlWindow& copy, int code)
+bool MovingPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
 {
     if (code == StayAndOneColourPicture) {
         auto* to = dynamic_cast<CMovingCrol*>(&area);
@@ -47,7 +47,7 @@ bool PaneChange(CControlWindow& area, const CControlWindow& copy, int code)
             to->StayTime = from->StayTime;
         return false;
     }
-    return textkind::Apply(kChanges, area, copy, code);
+    return textkind::Apply(kMovingChanges, area, copy, code);
 }
 
 // The add command lays the new text out right after setting it.
@@ -78,7 +78,7 @@ const AreaKind MovingKind = {
     .paneNameCode = 3226,
     .paneBorderCode = 3245,
     .paneFlags = AreaKind::RebuildOnResize,
-    .paneChange = &PaneChange,
+    .paneChange = &MovingPaneChange,
     .addCommand = ID_ADD_MOVING,
     .addMenuText = 986,
     .addPrompt = 1024,

@@ -10,7 +10,7 @@ namespace {
 
 using textkind::Change;
 
-const Change<CStaticTextCrol> kChanges[] = {
+const Change<CStaticTextCrol> kStaticTextChanges[] = {
     {2830, [](CStaticTextCrol& a, const CStaticTextCrol& c) { a.FaceName = c.FaceName; }},
     {2831, textkind::CopyCharSize<CStaticTextCrol>},
     {2832, [](CStaticTextCrol& a, const CStaticTextCrol& c) { a.Weight = c.Weight; }},
@@ -24,9 +24,9 @@ const Change<CStaticTextCrol> kChanges[] = {
     {2847, [](CStaticTextCrol& a, const CStaticTextCrol& c) { a.CharHeight = c.CharHeight; }},
 };
 
-bool PaneChange(CControlWindow& area, const CControlWindow& copy, int code)
+bool StaticTextPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
 {
-    return textkind::Apply(kChanges, area, copy, code);
+    return textkind::Apply(kStaticTextChanges, area, copy, code);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ const AreaKind StaticTextKind = {
     .paneMessage = UM_STATICTEXTPRO,
     .paneNameCode = 2825,
     .paneBorderCode = 2839,
-    .paneChange = &PaneChange,
+    .paneChange = &StaticTextPaneChange,
     .addCommand = ID_ADD_STATICTEXT,
     .addMenuText = 984,
     .addPrompt = 1022,

@@ -25,7 +25,7 @@ namespace korva {
 
 namespace {
 
-QString Text(int slot)
+QString LedText(int slot)
 {
     return UiTexts().Text(slot);
 }
@@ -48,7 +48,7 @@ QStringList WiringTexts(int scanSlot)
     QStringList texts;
     for (const ScanTypeRow& row : ScanTypeRows())
         if (row.scanSlot == scanSlot)
-            texts.append(Text(row.wiringSlot));
+            texts.append(LedText(row.wiringSlot));
     return texts;
 }
 
@@ -60,7 +60,7 @@ QLabel* IdLabel(const QString& text, int id, QWidget* parent)
 }
 
 template <typename W>
-W* Named(W* widget, int id)
+W* LedNamed(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
     return widget;
@@ -81,13 +81,13 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     : QDialog(parent), values_(values), link_(link)
 {
     setObjectName(QStringLiteral("162"));
-    setWindowTitle(Text(699));
+    setWindowTitle(LedText(699));
     CLedParameterSet& r = values_.record;
 
     // The scan type travels through: the lists select, OK reads their selection.
     const int scanSlots[] = {1039, 1038, 1037};
     for (int slot : scanSlots)
-        scanTexts_.append(Text(slot));
+        scanTexts_.append(LedText(slot));
     scanIndex_ = ShownIndex(scanTexts_, r.ScanText);
     if (const int exact = int(scanTexts_.indexOf(r.ScanText)); exact >= 0) {
         wiringTexts_ = WiringTexts(scanSlots[exact]);
@@ -98,18 +98,18 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
         r.ScanFrequency = 50;
 
     // Screen.
-    auto* screen = Named(new QGroupBox(Text(700), this), 1233);
+    auto* screen = LedNamed(new QGroupBox(LedText(700), this), 1233);
     auto* screenGrid = new QGridLayout(screen);
-    width_ = Named(new QLineEdit(QString::number(r.LedWidth), screen), 1091);
-    height_ = Named(new QLineEdit(QString::number(r.LedHeight), screen), 1001);
-    screenGrid->addWidget(IdLabel(Text(701), 1234, screen), 0, 0);
+    width_ = LedNamed(new QLineEdit(QString::number(r.LedWidth), screen), 1091);
+    height_ = LedNamed(new QLineEdit(QString::number(r.LedHeight), screen), 1001);
+    screenGrid->addWidget(IdLabel(LedText(701), 1234, screen), 0, 0);
     screenGrid->addWidget(width_, 0, 1);
-    screenGrid->addWidget(IdLabel(Text(702), 1235, screen), 1, 0);
+    screenGrid->addWidget(IdLabel(LedText(702), 1235, screen), 1, 0);
     screenGrid->addWidget(height_, 1, 1);
-    oneColor_ = Named(new QRadioButton(Text(703), screen), 1045);
-    twoColor_ = Named(new QRadioButton(Text(704), screen), 1048);
-    horizontal_ = Named(new QRadioButton(Text(705), screen), 1046);
-    vertical_ = Named(new QRadioButton(Text(706), screen), 1049);
+    oneColor_ = LedNamed(new QRadioButton(LedText(703), screen), 1045);
+    twoColor_ = LedNamed(new QRadioButton(LedText(704), screen), 1048);
+    horizontal_ = LedNamed(new QRadioButton(LedText(705), screen), 1046);
+    vertical_ = LedNamed(new QRadioButton(LedText(706), screen), 1049);
     auto* colours = new QButtonGroup(this);
     colours->addButton(oneColor_);
     colours->addButton(twoColor_);
@@ -127,15 +127,15 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     screenGrid->addWidget(vertical_, 3, 1);
 
     // Scan frequency.
-    auto* scan = Named(new QGroupBox(Text(707), this), 1236);
+    auto* scan = LedNamed(new QGroupBox(LedText(707), this), 1236);
     auto* scanGrid = new QGridLayout(scan);
     range_ = IdLabel(QString(), 1124, scan);
-    frequency_ = Named(new QLineEdit(scan), 1123);
-    auto* sendSerial = Named(new QPushButton(Text(710), scan), 1122);
-    auto* sendNet = Named(new QPushButton(QStringLiteral("网口发送"), scan), 1129);
-    scanGrid->addWidget(IdLabel(Text(708), 1237, scan), 0, 0);
+    frequency_ = LedNamed(new QLineEdit(scan), 1123);
+    auto* sendSerial = LedNamed(new QPushButton(LedText(710), scan), 1122);
+    auto* sendNet = LedNamed(new QPushButton(QStringLiteral("网口发送"), scan), 1129);
+    scanGrid->addWidget(IdLabel(LedText(708), 1237, scan), 0, 0);
     scanGrid->addWidget(range_, 0, 1, 1, 2);
-    scanGrid->addWidget(IdLabel(Text(709), 1238, scan), 1, 0);
+    scanGrid->addWidget(IdLabel(LedText(709), 1238, scan), 1, 0);
     scanGrid->addWidget(frequency_, 1, 1);
     scanGrid->addWidget(new QLabel(QStringLiteral("Hz"), scan), 1, 2);
     scanGrid->addWidget(sendSerial, 2, 1);
@@ -144,16 +144,16 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     SetFrequencyText(r.ScanFrequency);
 
     // The note on setting the scan type on the card.
-    auto* note = Named(new QGroupBox(Text(713), this), 1310);
+    auto* note = LedNamed(new QGroupBox(LedText(713), this), 1310);
     auto* noteText = new QLabel(kScanNote, note);
     noteText->setWordWrap(true);
     (new QVBoxLayout(note))->addWidget(noteText);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(Text(711), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(LedText(711), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("IDOK"));
     ok->setDefault(true);
-    buttons->addButton(Text(712), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("IDCANCEL"));
+    buttons->addButton(LedText(712), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("IDCANCEL"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(screen);
@@ -166,9 +166,9 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     // An empty scan or wiring text becomes the first of its list (which does not
     // show it).
     if (r.ScanText.isEmpty())
-        r.ScanText = Text(1039);
+        r.ScanText = LedText(1039);
     if (r.WiringText.isEmpty())
-        r.WiringText = Text(1040);
+        r.WiringText = LedText(1040);
 
     connect(width_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (filling_)
@@ -275,10 +275,10 @@ void CLedParameterSetDialog::OnSendSerial()
         port_.Close();
     });
     if (!opened) {
-        link_.Message(Text(PortOpenFailureSlot(port_)));
+        link_.Message(LedText(PortOpenFailureSlot(port_)));
         return;
     }
-    link_.Message(Text(passed ? 171 : 172));
+    link_.Message(LedText(passed ? 171 : 172));
 }
 
 void CLedParameterSetDialog::OnSendNet()
@@ -295,7 +295,7 @@ void CLedParameterSetDialog::OnSendNet()
             answer = udp.Receive();
     });
     udp.Close();
-    link_.Message(Text(UdpCurrentCheck(answer) ? 171 : 172));
+    link_.Message(LedText(UdpCurrentCheck(answer) ? 171 : 172));
 }
 
 } // namespace korva

@@ -25,13 +25,13 @@ namespace korva {
 
 namespace {
 
-QString Text(int slot)
+QString NetConfigText(int slot)
 {
     return UiTexts().Text(slot);
 }
 
 template <typename W>
-W* Named(W* widget, int id)
+W* NetConfigNamed(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
     return widget;
@@ -42,7 +42,7 @@ QLineEdit* AddressEdit(int id, QWidget* parent)
 {
     static const QRegularExpression shape(QStringLiteral(
         "((25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])\\.){0,3}(25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])?"));
-    auto* edit = Named(new QLineEdit(parent), id);
+    auto* edit = NetConfigNamed(new QLineEdit(parent), id);
     edit->setValidator(new QRegularExpressionValidator(shape, edit));
     return edit;
 }
@@ -61,9 +61,9 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     // Search.
     auto* searchGroup = new QGroupBox(QStringLiteral("控制卡IP搜索"), this);
     auto* searchGrid = new QGridLayout(searchGroup);
-    prefix_ = Named(new QLabel(searchGroup), 1361);
-    first_ = Named(new QLineEdit(QStringLiteral("1"), searchGroup), 1360);
-    last_ = Named(new QLineEdit(QStringLiteral("255"), searchGroup), 1170);
+    prefix_ = NetConfigNamed(new QLabel(searchGroup), 1361);
+    first_ = NetConfigNamed(new QLineEdit(QStringLiteral("1"), searchGroup), 1360);
+    last_ = NetConfigNamed(new QLineEdit(QStringLiteral("255"), searchGroup), 1170);
     for (QLineEdit* host : {first_, last_}) {
         host->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), host));
         host->setMaximumWidth(host->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
@@ -76,13 +76,13 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     range->addWidget(last_);
     range->addStretch();
     searchGrid->addLayout(range, 0, 0, 1, 3);
-    auto* localGateway = Named(new QPushButton(QStringLiteral("获取本地网关"), searchGroup), 1136);
-    searchButton_ = Named(new QPushButton(QStringLiteral("搜索"), searchGroup), 1135);
-    auto* stop = Named(new QPushButton(QStringLiteral("停止搜索"), searchGroup), 1137);
+    auto* localGateway = NetConfigNamed(new QPushButton(QStringLiteral("获取本地网关"), searchGroup), 1136);
+    searchButton_ = NetConfigNamed(new QPushButton(QStringLiteral("搜索"), searchGroup), 1135);
+    auto* stop = NetConfigNamed(new QPushButton(QStringLiteral("停止搜索"), searchGroup), 1137);
     searchGrid->addWidget(localGateway, 1, 0);
     searchGrid->addWidget(searchButton_, 1, 1);
     searchGrid->addWidget(stop, 1, 2);
-    results_ = Named(new QTableWidget(0, 3, searchGroup), 1359);
+    results_ = NetConfigNamed(new QTableWidget(0, 3, searchGroup), 1359);
     results_->setHorizontalHeaderLabels({QStringLiteral("IP"), QStringLiteral("网关"), QStringLiteral("DNS")});
     for (int c = 0; c < 3; ++c)
         results_->setColumnWidth(c, 95);
@@ -97,7 +97,7 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     searchGrid->addWidget(results_, 2, 0, 1, 3);
 
     // Addresses.
-    auto* addressGroup = Named(new QGroupBox(QStringLiteral("控制卡IP设置"), this), 1244);
+    auto* addressGroup = NetConfigNamed(new QGroupBox(QStringLiteral("控制卡IP设置"), this), 1244);
     auto* addressGrid = new QGridLayout(addressGroup);
     linkIP_ = AddressEdit(1346, addressGroup);
     cardIP_ = AddressEdit(1342, addressGroup);
@@ -111,18 +111,18 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
         addressGrid->addWidget(edit, row, 1, 1, 2);
         ++row;
     }
-    auto* setNet = Named(new QPushButton(QStringLiteral("网口设置"), addressGroup), 1349);
-    auto* setSerial = Named(new QPushButton(QStringLiteral("串口设置"), addressGroup), 1350);
-    auto* readSerial = Named(new QPushButton(QStringLiteral("串口读取"), addressGroup), 1131);
+    auto* setNet = NetConfigNamed(new QPushButton(QStringLiteral("网口设置"), addressGroup), 1349);
+    auto* setSerial = NetConfigNamed(new QPushButton(QStringLiteral("串口设置"), addressGroup), 1350);
+    auto* readSerial = NetConfigNamed(new QPushButton(QStringLiteral("串口读取"), addressGroup), 1131);
     addressGrid->addWidget(setNet, row, 0);
     addressGrid->addWidget(setSerial, row, 1);
     addressGrid->addWidget(readSerial, row, 2);
 
-    progress_ = Named(new QProgressBar(this), 1348);
+    progress_ = NetConfigNamed(new QProgressBar(this), 1348);
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    status_ = Named(new QLabel(this), 1351);
+    status_ = NetConfigNamed(new QLabel(this), 1351);
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("IDOK"));
@@ -293,13 +293,13 @@ bool CNetConfigDialog::RunOnSerialPort(const QString& name, const std::function<
         port_.Close();
     });
     if (!opened)
-        link_.Message(Text(PortOpenFailureSlot(port_)));
+        link_.Message(NetConfigText(PortOpenFailureSlot(port_)));
     return opened;
 }
 
 void CNetConfigDialog::AddressSetFailed(const int (&failureSlot)[5], AddressSetOutcome outcome)
 {
-    link_.Message(Text(failureSlot[int(outcome)]));
+    link_.Message(NetConfigText(failureSlot[int(outcome)]));
     SetStatus(0, QStringLiteral(" "));
 }
 
@@ -307,7 +307,7 @@ void CNetConfigDialog::AddressesSet(int doneSlot, const QString& title)
 {
     fields_.LinkIP = fields_.CardIP;
     linkIP_->setText(fields_.LinkIP);
-    link_.Message(Text(doneSlot), title);
+    link_.Message(NetConfigText(doneSlot), title);
     SetStatus(0, QStringLiteral(" "));
 }
 
@@ -321,7 +321,7 @@ void CNetConfigDialog::OnSetNet()
         AddressSetFailed(failureSlot, bad);
         return;
     }
-    SetStatus(20, Text(1243));
+    SetStatus(20, NetConfigText(1243));
     UdpLink udp;
     if (!udp.Create(link_.timings.UdpAnswerWait(link_.timings.UdpReceiveTimeout), link_.timings.UdpSendTimeout))
         link_.Message(QStringLiteral("Failed to create a socket!"));
@@ -347,9 +347,9 @@ void CNetConfigDialog::OnSetSerial()
         AddressSetFailed(failureSlot, bad);
         return;
     }
-    SetStatus(10, Text(1252));
+    SetStatus(10, NetConfigText(1252));
     const QString name = FindDialogCardPort(port_, SerialCheck::NetworkDialog, link_);
-    SetStatus(20, Text(1253));
+    SetStatus(20, NetConfigText(1253));
     if (name == QLatin1String("NULL"))
         return;
     AddressSetOutcome outcome = AddressSetOutcome::GatewayFailed;
@@ -366,9 +366,9 @@ void CNetConfigDialog::OnSetSerial()
 
 void CNetConfigDialog::OnReadSerial()
 {
-    SetStatus(20, Text(1272));
+    SetStatus(20, NetConfigText(1272));
     const QString name = FindDialogCardPort(port_, SerialCheck::NetworkDialog, link_);
-    SetStatus(40, Text(1273));
+    SetStatus(40, NetConfigText(1273));
     if (name == QLatin1String("NULL"))
         return;
     AddressReadOutcome outcome = AddressReadOutcome::NothingRead;
@@ -376,7 +376,7 @@ void CNetConfigDialog::OnReadSerial()
     const StatusReport status = PostedStatus();
     const LinkTimings timings = link_.timings;
     const bool opened = RunOnSerialPort(name, [&] {
-        status(70, Text(1274));
+        status(70, NetConfigText(1274));
         outcome = ReadAddressesSerial(port_, timings, &card);
     });
     if (!opened)
@@ -391,13 +391,13 @@ void CNetConfigDialog::OnReadSerial()
     case AddressReadOutcome::NoDNS: failure = 1277; break;
     }
     if (failure) {
-        link_.Message(Text(failure));
+        link_.Message(NetConfigText(failure));
         SetStatus(0, QStringLiteral(" "));
         return;
     }
     TakeCard(card);
-    SetStatus(100, Text(1279));
-    link_.Message(Text(1280), QStringLiteral("Serial Read"));
+    SetStatus(100, NetConfigText(1279));
+    link_.Message(NetConfigText(1280), QStringLiteral("Serial Read"));
     ShowFields();
     SetStatus(0, QStringLiteral(" "));
 }

@@ -46,13 +46,13 @@ constexpr Caption kCaptions[] = {
     {32828, u"停止", u"停止", u"Stop"},
 };
 
-struct Resource {
+struct ToolbarResource {
     int id;
     int languageIndex;
     ToolBarKind kind;
 };
 
-constexpr Resource kResources[] = {
+constexpr ToolbarResource kResources[] = {
     {142, 0, ToolBarKind::File},    {150, 1, ToolBarKind::File},    {154, 2, ToolBarKind::File},
     {144, 0, ToolBarKind::Content}, {151, 1, ToolBarKind::Content}, {155, 2, ToolBarKind::Content},
     {148, 0, ToolBarKind::Preview}, {149, 1, ToolBarKind::Preview}, {153, 2, ToolBarKind::Preview},
@@ -392,7 +392,7 @@ QString ToolBarCaption(int commandId, int languageIndex)
 
 int ToolBarResourceId(ToolBarKind kind, int languageIndex)
 {
-    for (const Resource& r : kResources)
+    for (const ToolbarResource& r : kResources)
         if (r.kind == kind && r.languageIndex == languageIndex)
             return r.id;
     return -1;
@@ -400,7 +400,7 @@ int ToolBarResourceId(ToolBarKind kind, int languageIndex)
 
 std::optional<ToolBarResource> LoadToolBarResource(int resourceId)
 {
-    for (const Resource& r : kResources) {
+    for (const ToolbarResource& r : kResources) {
         if (r.id != resourceId)
             continue;
         ToolBarResource resource;

@@ -17,21 +17,21 @@ namespace korva {
 
 namespace {
 
-constexpr int FaceCode = 2430;
+constexpr int DateFaceCode = 2430;
 constexpr int FixedSizeCode = 2431;
-constexpr int BoldCode = 2432;
-constexpr int ItalicCode = 2433;
-constexpr int UnderlineCode = 2434;
-constexpr int FixedColourCode = 2435;
-constexpr int FixedTextCode = 2436;
-constexpr int SignCode = 2437;
-constexpr int HoursCode = 2438;
-constexpr int MinutesCode = 2439;
+constexpr int DateBoldCode = 2432;
+constexpr int DateItalicCode = 2433;
+constexpr int DateUnderlineCode = 2434;
+constexpr int DateFixedColourCode = 2435;
+constexpr int DateFixedTextCode = 2436;
+constexpr int DateSignCode = 2437;
+constexpr int DateHoursCode = 2438;
+constexpr int DateMinutesCode = 2439;
 constexpr int LayoutCode = 2446;
 constexpr int AlignmentCode = 2458;
 
-constexpr int FixedRedSlot = 118;
-constexpr int FaceSlot = 136;
+constexpr int DateFixedRedSlot = 118;
+constexpr int DateFaceSlot = 136;
 constexpr int OneLineAlignmentSlot = 100; // top, centre, bottom
 constexpr int PerLineAlignmentSlot = 103; // left, centre, right
 
@@ -78,7 +78,8 @@ CDatepro::CDatepro(const QString& programFolder, QWidget* parent)
     Make<QLabel>(1190, {ex + 300, 22, 36, 20});
     colour_ = Make<CColorSelectComboBox>(1066, {ex + 336, 20, 120, 24});
 
-    BuildStyleButtons({ex, 50}, copy.Weight, copy.Italic, copy.Underline, BoldCode, ItalicCode, UnderlineCode);
+    BuildStyleButtons({ex, 50}, copy.Weight, copy.Italic, copy.Underline, DateBoldCode, DateItalicCode,
+                      DateUnderlineCode);
     auto* open = BuildOpenButton({ex + 92, 50, 56, 24});
     Make<QLabel>(1213, {ex + 158, 52, 60, 20});
     sign_ = Make<QComboBox>(1055, {ex + 220, 50, 56, 24});
@@ -119,22 +120,22 @@ CDatepro::CDatepro(const QString& programFolder, QWidget* parent)
 
     BuildBorderBlock({928, 2});
 
-    ConnectFaceList(face_, copy.FaceName, FaceCode);
+    ConnectFaceList(face_, copy.FaceName, DateFaceCode);
     ConnectNumberList(size_, copy.CharHeight, FixedSizeCode, &copy.CharWidth);
-    ConnectColourList(colour_, FixedRedSlot, copy.TextColor, FixedColourCode);
-    ConnectTextEdit(text_, copy.Text, FixedTextCode);
-    ConnectOpenButton(open, text_, copy.Text, FixedTextCode);
+    ConnectColourList(colour_, DateFixedRedSlot, copy.TextColor, DateFixedColourCode);
+    ConnectTextEdit(text_, copy.Text, DateFixedTextCode);
+    ConnectOpenButton(open, text_, copy.Text, DateFixedTextCode);
     connect(sign_, &QComboBox::activated, this, [this] {
         ReadTimeDifference();
-        Send(SignCode);
+        Send(DateSignCode);
     });
     connect(hours_, &QLineEdit::textEdited, this, [this] {
         ReadTimeDifference();
-        Send(HoursCode);
+        Send(DateHoursCode);
     });
     connect(minutes_, &QLineEdit::textEdited, this, [this] {
         ReadTimeDifference();
-        Send(MinutesCode);
+        Send(DateMinutesCode);
     });
     connect(oneLine_, &QRadioButton::clicked, this, [this] { OnLayout(true); });
     connect(perLine_, &QRadioButton::clicked, this, [this] { OnLayout(false); });
@@ -176,7 +177,7 @@ void CDatepro::EnableRow(Row& row, bool on)
 
 void CDatepro::ApplyKindTexts()
 {
-    FillColours(*colour_, FixedRedSlot);
+    FillColours(*colour_, DateFixedRedSlot);
     for (Row& row : rows_) {
         FillColours(*row.colourList, row.redSlot);
         row.formatList->clear();
@@ -186,7 +187,7 @@ void CDatepro::ApplyKindTexts()
     }
     FillAlignments(true);
     SelectText(*alignment_, UiTexts().Text(OneLineAlignmentSlot + 1));
-    FillFaces(*face_, FaceSlot);
+    FillFaces(*face_, DateFaceSlot);
 }
 
 void CDatepro::FillAlignments(bool oneLine)
@@ -228,7 +229,7 @@ void CDatepro::LoadKind(const CControlWindow& area)
     minutes_->setText(QString::number(date.TimeDiffMinutes));
     SelectText(*face_, date.FaceName);
     SelectNumber(*size_, date.CharHeight);
-    ShowColour(*colour_, FixedRedSlot, date.TextColor);
+    ShowColour(*colour_, DateFixedRedSlot, date.TextColor);
     if (date.TimeDiffSign == 0)
         SelectText(*sign_, PlusSign());
     else if (date.TimeDiffSign == 1)
@@ -308,7 +309,7 @@ void CDatepro::OnAlignment()
 
 bool CDatepro::LoadTextFile(const QString& path)
 {
-    return LoadTextFileInto(path, *text_, WorkingCopy().Text, FixedTextCode);
+    return LoadTextFileInto(path, *text_, WorkingCopy().Text, DateFixedTextCode);
 }
 
 } // namespace korva

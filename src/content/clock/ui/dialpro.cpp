@@ -28,23 +28,23 @@ constexpr int MinuteWidthCode = 3335;
 constexpr int HourHandCode = 3336;
 constexpr int MinuteHandCode = 3337;
 constexpr int SecondHandCode = 3338;
-constexpr int HoursCode = 3339;
-constexpr int SignCode = 3340;
-constexpr int MinutesCode = 3341;
-constexpr int FaceCode = 3342;
-constexpr int SizeCode = 3343;
+constexpr int DialHoursCode = 3339;
+constexpr int DialSignCode = 3340;
+constexpr int DialMinutesCode = 3341;
+constexpr int DialFaceCode = 3342;
+constexpr int DialSizeCode = 3343;
 constexpr int TextOnCode = 3344;
-constexpr int BoldCode = 3345;
-constexpr int ItalicCode = 3346;
-constexpr int UnderlineCode = 3347;
+constexpr int DialBoldCode = 3345;
+constexpr int DialItalicCode = 3346;
+constexpr int DialUnderlineCode = 3347;
 constexpr int TextPosCode = 3348;
-constexpr int TextCode = 3349;
-constexpr int TextColourCode = 3350;
+constexpr int DialTextCode = 3349;
+constexpr int DialTextColourCode = 3350;
 
-constexpr int FaceSlot = 137;
+constexpr int DialFaceSlot = 137;
 constexpr int TextOnSlot = 670;
 
-const QString& Plus()
+const QString& DialPlus()
 {
     static const QString s = QStringLiteral("+");
     return s;
@@ -149,8 +149,8 @@ CDialpro::CDialpro(const QString& programFolder, QWidget* parent)
     face_ = Make<QComboBox>(1039, {tx + 38, 52, 150, 24});
     Make<QLabel>(1191, {tx + 196, 54, 36, 20});
     size_ = Make<QComboBox>(1040, {tx + 234, 52, 60, 24});
-    BuildStyleButtons({tx, 86}, copy.TextWeight, copy.TextItalic, copy.TextUnderline, BoldCode, ItalicCode,
-                      UnderlineCode);
+    BuildStyleButtons({tx, 86}, copy.TextWeight, copy.TextItalic, copy.TextUnderline, DialBoldCode, DialItalicCode,
+                      DialUnderlineCode);
     text_ = Make<QLineEdit>(1051, {tx, 120, text.width() - 16, 22});
     auto* up = Make<QPushButton>(1014, {tx, 156, 80, 26});
     auto* down = Make<QPushButton>(1015, {tx + 88, 156, 80, 26});
@@ -185,21 +185,21 @@ CDialpro::CDialpro(const QString& programFolder, QWidget* parent)
     colour(hourHand_, &DialLook::HourHandColor, HourHandCode);
     colour(minuteHand_, &DialLook::MinuteHandColor, MinuteHandCode);
     colour(secondHand_, &DialLook::SecondHandColor, SecondHandCode);
-    colour(textColour_, &DialLook::TextColor, TextColourCode);
+    colour(textColour_, &DialLook::TextColor, DialTextColourCode);
 
     // Each control of the time difference reads all three.
     auto zone = [this](int code) {
         ReadTimeDifference();
         Send(code);
     };
-    connect(hours_, &QLineEdit::textEdited, this, [zone] { zone(HoursCode); });
-    connect(sign_, &QComboBox::activated, this, [zone] { zone(SignCode); });
-    connect(minutes_, &QLineEdit::textEdited, this, [zone] { zone(MinutesCode); });
-    EchoOnLoad(hours_, [zone] { zone(HoursCode); });
-    EchoOnLoad(minutes_, [zone] { zone(MinutesCode); });
+    connect(hours_, &QLineEdit::textEdited, this, [zone] { zone(DialHoursCode); });
+    connect(sign_, &QComboBox::activated, this, [zone] { zone(DialSignCode); });
+    connect(minutes_, &QLineEdit::textEdited, this, [zone] { zone(DialMinutesCode); });
+    EchoOnLoad(hours_, [zone] { zone(DialHoursCode); });
+    EchoOnLoad(minutes_, [zone] { zone(DialMinutesCode); });
 
-    ConnectFaceList(face_, copy.TextFace, FaceCode);
-    ConnectNumberList(size_, copy.TextHeight, SizeCode);
+    ConnectFaceList(face_, copy.TextFace, DialFaceCode);
+    ConnectNumberList(size_, copy.TextHeight, DialSizeCode);
     connect(textOn_, &QCheckBox::clicked, this, [this] {
         WorkingCopy().TextOn = textOn_->isChecked() ? 1 : 0;
         Send(TextOnCode);
@@ -208,10 +208,10 @@ CDialpro::CDialpro(const QString& programFolder, QWidget* parent)
     connect(down, &QPushButton::clicked, this, [this] { MoveText(0, 1); });
     connect(left, &QPushButton::clicked, this, [this] { MoveText(-1, 0); });
     connect(right, &QPushButton::clicked, this, [this] { MoveText(1, 0); });
-    ConnectTextEdit(text_, copy.Text, TextCode, true);
+    ConnectTextEdit(text_, copy.Text, DialTextCode, true);
 
     // The start state, as the pane is first shown.
-    sign_->addItems({Plus(), Minus()});
+    sign_->addItems({DialPlus(), Minus()});
     sign_->setCurrentIndex(0);
     FillFontSizes(*size_);
     ApplyTexts();
@@ -263,7 +263,7 @@ void CDialpro::ApplyKindTexts()
 {
     for (ColourList* c : {&quarterColour_, &hourMarkColour_, &hourHand_, &minuteHand_, &secondHand_, &textColour_})
         FillColourList(*c);
-    FillFaces(*face_, FaceSlot);
+    FillFaces(*face_, DialFaceSlot);
 }
 
 void CDialpro::LoadKind(const CControlWindow& area)
@@ -294,7 +294,7 @@ void CDialpro::LoadKind(const CControlWindow& area)
     ShowValue(textColour_, dial.TextColor);
     text_->setText(dial.Text);
     if (dial.ZoneSign == 0)
-        SelectText(*sign_, Plus());
+        SelectText(*sign_, DialPlus());
     else if (dial.ZoneSign == 1)
         SelectText(*sign_, Minus());
     hours_->setText(QString::number(dial.ZoneHours));
@@ -305,7 +305,7 @@ void CDialpro::ReadTimeDifference()
 {
     CDialCrol& copy = WorkingCopy();
     const QString sign = sign_->currentText();
-    if (sign == Plus())
+    if (sign == DialPlus())
         copy.ZoneSign = 0;
     else if (sign == Minus())
         copy.ZoneSign = 1;

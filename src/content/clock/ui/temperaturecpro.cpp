@@ -13,20 +13,20 @@ namespace korva {
 
 namespace {
 
-constexpr int FaceCode = 2930;
-constexpr int SizeCode = 2931;
-constexpr int BoldCode = 2932;
-constexpr int ItalicCode = 2933;
-constexpr int UnderlineCode = 2934;
-constexpr int TextCode = 2935;
-constexpr int TextColourCode = 2936;
+constexpr int TemperatureFaceCode = 2930;
+constexpr int TemperatureSizeCode = 2931;
+constexpr int TemperatureBoldCode = 2932;
+constexpr int TemperatureItalicCode = 2933;
+constexpr int TemperatureUnderlineCode = 2934;
+constexpr int TemperatureTextCode = 2935;
+constexpr int TemperatureTextColourCode = 2936;
 constexpr int FormatCode = 2937;
-constexpr int DigitColourCode = 2938;
-constexpr int DigitSizeCode = 2939;
+constexpr int TemperatureDigitColourCode = 2938;
+constexpr int TemperatureDigitSizeCode = 2939;
 
 constexpr int TextRedSlot = 453;
-constexpr int DigitRedSlot = 456;
-constexpr int FaceSlot = 464;
+constexpr int TemperatureDigitRedSlot = 456;
+constexpr int TemperatureFaceSlot = 464;
 // The format list's entries: format i shows slot FirstFormatSlot - i.
 constexpr int FirstFormatSlot = 462;
 
@@ -63,8 +63,8 @@ CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent
     face_ = Make<QComboBox>(1039, {lx + 38, 22, 160, 24});
     Make<QLabel>(1191, {lx + 206, 24, 36, 20});
     size_ = Make<QComboBox>(1040, {lx + 244, 22, 60, 24});
-    BuildStyleButtons({lx, 58}, copy.TextWeight, copy.TextItalic, copy.TextUnderline, BoldCode, ItalicCode,
-                      UnderlineCode);
+    BuildStyleButtons({lx, 58}, copy.TextWeight, copy.TextItalic, copy.TextUnderline, TemperatureBoldCode,
+                      TemperatureItalicCode, TemperatureUnderlineCode);
     textColour_ = Make<CColorSelectComboBox>(1066, {lx + 100, 58, 120, 24});
     Make<QLabel>(1232, {lx, 98, 70, 20});
     text_ = Make<QLineEdit>(1051, {lx + 72, 96, label.width() - 88, 22});
@@ -81,10 +81,10 @@ CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent
 
     BuildBorderBlock({928, 2});
 
-    ConnectFaceList(face_, copy.TextFace, FaceCode);
-    ConnectNumberList(size_, copy.TextHeight, SizeCode, &copy.TextWidth);
-    ConnectTextEdit(text_, copy.Text, TextCode, true);
-    ConnectColourList(textColour_, TextRedSlot, copy.TextColor, TextColourCode);
+    ConnectFaceList(face_, copy.TextFace, TemperatureFaceCode);
+    ConnectNumberList(size_, copy.TextHeight, TemperatureSizeCode, &copy.TextWidth);
+    ConnectTextEdit(text_, copy.Text, TemperatureTextCode, true);
+    ConnectColourList(textColour_, TextRedSlot, copy.TextColor, TemperatureTextColourCode);
     connect(format_, &QComboBox::activated, this, [this] {
         const QString text = format_->currentText();
         for (int format = 0; format < 4; ++format)
@@ -94,8 +94,8 @@ CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent
             }
         Send(FormatCode);
     });
-    ConnectColourList(digitColour_, DigitRedSlot, copy.DigitColor, DigitColourCode);
-    ConnectNumberList(digitSize_, copy.DigitHeight, DigitSizeCode);
+    ConnectColourList(digitColour_, TemperatureDigitRedSlot, copy.DigitColor, TemperatureDigitColourCode);
+    ConnectNumberList(digitSize_, copy.DigitHeight, TemperatureDigitSizeCode);
 
     // The start state, as the pane is first shown.
     ApplyTexts();
@@ -106,12 +106,12 @@ CTemperaturecpro::CTemperaturecpro(const QString& programFolder, QWidget* parent
 void CTemperaturecpro::ApplyKindTexts()
 {
     FillColours(*textColour_, TextRedSlot);
-    FillColours(*digitColour_, DigitRedSlot);
+    FillColours(*digitColour_, TemperatureDigitRedSlot);
     format_->clear();
     for (int format = 0; format < 4; ++format)
         format_->addItem(UiTexts().Text(FirstFormatSlot - format));
     SelectText(*format_, UiTexts().Text(FirstFormatSlot));
-    FillFaces(*face_, FaceSlot);
+    FillFaces(*face_, TemperatureFaceSlot);
     // The border block goes back to its switched-off look (its switch keeps its
     // check) until an area is loaded again.
     if (auto* oneColour = ControlAs<QAbstractButton>(1320))
@@ -133,7 +133,7 @@ void CTemperaturecpro::LoadKind(const CControlWindow& area)
     SelectText(*face_, temperature.TextFace);
     SelectNumber(*size_, temperature.TextHeight);
     text_->setText(temperature.Text);
-    ShowColour(*digitColour_, DigitRedSlot, temperature.DigitColor);
+    ShowColour(*digitColour_, TemperatureDigitRedSlot, temperature.DigitColor);
     ShowColour(*textColour_, TextRedSlot, temperature.TextColor);
     if (temperature.Format >= 0 && temperature.Format <= 3)
         format_->setCurrentIndex(temperature.Format);

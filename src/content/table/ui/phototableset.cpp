@@ -21,13 +21,13 @@ namespace korva {
 
 namespace {
 
-QString Text(int slot)
+QString TableSetText(int slot)
 {
     return UiTexts().Text(slot);
 }
 
 template <typename W>
-W* Named(W* widget, int id)
+W* TableSetNamed(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
     return widget;
@@ -56,38 +56,38 @@ void SetStyleBitmaps(CControlButton& button, bool on, int hover, int normal, int
 
 CPhotoTableSet::CPhotoTableSet(Dialogs* dialogs, QWidget* parent)
     : QDialog(parent),
-      GridColour(Text(346)),
-      BackgroundColour(Text(345)),
-      TableAlign(Text(347)),
-      Face(Text(348)),
-      TitleColour(Text(350)),
-      TitleAlign(Text(351)),
+      GridColour(TableSetText(346)),
+      BackgroundColour(TableSetText(345)),
+      TableAlign(TableSetText(347)),
+      Face(TableSetText(348)),
+      TitleColour(TableSetText(350)),
+      TitleAlign(TableSetText(351)),
       dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("190"));
-    group_ = Named(new QGroupBox(this), 1248);
-    showTitle_ = Named(new QCheckBox(group_), 1019);
-    titleLabel_ = Named(new QLabel(group_), 1249);
-    title_ = Named(new QLineEdit(group_), 1148);
-    faceLabel_ = Named(new QLabel(group_), 1205);
-    face_ = Named(new QComboBox(group_), 1173);
-    sizeLabel_ = Named(new QLabel(group_), 1191);
-    size_ = Named(new QComboBox(group_), 1174);
-    colourLabel_ = Named(new QLabel(group_), 1245);
-    titleColour_ = Named(new CColorSelectComboBox(group_), 1175);
-    bold_ = Named(new CControlButton(group_), 1176);
-    italic_ = Named(new CControlButton(group_), 1177);
-    underline_ = Named(new CControlButton(group_), 1178);
-    titleAlignLabel_ = Named(new QLabel(group_), 1250);
-    titleAlign_ = Named(new QComboBox(group_), 1165);
-    gridLabel_ = Named(new QLabel(this), 1251);
-    grid_ = Named(new CColorSelectComboBox(this), 1149);
-    backgroundLabel_ = Named(new QLabel(this), 1246);
-    background_ = Named(new CColorSelectComboBox(this), 1150);
-    tableAlignLabel_ = Named(new QLabel(this), 1252);
-    tableAlign_ = Named(new QComboBox(this), 1164);
-    ok_ = Named(new QPushButton(this), 1);
-    cancel_ = Named(new QPushButton(this), 2);
+    group_ = TableSetNamed(new QGroupBox(this), 1248);
+    showTitle_ = TableSetNamed(new QCheckBox(group_), 1019);
+    titleLabel_ = TableSetNamed(new QLabel(group_), 1249);
+    title_ = TableSetNamed(new QLineEdit(group_), 1148);
+    faceLabel_ = TableSetNamed(new QLabel(group_), 1205);
+    face_ = TableSetNamed(new QComboBox(group_), 1173);
+    sizeLabel_ = TableSetNamed(new QLabel(group_), 1191);
+    size_ = TableSetNamed(new QComboBox(group_), 1174);
+    colourLabel_ = TableSetNamed(new QLabel(group_), 1245);
+    titleColour_ = TableSetNamed(new CColorSelectComboBox(group_), 1175);
+    bold_ = TableSetNamed(new CControlButton(group_), 1176);
+    italic_ = TableSetNamed(new CControlButton(group_), 1177);
+    underline_ = TableSetNamed(new CControlButton(group_), 1178);
+    titleAlignLabel_ = TableSetNamed(new QLabel(group_), 1250);
+    titleAlign_ = TableSetNamed(new QComboBox(group_), 1165);
+    gridLabel_ = TableSetNamed(new QLabel(this), 1251);
+    grid_ = TableSetNamed(new CColorSelectComboBox(this), 1149);
+    backgroundLabel_ = TableSetNamed(new QLabel(this), 1246);
+    background_ = TableSetNamed(new CColorSelectComboBox(this), 1150);
+    tableAlignLabel_ = TableSetNamed(new QLabel(this), 1252);
+    tableAlign_ = TableSetNamed(new QComboBox(this), 1164);
+    ok_ = TableSetNamed(new QPushButton(this), 1);
+    cancel_ = TableSetNamed(new QPushButton(this), 2);
     face_->setMinimumWidth(140);
     for (QComboBox* list : std::initializer_list<QComboBox*>{titleColour_, grid_, background_})
         list->setMinimumWidth(110);
@@ -153,36 +153,36 @@ CPhotoTableSet::CPhotoTableSet(Dialogs* dialogs, QWidget* parent)
 
 void CPhotoTableSet::ApplyTexts()
 {
-    setWindowTitle(Text(789));
-    group_->setTitle(Text(790));
-    showTitle_->setText(Text(791));
-    titleLabel_->setText(Text(792));
-    faceLabel_->setText(Text(793));
-    sizeLabel_->setText(Text(794));
-    colourLabel_->setText(Text(795));
-    titleAlignLabel_->setText(Text(796));
-    gridLabel_->setText(Text(797));
-    backgroundLabel_->setText(Text(798));
-    tableAlignLabel_->setText(Text(799));
-    ok_->setText(Text(800));
-    cancel_->setText(Text(801));
+    setWindowTitle(TableSetText(789));
+    group_->setTitle(TableSetText(790));
+    showTitle_->setText(TableSetText(791));
+    titleLabel_->setText(TableSetText(792));
+    faceLabel_->setText(TableSetText(793));
+    sizeLabel_->setText(TableSetText(794));
+    colourLabel_->setText(TableSetText(795));
+    titleAlignLabel_->setText(TableSetText(796));
+    gridLabel_->setText(TableSetText(797));
+    backgroundLabel_->setText(TableSetText(798));
+    tableAlignLabel_->setText(TableSetText(799));
+    ok_->setText(TableSetText(800));
+    cancel_->setText(TableSetText(801));
 }
 
 void CPhotoTableSet::Start()
 {
     ApplyTexts();
-    FillColorComboWithBlack(*grid_, Text(355));
+    FillColorComboWithBlack(*grid_, TableSetText(355));
     SelectText(*grid_, GridColour, true);
-    FillColorComboWithBlack(*background_, Text(356));
+    FillColorComboWithBlack(*background_, TableSetText(356));
     SelectText(*background_, BackgroundColour, true);
     tableAlign_->clear();
-    tableAlign_->addItems({Text(360), Text(361), Text(362)});
+    tableAlign_->addItems({TableSetText(360), TableSetText(361), TableSetText(362)});
     SelectText(*tableAlign_, TableAlign, false);
     showTitle_->setChecked(ShowTitle);
     EnableTitleControls();
     ShowStyleButtons();
     titleAlign_->clear();
-    titleAlign_->addItems({Text(363), Text(364), Text(365)});
+    titleAlign_->addItems({TableSetText(363), TableSetText(364), TableSetText(365)});
     SelectText(*titleAlign_, TitleAlign, false);
     FillColorCombo(*titleColour_);
     SelectText(*titleColour_, TitleColour, true);

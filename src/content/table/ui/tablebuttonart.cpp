@@ -73,7 +73,7 @@ void Plus(QPainter& p, QPointF c, const QColor& colour)
     p.restore();
 }
 
-void Cross(QPainter& p, QPointF c, const QColor& colour)
+void DrawCross(QPainter& p, QPointF c, const QColor& colour)
 {
     p.save();
     p.setPen(QPen(colour, 2));
@@ -92,7 +92,7 @@ void Lines(QPainter& p, int align)
     }
 }
 
-void Draw(QPainter& p, Symbol s, const QColor& ink)
+void DrawSymbol(QPainter& p, Symbol s, const QColor& ink)
 {
     const QColor add(30, 140, 60);
     const QColor remove(200, 40, 40);
@@ -135,11 +135,11 @@ void Draw(QPainter& p, Symbol s, const QColor& ink)
         break;
     case Symbol::DeleteColumn:
         Cells(p, 4.5, 6.5, 2, 2, 5);
-        Cross(p, QPointF(19, 11.5), remove);
+        DrawCross(p, QPointF(19, 11.5), remove);
         break;
     case Symbol::DeleteRow:
         Cells(p, 7.5, 4.5, 2, 2, 5);
-        Cross(p, QPointF(12.5, 19), remove);
+        DrawCross(p, QPointF(12.5, 19), remove);
         break;
     case Symbol::Merge:
         p.drawRect(QRectF(5.5, 7.5, 15, 9));
@@ -181,7 +181,7 @@ QPixmap TableButtonBitmap(int resource)
     p.setBrush(face);
     p.drawRoundedRect(QRectF(0.5, 0.5, pixmap.width() - 1.0, pixmap.height() - 1.0), 3, 3);
     p.setBrush(Qt::NoBrush);
-    Draw(p, art->symbol, art->look == Look::Pressed ? Qt::white : QColor(30, 30, 30));
+    DrawSymbol(p, art->symbol, art->look == Look::Pressed ? Qt::white : QColor(30, 30, 30));
     return pixmap;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kMargin = 2;
 
-ColorRef FromQColor(const QColor& c)
+ColorRef TipFromQColor(const QColor& c)
 {
     return RGBColor(c.red(), c.green(), c.blue());
 }
@@ -43,9 +43,9 @@ void CTitleTip::Show(const Rect& textRect, const QString& text, int offset, cons
         return;
     }
     if (textColor == CLR_DEFAULT)
-        textColor = FromQColor(palette().color(QPalette::ToolTipText));
+        textColor = TipFromQColor(palette().color(QPalette::ToolTipText));
     if (backColor == CLR_DEFAULT)
-        backColor = FromQColor(palette().color(QPalette::ToolTipBase));
+        backColor = TipFromQColor(palette().color(QPalette::ToolTipBase));
     const int width = extent.width() + 2 * kMargin + 2;
     const int height = std::max(textRect.Height(), extent.height()) + 2;
     picture_ = Bitmap(width, height, backColor);
