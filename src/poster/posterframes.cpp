@@ -17,16 +17,4 @@ void ReduceFrameColours(Bitmap& frame)
     }
 }
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long p = static_cast<long long>(a) * b;
-    const long long q = (std::llabs(p) + std::llabs(static_cast<long long>(c)) / 2) / std::llabs(static_cast<long long>(c));
-    const long long r = ((p < 0) != (c < 0)) ? -q : q;
-    if (r > INT_MAX || r < INT_MIN)
-        return -1;
-    return static_cast<int>(r);
-}
-
 } // namespace korva

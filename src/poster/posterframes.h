@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "poster/gif/gifmath.h"
 
 namespace korva {
 
@@ -18,8 +19,5 @@ inline constexpr std::int64_t MaxStorePixels = std::int64_t(1) << 26;
 // Reduces a frame to the four LED colours: blue off, red and green on above 120.
 void ReduceFrameColours(Bitmap& frame);
 
-// The platform's MulDiv: a * b / c rounded half away from zero; -1 when c is 0 or the
-// result does not fit.
-int MulDiv(int a, int b, int c);
 
 } // namespace korva

@@ -4,7 +4,8 @@
 
 namespace korva {
 
-// a * b / c rounded half away from zero, as the platform's MulDiv; -1 when c is 0.
+// The platform's MulDiv: a * b / c rounded half away from zero; -1 when c is 0 or the
+// result does not fit. One definition for the whole program.
 inline int MulDiv(int a, int b, int c)
 {
     if (c == 0)
@@ -14,7 +15,10 @@ inline int MulDiv(int a, int b, int c)
     const std::int64_t ap = p < 0 ? -p : p;
     const std::int64_t ac = c < 0 ? -std::int64_t(c) : c;
     const std::int64_t q = (ap + ac / 2) / ac;
-    return int(negative ? -q : q);
+    const std::int64_t r = negative ? -q : q;
+    if (r > INT32_MAX || r < INT32_MIN)
+        return -1;
+    return int(r);
 }
 
 } // namespace korva
