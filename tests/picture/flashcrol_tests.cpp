@@ -123,7 +123,7 @@ void Load(CFlashCrol& flash, QByteArray bytes, LoadContext* open = nullptr)
     flash.Serialize(ar);
 }
 
-QByteArray Le32(std::int32_t v)
+QByteArray FlashLe32(std::int32_t v)
 {
     QByteArray out;
     for (int i = 0; i < 4; ++i)
@@ -450,13 +450,13 @@ TEST_F(Flash, RecordByHand)
     CControlWindow baseOnly(base);
     const QByteArray head = Store(baseOnly, nullptr);
     const QByteArray stored = Store(flash, &flash);
-    const QByteArray tail = Le32(1) + Le32(250) + Le32(2) + QByteArray("\x05" "a.gif", 6) + Le32(gif.size()) + gif;
+    const QByteArray tail = FlashLe32(1) + FlashLe32(250) + FlashLe32(2) + QByteArray("\x05" "a.gif", 6) + FlashLe32(gif.size()) + gif;
     EXPECT_EQ(stored, head + tail);
 
     // Loading takes the frames found, not the stored counts: 5 of 20 become 20 of 20.
     const QByteArray twenty = flashkit::Columns(20, 8, 1);
-    const QByteArray record = head + Le32(5) + Le32(300) + Le32(7) + QByteArray("\x05" "b.gif", 6)
-                              + Le32(twenty.size()) + twenty;
+    const QByteArray record = head + FlashLe32(5) + FlashLe32(300) + FlashLe32(7) + QByteArray("\x05" "b.gif", 6)
+                              + FlashLe32(twenty.size()) + twenty;
     CFlashCrol loaded;
     Load(loaded, record);
     EXPECT_EQ(loaded.Key, QStringLiteral("Flash,3"));
@@ -468,7 +468,7 @@ TEST_F(Flash, RecordByHand)
 
     // Bytes that are not a GIF load as they are, with no frames and no message.
     CFlashCrol notGif;
-    Load(notGif, head + Le32(5) + Le32(300) + Le32(7) + QByteArray("\x01" "c", 2) + Le32(3) + QByteArray("abc"));
+    Load(notGif, head + FlashLe32(5) + FlashLe32(300) + FlashLe32(7) + QByteArray("\x01" "c", 2) + FlashLe32(3) + QByteArray("abc"));
     EXPECT_EQ(notGif.GifBytes(), QByteArray("abc"));
     EXPECT_EQ(notGif.TotalFrames, 0);
     EXPECT_EQ(notGif.FramesToUse, 0);
@@ -478,14 +478,14 @@ TEST_F(Flash, RecordLengthsAreChecked)
 {
     CControlWindow base;
     const QByteArray head = Store(base, nullptr);
-    const QByteArray fields = Le32(1) + Le32(100) + Le32(1) + QByteArray("\x01" "c", 2);
+    const QByteArray fields = FlashLe32(1) + FlashLe32(100) + FlashLe32(1) + QByteArray("\x01" "c", 2);
     struct Case {
         const char* what;
         QByteArray record;
     } cases[] = {
-        {"negative length", head + fields + Le32(-1)},
-        {"past the end", head + fields + Le32(10) + QByteArray("GIF89a")},
-        {"huge", head + fields + Le32(0x7FFFFFFF) + QByteArray("GIF")},
+        {"negative length", head + fields + FlashLe32(-1)},
+        {"past the end", head + fields + FlashLe32(10) + QByteArray("GIF89a")},
+        {"huge", head + fields + FlashLe32(0x7FFFFFFF) + QByteArray("GIF")},
         {"no length", head + fields + QByteArray("\x01\x00", 2)},
     };
     for (const Case& c : cases) {
@@ -563,7 +563,7 @@ TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
     CFlashCrol loaded;
     v.Attach(loaded, 8, 1);
     CControlWindow base;
-    Load(loaded, Store(base, nullptr) + Le32(0) + Le32(100) + Le32(0) + QByteArray("\x01" "c", 2) + Le32(gif.size()) + gif);
+    Load(loaded, Store(base, nullptr) + FlashLe32(0) + FlashLe32(100) + FlashLe32(0) + QByteArray("\x01" "c", 2) + FlashLe32(gif.size()) + gif);
     EXPECT_EQ(loaded.TotalFrames, 2);
     EXPECT_EQ(v.dialogs.shown.size(), 1u);
 }
