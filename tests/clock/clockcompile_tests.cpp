@@ -22,7 +22,7 @@ namespace {
 
 using clocktest::BerlinClock;
 using clocktest::BerlinMs;
-using clocktest::Bytes;
+using CompiledBytes = clocktest::Bytes;
 using clocktest::HexBytes;
 using clocktest::Slice;
 
@@ -53,7 +53,7 @@ public:
 // One area of a kind compiled through the card data compiler with the three kinds'
 // own compile; its pieces in *pieces.
 template <typename T>
-Bytes CompileOne(int kind, const QString& key, int w, int h, bool vertical, void (*set)(T&), ClockPieceList* pieces)
+CompiledBytes CompileOne(int kind, const QString& key, int w, int h, bool vertical, void (*set)(T&), ClockPieceList* pieces)
 {
     ClockSources sources;
     clocktest::CompiledArea c = clocktest::CompileInProgram<T>(kind, key, w, h, vertical, sources, set);
@@ -71,7 +71,7 @@ void CountdownToMidnight(CCipherTimeCrol& c)
 TEST_F(ClockCompile, CountdownHorizontal)
 {
     ClockPieceList pieces;
-    const Bytes file =
+    const CompiledBytes file =
         CompileOne<CCipherTimeCrol>(KindCipherTime, QStringLiteral("CipherTime,1"), 64, 16, false, CountdownToMidnight, &pieces);
     EXPECT_EQ(Slice(file, 512, 32), HexBytes("02000000 08000000 04000000 00000000"
                                              "00030000 40000000 10000000 00000000"));
@@ -93,7 +93,7 @@ TEST_F(ClockCompile, CountdownHorizontal)
 TEST_F(ClockCompile, CountdownVertical)
 {
     ClockPieceList pieces;
-    const Bytes file =
+    const CompiledBytes file =
         CompileOne<CCipherTimeCrol>(KindCipherTime, QStringLiteral("CipherTime,1"), 64, 16, true, CountdownToMidnight, &pieces);
     // Turned on a screen 128 wide: x = y, y = 128 - x - width, width and height swapped.
     EXPECT_EQ(Slice(file, 512, 32), HexBytes("02000000 04000000 38000000 00000000"
@@ -120,7 +120,7 @@ void PlainTemperature(CZqCrol& t)
 TEST_F(ClockCompile, TemperatureHorizontal)
 {
     ClockPieceList pieces;
-    const Bytes file =
+    const CompiledBytes file =
         CompileOne<CZqCrol>(KindTemperature, QStringLiteral("Temperature,1"), 64, 16, false, PlainTemperature, &pieces);
     EXPECT_EQ(Slice(file, 512, 32), HexBytes("02000000 08000000 04000000 00000000"
                                              "00030000 40000000 10000000 00000000"));
@@ -143,7 +143,7 @@ void SmallDial(CDialCrol&) {}
 TEST_F(ClockCompile, DialHorizontalEndsWithTheEndRecord)
 {
     ClockPieceList pieces;
-    const Bytes file = CompileOne<CDialCrol>(KindDial, QStringLiteral("Dial,1"), 32, 32, false, SmallDial, &pieces);
+    const CompiledBytes file = CompileOne<CDialCrol>(KindDial, QStringLiteral("Dial,1"), 32, 32, false, SmallDial, &pieces);
     EXPECT_EQ(Slice(file, 512, 32), HexBytes("03000000 08000000 04000000 00000000"
                                              "00030000 20000000 20000000 00000000"));
     // The dial record without data, then three strips of 60 frames of 32: 1952
@@ -162,7 +162,7 @@ TEST_F(ClockCompile, DialHorizontalEndsWithTheEndRecord)
 TEST_F(ClockCompile, DialVerticalHasNoEndRecord)
 {
     ClockPieceList pieces;
-    const Bytes file = CompileOne<CDialCrol>(KindDial, QStringLiteral("Dial,1"), 32, 32, true, SmallDial, &pieces);
+    const CompiledBytes file = CompileOne<CDialCrol>(KindDial, QStringLiteral("Dial,1"), 32, 32, true, SmallDial, &pieces);
     EXPECT_EQ(Slice(file, 512, 32), HexBytes("03000000 04000000 58000000 00000000"
                                              "00030000 20000000 20000000 00000000"));
     EXPECT_EQ(Slice(file, 768, 128),

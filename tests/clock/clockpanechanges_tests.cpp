@@ -14,11 +14,11 @@ namespace korva {
 namespace {
 
 template <typename T>
-using Row = clocktest::ChangeRow<T>;
+using ClockChangeRow = clocktest::ChangeRow<T>;
 
 // Each code of a kind's table against a working copy that differs in every field.
 template <typename T>
-void CheckTable(const T& copy, const std::vector<Row<T>>& rows, bool (*change)(CControlWindow&, const CControlWindow&, int))
+void CheckTable(const T& copy, const std::vector<ClockChangeRow<T>>& rows, bool (*change)(CControlWindow&, const CControlWindow&, int))
 {
     clocktest::ExpectEachCodeCopies<T>(copy, rows, change);
     // Another kind, or a code outside the table, changes nothing.
@@ -32,7 +32,7 @@ void CheckTable(const T& copy, const std::vector<Row<T>>& rows, bool (*change)(C
 }
 
 template <typename T>
-void Shared(std::vector<Row<T>>& rows, int from, int to)
+void Shared(std::vector<ClockChangeRow<T>>& rows, int from, int to)
 {
     for (int code = from; code <= to; ++code)
         rows.push_back({code, false, nullptr});
@@ -67,7 +67,7 @@ TEST(ClockPaneChanges, Countdown)
     c.Underline = 1;
     c.Text = QStringLiteral("changed");
     using T = CCipherTimeCrol;
-    std::vector<Row<T>> rows;
+    std::vector<ClockChangeRow<T>> rows;
     Shared(rows, 2325, 2329);
     rows.push_back({2330, true, [](T& a, const T& c) { a.FaceName = c.FaceName; }});
     rows.push_back({2331, true, [](T& a, const T& c) { a.CharWidth = c.CharWidth; a.CharHeight = c.CharHeight; }});
@@ -102,7 +102,7 @@ TEST(ClockPaneChanges, Temperature)
     c.TextItalic = 1;
     c.TextUnderline = 1;
     using T = CZqCrol;
-    std::vector<Row<T>> rows;
+    std::vector<ClockChangeRow<T>> rows;
     Shared(rows, 2925, 2929);
     rows.push_back({2930, true, [](T& a, const T& c) { a.TextFace = c.TextFace; }});
     rows.push_back({2931, true, [](T& a, const T& c) { a.TextHeight = c.TextHeight; a.TextWidth = c.TextWidth; }});
@@ -150,7 +150,7 @@ TEST(ClockPaneChanges, Dial)
         a.ZoneHours = c.ZoneHours;
         a.ZoneMinutes = c.ZoneMinutes;
     };
-    std::vector<Row<T>> rows;
+    std::vector<ClockChangeRow<T>> rows;
     Shared(rows, 3325, 3329);
     rows.push_back({3330, true, [](T& a, const T& c) { a.QuarterMarkRadius = c.QuarterMarkRadius; }});
     rows.push_back({3331, true, [](T& a, const T& c) { a.QuarterMarkColor = c.QuarterMarkColor; }});

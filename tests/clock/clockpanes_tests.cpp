@@ -32,11 +32,11 @@ using panetest::ExpectBorderBlockCodes;
 using panetest::T;
 
 template <typename Pane, typename Kind>
-using Rig = panetest::Rig<Pane, Kind>;
+using ClockPaneRig = panetest::Rig<Pane, Kind>;
 
 // --- The dial's pane ---
 
-using DialRig = Rig<CDialpro, CDialCrol>;
+using DialRig = ClockPaneRig<CDialpro, CDialCrol>;
 
 TEST(DialPane, StartsWithItsDefaults)
 {
@@ -236,7 +236,7 @@ TEST(DialPane, BorderBlockCodes)
 
 // --- The temperature's pane ---
 
-using TemperatureRig = Rig<CTemperaturecpro, CZqCrol>;
+using TemperatureRig = ClockPaneRig<CTemperaturecpro, CZqCrol>;
 
 TEST(TemperaturePane, StartsWithItsDefaults)
 {
@@ -343,7 +343,7 @@ TEST(TemperaturePane, BorderBlockCodes)
 
 // --- The countdown's pane ---
 
-using CountdownRig = Rig<CCiphertimepro, CCipherTimeCrol>;
+using CountdownRig = ClockPaneRig<CCiphertimepro, CCipherTimeCrol>;
 
 TEST(CountdownPane, StartsWithItsDefaults)
 {

@@ -162,7 +162,7 @@ TEST_F(Countdown, DigitPositionsOfEveryStyle)
     }
 }
 
-std::vector<int> Codes(const ClockPieceList& pieces)
+std::vector<int> CountdownCodes(const ClockPieceList& pieces)
 {
     std::vector<int> codes;
     for (const TextWndPro& p : pieces)
@@ -171,7 +171,7 @@ std::vector<int> Codes(const ClockPieceList& pieces)
 }
 
 // An area at (8, 4) of its program without fixed text.
-CCipherTimeCrol Plain(int style, int h, OleDateTime target)
+CCipherTimeCrol CountdownPlain(int style, int h, OleDateTime target)
 {
     CCipherTimeCrol c;
     c.Key = QStringLiteral("CipherTime,1");
@@ -190,7 +190,7 @@ TEST_F(Countdown, CompileGivesTheBackgroundTheTargetAndTheDigits)
 {
     const WallTime leapNight = BerlinAt(2024, 2, 29, 23, 59, 59);
     for (int style : {0, 1, 2, 4, 5, 6}) {
-        CCipherTimeCrol c = Plain(style, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
+        CCipherTimeCrol c = CountdownPlain(style, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
         ASSERT_TRUE(c.Compile({1, 1}, leapNight));
         ASSERT_TRUE(c.Compile({1, 1}, leapNight)); // not doubled
         const auto positions = C::DigitPositions(style);
@@ -225,13 +225,13 @@ TEST_F(Countdown, CompileGivesTheBackgroundTheTargetAndTheDigits)
 TEST_F(Countdown, DigitsFollowTheFixedTextAndTheBorder)
 {
     const WallTime leapNight = BerlinAt(2024, 2, 29, 23, 59, 59);
-    CCipherTimeCrol c = Plain(1, 15, OleDateTime(2024, 3, 1, 0, 0, 0));
+    CCipherTimeCrol c = CountdownPlain(1, 15, OleDateTime(2024, 3, 1, 0, 0, 0));
     c.Text = QStringLiteral("倒计时");
     c.BorderOn = true;
     c.BorderWidth = 3;
     ASSERT_TRUE(c.Compile({1, 1}, leapNight));
     ASSERT_GT(c.FixedWidth, 0);
-    EXPECT_EQ(Codes(c.Pieces), (std::vector<int>{1, 2, 53, 54, 55}));
+    EXPECT_EQ(CountdownCodes(c.Pieces), (std::vector<int>{1, 2, 53, 54, 55}));
     EXPECT_EQ(c.Pieces[0].X, 11);
     EXPECT_EQ(c.Pieces[0].Y, 7);
     EXPECT_EQ(c.Pieces[0].Width, 194);
@@ -247,10 +247,10 @@ TEST_F(Countdown, DigitsFollowTheFixedTextAndTheBorder)
 TEST_F(Countdown, StyleThreeGivesTheBackgroundAndTheTargetOnly)
 {
     const WallTime leapNight = BerlinAt(2024, 2, 29, 23, 59, 59);
-    CCipherTimeCrol c = Plain(3, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
+    CCipherTimeCrol c = CountdownPlain(3, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
     c.Text = QStringLiteral("倒计时");
     ASSERT_TRUE(c.Compile({1, 1}, leapNight));
-    EXPECT_EQ(Codes(c.Pieces), (std::vector<int>{1, 2}));
+    EXPECT_EQ(CountdownCodes(c.Pieces), (std::vector<int>{1, 2}));
     // Only the fixed text is drawn.
     EXPECT_GT(clocktest::LitCount(clocktest::UnpackBackground(c.Pieces[0], false)), 0);
     EXPECT_EQ(c.DigitTextWidth, 0);
@@ -259,7 +259,7 @@ TEST_F(Countdown, StyleThreeGivesTheBackgroundAndTheTargetOnly)
 TEST_F(Countdown, NothingInsideGivesNoPieces)
 {
     const WallTime leapNight = BerlinAt(2024, 2, 29, 23, 59, 59);
-    CCipherTimeCrol c = Plain(2, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
+    CCipherTimeCrol c = CountdownPlain(2, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
     c.BorderOn = true;
     c.BorderWidth = 8; // 16 high: nothing inside
     QString error;
@@ -272,7 +272,7 @@ TEST_F(Countdown, ATargetItCannotCountToFailsTheCompileWithAMessage)
 {
     const WallTime leapNight = BerlinAt(2024, 2, 29, 23, 59, 59);
     for (const OleDateTime& target : {OleDateTime(1899, 12, 31, 0, 0, 0), OleDateTime(2023, 2, 29, 0, 0, 0)}) {
-        CCipherTimeCrol c = Plain(2, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
+        CCipherTimeCrol c = CountdownPlain(2, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
         ASSERT_TRUE(c.Compile({1, 1}, leapNight));
         c.Target = target;
         QString error;
@@ -285,7 +285,7 @@ TEST_F(Countdown, ATargetItCannotCountToFailsTheCompileWithAMessage)
 TEST_F(Countdown, AHugeBoxFailsTheCompileWithAMessage)
 {
     const WallTime leapNight = BerlinAt(2024, 2, 29, 23, 59, 59);
-    CCipherTimeCrol c = Plain(2, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
+    CCipherTimeCrol c = CountdownPlain(2, 16, OleDateTime(2024, 3, 1, 0, 0, 0));
     c.Width = INT_MAX;
     c.Height = INT_MAX;
     QString error;
@@ -297,8 +297,8 @@ TEST_F(Countdown, AHugeBoxFailsTheCompileWithAMessage)
 TEST_F(Countdown, TheBackgroundShowsNoDaysAndTheTimeLeftNow)
 {
     const WallTime leapNight = BerlinAt(2024, 2, 29, 23, 59, 59);
-    CCipherTimeCrol a = Plain(4, 16, OleDateTime(2024, 3, 5, 0, 0, 0));
-    CCipherTimeCrol b = Plain(4, 16, OleDateTime(2024, 3, 5, 0, 0, 0));
+    CCipherTimeCrol a = CountdownPlain(4, 16, OleDateTime(2024, 3, 5, 0, 0, 0));
+    CCipherTimeCrol b = CountdownPlain(4, 16, OleDateTime(2024, 3, 5, 0, 0, 0));
     ASSERT_TRUE(a.Compile({1, 1}, leapNight));
     // Drawn by hand: "00天00时00分01秒", no fixed text.
     CountdownLook look = b;

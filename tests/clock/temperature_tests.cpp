@@ -17,7 +17,7 @@ protected:
     void SetUp() override { UiTexts().SetBuiltinTexts(); }
 };
 
-std::vector<int> Codes(const ClockPieceList& pieces)
+std::vector<int> TemperatureCodes(const ClockPieceList& pieces)
 {
     std::vector<int> codes;
     for (const TextWndPro& p : pieces)
@@ -26,7 +26,7 @@ std::vector<int> Codes(const ClockPieceList& pieces)
 }
 
 // An area at (8, 4) of its program without a label.
-CZqCrol Plain(int format, int digitHeight, int width = 64, int height = 16)
+CZqCrol TemperaturePlain(int format, int digitHeight, int width = 64, int height = 16)
 {
     CZqCrol t;
     t.Key = QStringLiteral("Temperature,1");
@@ -102,14 +102,14 @@ TEST_F(Temperature, DigitWindowsFollowTheLabel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CZqCrol t = Plain(c.format, c.digitHeight, 128, 24);
+        CZqCrol t = TemperaturePlain(c.format, c.digitHeight, 128, 24);
         if (c.label)
             t.Text = QStringLiteral("温度"); // two full-width characters of 16
         const int b = c.border ? 2 : 0;
         t.BorderOn = c.border;
         t.BorderWidth = 2;
         ASSERT_TRUE(t.Compile({1, 1}));
-        EXPECT_EQ(Codes(t.Pieces), c.codes);
+        EXPECT_EQ(TemperatureCodes(t.Pieces), c.codes);
         EXPECT_EQ(t.TextExtent, c.label ? 32 : 0);
         EXPECT_EQ(t.Pieces[0].X, 8 + b);
         EXPECT_EQ(t.Pieces[0].Y, 4 + b);
@@ -138,13 +138,13 @@ TEST_F(Temperature, BackgroundRowsAndColumnsArePaddedTo32)
         {64, 16, 1, 2, 8, 2 * 8 * 16},     // two colours: a second plane
     };
     for (const Case& c : cases) {
-        CZqCrol t = Plain(3, 16, c.width, c.height);
+        CZqCrol t = TemperaturePlain(3, 16, c.width, c.height);
         ASSERT_TRUE(t.Compile({c.color, c.ledType}));
         EXPECT_EQ(t.Pieces[0].BytesPerRow, c.bytesPerRow) << c.width << "x" << c.height;
         EXPECT_EQ(t.Pieces[0].Length, c.length) << c.width << "x" << c.height;
     }
     // The padding below a column of 40 stays unlit, however lit the column is.
-    CZqCrol t = Plain(3, 16, 64, 40);
+    CZqCrol t = TemperaturePlain(3, 16, 64, 40);
     t.Text = QStringLiteral("■■■■");
     t.TextHeight = 40;
     ASSERT_TRUE(t.Compile({1, 2}));
@@ -156,16 +156,16 @@ TEST_F(Temperature, BackgroundRowsAndColumnsArePaddedTo32)
 
 TEST_F(Temperature, AFormatThatDoesNotExistGivesTheBackgroundOnly)
 {
-    CZqCrol t = Plain(9, 16);
+    CZqCrol t = TemperaturePlain(9, 16);
     t.Text = QStringLiteral("温度");
     ASSERT_TRUE(t.Compile({1, 1}));
-    EXPECT_EQ(Codes(t.Pieces), (std::vector<int>{1}));
+    EXPECT_EQ(TemperatureCodes(t.Pieces), (std::vector<int>{1}));
     EXPECT_EQ(t.SampleExtent, 0);
 }
 
 TEST_F(Temperature, NothingInsideGivesNoPiecesAndAHugeBoxFails)
 {
-    CZqCrol t = Plain(3, 16);
+    CZqCrol t = TemperaturePlain(3, 16);
     t.BorderOn = true;
     t.BorderWidth = 8;
     QString error;

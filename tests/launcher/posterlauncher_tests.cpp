@@ -19,7 +19,7 @@ using test::RunUntil;
 namespace {
 
 constexpr qint64 kEditorPid = 4711;
-const QString kEditor = QStringLiteral("QuendelVessa电子海报编辑  - 新建1");
+const QString kPosterCaption = QStringLiteral("QuendelVessa电子海报编辑  - 新建1");
 
 // A folder whose name a shell would split and quote, with an editor file in it.
 class EditorFolder {
@@ -116,7 +116,7 @@ TEST(PosterLauncher, WaitsForTheWindowRetitlesItAndEndsOnePassAfterItIsGone)
     // The window shows only at the fifth look.
     desk.onListing = [&](int listing) {
         if (listing == 5)
-            desk.windows.push_back({7, kEditorPid, true, kEditor});
+            desk.windows.push_back({7, kEditorPid, true, kPosterCaption});
     };
     Starts starts;
     ScriptedDialogs dialogs;
@@ -133,7 +133,7 @@ TEST(PosterLauncher, WaitsForTheWindowRetitlesItAndEndsOnePassAfterItIsGone)
     EXPECT_EQ(desk.windows[0].title, kLauncherTitle);
     // The editor sets its caption again: a later poll retitles it.
     const int before = desk.listings;
-    desk.windows[0].title = kPosterEditorTitle + QStringLiteral("  - 新建2");
+    desk.windows[0].title = kPosterCaption + QStringLiteral("  - 新建2");
     ASSERT_TRUE(RunUntil([&] { return desk.listings > before + 2; }));
     EXPECT_EQ(desk.windows[0].title, kLauncherTitle);
     EXPECT_EQ(ended, 0);

@@ -16,11 +16,11 @@ using namespace korva::test;
 
 namespace {
 
-const QString kSuccess = QStringLiteral("数据传输成功！");
-const QString kEraseFailed = QStringLiteral("擦除存储区失败！");
-const QString kFileFailed = QStringLiteral("数据文件打开失败！");
+const QString kUdpSuccess = QStringLiteral("数据传输成功！");
+const QString kUdpEraseFailed = QStringLiteral("擦除存储区失败！");
+const QString kUdpFileFailed = QStringLiteral("数据文件打开失败！");
 
-QString WriteFailedAt(const char* digits)
+QString UdpWriteFailedAt(const char* digits)
 {
     return QStringLiteral("在0x%1地址，写数据出错！").arg(QLatin1String(digits));
 }
@@ -69,7 +69,7 @@ TEST_F(UdpTransfer, FilesArriveByteForByteWithTheirBlocksZeroFilled)
                   (QList<QByteArray>{"SPIERASE 0x000000 4", "SPIWRITE 0x000000 //", "SPIWRITE 0x000400 //",
                                      "SYSRESET"}));
         ASSERT_FALSE(dialogs.shown.empty());
-        EXPECT_EQ(dialogs.shown.back().text, kSuccess);
+        EXPECT_EQ(dialogs.shown.back().text, kUdpSuccess);
         EXPECT_EQ(dialogs.shown.back().caption, QStringLiteral("提示"));
         // The progress window is gone before the result shows.
         EXPECT_FALSE(dialogs.progressShownAtMessage.back());
@@ -98,7 +98,7 @@ TEST_F(UdpTransfer, ProgressMovesByHalvesForTwoBlocks)
     EXPECT_FALSE(window.shown);
 }
 
-struct FaultCase {
+struct UdpFaultCase {
     const char* name;
     const char* command;
     int occurrence;
@@ -106,16 +106,16 @@ struct FaultCase {
     const char* digits; // nullptr: the erase fails
 };
 
-class UdpFaults : public UdpTransfer, public ::testing::WithParamInterface<FaultCase> {};
+class UdpFaults : public UdpTransfer, public ::testing::WithParamInterface<UdpFaultCase> {};
 
 TEST_P(UdpFaults, EndInTheFailureMessageWithoutRestart)
 {
-    const FaultCase& c = GetParam();
+    const UdpFaultCase& c = GetParam();
     card.SetLateDelay(kLongPastEveryWait);
     card.Script(c.command, c.occurrence, c.fault);
     Send(TestBytes(3000));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, c.digits ? WriteFailedAt(c.digits) : kEraseFailed);
+    EXPECT_EQ(dialogs.shown[0].text, c.digits ? UdpWriteFailedAt(c.digits) : kUdpEraseFailed);
     EXPECT_EQ(dialogs.shown[0].caption, QStringLiteral("KORVA"));
     EXPECT_FALSE(dialogs.progressShownAtMessage[0]);
     EXPECT_EQ(card.CountOf("SYSRESET"), 0);
@@ -125,16 +125,16 @@ TEST_P(UdpFaults, EndInTheFailureMessageWithoutRestart)
 
 INSTANTIATE_TEST_SUITE_P(
     All, UdpFaults,
-    ::testing::Values(FaultCase{"EraseSilent", "SPIERASE", 0, SimFault::Silence, nullptr},
-                      FaultCase{"EraseWrong", "SPIERASE", 0, SimFault::WrongAnswer, nullptr},
-                      FaultCase{"EraseLate", "SPIERASE", 0, SimFault::LateAnswer, nullptr},
-                      FaultCase{"EraseFromStranger", "SPIERASE", 0, SimFault::ForeignAnswer, nullptr},
-                      FaultCase{"EraseTooLong", "SPIERASE", 0, SimFault::TooLongAnswer, nullptr},
-                      FaultCase{"FirstBlockSilent", "SPIWRITE", 0, SimFault::Silence, "001024"},
-                      FaultCase{"FirstBlockWrong", "SPIWRITE", 0, SimFault::WrongAnswer, "001024"},
-                      FaultCase{"SecondBlockLate", "SPIWRITE", 1, SimFault::LateAnswer, "002048"},
-                      FaultCase{"SecondBlockFromStranger", "SPIWRITE", 1, SimFault::ForeignAnswer, "002048"},
-                      FaultCase{"LastBlockTooLong", "SPIWRITE", 2, SimFault::TooLongAnswer, "003072"}),
+    ::testing::Values(UdpFaultCase{"EraseSilent", "SPIERASE", 0, SimFault::Silence, nullptr},
+                      UdpFaultCase{"EraseWrong", "SPIERASE", 0, SimFault::WrongAnswer, nullptr},
+                      UdpFaultCase{"EraseLate", "SPIERASE", 0, SimFault::LateAnswer, nullptr},
+                      UdpFaultCase{"EraseFromStranger", "SPIERASE", 0, SimFault::ForeignAnswer, nullptr},
+                      UdpFaultCase{"EraseTooLong", "SPIERASE", 0, SimFault::TooLongAnswer, nullptr},
+                      UdpFaultCase{"FirstBlockSilent", "SPIWRITE", 0, SimFault::Silence, "001024"},
+                      UdpFaultCase{"FirstBlockWrong", "SPIWRITE", 0, SimFault::WrongAnswer, "001024"},
+                      UdpFaultCase{"SecondBlockLate", "SPIWRITE", 1, SimFault::LateAnswer, "002048"},
+                      UdpFaultCase{"SecondBlockFromStranger", "SPIWRITE", 1, SimFault::ForeignAnswer, "002048"},
+                      UdpFaultCase{"LastBlockTooLong", "SPIWRITE", 2, SimFault::TooLongAnswer, "003072"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The card's own answer windows (10 ms + 3 ms a block) with the erase wait cut
@@ -149,7 +149,7 @@ TEST_F(UdpTransfer, AnswersReadLateOnABusyMachineStillCount)
     card.Script("SPIWRITE", -1, SimFault::LateAnswer);
     const QByteArray data = TestBytes(3000);
     Send(data);
-    EXPECT_EQ(dialogs.Texts(), QStringList{kSuccess});
+    EXPECT_EQ(dialogs.Texts(), QStringList{kUdpSuccess});
     EXPECT_EQ(card.Storage().left(3000), data);
 }
 
@@ -160,7 +160,7 @@ TEST_F(UdpTransfer, StrangersBeforeTheCardAreIgnored)
     const QByteArray data = TestBytes(2048);
     Send(data);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kSuccess);
+    EXPECT_EQ(dialogs.shown[0].text, kUdpSuccess);
     EXPECT_EQ(card.Storage(), data);
 }
 
@@ -183,7 +183,7 @@ TEST(UdpTransferStranger, AnswerFromAnotherAddressIsIgnored)
     transfer.SetCardPort(card.UdpPort());
     transfer.OnSendDataNet(file);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, WriteFailedAt("001024"));
+    EXPECT_EQ(dialogs.shown[0].text, UdpWriteFailedAt("001024"));
 }
 
 // A file made by an older build is told as too large, not as one that cannot be opened.
@@ -205,7 +205,7 @@ TEST_F(UdpTransfer, MissingOrEmptyFileIsTheDataFileMessage)
 {
     transfer.OnSendDataNet(dir.filePath(QStringLiteral("none.bin")));
     Send(QByteArray());
-    EXPECT_EQ(dialogs.Texts(), (QStringList{kFileFailed, kFileFailed}));
+    EXPECT_EQ(dialogs.Texts(), (QStringList{kUdpFileFailed, kUdpFileFailed}));
     EXPECT_TRUE(card.Commands().isEmpty());
 }
 

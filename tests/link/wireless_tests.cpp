@@ -20,10 +20,10 @@ using namespace korva::test;
 
 namespace {
 
-const QString kSuccess = QStringLiteral("数据传输成功！");
-const QString kTimeOut = QStringLiteral("数据发送超时,请检查数据通讯线路！");
-const QString kBusyData = QStringLiteral("当前串口正在进行数据传输！");
-const QString kErasing = QStringLiteral("正在擦除数据...");
+const QString kWirelessSuccess = QStringLiteral("数据传输成功！");
+const QString kWirelessTimeOut = QStringLiteral("数据发送超时,请检查数据通讯线路！");
+const QString kWirelessBusyData = QStringLiteral("当前串口正在进行数据传输！");
+const QString kWirelessErasing = QStringLiteral("正在擦除数据...");
 
 TEST(WirelessLength, AnnouncesSixUpperCaseHexDigits)
 {
@@ -131,7 +131,7 @@ TEST_F(Wireless, FileIsAnnouncedAndArrivesWhole)
     EXPECT_EQ(module.Data(), data);
     EXPECT_EQ(module.Received(), QByteArray("SHI$"));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kSuccess);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessSuccess);
     EXPECT_EQ(dialogs.shown[0].caption, QStringLiteral("提示"));
     ExpectIdle();
 
@@ -169,7 +169,7 @@ TEST_P(WirelessScripts, StatusesGetTheirAnswersAndTheFileStillArrives)
     EXPECT_EQ(module.Received(), QByteArray(c.sentByPc));
     EXPECT_EQ(module.Data(), data);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kSuccess);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessSuccess);
     ExpectIdle();
 }
 
@@ -190,7 +190,7 @@ TEST_F(Wireless, SilentModuleTimesOutAtTheHundredEightiethPoll)
     ASSERT_TRUE(WaitUntilEnded());
     EXPECT_EQ(wireless.LastPollCount(), 180);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kTimeOut);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessTimeOut);
     EXPECT_EQ(module.Received(), QByteArray("S"));
     EXPECT_TRUE(module.Data().isEmpty());
     ExpectIdle();
@@ -206,7 +206,7 @@ TEST_F(Wireless, StatusSplitAcrossPollsIsKept)
     EXPECT_EQ(module.Received(), QByteArray("SHI$"));
     EXPECT_EQ(module.Data(), data);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kSuccess);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessSuccess);
 }
 
 TEST_F(Wireless, EraseWaitStepsTheProgressInsideOnePoll)
@@ -216,12 +216,12 @@ TEST_F(Wireless, EraseWaitStepsTheProgressInsideOnePoll)
     ASSERT_TRUE(WaitUntilEnded());
     int erasing = 0;
     for (const auto& e : window.events)
-        if (e.kind == RecordingProgressWindow::Event::Progress && e.info.StatusText == kErasing)
+        if (e.kind == RecordingProgressWindow::Event::Progress && e.info.StatusText == kWirelessErasing)
             ++erasing;
     // "3I": one step; "3$": 49 data steps and a total step at every fifth.
     EXPECT_EQ(erasing, 1 + 49 + 9);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kSuccess);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessSuccess);
 }
 
 TEST_F(Wireless, SerialClockIsRefusedWhileATransferRuns)
@@ -237,7 +237,7 @@ TEST_F(Wireless, SerialClockIsRefusedWhileATransferRuns)
     clock.SetCardPort(card.UdpPort());
     clock.OnSetTimeSerial();
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kBusyData);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessBusyData);
     EXPECT_EQ(view.LinkState, QStringLiteral("Data"));
 
     clock.OnSetTimeNet(); // the network path takes no link state
@@ -274,7 +274,7 @@ TEST_F(Wireless, ModuleThatStopsTakingDataIsAFailureNotASuccess)
     Start(TestBytes(1 << 20));
     ASSERT_TRUE(WaitUntilEnded(std::chrono::seconds(30)));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kTimeOut);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessTimeOut);
     ExpectIdle();
 }
 
@@ -284,7 +284,7 @@ TEST_F(Wireless, SecondStartWhileRunningIsRefused)
     Start(TestBytes(600));
     wireless.OnSendDataWireless(cardFile);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, kBusyData);
+    EXPECT_EQ(dialogs.shown[0].text, kWirelessBusyData);
     wireless.Cancel();
     ExpectIdle();
 }

@@ -91,7 +91,7 @@ struct FlashView {
     }
 };
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+QString WriteFlashFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = dir.filePath(name);
     QFile f(path);
@@ -123,7 +123,7 @@ void Load(CFlashCrol& flash, QByteArray bytes, LoadContext* open = nullptr)
     flash.Serialize(ar);
 }
 
-QByteArray Le32(std::int32_t v)
+QByteArray FlashLe32(std::int32_t v)
 {
     QByteArray out;
     for (int i = 0; i < 4; ++i)
@@ -194,7 +194,7 @@ private:
 };
 
 // One preview pass of the area on a virtual clock.
-struct Pass {
+struct FlashPass {
     VirtualClock clock;
     Recorder sink{clock};
     std::atomic<bool> running{true};
@@ -278,7 +278,7 @@ TEST_F(Flash, StepsOfFramesToUse)
         EXPECT_EQ(pacer.waits, std::vector<int>(c.shown.size(), 100));
 
         flash.Draw();
-        Pass pass;
+        FlashPass pass;
         pass.Play(flash);
         std::vector<std::int64_t> times;
         for (int k : c.shown)
@@ -297,7 +297,7 @@ TEST_F(Flash, PreviewPassesAndTheirPauses)
     flash.SetGifBytes(flashkit::Columns(3, 8, 1));
     flash.Speed = 0;
     flash.Draw();
-    Pass fast;
+    FlashPass fast;
     fast.Play(flash, 2);
     EXPECT_TRUE(fast.clock.sleeps.empty());
     EXPECT_EQ(fast.sink.frames.size(), 6u);
@@ -306,7 +306,7 @@ TEST_F(Flash, PreviewPassesAndTheirPauses)
     empty.Width = 16;
     empty.Height = 4;
     empty.Draw();
-    Pass none;
+    FlashPass none;
     none.Play(empty);
     EXPECT_TRUE(none.clock.sleeps.empty());
     ASSERT_EQ(none.sink.frames.size(), 1u);
@@ -315,7 +315,7 @@ TEST_F(Flash, PreviewPassesAndTheirPauses)
     // A stopped preview stops within the pass.
     flash.Speed = 100;
     flash.Draw();
-    Pass stopped;
+    FlashPass stopped;
     stopped.running = false;
     stopped.Play(flash);
     EXPECT_TRUE(stopped.sink.frames.empty());
@@ -327,7 +327,7 @@ TEST_F(Flash, CanvasPreviewAndCardShowOneComposition)
     FlashView v(PosterLed, TwoColor);
     CFlashCrol flash;
     v.Attach(flash, 80, 16, 8, 0);
-    const QString path = WriteFile(dir, QStringLiteral("two.gif"), TwoFrames());
+    const QString path = WriteFlashFile(dir, QStringLiteral("two.gif"), TwoFrames());
     flash.FileName = path;
     flash.ReloadFrames();
     ASSERT_EQ(flash.FrameCount(), 2);
@@ -350,7 +350,7 @@ TEST_F(Flash, CanvasPreviewAndCardShowOneComposition)
         for (int x = 0; x < 80; ++x)
             ASSERT_EQ(canvas.GetPixel(8 + x, y), first.GetPixel(x, y)) << x << "," << y;
 
-    Pass pass;
+    FlashPass pass;
     pass.Play(flash);
     ASSERT_EQ(pass.sink.frames.size(), 2u);
     EXPECT_TRUE(Same(pass.sink.frames[0], first));
@@ -399,7 +399,7 @@ TEST_F(Flash, PackedBytesOfTwoFramesByHand)
         {V, OneColor, Concat({vred0, vred1})},
         {V, TwoColor, Concat({vred0, vgreen0, vred1, vgreen1})},
     };
-    const QString path = WriteFile(dir, QStringLiteral("two.gif"), TwoFrames());
+    const QString path = WriteFlashFile(dir, QStringLiteral("two.gif"), TwoFrames());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "led type " << c.ledType << ", colour " << c.color);
         FlashView v(c.ledType, c.color);
@@ -450,13 +450,13 @@ TEST_F(Flash, RecordByHand)
     CControlWindow baseOnly(base);
     const QByteArray head = Store(baseOnly, nullptr);
     const QByteArray stored = Store(flash, &flash);
-    const QByteArray tail = Le32(1) + Le32(250) + Le32(2) + QByteArray("\x05" "a.gif", 6) + Le32(gif.size()) + gif;
+    const QByteArray tail = FlashLe32(1) + FlashLe32(250) + FlashLe32(2) + QByteArray("\x05" "a.gif", 6) + FlashLe32(gif.size()) + gif;
     EXPECT_EQ(stored, head + tail);
 
     // Loading takes the frames found, not the stored counts: 5 of 20 become 20 of 20.
     const QByteArray twenty = flashkit::Columns(20, 8, 1);
-    const QByteArray record = head + Le32(5) + Le32(300) + Le32(7) + QByteArray("\x05" "b.gif", 6)
-                              + Le32(twenty.size()) + twenty;
+    const QByteArray record = head + FlashLe32(5) + FlashLe32(300) + FlashLe32(7) + QByteArray("\x05" "b.gif", 6)
+                              + FlashLe32(twenty.size()) + twenty;
     CFlashCrol loaded;
     Load(loaded, record);
     EXPECT_EQ(loaded.Key, QStringLiteral("Flash,3"));
@@ -468,7 +468,7 @@ TEST_F(Flash, RecordByHand)
 
     // Bytes that are not a GIF load as they are, with no frames and no message.
     CFlashCrol notGif;
-    Load(notGif, head + Le32(5) + Le32(300) + Le32(7) + QByteArray("\x01" "c", 2) + Le32(3) + QByteArray("abc"));
+    Load(notGif, head + FlashLe32(5) + FlashLe32(300) + FlashLe32(7) + QByteArray("\x01" "c", 2) + FlashLe32(3) + QByteArray("abc"));
     EXPECT_EQ(notGif.GifBytes(), QByteArray("abc"));
     EXPECT_EQ(notGif.TotalFrames, 0);
     EXPECT_EQ(notGif.FramesToUse, 0);
@@ -478,14 +478,14 @@ TEST_F(Flash, RecordLengthsAreChecked)
 {
     CControlWindow base;
     const QByteArray head = Store(base, nullptr);
-    const QByteArray fields = Le32(1) + Le32(100) + Le32(1) + QByteArray("\x01" "c", 2);
+    const QByteArray fields = FlashLe32(1) + FlashLe32(100) + FlashLe32(1) + QByteArray("\x01" "c", 2);
     struct Case {
         const char* what;
         QByteArray record;
     } cases[] = {
-        {"negative length", head + fields + Le32(-1)},
-        {"past the end", head + fields + Le32(10) + QByteArray("GIF89a")},
-        {"huge", head + fields + Le32(0x7FFFFFFF) + QByteArray("GIF")},
+        {"negative length", head + fields + FlashLe32(-1)},
+        {"past the end", head + fields + FlashLe32(10) + QByteArray("GIF89a")},
+        {"huge", head + fields + FlashLe32(0x7FFFFFFF) + QByteArray("GIF")},
         {"no length", head + fields + QByteArray("\x01\x00", 2)},
     };
     for (const Case& c : cases) {
@@ -502,7 +502,7 @@ TEST_F(Flash, ChoosingFiles)
     v.Attach(flash, 40, 8);
 
     // Not a GIF: the message, the bytes kept, no frames, a black box.
-    flash.FileName = WriteFile(dir, QStringLiteral("x.gif"), QByteArray("PNG not a gif"));
+    flash.FileName = WriteFlashFile(dir, QStringLiteral("x.gif"), QByteArray("PNG not a gif"));
     flash.ReloadFrames();
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
     EXPECT_EQ(v.dialogs.shown[0].text, QStringLiteral("文件格式不正确！"));
@@ -512,7 +512,7 @@ TEST_F(Flash, ChoosingFiles)
     EXPECT_TRUE(Same(flash.Composition(0), Bitmap(40, 8, 0)));
 
     // A read-only file is read like any other.
-    const QString readOnly = WriteFile(dir, QStringLiteral("ro.gif"), TwoFrames());
+    const QString readOnly = WriteFlashFile(dir, QStringLiteral("ro.gif"), TwoFrames());
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     flash.FileName = readOnly;
     flash.ReloadFrames();
@@ -554,7 +554,7 @@ TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
     FlashView v;
     CFlashCrol flash;
     v.Attach(flash, 8, 1);
-    flash.FileName = WriteFile(dir, QStringLiteral("cut.gif"), gif);
+    flash.FileName = WriteFlashFile(dir, QStringLiteral("cut.gif"), gif);
     flash.ReloadFrames();
     EXPECT_EQ(flash.TotalFrames, 2);
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
@@ -563,7 +563,7 @@ TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
     CFlashCrol loaded;
     v.Attach(loaded, 8, 1);
     CControlWindow base;
-    Load(loaded, Store(base, nullptr) + Le32(0) + Le32(100) + Le32(0) + QByteArray("\x01" "c", 2) + Le32(gif.size()) + gif);
+    Load(loaded, Store(base, nullptr) + FlashLe32(0) + FlashLe32(100) + FlashLe32(0) + QByteArray("\x01" "c", 2) + FlashLe32(gif.size()) + gif);
     EXPECT_EQ(loaded.TotalFrames, 2);
     EXPECT_EQ(v.dialogs.shown.size(), 1u);
 }
@@ -574,7 +574,7 @@ TEST_F(Flash, PartialFramesUseTheFilesScreenAfterChoosingAndLoading)
     FlashView v;
     CFlashCrol chosen;
     v.Attach(chosen, 80, 16);
-    chosen.FileName = WriteFile(dir, QStringLiteral("p.gif"), gif);
+    chosen.FileName = WriteFlashFile(dir, QStringLiteral("p.gif"), gif);
     chosen.ReloadFrames();
     CFlashCrol loaded;
     v.Attach(loaded, 80, 16);
@@ -609,7 +609,7 @@ TEST_F(Flash, EveryFrameOfALongAnimationIsKept)
     FlashView v;
     CFlashCrol chosen;
     v.Attach(chosen, 64, 32);
-    chosen.FileName = WriteFile(dir, QStringLiteral("long.gif"), gif);
+    chosen.FileName = WriteFlashFile(dir, QStringLiteral("long.gif"), gif);
     chosen.ReloadFrames();
     EXPECT_TRUE(v.dialogs.shown.empty());
     EXPECT_EQ(chosen.TotalFrames, 40);
@@ -636,7 +636,7 @@ TEST_F(Flash, AFileCutInsideAFrameKeepsTheWholeFramesAndSaysSo)
         FlashView v;
         CFlashCrol chosen;
         v.Attach(chosen, 40, 8);
-        chosen.FileName = WriteFile(dir, QStringLiteral("cut.gif"), gif);
+        chosen.FileName = WriteFlashFile(dir, QStringLiteral("cut.gif"), gif);
         chosen.ReloadFrames();
         EXPECT_EQ(chosen.TotalFrames, 2);
         ASSERT_EQ(v.dialogs.shown.size(), 1u);
@@ -958,7 +958,7 @@ TEST_F(Flash, EstimateAndLabels)
 
 TEST_F(Flash, PaneChangeCodes)
 {
-    const QString path = WriteFile(dir, QStringLiteral("c.gif"), flashkit::Columns(4, 8, 1));
+    const QString path = WriteFlashFile(dir, QStringLiteral("c.gif"), flashkit::Columns(4, 8, 1));
     struct Case {
         int code;
         bool own;

@@ -38,7 +38,7 @@ struct LabelSink : MessageTarget {
     }
 };
 
-class CountingPacer final : public Pacer {
+class FlashKindPacer final : public Pacer {
 public:
     void Wait(int milliseconds) override { waits.push_back(milliseconds); }
     int Count(int milliseconds) const { return int(std::count(waits.begin(), waits.end(), milliseconds)); }
@@ -227,7 +227,7 @@ TEST(FlashKind, CardDataFileOfAnimationsHoldsTogether)
         b->Draw();
         ASSERT_NE(p.view->AddAreaOfKind(KindStaticText), nullptr);
 
-        CountingPacer pacer;
+        FlashKindPacer pacer;
         CompileServices services;
         services.pacer = &pacer;
         const QString path = QDir(p.folder.path()).filePath(QStringLiteral("KORVAD.BIN"));

@@ -46,23 +46,23 @@ using namespace korva;
 
 namespace {
 
-QString Shots()
+QString PhotoShots()
 {
     return qEnvironmentVariable("KORVA_PHOTO_SHOTS");
 }
 
-void Shoot(QWidget* widget, const QString& name)
+void PhotoShoot(QWidget* widget, const QString& name)
 {
-    if (Shots().isEmpty())
+    if (PhotoShots().isEmpty())
         return;
-    QDir().mkpath(Shots());
+    QDir().mkpath(PhotoShots());
     if (!widget->isVisible()) {
         widget->show();
         if (!QTest::qWaitForWindowExposed(widget))
             return;
     }
     QApplication::processEvents();
-    widget->grab().save(QDir(Shots()).filePath(name));
+    widget->grab().save(QDir(PhotoShots()).filePath(name));
 }
 
 // The page list of an item, as the canvas and the card take it.
@@ -190,7 +190,7 @@ protected:
                 QTest::sendKeyEvent(QTest::Click, editor->TextControl(), Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
         if (!shot.isEmpty())
-            Shoot(editor, shot);
+            PhotoShoot(editor, shot);
         editor->hide();
         editor->reject();
     }
@@ -280,7 +280,7 @@ TEST_F(PhotoApp, ItemsPreviewCompileSaveAndOpen)
     EXPECT_TRUE(OnCanvas(*view, *area, *tablePages[0].PageBitmap));
     const int litBefore = Lit(*tablePages[0].PageBitmap);
     EXPECT_GT(litBefore, 0);
-    Shoot(frame, QStringLiteral("pane_items.png"));
+    PhotoShoot(frame, QStringLiteral("pane_items.png"));
 
     // Modified: the editor opens the table again and its change reaches the canvas.
     QString openedCell;
@@ -291,7 +291,7 @@ TEST_F(PhotoApp, ItemsPreviewCompileSaveAndOpen)
         openedCell = table->Grid()->GetItemText(1, 1);
         table->Grid()->SetItemText(2, 1, QStringLiteral("8888"));
         InRed(*table);
-        Shoot(table, QStringLiteral("table_editor.png"));
+        PhotoShoot(table, QStringLiteral("table_editor.png"));
         table->hide();
         table->reject();
     };
@@ -309,7 +309,7 @@ TEST_F(PhotoApp, ItemsPreviewCompileSaveAndOpen)
     ASSERT_FALSE(captionPages.empty());
     EXPECT_GT(Lit(*captionPages[0].PageBitmap), 0);
     EXPECT_TRUE(OnCanvas(*view, *area, *captionPages[0].PageBitmap));
-    Shoot(frame, QStringLiteral("pane_caption.png"));
+    PhotoShoot(frame, QStringLiteral("pane_caption.png"));
 
     // One preview pass in virtual time: every page of every item, each staying.
     int pages = 0;
@@ -410,7 +410,7 @@ TEST_F(PhotoApp, TestPatterns)
         EXPECT_EQ(area->CurrentItemName, order[0]);
         EXPECT_TRUE(OnCanvas(*view, *area, made[0]));
         if (c.colour == TwoColor)
-            Shoot(frame, QStringLiteral("test_patterns.png"));
+            PhotoShoot(frame, QStringLiteral("test_patterns.png"));
     }
 }
 

@@ -26,12 +26,12 @@ namespace {
 
 using namespace phototest;
 
-const QString kCaption = QStringLiteral("字幕1");
-const QString kText = QStringLiteral("文本1");
-const QString kPicture = QStringLiteral("图像1");
-const QString kTable = QStringLiteral("表格1");
+const QString kKindCaption = QStringLiteral("字幕1");
+const QString kKindText = QStringLiteral("文本1");
+const QString kKindPicture = QStringLiteral("图像1");
+const QString kKindTable = QStringLiteral("表格1");
 
-QByteArray Le32(std::int32_t v)
+QByteArray PhotoKindLe32(std::int32_t v)
 {
     QByteArray out(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -39,7 +39,7 @@ QByteArray Le32(std::int32_t v)
     return out;
 }
 
-QByteArray Str(const char* text)
+QByteArray PhotoKindStr(const char* text)
 {
     const QByteArray bytes(text);
     return char(bytes.size()) + bytes;
@@ -161,15 +161,15 @@ TEST(PhotoPane, EveryChangeCode)
         {2744, nothing, [](CPhotoCrol& c) { c.VAlign = 2; }, [](Rig& r) { EXPECT_EQ(r.area->TextItems[0]->VAlign, 2); },
          false},
         // Adds: the item from the copy's file, named by the copy.
-        {2795, [](Rig&) { WriteFile(ItemFilePath(kCaption, QStringLiteral(".rtf")), Rtf({QStringLiteral("AB")})); },
+        {2795, [](Rig&) { WriteFile(ItemFilePath(kKindCaption, QStringLiteral(".rtf")), Rtf({QStringLiteral("AB")})); },
          [](CPhotoCrol& c) {
-             c.CurrentItemName = kCaption;
-             c.FilePath = ItemFilePath(kCaption, QStringLiteral(".rtf"));
+             c.CurrentItemName = kKindCaption;
+             c.FilePath = ItemFilePath(kKindCaption, QStringLiteral(".rtf"));
          },
          [](Rig& r) {
              ASSERT_EQ(r.area->CaptionItems.size(), 1u);
              EXPECT_EQ(r.area->CaptionItems[0]->PageMode, 1);
-             EXPECT_EQ(r.area->PlayOrder.back(), kCaption);
+             EXPECT_EQ(r.area->PlayOrder.back(), kKindCaption);
          },
          true},
         {2735, [](Rig&) { WriteFile(ItemFilePath(QStringLiteral("文本2"), QStringLiteral(".rtf")), Rtf({"A", "B"})); },
@@ -185,14 +185,14 @@ TEST(PhotoPane, EveryChangeCode)
          true},
         {2755, [](Rig&) { WritePicture(ItemFilePath(QStringLiteral("p"), QStringLiteral(".bmp")), LedRed); },
          [](CPhotoCrol& c) {
-             c.CurrentItemName = kPicture;
+             c.CurrentItemName = kKindPicture;
              c.FilePath = ItemFilePath(QStringLiteral("p"), QStringLiteral(".bmp"));
          },
          [](Rig& r) { EXPECT_EQ(r.area->PictureItems.size(), 1u); }, true},
-        {2775, [](Rig&) { WriteFile(ItemFilePath(kTable, QStringLiteral(".tbe")), TableFile()); },
+        {2775, [](Rig&) { WriteFile(ItemFilePath(kKindTable, QStringLiteral(".tbe")), TableFile()); },
          [](CPhotoCrol& c) {
-             c.CurrentItemName = kTable;
-             c.FilePath = ItemFilePath(kTable, QStringLiteral(".tbe"));
+             c.CurrentItemName = kKindTable;
+             c.FilePath = ItemFilePath(kKindTable, QStringLiteral(".tbe"));
          },
          [](Rig& r) {
              ASSERT_EQ(r.area->TableItems.size(), 1u);
@@ -214,7 +214,7 @@ TEST(PhotoPane, EveryChangeCode)
          [](Rig& r) { EXPECT_EQ(r.area->TextItems[0]->FileBytes, QByteArray("{\\rtf1 new}")); }, true},
         {2797,
          [](Rig& r) {
-             r.AddCaption(kCaption, {QStringLiteral("A")});
+             r.AddCaption(kKindCaption, {QStringLiteral("A")});
              WriteFile(r.area->CaptionItems[0]->FilePath, Rtf({QStringLiteral("ABCDEFGHIJKLMNOPQRST")}));
          },
          same,
@@ -226,13 +226,13 @@ TEST(PhotoPane, EveryChangeCode)
          false},
         {2799,
          [](Rig& r) {
-             r.AddCaption(kCaption, {QStringLiteral("A")});
+             r.AddCaption(kKindCaption, {QStringLiteral("A")});
              WriteFile(r.area->CaptionItems[0]->FilePath, "{\\rtf1 B}");
          },
          same, [](Rig& r) { EXPECT_EQ(r.area->CaptionItems[0]->FileBytes, QByteArray("{\\rtf1 B}")); }, true},
-        {2814, [](Rig& r) { r.AddPicture(kPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kText; },
+        {2814, [](Rig& r) { r.AddPicture(kKindPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kKindText; },
          [](Rig& r) {
-             EXPECT_EQ(r.area->CurrentItemName, kText);
+             EXPECT_EQ(r.area->CurrentItemName, kKindText);
              EXPECT_EQ(r.area->CurrentPage, 0);
          },
          true},
@@ -247,20 +247,20 @@ TEST(PhotoPane, EveryChangeCode)
          },
          false},
         {2816, [](Rig& r) { QFile::remove(r.area->TextItems[0]->FilePath); },
-         [](CPhotoCrol& c) { c.FilePath = ItemFilePath(kText, QStringLiteral(".rtf")); },
+         [](CPhotoCrol& c) { c.FilePath = ItemFilePath(kKindText, QStringLiteral(".rtf")); },
          [](Rig& r) { EXPECT_EQ(ReadAll(r.area->TextItems[0]->FilePath), r.area->TextItems[0]->FileBytes); }, false},
         {2817, [](Rig& r) { WriteFile(r.area->TextItems[0]->FilePath, Rtf({QStringLiteral("x"), QStringLiteral("y")})); },
-         [](CPhotoCrol& c) { c.FilePath = ItemFilePath(kText, QStringLiteral(".rtf")); },
+         [](CPhotoCrol& c) { c.FilePath = ItemFilePath(kKindText, QStringLiteral(".rtf")); },
          [](Rig& r) {
              EXPECT_EQ(r.area->TextItems[0]->PageCount(), 2);
              EXPECT_EQ(r.area->TextItems[0]->FileBytes, Rtf({QStringLiteral("x"), QStringLiteral("y")}));
          },
          true},
         {2818, nothing, same, [](Rig& r) { EXPECT_TRUE(r.area->PlayOrder.isEmpty()); }, false},
-        {2819, [](Rig& r) { r.AddPicture(kPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kPicture; },
-         [](Rig& r) { EXPECT_EQ(r.area->PlayOrder, QStringList({kPicture, kText})); }, false},
-        {2820, [](Rig& r) { r.AddPicture(kPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kText; },
-         [](Rig& r) { EXPECT_EQ(r.area->PlayOrder, QStringList({kPicture, kText})); }, false},
+        {2819, [](Rig& r) { r.AddPicture(kKindPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kKindPicture; },
+         [](Rig& r) { EXPECT_EQ(r.area->PlayOrder, QStringList({kKindPicture, kKindText})); }, false},
+        {2820, [](Rig& r) { r.AddPicture(kKindPicture, LedRed); }, [](CPhotoCrol& c) { c.CurrentItemName = kKindText; },
+         [](Rig& r) { EXPECT_EQ(r.area->PlayOrder, QStringList({kKindPicture, kKindText})); }, false},
         {2745,
          nothing,
          [](CPhotoCrol& c) {
@@ -299,7 +299,7 @@ TEST(PhotoPane, EveryChangeCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Rig rig(32, 16);
-        rig.AddText(kText, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        rig.AddText(kKindText, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         ASSERT_EQ(rig.area->TextItems[0]->PageCount(), 3);
         rig.area->CurrentPage = 1;
         c.before(rig);
@@ -337,7 +337,7 @@ TEST(PhotoPane, RandomEntryCodesFollowTheDraws)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
         Rig rig(32, 16);
-        rig.AddText(kText, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        rig.AddText(kKindText, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         ItemPageList marked = *rig.area->TextItems[0]->Pages.Get();
         for (PINGDATA& page : marked)
             page.EntryEffect = 200;
@@ -358,7 +358,7 @@ TEST(PhotoPane, RandomEntryCodesDifferWithinOneSecond)
     const QStringList texts{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
                             QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")};
     Rig rig(32, 16);
-    rig.AddText(kText, texts);
+    rig.AddText(kKindText, texts);
     rig.area->TextItems[0]->PageSelection = QStringLiteral("0|1|2|3|4|5|6|7|");
     auto codes = [&] {
         std::vector<int> out;
@@ -425,17 +425,17 @@ TEST(PhotoRecord, ByHand)
     CControlWindow base(area);
     const QByteArray head = Stored([&](Archive& ar) { base.Serialize(ar); });
     auto fixed = [&](const char* firstSelection, std::uint8_t entryOn, std::uint8_t exitOn) {
-        return Str("s") + Str("f") + Str("n") + Le32(3) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(2) +
-               Str(firstSelection) + Le32(2) + Le32(11) + Le32(12) + Le32(13) + Le32(14) + Le32(0x00FF00) + Str("1|") +
-               Le32(2) + Le32(3) + char(entryOn) + Le32(5) + Le32(6) + Le32(7000) + char(exitOn) + Le32(8) + Le32(9) +
-               Le32(1) + Le32(4);
+        return PhotoKindStr("s") + PhotoKindStr("f") + PhotoKindStr("n") + PhotoKindLe32(3) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(2) +
+               PhotoKindStr(firstSelection) + PhotoKindLe32(2) + PhotoKindLe32(11) + PhotoKindLe32(12) + PhotoKindLe32(13) + PhotoKindLe32(14) + PhotoKindLe32(0x00FF00) + PhotoKindStr("1|") +
+               PhotoKindLe32(2) + PhotoKindLe32(3) + char(entryOn) + PhotoKindLe32(5) + PhotoKindLe32(6) + PhotoKindLe32(7000) + char(exitOn) + PhotoKindLe32(8) + PhotoKindLe32(9) +
+               PhotoKindLe32(1) + PhotoKindLe32(4);
     };
-    const QByteArray expected = head + fixed("1|", 1, 1) + Str("a") + Str("bc");
+    const QByteArray expected = head + fixed("1|", 1, 1) + PhotoKindStr("a") + PhotoKindStr("bc");
     EXPECT_EQ(Stored([&](Archive& ar) { area.Serialize(ar); }), expected);
 
     // The second page selection is the one that stays; flags are taken as they are.
     CPhotoCrol loaded;
-    LoadFrom(head + fixed("x|", 2, 0) + Str("a") + Str("bc"), loaded);
+    LoadFrom(head + fixed("x|", 2, 0) + PhotoKindStr("a") + PhotoKindStr("bc"), loaded);
     EXPECT_EQ(loaded.Key, QStringLiteral("Photo,2"));
     EXPECT_EQ(loaded.PageSelection, QStringLiteral("1|"));
     EXPECT_EQ(loaded.SelectedPages, (std::vector<std::int32_t>{1, 4}));
@@ -450,18 +450,18 @@ TEST(PhotoRecord, ByHand)
               std::tuple(2, 5, 6, 7000, 0, 8, 9));
 
     // Counts past what the file holds, or below 0, are damage.
-    const QByteArray start = head + Str("s") + Str("f") + Str("n") + Le32(3);
-    const QByteArray rest = Str("") + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Str("") + Le32(0) +
-                            Le32(1) + char(1) + Le32(0) + Le32(0) + Le32(2000) + char(0) + Le32(0) + Le32(0);
+    const QByteArray start = head + PhotoKindStr("s") + PhotoKindStr("f") + PhotoKindStr("n") + PhotoKindLe32(3);
+    const QByteArray rest = PhotoKindStr("") + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindStr("") + PhotoKindLe32(0) +
+                            PhotoKindLe32(1) + char(1) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(2000) + char(0) + PhotoKindLe32(0) + PhotoKindLe32(0);
     struct Bad {
         const char* what;
         QByteArray record;
     } bad[] = {
-        {"negative captions", start + Le32(-1) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + rest},
-        {"huge texts", start + Le32(0) + Le32(0x7FFFFFFF) + Le32(0) + Le32(0) + Le32(0) + rest},
-        {"huge play order", start + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0x7FFFFFFF) + rest},
-        {"missing picture", start + Le32(0) + Le32(0) + Le32(1) + Le32(0) + Le32(0) + rest},
-        {"cut short", start + Le32(0)},
+        {"negative captions", start + PhotoKindLe32(-1) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + rest},
+        {"huge texts", start + PhotoKindLe32(0) + PhotoKindLe32(0x7FFFFFFF) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + rest},
+        {"huge play order", start + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(0x7FFFFFFF) + rest},
+        {"missing picture", start + PhotoKindLe32(0) + PhotoKindLe32(0) + PhotoKindLe32(1) + PhotoKindLe32(0) + PhotoKindLe32(0) + rest},
+        {"cut short", start + PhotoKindLe32(0)},
     };
     for (const Bad& b : bad) {
         CPhotoCrol area2;
@@ -474,10 +474,10 @@ TEST(PhotoRecord, ByHand)
 TEST(PhotoRecord, ItemsInKindOrder)
 {
     Rig rig(32, 16);
-    rig.AddTable(kTable);
-    rig.AddPicture(kPicture, LedRed);
-    rig.AddText(kText, {QStringLiteral("a")});
-    rig.AddCaption(kCaption, {QStringLiteral("b")});
+    rig.AddTable(kKindTable);
+    rig.AddPicture(kKindPicture, LedRed);
+    rig.AddText(kKindText, {QStringLiteral("a")});
+    rig.AddCaption(kKindCaption, {QStringLiteral("b")});
     CPhotoCrol& area = *rig.area;
     const QByteArray all = Stored([&](Archive& ar) { area.Serialize(ar); });
     const QByteArray items =
@@ -490,7 +490,7 @@ TEST(PhotoRecord, ItemsInKindOrder)
             ar << n;
     });
     EXPECT_TRUE(all.endsWith(items + names));
-    EXPECT_EQ(area.PlayOrder, QStringList({kTable, kPicture, kText, kCaption}));
+    EXPECT_EQ(area.PlayOrder, QStringList({kKindTable, kKindPicture, kKindText, kKindCaption}));
 }
 
 // Saved, opened again and compiled: the same pages on the canvas and the same card
@@ -504,10 +504,10 @@ TEST(PhotoProject, SaveLoadCompileGiveTheSamePixelsAndCard)
         SCOPED_TRACE(testing::Message() << "colour " << c.color << " type " << c.ledType);
         const bool vertical = c.ledType == BarLed;
         Rig rig(80, 48, c.color, c.ledType);
-        rig.AddCaption(kCaption, {QStringLiteral("Scrolling caption text")});
-        rig.AddText(kText, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
-        rig.AddPicture(kPicture, LedGreen);
-        rig.AddTable(kTable);
+        rig.AddCaption(kKindCaption, {QStringLiteral("Scrolling caption text")});
+        rig.AddText(kKindText, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        rig.AddPicture(kKindPicture, LedGreen);
+        rig.AddTable(kKindTable);
         rig.Send(2815, [](CPhotoCrol& copy) { copy.PageSelection = QStringLiteral("1|"); });
         rig.Send(2802, [](CPhotoCrol& copy) {
             copy.EntryOn = 1;
@@ -543,10 +543,10 @@ TEST(PhotoProject, SaveLoadCompileGiveTheSamePixelsAndCard)
 TEST(PhotoProject, ItemsOfAnotherLanguageStillPlay)
 {
     Rig rig(32, 16);
-    rig.AddCaption(kCaption, {QStringLiteral("AB")});
-    rig.AddText(kText, {QStringLiteral("t")});
-    rig.AddTable(kTable);
-    rig.AddPicture(kPicture, LedRed);
+    rig.AddCaption(kKindCaption, {QStringLiteral("AB")});
+    rig.AddText(kKindText, {QStringLiteral("t")});
+    rig.AddTable(kKindTable);
+    rig.AddPicture(kKindPicture, LedRed);
     CardContent saved;
     ASSERT_TRUE(rig.area->Compile(saved));
     const QString path = rig.Save();
@@ -560,10 +560,10 @@ TEST(PhotoProject, ItemsOfAnotherLanguageStillPlay)
     ASSERT_NE(loaded, nullptr);
     other.area = loaded;
 
-    EXPECT_EQ(CPhotoCrol::KindOfName(kCaption), PhotoItemKind::None);
+    EXPECT_EQ(CPhotoCrol::KindOfName(kKindCaption), PhotoItemKind::None);
     EXPECT_EQ(CPhotoCrol::KindOfName(QStringLiteral("Table3")), PhotoItemKind::Table);
-    EXPECT_EQ(loaded->KindOfItem(kCaption), PhotoItemKind::Caption);
-    EXPECT_EQ(loaded->KindOfItem(kTable), PhotoItemKind::Table);
+    EXPECT_EQ(loaded->KindOfItem(kKindCaption), PhotoItemKind::Caption);
+    EXPECT_EQ(loaded->KindOfItem(kKindTable), PhotoItemKind::Table);
 
     loaded->Draw();
     EXPECT_FALSE(AllBlack(other.Shown()));
@@ -578,7 +578,7 @@ TEST(PhotoProject, ItemsOfAnotherLanguageStillPlay)
         EXPECT_EQ(card.Items[i].Pages, saved.Items[i].Pages) << i;
     }
     // Effects reach them too.
-    other.Select(kText);
+    other.Select(kKindText);
     other.Send(2731, [](CPhotoCrol& c) { c.EntryEffect = 3; });
     EXPECT_EQ(loaded->TextItems[0]->Pages.Get()->at(0).EntryEffect, 3);
 }
@@ -597,7 +597,7 @@ TEST(PhotoProject, ItemFileBytesCountInTheBudget)
     ASSERT_GT(QFileInfo(picture).size(), ProjectModel::ProjectBudgetBytes);
     rig.dialogs.shown.clear();
     rig.Send(2755, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kPicture;
+        c.CurrentItemName = kKindPicture;
         c.FilePath = picture;
     });
     ProjectModel::ProjectBudgetBytes = budget;
@@ -614,10 +614,10 @@ TEST(PhotoProject, ACompileLeavesNoPackedPagesInTheItems)
     Rig rig(72, 16);
     const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("p.bmp")), LedRed, 9, 5);
     rig.Send(2755, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kPicture;
+        c.CurrentItemName = kKindPicture;
         c.FilePath = picture;
     });
-    rig.AddText(kText, {QStringLiteral("x")});
+    rig.AddText(kKindText, {QStringLiteral("x")});
     CardContent card;
     ASSERT_TRUE(CPhotoCrol::CompileCard(*rig.area, card, nullptr, nullptr));
     ASSERT_EQ(card.Items.size(), 2u);
@@ -634,10 +634,10 @@ TEST(PhotoProject, ItemsLeftAtAnOldSizeCompileAtTheInnerSize)
     Rig rig(72, 16);
     const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("p.bmp")), LedRed, 9, 5);
     rig.Send(2755, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kPicture;
+        c.CurrentItemName = kKindPicture;
         c.FilePath = picture;
     });
-    rig.AddText(kText, {QStringLiteral("x")});
+    rig.AddText(kKindText, {QStringLiteral("x")});
     rig.Send(2728, [](CPhotoCrol& c) { c.Width = 40; });
     const CPhotopicCrol& item = *rig.area->PictureItems[0];
     ASSERT_EQ(item.PageRecord().Width, 72);
@@ -668,18 +668,18 @@ TEST(PhotoProject, ItemsLeftAtAnOldSizeCompileAtTheInnerSize)
 TEST(PhotoProject, ItemFilesStayInThePrivateFolder)
 {
     Rig rig(32, 16);
-    rig.AddText(kText, {QStringLiteral("t")});
-    rig.AddTable(kTable);
+    rig.AddText(kKindText, {QStringLiteral("t")});
+    rig.AddTable(kKindTable);
     const QString outside = QDir(rig.folder.path()).filePath(QStringLiteral("elsewhere.rtf"));
-    rig.Select(kText);
+    rig.Select(kKindText);
     rig.Send(2816, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kText;
+        c.CurrentItemName = kKindText;
         c.FilePath = outside;
     });
     EXPECT_FALSE(QFile::exists(outside));
     const QString outsideTable = QDir(rig.folder.path()).filePath(QStringLiteral("elsewhere.tbe"));
     rig.Send(2816, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kTable;
+        c.CurrentItemName = kKindTable;
         c.FilePath = outsideTable;
     });
     EXPECT_FALSE(QFile::exists(outsideTable));
@@ -701,9 +701,9 @@ TEST(PhotoProject, LoaderPausesBeforeCaptionsAndTexts)
     Rig rig(32, 16);
     rig.AddCaption(QStringLiteral("字幕1"), {QStringLiteral("a")});
     rig.AddCaption(QStringLiteral("字幕2"), {QStringLiteral("b")});
-    rig.AddText(kText, {QStringLiteral("c")});
-    rig.AddPicture(kPicture, LedRed);
-    rig.AddTable(kTable);
+    rig.AddText(kKindText, {QStringLiteral("c")});
+    rig.AddPicture(kKindPicture, LedRed);
+    rig.AddTable(kKindTable);
     const QString path = rig.Save();
     Rig other;
     std::vector<int> waits;
@@ -720,17 +720,17 @@ TEST(PhotoProject, APictureThatCannotBeReadChangesNothing)
     Rig rig;
     const QString missing = QDir(rig.folder.path()).filePath(QStringLiteral("missing.bmp"));
     rig.Send(2755, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kPicture;
+        c.CurrentItemName = kKindPicture;
         c.FilePath = missing;
     });
     EXPECT_TRUE(rig.area->PictureItems.empty());
     EXPECT_TRUE(rig.area->PlayOrder.isEmpty());
     ASSERT_EQ(rig.dialogs.shown.size(), 1u);
 
-    rig.AddPicture(kPicture, LedRed);
+    rig.AddPicture(kKindPicture, LedRed);
     const auto page = rig.area->PictureItems[0]->Page.Get();
     rig.Send(2817, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kPicture;
+        c.CurrentItemName = kKindPicture;
         c.FilePath = missing;
     });
     EXPECT_EQ(rig.area->PictureItems[0]->FilePath, missing);
@@ -764,15 +764,15 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
             ASSERT_NE(area, nullptr);
             area->Width = area->Height = c.areaSide;
             auto item = std::make_unique<CPhotopicCrol>();
-            item->ItemName = kPicture;
+            item->ItemName = kKindPicture;
             item->Width = item->Height = c.itemSide;
             PINGDATA page = item->PageRecord();
             page.Width = page.Height = c.pageSide;
             page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedRed);
             item->SetPage(page);
             area->PictureItems.push_back(std::move(item));
-            area->PlayOrder = {kPicture};
-            area->CurrentItemName = kPicture;
+            area->PlayOrder = {kKindPicture};
+            area->CurrentItemName = kKindPicture;
         }
         for (int a = 0; a < c.textAreas; ++a) {
             CControlWindow* text = hostile.view->AddAreaOfKind(KindMoving);
@@ -784,7 +784,7 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
         ASSERT_LT(QFileInfo(path).size(), 16 * 1024);
 
         Rig open(32, 16);
-        open.AddText(kText, {QStringLiteral("x")});
+        open.AddText(kKindText, {QStringLiteral("x")});
         const QString own = open.Save(QStringLiteral("own.ZQ"));
         open.view->ProjectPath = own;
         open.view->Modified = false;
@@ -810,14 +810,14 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
     // Within the budget the same project opens.
     Rig fits(64, 64);
     auto item = std::make_unique<CPhotopicCrol>();
-    item->ItemName = kPicture;
+    item->ItemName = kKindPicture;
     item->Width = item->Height = 600;
     PINGDATA page = item->PageRecord();
     page.Width = page.Height = 600;
     page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedRed);
     item->SetPage(page);
     fits.area->PictureItems.push_back(std::move(item));
-    fits.area->PlayOrder = {kPicture};
+    fits.area->PlayOrder = {kKindPicture};
     const QString path = fits.Save(QStringLiteral("fits.ZQ"));
     Rig other;
     EXPECT_TRUE(other.view->OpenProjectFrom(path));

@@ -61,7 +61,7 @@ Sent Mark(WPARAM code)
     return s;
 }
 
-struct RecordingView : MessageTarget {
+struct PhotoRecordingView : MessageTarget {
     std::vector<Sent> sent;
     std::function<void(WPARAM code)> onSend;
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -105,7 +105,7 @@ PINGDATA Page(std::uint8_t entryOn, int entry, int entrySpeed, int stayMs, std::
 
 // An area of every item kind: caption 字幕0 (3 scroll pages), text 文本0 (2 pages),
 // picture 图像0 and table 表格0 (2 pages), in that play order; the caption current.
-std::unique_ptr<CPhotoCrol> AnArea()
+std::unique_ptr<CPhotoCrol> PhotoArea()
 {
     auto area = std::make_unique<CPhotoCrol>();
     area->Key = QStringLiteral("Photo,1");
@@ -155,8 +155,8 @@ std::unique_ptr<CPhotoCrol> AnArea()
     return area;
 }
 
-struct Rig {
-    Rig() : pane((UiTexts().SetBuiltinTexts(), dir.path()))
+struct PhotoRig {
+    PhotoRig() : pane((UiTexts().SetBuiltinTexts(), dir.path()))
     {
         pane.SetDialogs(&dialogs);
         pane.SetDocumentsFolder(dir.path());
@@ -214,7 +214,7 @@ struct Rig {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     CPhotopro pane;
-    RecordingView view;
+    PhotoRecordingView view;
     std::vector<int> waits;
     bool preview = false;
     std::function<void(QDialog&)> script;
@@ -224,7 +224,7 @@ using Codes = std::vector<WPARAM>;
 
 TEST(PhotoPane, StartState)
 {
-    Rig rig;
+    PhotoRig rig;
     EXPECT_EQ(rig.Ctl<QAbstractButton>(1067)->text(), QStringLiteral("单行字幕"));
     EXPECT_EQ(rig.Ctl<QAbstractButton>(1065)->text(), QStringLiteral("表格"));
     EXPECT_EQ(rig.Pages()->headerItem()->text(0), QStringLiteral("Id"));
@@ -268,8 +268,8 @@ TEST(PhotoPane, LoadShowsTheCurrentItemOfEachKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current.toStdString());
-        Rig rig;
-        auto area = AnArea();
+        PhotoRig rig;
+        auto area = PhotoArea();
         area->CurrentItemName = c.current;
         area->CurrentPage = c.currentPage;
         rig.Load(*area, true);
@@ -297,8 +297,8 @@ TEST(PhotoPane, LoadShowsTheCurrentItemOfEachKind)
 
 TEST(PhotoPane, PageRowsShowEachPagesSettings)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     rig.Load(*area);
     QTreeWidgetItem* row = rig.Pages()->topLevelItem(1);
     EXPECT_EQ(row->text(0), QStringLiteral("第2内容"));
@@ -316,7 +316,7 @@ TEST(PhotoPane, PageRowsShowEachPagesSettings)
 
 TEST(PhotoPane, EmptyAreaDisablesTheEffectControls)
 {
-    Rig rig;
+    PhotoRig rig;
     CPhotoCrol area;
     area.Key = QStringLiteral("Photo,2");
     rig.Load(area);
@@ -328,9 +328,9 @@ TEST(PhotoPane, EmptyAreaDisablesTheEffectControls)
 
 TEST(PhotoPane, PreviewDisablesItemButtonsNotEffects)
 {
-    Rig rig;
+    PhotoRig rig;
     rig.preview = true;
-    auto area = AnArea();
+    auto area = PhotoArea();
     rig.Load(*area);
     for (int id : {1066, 1067, 1064, 1065, 1168, 1010, 1171})
         EXPECT_FALSE(rig.Ctl<QWidget>(id)->isEnabled()) << id;
@@ -357,8 +357,8 @@ TEST(PhotoPane, NewItemNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        Rig rig;
-        auto area = c.withItems ? AnArea() : std::make_unique<CPhotoCrol>();
+        PhotoRig rig;
+        auto area = c.withItems ? PhotoArea() : std::make_unique<CPhotoCrol>();
         // Deleted items leave the play order, not their arrays.
         area->PlayOrder.clear();
         area->Key = QStringLiteral("Photo,1");
@@ -381,13 +381,13 @@ TEST(PhotoPane, AddingRunsTheEditorOnAPrivateItemFile)
         Codes codes;
         QString suffix;
     } cases[] = {
-        {1067, {Rig::kEditorMark, 2795, 2797, Rig::kEditorEnd, 2799}, QStringLiteral(".rtf")},
-        {1064, {Rig::kEditorMark, 2735, 2737, Rig::kEditorEnd, 2739}, QStringLiteral(".rtf")},
-        {1065, {Rig::kEditorMark, Rig::kEditorEnd, 2775}, QStringLiteral(".tbe")},
+        {1067, {PhotoRig::kEditorMark, 2795, 2797, PhotoRig::kEditorEnd, 2799}, QStringLiteral(".rtf")},
+        {1064, {PhotoRig::kEditorMark, 2735, 2737, PhotoRig::kEditorEnd, 2739}, QStringLiteral(".rtf")},
+        {1065, {PhotoRig::kEditorMark, PhotoRig::kEditorEnd, 2775}, QStringLiteral(".tbe")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        Rig rig;
+        PhotoRig rig;
         CPhotoCrol area;
         area.Key = QStringLiteral("Photo,1");
         area.Width = 96;
@@ -430,7 +430,7 @@ TEST(PhotoPane, AddingRunsTheEditorOnAPrivateItemFile)
 
 TEST(PhotoPane, PictureButtonAndAddPictures)
 {
-    Rig rig;
+    PhotoRig rig;
     CPhotoCrol area;
     area.Key = QStringLiteral("Photo,1");
     rig.Load(area);
@@ -465,15 +465,15 @@ TEST(PhotoPane, ModifyByKind)
         Codes codes;
         QString suffix; // of the file the editor works on; empty for the picture
     } cases[] = {
-        {0, {2816, Rig::kEditorMark, Rig::kEditorEnd, 2817}, QStringLiteral("字幕0.rtf")},
-        {1, {2816, Rig::kEditorMark, Rig::kEditorEnd, 2817}, QStringLiteral("文本0.rtf")},
-        {3, {2816, Rig::kEditorMark, Rig::kEditorEnd, 2817}, QStringLiteral("表格0.tbe")},
+        {0, {2816, PhotoRig::kEditorMark, PhotoRig::kEditorEnd, 2817}, QStringLiteral("字幕0.rtf")},
+        {1, {2816, PhotoRig::kEditorMark, PhotoRig::kEditorEnd, 2817}, QStringLiteral("文本0.rtf")},
+        {3, {2816, PhotoRig::kEditorMark, PhotoRig::kEditorEnd, 2817}, QStringLiteral("表格0.tbe")},
         {2, {2817}, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        Rig rig;
-        auto area = AnArea();
+        PhotoRig rig;
+        auto area = PhotoArea();
         area->CurrentItemName = area->PlayOrder[c.row];
         rig.Load(*area);
         QString mode;
@@ -522,14 +522,14 @@ TEST(PhotoPane, ModifyByKind)
 
 TEST(PhotoPane, ModifyWithNothingToModify)
 {
-    Rig rig;
+    PhotoRig rig;
     CPhotoCrol empty;
     rig.Load(empty);
     rig.Click(1066);
     EXPECT_TRUE(rig.view.sent.empty());
 
     // A name that is no item and holds no kind word.
-    auto area = AnArea();
+    auto area = PhotoArea();
     area->PlayOrder.append(QStringLiteral("other"));
     rig.Load(*area);
     rig.SelectItem(4);
@@ -543,8 +543,8 @@ TEST(PhotoPane, ModifyWithNothingToModify)
 // holding an item still tells its kind.
 TEST(PhotoPane, KindIsTheArrayHoldingTheItem)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     area->CaptionItems[0]->ItemName = QStringLiteral("Caption0");
     area->PlayOrder[0] = QStringLiteral("Caption0");
     area->CurrentItemName = QStringLiteral("Caption0");
@@ -552,7 +552,7 @@ TEST(PhotoPane, KindIsTheArrayHoldingTheItem)
     EXPECT_EQ(rig.Pages()->topLevelItemCount(), 3);
     EXPECT_EQ(rig.pane.KindOf(QStringLiteral("Caption0")), PhotoItemKind::Caption);
     rig.Click(1066);
-    EXPECT_EQ(rig.view.Codes(), (Codes{2816, Rig::kEditorMark, Rig::kEditorEnd, 2817}));
+    EXPECT_EQ(rig.view.Codes(), (Codes{2816, PhotoRig::kEditorMark, PhotoRig::kEditorEnd, 2817}));
 }
 
 TEST(PhotoPane, DeleteSelectsTheNeighbour)
@@ -566,8 +566,8 @@ TEST(PhotoPane, DeleteSelectsTheNeighbour)
         {3, QStringLiteral("图像0"), {"字幕0", "文本0", "图像0"}},
     };
     for (const Case& c : cases) {
-        Rig rig;
-        auto area = AnArea();
+        PhotoRig rig;
+        auto area = PhotoArea();
         area->CurrentItemName = area->PlayOrder[c.row];
         rig.Load(*area);
         const QString deleted = area->PlayOrder[c.row];
@@ -579,8 +579,8 @@ TEST(PhotoPane, DeleteSelectsTheNeighbour)
         EXPECT_EQ(rig.Ctl<QListWidget>(1030)->currentItem()->text(), c.next);
     }
     // The only entry: nothing is current after it.
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     area->PlayOrder = {QStringLiteral("字幕0")};
     rig.Load(*area);
     rig.Click(1010);
@@ -604,8 +604,8 @@ TEST(PhotoPane, MoveUpAndDown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        Rig rig;
-        auto area = AnArea();
+        PhotoRig rig;
+        auto area = PhotoArea();
         area->CurrentItemName = area->PlayOrder[c.row];
         rig.Load(*area);
         rig.Click(c.button);
@@ -620,8 +620,8 @@ TEST(PhotoPane, MoveUpAndDown)
 
 TEST(PhotoPane, SelectingAnItemForgetsThePageSelection)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     rig.Load(*area);
     rig.SelectItem(1);
     ASSERT_EQ(rig.view.Codes(), Codes{2814});
@@ -649,8 +649,8 @@ TEST(PhotoPane, PropertyEdits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        Rig rig;
-        auto area = AnArea();
+        PhotoRig rig;
+        auto area = PhotoArea();
         rig.Load(*area);
         rig.Type(c.id, c.typed, c.leave);
         ASSERT_EQ(rig.view.Codes(), Codes{c.code});
@@ -667,8 +667,8 @@ TEST(PhotoPane, PropertyEdits)
 
 TEST(PhotoPane, StayAndSpacingArrows)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     rig.Load(*area);
     rig.Type(1044, QStringLiteral("0"));
     rig.view.sent.clear();
@@ -697,8 +697,8 @@ TEST(PhotoPane, StayAndSpacingArrows)
 
 TEST(PhotoPane, EntryAndExitSwitches)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     rig.Load(*area); // page 1 of the caption: entry 1, speed 3, 2 s; exit on 2, speed 5
     EXPECT_EQ(rig.Ctl<QComboBox>(1330)->currentText(), QStringLiteral("5"));
     rig.Click(1328);
@@ -721,8 +721,8 @@ TEST(PhotoPane, EntryAndExitSwitches)
 // the copy by another item.
 TEST(PhotoPane, SwitchesSendWhatTheControlsShow)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     area->CurrentItemName = QStringLiteral("文本0"); // page 0: entry 1, speed 2, 5 s; exit 6 off
     area->CurrentPage = 0;
     rig.Load(*area);
@@ -733,8 +733,8 @@ TEST(PhotoPane, SwitchesSendWhatTheControlsShow)
 
 TEST(PhotoPane, PageListSelectsAndTicks)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     rig.Load(*area); // caption, pages 0 and 2 ticked, page 1 current
     // Selecting a row: that page becomes current, the ticks stay.
     rig.Pages()->setCurrentItem(rig.Pages()->topLevelItem(2));
@@ -755,7 +755,7 @@ TEST(PhotoPane, PageListSelectsAndTicks)
     EXPECT_EQ(rig.view.sent[2].pageSelection, QString());
     EXPECT_EQ(rig.view.sent[3].pageSelection, QStringLiteral("0|1|2|"));
     // A page whose entry effect has no name in the list is left alone.
-    auto other = AnArea();
+    auto other = PhotoArea();
     other->CaptionItems[0]->ScrollPages.Publish(ItemPageList{Page(1, 999, 0, 0, 0, 0, 0), Page(1, 1, 0, 0, 0, 0, 0)});
     other->CurrentPage = 1;
     rig.Load(*other);
@@ -775,8 +775,8 @@ TEST(PhotoPane, EditorMessagesAreRelayed)
         {UM_TEXTVALIGN, 2, 2744},
     };
     for (const Case& c : cases) {
-        Rig rig;
-        auto area = AnArea();
+        PhotoRig rig;
+        auto area = PhotoArea();
         rig.Load(*area);
         rig.pane.windowProc(c.message, 0, c.lParam);
         ASSERT_EQ(rig.view.Codes(), Codes{c.code});
@@ -792,8 +792,8 @@ TEST(PhotoPane, EditorMessagesAreRelayed)
 // A reload from the view while the item list's own handler runs leaves the list whole.
 TEST(PhotoPane, ReloadDuringASelection)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     rig.Load(*area);
     rig.view.onSend = [&](WPARAM code) {
         if (code != 2814)
@@ -811,7 +811,7 @@ TEST(PhotoPane, ReloadDuringASelection)
 
 TEST(PhotoPane, LanguageRelabels)
 {
-    Rig rig;
+    PhotoRig rig;
     UiTexts().SetText(821, QStringLiteral("Caption"));
     rig.pane.windowProc(UM_LANGUAGE, 0, 0);
     EXPECT_EQ(rig.Ctl<QAbstractButton>(1067)->text(), QStringLiteral("Caption"));
@@ -822,8 +822,8 @@ TEST(PhotoPane, LanguageRelabels)
 // the language changes under rows already shown.
 TEST(PhotoPane, PageNumbersShowWhole)
 {
-    Rig rig;
-    auto area = AnArea();
+    PhotoRig rig;
+    auto area = PhotoArea();
     rig.Load(*area);
     QTreeWidget* pages = rig.Pages();
     ASSERT_GT(pages->topLevelItemCount(), 1);
@@ -843,7 +843,7 @@ TEST(PhotoPane, PageNumbersShowWhole)
 // The exit side's headings come from the text table like the others.
 TEST(PhotoPane, ExitHeadingsFollowTheLanguage)
 {
-    Rig rig;
+    PhotoRig rig;
     EXPECT_EQ(rig.Pages()->headerItem()->text(4), QStringLiteral("退场特技"));
     EXPECT_EQ(rig.Pages()->headerItem()->text(5), QStringLiteral("退场速度(级)"));
     UiTexts().SetText(1322, QStringLiteral("Exit effect"));

@@ -167,7 +167,7 @@ TEST(PictureItem, Defaults)
     EXPECT_EQ(picture.FileSize, 0);
 }
 
-QString WriteFile(QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+QString WritePictureFile(QTemporaryDir& dir, const char* name, const QByteArray& bytes)
 {
     const QString path = dir.filePath(QLatin1String(name));
     QFile f(path);
@@ -191,7 +191,7 @@ TEST(PictureItem, APictureIsSqueezedOverTheWholePage)
     ItemView screen;
     CPhotopicCrol picture;
     screen.Attach(picture, 64, 32);
-    picture.FilePath = WriteFile(dir, "wide.bmp", HalfAndHalf());
+    picture.FilePath = WritePictureFile(dir, "wide.bmp", HalfAndHalf());
     ASSERT_TRUE(picture.LoadPictureFile());
     EXPECT_EQ(picture.FileSize, HalfAndHalf().size());
     picture.RebuildPages();
@@ -209,7 +209,7 @@ TEST(PictureItem, EffectsStayThroughEveryResize)
     ItemView screen;
     CPhotopicCrol picture;
     screen.Attach(picture, 64, 32);
-    picture.FilePath = WriteFile(dir, "wide.bmp", HalfAndHalf());
+    picture.FilePath = WritePictureFile(dir, "wide.bmp", HalfAndHalf());
     ASSERT_TRUE(picture.LoadPictureFile());
     picture.RebuildPages();
     EXPECT_EQ(picture.PageRecord().EntryEffect, 9);
@@ -320,7 +320,7 @@ TEST(PictureItem, AReloadedPictureRendersFromItsStoredImage)
     ItemView screen;
     CPhotopicCrol picture;
     screen.Attach(picture, 64, 32);
-    picture.FilePath = WriteFile(dir, "wide.bmp", HalfAndHalf());
+    picture.FilePath = WritePictureFile(dir, "wide.bmp", HalfAndHalf());
     ASSERT_TRUE(picture.LoadPictureFile());
     picture.RebuildPages();
     const QByteArray bytes = Store([&](Archive& ar) { picture.Serialize(ar); });

@@ -11,13 +11,13 @@ namespace {
 
 // A full block: in Unifont at 16 pixels it lights its whole 8 x 16 cell. It is a
 // double-byte character: it advances by its size.
-const QString kBlock = QStringLiteral("█");
+const QString kTextBlock = QStringLiteral("█");
 
-using Ints = std::vector<std::int64_t>;
+using TextInts = std::vector<std::int64_t>;
 
 CRtfText Block(int size = 16)
 {
-    return TextRun(kBlock, size);
+    return TextRun(kTextBlock, size);
 }
 
 CRtfDoc DocOf(std::vector<CRtfParagraph> paragraphs)
@@ -27,9 +27,9 @@ CRtfDoc DocOf(std::vector<CRtfParagraph> paragraphs)
     return doc;
 }
 
-Ints Column(const CPhotowordCrol::Layout& layout, std::int64_t CPhotowordCrol::Placement::*f)
+TextInts TextColumn(const CPhotowordCrol::Layout& layout, std::int64_t CPhotowordCrol::Placement::*f)
 {
-    Ints out;
+    TextInts out;
     for (const auto& r : layout.Runs)
         out.push_back(r.*f);
     return out;
@@ -74,7 +74,7 @@ TEST(TextItem, HalfWidthCellsForTheListedFaces)
     for (auto [face, advance] : cases) {
         CPhotowordCrol text;
         text.Reader.Doc = DocOf({Paragraph({TextRun(QStringLiteral("A"), 16, QString::fromUtf8(face)), Block()})});
-        const Ints xs = Column(text.LayOut(QSize(200, 32)), &CPhotowordCrol::Placement::X);
+        const TextInts xs = TextColumn(text.LayOut(QSize(200, 32)), &CPhotowordCrol::Placement::X);
         ASSERT_EQ(xs.size(), 2u);
         if (QByteArray(face) == "-" || QByteArray(face).isEmpty()) {
             // Not in the list: measured in the face that stands in for it.
@@ -93,7 +93,7 @@ TEST(TextItem, CentredLineOfWidth50StartsAt7)
     text.Reader.Doc = DocOf({Paragraph({Block(), Block()}, 1)});
     const auto layout = text.LayOut(QSize(64, 32));
     EXPECT_EQ(layout.LineWidths.at(0), 50);
-    EXPECT_EQ(Column(layout, &CPhotowordCrol::Placement::X), (Ints{7, 32}));
+    EXPECT_EQ(TextColumn(layout, &CPhotowordCrol::Placement::X), (TextInts{7, 32}));
 }
 
 TEST(TextItem, MiddleOfAPageOfHeight20StartsAt6)
@@ -103,7 +103,7 @@ TEST(TextItem, MiddleOfAPageOfHeight20StartsAt6)
     text.Reader.Doc = DocOf({Paragraph({Block(20)})});
     const auto layout = text.LayOut(QSize(64, 32));
     EXPECT_EQ(layout.PageHeights.at(0), 20);
-    EXPECT_EQ(Column(layout, &CPhotowordCrol::Placement::Y), (Ints{6}));
+    EXPECT_EQ(TextColumn(layout, &CPhotowordCrol::Placement::Y), (TextInts{6}));
     EXPECT_EQ(layout.Pages, 1);
 }
 
@@ -116,8 +116,8 @@ TEST(TextItem, ASpaceAtTheEdgeStandsPastItInsteadOfWrapping)
     text.Reader.Doc = DocOf({Paragraph({Block(), Block(), Block(), TextRun(QStringLiteral("A"), 16, song),
                                         TextRun(QStringLiteral(" "), 16, song), TextRun(QStringLiteral("B"), 16, song)})});
     const auto layout = text.LayOut(QSize(64, 64));
-    EXPECT_EQ(Column(layout, &CPhotowordCrol::Placement::X), (Ints{0, 16, 32, 48, 57, 0}));
-    EXPECT_EQ(Column(layout, &CPhotowordCrol::Placement::Y), (Ints{0, 0, 0, 0, 0, 17}));
+    EXPECT_EQ(TextColumn(layout, &CPhotowordCrol::Placement::X), (TextInts{0, 16, 32, 48, 57, 0}));
+    EXPECT_EQ(TextColumn(layout, &CPhotowordCrol::Placement::Y), (TextInts{0, 0, 0, 0, 0, 17}));
 }
 
 TEST(TextItem, ItalicAllowanceFromTheFirstItalicRunOn)
@@ -127,7 +127,7 @@ TEST(TextItem, ItalicAllowanceFromTheFirstItalicRunOn)
     CPhotowordCrol text;
     text.Reader.Doc =
         DocOf({Paragraph({Block(), Block()}), Paragraph({italic, Block()}), Paragraph({Block(), Block()})});
-    EXPECT_EQ(Column(text.LayOut(QSize(200, 200)), &CPhotowordCrol::Placement::X), (Ints{0, 16, 0, 17, 0, 17}));
+    EXPECT_EQ(TextColumn(text.LayOut(QSize(200, 200)), &CPhotowordCrol::Placement::X), (TextInts{0, 16, 0, 17, 0, 17}));
 }
 
 TEST(TextItem, LastRunStartingANewPageIsStillOutput)
@@ -135,7 +135,7 @@ TEST(TextItem, LastRunStartingANewPageIsStillOutput)
     CPhotowordCrol text;
     text.Reader.Doc = DocOf({Paragraph({Block(), Block(), Block()})});
     const auto layout = text.LayOut(QSize(32, 16));
-    EXPECT_EQ(Column(layout, &CPhotowordCrol::Placement::Page), (Ints{0, 1, 2}));
+    EXPECT_EQ(TextColumn(layout, &CPhotowordCrol::Placement::Page), (TextInts{0, 1, 2}));
     EXPECT_EQ(layout.Pages, 3);
 }
 
@@ -221,7 +221,7 @@ TEST(TextItem, StopsAtThePageBudgetAndSaysSo)
     ItemView screen;
     CPhotowordCrol text;
     screen.Attach(text, 2048, 2048);
-    std::vector<CRtfParagraph> paragraphs(40, Paragraph({TextRun(kBlock, 1024)}));
+    std::vector<CRtfParagraph> paragraphs(40, Paragraph({TextRun(kTextBlock, 1024)}));
     text.Reader.Doc = DocOf(paragraphs);
     text.RebuildPages();
     EXPECT_TRUE(text.PagesCut);
@@ -229,7 +229,7 @@ TEST(TextItem, StopsAtThePageBudgetAndSaysSo)
     EXPECT_EQ(screen.dialogs.shown.size(), 1u);
 }
 
-void FillSample(CPhotowordCrol& text)
+void FillTextSample(CPhotowordCrol& text)
 {
     text.Key = QStringLiteral("Caption,1");
     text.FilePath = NoFilePath();
@@ -243,7 +243,7 @@ void FillSample(CPhotowordCrol& text)
 TEST(TextItem, RecordBytesByHand)
 {
     CPhotowordCrol text;
-    FillSample(text);
+    FillTextSample(text);
     CControlWindow base = text;
     const QByteArray expected = Store([&](Archive& ar) { base.Serialize(ar); }) + Str("C:\\") + Str("T") +
                                 Le32(0)                           // pages
@@ -263,7 +263,7 @@ TEST(TextItem, RecordBytesByHand)
 TEST(TextItem, FilesBeforeVersion260KeepTheTopPlace)
 {
     CPhotowordCrol text;
-    FillSample(text);
+    FillTextSample(text);
     const QByteArray bytes = Store([&](Archive& ar) { text.Serialize(ar, 3040); });
     for (auto [fileVersion, expected] : {std::pair{250, 1}, std::pair{259, 1}, std::pair{260, 3}}) {
         const int version = fileVersion;

@@ -8,7 +8,7 @@
 namespace korva {
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> b)
+QByteArray GbkBytes(std::initializer_list<int> b)
 {
     QByteArray out;
     for (int v : b)
@@ -26,16 +26,16 @@ class GbkKnownTexts : public ::testing::TestWithParam<KnownText> {};
 // Bytes taken from iconv's CP936 table on the command line.
 INSTANTIATE_TEST_SUITE_P(
     Codec, GbkKnownTexts,
-    ::testing::Values(KnownText{u"宋体", Bytes({0xCB, 0xCE, 0xCC, 0xE5})},
-                      KnownText{u"提示", Bytes({0xCC, 0xE1, 0xCA, 0xBE})},
-                      KnownText{u"节目", Bytes({0xBD, 0xDA, 0xC4, 0xBF})},
-                      KnownText{u"顯示", Bytes({0xEF, 0x40, 0xCA, 0xBE})}, // GBK's extension
-                      KnownText{u"\u3000", Bytes({0xA1, 0xA1})},          // full-width space
-                      KnownText{u"\u2014", Bytes({0xA1, 0xAA})},
-                      KnownText{u"é", Bytes({0xA8, 0xA6})},
-                      KnownText{u"\u20AC", Bytes({0x80})},                // the one-byte euro
-                      KnownText{u"乗", Bytes({0x81, 0x5C})},              // trail byte is '\'
-                      KnownText{u"A=\\誠", Bytes({'A', '=', '\\', 0xD5, 0x5C})},
+    ::testing::Values(KnownText{u"宋体", GbkBytes({0xCB, 0xCE, 0xCC, 0xE5})},
+                      KnownText{u"提示", GbkBytes({0xCC, 0xE1, 0xCA, 0xBE})},
+                      KnownText{u"节目", GbkBytes({0xBD, 0xDA, 0xC4, 0xBF})},
+                      KnownText{u"顯示", GbkBytes({0xEF, 0x40, 0xCA, 0xBE})}, // GBK's extension
+                      KnownText{u"\u3000", GbkBytes({0xA1, 0xA1})},          // full-width space
+                      KnownText{u"\u2014", GbkBytes({0xA1, 0xAA})},
+                      KnownText{u"é", GbkBytes({0xA8, 0xA6})},
+                      KnownText{u"\u20AC", GbkBytes({0x80})},                // the one-byte euro
+                      KnownText{u"乗", GbkBytes({0x81, 0x5C})},              // trail byte is '\'
+                      KnownText{u"A=\\誠", GbkBytes({'A', '=', '\\', 0xD5, 0x5C})},
                       KnownText{u"", QByteArray()}));
 
 TEST_P(GbkKnownTexts, EncodesDecodesAndCounts)
@@ -58,7 +58,7 @@ TEST(GbkCodec, UnmappableCharactersBecomeQuestionMarks)
 TEST(GbkCodec, UserDefinedAreasRoundTrip)
 {
     // Code page 936 keeps its user-defined areas in the private use area.
-    const QByteArray gbk = Bytes({0xAA, 0xA1, 0xFE, 0xFE, 0xA1, 0x40, 0xA7, 0xA0});
+    const QByteArray gbk = GbkBytes({0xAA, 0xA1, 0xFE, 0xFE, 0xA1, 0x40, 0xA7, 0xA0});
     const QString text = FromGbk(gbk);
     EXPECT_EQ(text, QString::fromUtf16(u"\uE000\uE4C5\uE4C6\uE765"));
     EXPECT_EQ(ToGbk(text), gbk);
@@ -71,7 +71,7 @@ TEST(GbkCodec, EveryMappedPairRoundTrips)
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             if (trail == 0x7F)
                 continue;
-            const QByteArray pair = Bytes({lead, trail});
+            const QByteArray pair = GbkBytes({lead, trail});
             const QString text = FromGbk(pair);
             ASSERT_EQ(text.size(), 1) << std::hex << lead << ' ' << trail;
             if (text[0] == QChar(0xFFFD))
@@ -93,15 +93,15 @@ class GbkBadInput : public ::testing::TestWithParam<BadInput> {};
 INSTANTIATE_TEST_SUITE_P(
     Codec, GbkBadInput,
     ::testing::Values(
-        BadInput{Bytes({0xCB}), u"\uFFFD"},                          // lead byte at the end
-        BadInput{Bytes({'a', 0xCB}), u"a\uFFFD"},
-        BadInput{Bytes({0xCB, '"', 'x'}), u"\uFFFD\"x"},             // '"' cannot be a trail
-        BadInput{Bytes({0xCB, '\r', '\n'}), u"\uFFFD\r\n"},
-        BadInput{Bytes({0xCB, 0x7F}), u"\uFFFD\u007F"},
-        BadInput{Bytes({0xFF, 'a'}), u"\uFFFDa"},
-        BadInput{Bytes({0xCB, 0xFF}), u"\uFFFD\uFFFD"},
-        BadInput{Bytes({0xA2, 0xAB, 0xD7, 0xFA}), u"\uFFFD\uFFFD"},      // valid pairs with no character
-        BadInput{Bytes({0xCB, 0xCE, 0xCC}), u"宋\uFFFD"}));
+        BadInput{GbkBytes({0xCB}), u"\uFFFD"},                          // lead byte at the end
+        BadInput{GbkBytes({'a', 0xCB}), u"a\uFFFD"},
+        BadInput{GbkBytes({0xCB, '"', 'x'}), u"\uFFFD\"x"},             // '"' cannot be a trail
+        BadInput{GbkBytes({0xCB, '\r', '\n'}), u"\uFFFD\r\n"},
+        BadInput{GbkBytes({0xCB, 0x7F}), u"\uFFFD\u007F"},
+        BadInput{GbkBytes({0xFF, 'a'}), u"\uFFFDa"},
+        BadInput{GbkBytes({0xCB, 0xFF}), u"\uFFFD\uFFFD"},
+        BadInput{GbkBytes({0xA2, 0xAB, 0xD7, 0xFA}), u"\uFFFD\uFFFD"},      // valid pairs with no character
+        BadInput{GbkBytes({0xCB, 0xCE, 0xCC}), u"宋\uFFFD"}));
 
 TEST_P(GbkBadInput, DecodesToReplacementCharacters)
 {
@@ -126,7 +126,7 @@ TEST(GbkCodec, IsSafeToUseFromManyThreadsAtOnce)
     for (auto& t : threads)
         t.join();
     for (const QByteArray& r : results)
-        EXPECT_EQ(r, Bytes({0xCB, 0xCE, 0xCC, 0xE5}));
+        EXPECT_EQ(r, GbkBytes({0xCB, 0xCE, 0xCC, 0xE5}));
 }
 
 // ---- searches that respect character boundaries ---------------------------------------
@@ -134,15 +134,15 @@ TEST(GbkCodec, IsSafeToUseFromManyThreadsAtOnce)
 TEST(GbkSearch, LastBackslashSkipsTrailBytes)
 {
     // config\乗 : the last byte is the trail byte 0x5C, not a backslash.
-    const QByteArray path = QByteArray("config\\") + Bytes({0x81, 0x5C});
+    const QByteArray path = QByteArray("config\\") + GbkBytes({0x81, 0x5C});
     EXPECT_EQ(path.lastIndexOf('\\'), 8);
     EXPECT_EQ(GbkLastIndexOf(path, '\\'), 6);
-    EXPECT_EQ(GbkLastIndexOf(Bytes({0xD5, 0x5C, 0x81, 0x5C}), '\\'), -1);
+    EXPECT_EQ(GbkLastIndexOf(GbkBytes({0xD5, 0x5C, 0x81, 0x5C}), '\\'), -1);
     EXPECT_EQ(GbkLastIndexOf(QByteArray("a\\b\\c"), '\\'), 3);
     EXPECT_EQ(GbkLastIndexOf(QByteArray(), '\\'), -1);
     // 0x5C is always a valid trail byte, so after any lead byte it belongs to the
     // lead byte's character, as the decoder sees it.
-    EXPECT_EQ(GbkLastIndexOf(Bytes({'a', 0xCB, 0x5C}), '\\'), -1);
+    EXPECT_EQ(GbkLastIndexOf(GbkBytes({'a', 0xCB, 0x5C}), '\\'), -1);
 }
 
 struct IndexCase {
@@ -160,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"KEY = value", " = ", 0, 3},
         IndexCase{"KEY = value", " = ", 4, -1},
         IndexCase{"KEY=value", " = ", 0, -1},
-        IndexCase{QByteArray("a") + Bytes({0x81, 0x5C}) + "\\b", "\\", 0, 3},
-        IndexCase{Bytes({0x81, 0x5C, 0x81, 0x5C}), "\\", 0, -1},
+        IndexCase{QByteArray("a") + GbkBytes({0x81, 0x5C}) + "\\b", "\\", 0, 3},
+        IndexCase{GbkBytes({0x81, 0x5C, 0x81, 0x5C}), "\\", 0, -1},
         // "\x5C\x81" occurs across the two characters only.
-        IndexCase{Bytes({0x81, 0x5C, 0x81, 0x5C}), Bytes({0x5C, 0x81}), 0, -1},
-        IndexCase{Bytes({0x81, 0x5C, 0x81, 0x5C}), Bytes({0x81, 0x5C}), 1, 2},
+        IndexCase{GbkBytes({0x81, 0x5C, 0x81, 0x5C}), GbkBytes({0x5C, 0x81}), 0, -1},
+        IndexCase{GbkBytes({0x81, 0x5C, 0x81, 0x5C}), GbkBytes({0x81, 0x5C}), 1, 2},
         IndexCase{"abc", "", 0, -1},
         IndexCase{"abc", "c", 5, -1},
         IndexCase{"abc", "a", -3, 0}));

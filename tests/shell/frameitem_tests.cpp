@@ -20,11 +20,11 @@ using namespace korva;
 
 namespace {
 
-const QByteArray kNone = QByteArray::fromHex("CEDE"); // "无"
+const QByteArray kBorderNone = QByteArray::fromHex("CEDE"); // "无"
 
 // The base record of an area at (0, 0) of size w x h with the given border fields.
-void BaseRecord(Bytes& b, const QByteArray& key, const QByteArray& name, const QByteArray& programKey, int w, int h,
-                bool borderOn = false, const QByteArray& path = kNone, const QByteArray& picture = kNone,
+void BorderBaseRecord(Bytes& b, const QByteArray& key, const QByteArray& name, const QByteArray& programKey, int w, int h,
+                bool borderOn = false, const QByteArray& path = kBorderNone, const QByteArray& picture = kBorderNone,
                 int borderWidth = 1, int colour = 255)
 {
     b.pt(0, 0).pt(0, 0).ints({w, h}).pt(0, 0);
@@ -48,7 +48,7 @@ TEST(BorderItemRecord, BaseRecordThenItsOwnFields)
     item.OwnerKey = QStringLiteral("Humidity,0");
 
     Bytes expected;
-    BaseRecord(expected, "FrameManage,0", "A", "LED,0", 0, 0);
+    BorderBaseRecord(expected, "FrameManage,0", "A", "LED,0", 0, 0);
     expected.i32(1).str("s").ints({2, 3, 1}).str("Humidity,0");
 
     QByteArray bytes;
@@ -159,9 +159,9 @@ TEST_F(BorderItems, ProjectRoundTripLinksItemsAndBuildsBorders)
     // base record and its own fields.
     Bytes tail;
     tail.i32(1);
-    BaseRecord(tail, "FrameManage,0", "B", "LED,0", 0, 0);
+    BorderBaseRecord(tail, "FrameManage,0", "B", "LED,0", 0, 0);
     tail.i32(0).str("").ints({0, 0, 0}).str("LED,0");
-    BaseRecord(tail, "FrameManage,1", "B", "LED,0", 0, 0);
+    BorderBaseRecord(tail, "FrameManage,1", "B", "LED,0", 0, 0);
     tail.i32(0).str("").ints({0, 0, 1}).str("Humidity,0");
     EXPECT_TRUE(bytes.endsWith(tail.data()));
 

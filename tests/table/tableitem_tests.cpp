@@ -15,9 +15,9 @@ namespace {
 
 using namespace picturekit;
 
-constexpr ColorRef kRed = 255;
-constexpr ColorRef kGreen = 65280;
-constexpr ColorRef kYellow = 65535;
+constexpr ColorRef kItemRed = 255;
+constexpr ColorRef kItemGreen = 65280;
+constexpr ColorRef kItemYellow = 65535;
 
 // A model of the given sizes (row 0 and column 0 the headers), every table cell with
 // an empty text on the given background, red grid lines, centred.
@@ -129,7 +129,7 @@ TEST(TableItemLayout, OnePageLinesAndCells)
     // Columns 4 and 6 wide, rows 3 and 4 high, centred on 16 x 12: x0 = 3, top 1.
     ItemView screen;
     CPhototableCrol item;
-    CTableDoc t = MakeTable({5, 3, 4}, {5, 4, 6}, kGreen);
+    CTableDoc t = MakeTable({5, 3, 4}, {5, 4, 6}, kItemGreen);
     At(t, 2, 2).BackColor = 0;
     const auto pages = Render(screen, item, t, 16, 12);
     ASSERT_EQ(pages.size(), 1u);
@@ -140,11 +140,11 @@ TEST(TableItemLayout, OnePageLinesAndCells)
     EXPECT_EQ(page.ViewWindow, &screen.view);
     const Bitmap& b = *page.PageBitmap;
     // Lines at y 1, 4, 8 from x 3 to 13; at x 3, 7, 13 from y 1 to 8.
-    EXPECT_EQ(Picture(b, kRed), Blocks(16, 12,
+    EXPECT_EQ(Picture(b, kItemRed), picturekit::Blocks(16, 12,
                                        {{3, 1, 11, 1}, {3, 4, 11, 1}, {3, 8, 11, 1}, {3, 1, 1, 8}, {7, 1, 1, 8},
                                         {13, 1, 1, 8}}));
     // Cells inside the lines; the header row and column are not drawn.
-    EXPECT_EQ(Picture(b, kGreen), Blocks(16, 12, {{4, 2, 3, 2}, {8, 2, 5, 2}, {4, 5, 3, 3}}));
+    EXPECT_EQ(Picture(b, kItemGreen), picturekit::Blocks(16, 12, {{4, 2, 3, 2}, {8, 2, 5, 2}, {4, 5, 3, 3}}));
 }
 
 TEST(TableItemLayout, TableLeftByAlignment)
@@ -165,7 +165,7 @@ TEST(TableItemLayout, TableLeftByAlignment)
         CPhototableCrol item;
         const auto pages = Render(screen, item, t, c.pageWidth, 8);
         ASSERT_EQ(pages.size(), 1u);
-        const std::vector<int> lit = LitColumns(*pages[0].PageBitmap, 1, kRed);
+        const std::vector<int> lit = LitColumns(*pages[0].PageBitmap, 1, kItemRed);
         ASSERT_FALSE(lit.empty());
         EXPECT_EQ(lit.front(), std::max<std::int64_t>(c.x0, 0)) << c.align << " " << c.pageWidth;
         EXPECT_EQ(lit.back(), std::min<std::int64_t>(c.x0 + 10, c.pageWidth - 1)) << c.align << " " << c.pageWidth;
@@ -181,13 +181,13 @@ TEST(TableItemLayout, TitleOnEveryPageInItsColour)
     t.Title = QStringLiteral("H");
     t.TitleFace = QStringLiteral("Unifont");
     t.TitleSize = 12;
-    t.GridColor = std::int32_t(kGreen);
+    t.GridColor = std::int32_t(kItemGreen);
     struct Case {
         const char* name;
         ColorRef ink; // 0: no title colour, the title is not seen
     };
     // Names of every shipped language count, whatever the language now.
-    const Case cases[] = {{"红色", kRed}, {"紅色", kRed}, {"Red", kRed}, {"Yellow", kYellow}, {"Blue", 0}};
+    const Case cases[] = {{"红色", kItemRed}, {"紅色", kItemRed}, {"Red", kItemRed}, {"Yellow", kItemYellow}, {"Blue", 0}};
     for (const Case& c : cases) {
         t.TitleColor = QString::fromUtf8(c.name);
         ItemView screen;
@@ -197,8 +197,8 @@ TEST(TableItemLayout, TitleOnEveryPageInItsColour)
         for (const PINGDATA& page : pages) {
             const Bitmap& b = *page.PageBitmap;
             // The grid starts under the title: top = size + 3.
-            EXPECT_EQ(LitColumns(b, 15, kGreen), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
-            EXPECT_TRUE(LitColumns(b, 14, kGreen).empty());
+            EXPECT_EQ(LitColumns(b, 15, kItemGreen), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+            EXPECT_TRUE(LitColumns(b, 14, kItemGreen).empty());
             const int black = CountOf(b, 0, 0, 15);
             if (c.ink) {
                 EXPECT_GT(CountOf(b, c.ink, 1, 12), 0) << c.name;
@@ -217,7 +217,7 @@ std::vector<std::pair<int, int>> TitleRuns(const Bitmap& b, int gridTop)
     for (int x = 0; x < b.Width(); ++x) {
         bool lit = false;
         for (int y = 0; y < gridTop; ++y)
-            lit = lit || b.GetPixel(x, y) == kRed;
+            lit = lit || b.GetPixel(x, y) == kItemRed;
         if (!lit)
             continue;
         if (!runs.empty() && runs.back().second == x - 1)
@@ -243,7 +243,7 @@ TEST(TableItemLayout, TitleLettersAreHalfTheTitleSizeWide)
             for (bool bold : {false, true}) {
                 CTableDoc t = MakeTable({0, 10}, {0, 60});
                 t.TableAlign = 1;
-                t.GridColor = std::int32_t(kGreen);
+                t.GridColor = std::int32_t(kItemGreen);
                 t.ShowTitle = true;
                 t.Title = QStringLiteral("Sum");
                 t.TitleFace = QString::fromUtf8(face.name);
@@ -257,11 +257,11 @@ TEST(TableItemLayout, TitleLettersAreHalfTheTitleSizeWide)
                 ASSERT_EQ(pages.size(), 1u);
                 const Bitmap& b = *pages[0].PageBitmap;
                 const std::string where = std::string(face.name) + " " + std::to_string(size) + (bold ? " bold" : "");
-                const QString band = Picture(b, kRed).left(81 * (size + 3));
+                const QString band = Picture(b, kItemRed).left(81 * (size + 3));
                 const int x0 = 1;
                 const int w = size / 2;
                 // Only within the title's rectangle, rows 1 to size - 1.
-                EXPECT_EQ(CountOf(b, kRed, 1, size), CountOf(b, kRed)) << where;
+                EXPECT_EQ(CountOf(b, kItemRed, 1, size), CountOf(b, kItemRed)) << where;
                 const auto runs = TitleRuns(b, size + 3);
                 ASSERT_FALSE(runs.empty()) << where;
                 const int first = runs.front().first;
@@ -300,7 +300,7 @@ TEST(TableItemLayout, ALongTitleEndsAtTheTablesRightEdge)
         // Columns of 10 from x0 = 1: the title's rectangle ends before x 21.
         CTableDoc t = MakeTable({0, 10}, {0, 10, 10});
         t.TableAlign = 1;
-        t.GridColor = std::int32_t(kGreen);
+        t.GridColor = std::int32_t(kItemGreen);
         t.ShowTitle = true;
         t.Title = QStringLiteral("Summe der Werte");
         t.TitleFace = QString::fromUtf8(face);
@@ -335,15 +335,15 @@ TEST(TableItemLayout, ATallRowStandsAloneAndIsCut)
 {
     ItemView screen;
     CPhototableCrol item;
-    CTableDoc t = MakeTable({20, 4, 30, 4}, {50, 6}, kYellow);
+    CTableDoc t = MakeTable({20, 4, 30, 4}, {50, 6}, kItemYellow);
     const auto pages = Render(screen, item, t, 8, 10);
     ASSERT_EQ(pages.size(), 3u);
     // Page 2 is the tall row: filled from y 2 to the bottom, its lower line cut off.
     const Bitmap& tall = *pages[1].PageBitmap;
-    EXPECT_EQ(Picture(tall, kYellow), Blocks(8, 10, {{2, 2, 5, 8}}));
-    EXPECT_EQ(Picture(tall, kRed), Blocks(8, 10, {{1, 1, 7, 1}, {1, 1, 1, 9}, {7, 1, 1, 9}}));
+    EXPECT_EQ(Picture(tall, kItemYellow), picturekit::Blocks(8, 10, {{2, 2, 5, 8}}));
+    EXPECT_EQ(Picture(tall, kItemRed), picturekit::Blocks(8, 10, {{1, 1, 7, 1}, {1, 1, 1, 9}, {7, 1, 1, 9}}));
     // The last page starts again at the top.
-    EXPECT_EQ(Picture(*pages[2].PageBitmap, kYellow), Blocks(8, 10, {{2, 2, 5, 3}}));
+    EXPECT_EQ(Picture(*pages[2].PageBitmap, kItemYellow), picturekit::Blocks(8, 10, {{2, 2, 5, 3}}));
 }
 
 TEST(TableItemLayout, CellTextsByFormat)
@@ -359,7 +359,7 @@ TEST(TableItemLayout, CellTextsByFormat)
         CPhototableCrol item;
         CTableDoc t = MakeTable({0, 20}, {0, 60});
         At(t, 1, 1).Text = QStringLiteral("I");
-        At(t, 1, 1).TextColor = std::int32_t(kGreen);
+        At(t, 1, 1).TextColor = std::int32_t(kItemGreen);
         At(t, 1, 1).Format = c.format;
         t.TableAlign = 1; // x0 = 1: the cell's inside is x 2 to 60
         const auto pages = Render(screen, item, t, 64, 24);
@@ -381,17 +381,17 @@ TEST(TableItemLayout, MergedRangeAcrossPagesIsDrawnOnceOnItsFirstPage)
     // Rows of 4 on pages of 10: rows 1-2 and 3-4. The range covers rows 2-3.
     ItemView screen;
     CPhototableCrol item;
-    CTableDoc t = MakeTable({0, 4, 4, 4, 4}, {0, 5, 5}, kGreen);
+    CTableDoc t = MakeTable({0, 4, 4, 4, 4}, {0, 5, 5}, kItemGreen);
     t.TableAlign = 1;
-    At(t, 2, 1).BackColor = std::int32_t(kYellow);
+    At(t, 2, 1).BackColor = std::int32_t(kItemYellow);
     t.MergedRanges = {{2, 1, 3, 2}};
     const auto pages = Render(screen, item, t, 12, 10);
     ASSERT_EQ(pages.size(), 2u);
     // Page 1: the block from x 2 to 10, from y 6 down, cut at the page bottom.
-    EXPECT_EQ(Picture(*pages[0].PageBitmap, kYellow), Blocks(12, 10, {{2, 6, 9, 4}}));
+    EXPECT_EQ(Picture(*pages[0].PageBitmap, kItemYellow), picturekit::Blocks(12, 10, {{2, 6, 9, 4}}));
     // Page 2: row 3 is drawn as plain cells.
-    EXPECT_EQ(CountOf(*pages[1].PageBitmap, kYellow), 0);
-    EXPECT_EQ(Picture(*pages[1].PageBitmap, kGreen), Blocks(12, 10, {{2, 2, 4, 3}, {7, 2, 4, 3}, {2, 6, 4, 3}, {7, 6, 4, 3}}));
+    EXPECT_EQ(CountOf(*pages[1].PageBitmap, kItemYellow), 0);
+    EXPECT_EQ(Picture(*pages[1].PageBitmap, kItemGreen), picturekit::Blocks(12, 10, {{2, 2, 4, 3}, {7, 2, 4, 3}, {2, 6, 4, 3}, {7, 6, 4, 3}}));
 }
 
 TEST(TableItemLayout, MergedTextIsAlignedLikeTheTitle)
@@ -403,7 +403,7 @@ TEST(TableItemLayout, MergedTextIsAlignedLikeTheTitle)
         t.TableAlign = 1;
         t.TitleAlign = align;
         At(t, 1, 1).Text = QStringLiteral("I");
-        At(t, 1, 1).TextColor = std::int32_t(kGreen);
+        At(t, 1, 1).TextColor = std::int32_t(kItemGreen);
         At(t, 1, 1).Format = 32796; // left, which the block does not follow
         t.MergedRanges = {{1, 1, 1, 2}};
         const auto pages = Render(screen, item, t, 64, 48);
@@ -426,16 +426,16 @@ TEST(TableItemLayout, ARangeStartingInAPagesLastRowsIsDrawnOnThatPage)
     // its title.
     ItemView screen;
     CPhototableCrol item;
-    CTableDoc t = MakeTable({0, 5, 5, 20}, {0, 5, 5}, kGreen);
+    CTableDoc t = MakeTable({0, 5, 5, 20}, {0, 5, 5}, kItemGreen);
     t.TableAlign = 1;
     t.ShowTitle = true;
     t.TitleSize = 12;
-    At(t, 2, 1).BackColor = std::int32_t(kYellow);
+    At(t, 2, 1).BackColor = std::int32_t(kItemYellow);
     t.MergedRanges = {{2, 1, 3, 2}};
     const auto pages = Render(screen, item, t, 12, 30);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(Picture(*pages[0].PageBitmap, kYellow), Blocks(12, 30, {{2, 21, 9, 9}}));
-    EXPECT_EQ(CountOf(*pages[1].PageBitmap, kYellow), 0);
+    EXPECT_EQ(Picture(*pages[0].PageBitmap, kItemYellow), picturekit::Blocks(12, 30, {{2, 21, 9, 9}}));
+    EXPECT_EQ(CountOf(*pages[1].PageBitmap, kItemYellow), 0);
 }
 
 TEST(TableItemLayout, WhichMergedRangesAreDrawn)
@@ -504,7 +504,7 @@ TEST(TableItemCompile, PagesPackedWithTwentySpareBytes)
         // One colour, horizontal: rows top to bottom.
         ItemView screen;
         CPhototableCrol item;
-        ASSERT_EQ(Render(screen, item, StripTable(kRed), 32, 3).size(), 1u);
+        ASSERT_EQ(Render(screen, item, StripTable(kItemRed), 32, 3).size(), 1u);
         ASSERT_TRUE(item.Compile());
         EXPECT_EQ(item.DataSize, 12);
         EXPECT_EQ(DataOf(item).toHex(), (dark + row + row + spare).toHex());
@@ -513,12 +513,12 @@ TEST(TableItemCompile, PagesPackedWithTwentySpareBytes)
         // Two colours: the red plane, then the green one; red lines have none.
         ItemView screen(PosterLed, TwoColor);
         CPhototableCrol item;
-        Render(screen, item, StripTable(kRed), 32, 3);
+        Render(screen, item, StripTable(kItemRed), 32, 3);
         ASSERT_TRUE(item.Compile());
         EXPECT_EQ(item.DataSize, 24);
         EXPECT_EQ(DataOf(item).toHex(), (dark + row + row + dark + dark + dark + spare).toHex());
         // Yellow lines are in both.
-        item.Table.GridColor = std::int32_t(kYellow);
+        item.Table.GridColor = std::int32_t(kItemYellow);
         item.RebuildPages();
         ASSERT_TRUE(item.Compile());
         EXPECT_EQ(DataOf(item).toHex(), (dark + row + row + dark + row + row + spare).toHex());
@@ -527,7 +527,7 @@ TEST(TableItemCompile, PagesPackedWithTwentySpareBytes)
         // Vertical: columns from the right, 3 pixels padded to 32, the padding lit.
         ItemView screen(BarLed, OneColor);
         CPhototableCrol item;
-        Render(screen, item, StripTable(kRed), 32, 3);
+        Render(screen, item, StripTable(kItemRed), 32, 3);
         ASSERT_TRUE(item.Compile());
         QByteArray expected;
         for (int x = 31; x >= 1; --x)
@@ -591,30 +591,30 @@ TEST(TableItemRecord, BytesByHand)
     item.ItemName = QStringLiteral("表格1");
     item.PageSelection = QStringLiteral("0|");
     auto bitmap = std::make_shared<Bitmap>(2, 2, 0);
-    bitmap->SetPixel(1, 0, kRed);
+    bitmap->SetPixel(1, 0, kItemRed);
     item.Pages.Publish(ItemPageList{MakePage({2, 2}, 1, 0, 0, 2000, 0, 0, 0, item, bitmap)});
     item.FileBytes = "abc";
     item.FileSize = 3;
 
     CControlWindow base = item;
     const QByteArray image = QByteArray("BM") + Le32(70) + Le32(0) + Le32(54) // file header
-                             + Le32(40) + Le32(2) + Le32(2) + Bytes({1, 0, 24, 0}) + QByteArray(24, '\0')
-                             + Bytes({0, 0, 0, 0, 0, 0, 0, 0}) + Bytes({0, 0, 0, 0, 0, 255, 0, 0}) // bottom-up BGR
+                             + Le32(40) + Le32(2) + Le32(2) + picturekit::Bytes({1, 0, 24, 0}) + QByteArray(24, '\0')
+                             + picturekit::Bytes({0, 0, 0, 0, 0, 0, 0, 0}) + picturekit::Bytes({0, 0, 0, 0, 0, 255, 0, 0}) // bottom-up BGR
                              + QByteArray(14, '\0');
     const QByteArray expected =
         Store([&](Archive& ar) { base.Serialize(ar); })                                   //
-        + Str("T") + Bytes({1}) + Le32(255) + Le32(7) + Le32(2) + Le32(2) + Le32(10) + Le32(5) // model head
+        + Str("T") + picturekit::Bytes({1}) + Le32(255) + Le32(7) + Le32(2) + Le32(2) + Le32(10) + Le32(5) // model head
         + Le32(2) + Le32(4) + Le32(5)                                                     // row heights
         + Le32(2) + Le32(3) + Le32(10)                                                    // column widths
         + Le32(2)                                                                         // cells
-        + Le32(5) + Le32(3) + Str("1") + Str("\xCB\xCE\xCC\xE5") + Le32(13) + Le32(255) + Le32(0) + Bytes({0}) +
+        + Le32(5) + Le32(3) + Str("1") + Str("\xCB\xCE\xCC\xE5") + Le32(13) + Le32(255) + Le32(0) + picturekit::Bytes({0}) +
         Le32(200) + Le32(0) + Le32(32813)                                                 //
         + Le32(5) + Le32(10) + Str("x") + Str("\xCB\xCE\xCC\xE5") + Le32(13) + Le32(65280) + Le32(65535) +
-        Bytes({1}) + Le32(800) + Le32(1) + Le32(32797)                                    //
+        picturekit::Bytes({1}) + Le32(800) + Le32(1) + Le32(32797)                                    //
         + Le32(1) + Le32(1) + Le32(0) + Le32(1) + Le32(1)                                 // ranges
         + Str("/tables/t.tbe") + Str("\xB1\xED\xB8\xF1" "1")                              // path, name
         + Le32(1) + Str("0|")                                                             // pages
-        + Le32(2) + Le32(2) + Le32(0) + Le32(0) + Le32(2000) + Bytes({1, 0}) + Le32(0) + Le32(0) + Le32(70) + image
+        + Le32(2) + Le32(2) + Le32(0) + Le32(0) + Le32(2000) + picturekit::Bytes({1, 0}) + Le32(0) + Le32(0) + Le32(70) + image
         + Le32(3) + QByteArray("abc");
     const QByteArray bytes = Store([&](Archive& ar) { item.Serialize(ar); });
     EXPECT_EQ(bytes.toHex(), expected.toHex());
