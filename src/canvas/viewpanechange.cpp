@@ -140,15 +140,8 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
             if (snapshot) {
                 // A border switched on and taken back keeps no border item (the pane
                 // asked for the item first).
-                if (!KeepWithinBudget(*area, before) && !area->BorderOn && BorderItemOf(area->Key)) {
-                    FRAMENOTICE off;
-                    off.Picture = NoBorderPicture();
-                    off.OwnerKey = area->Key;
-                    off.Level = 1;
-                    off.OwnerName = area->Name;
-                    off.ProgramKey = area->ProgramKey;
-                    OnFrameNotice(off);
-                }
+                if (!KeepWithinBudget(*area, before) && !area->BorderOn && BorderItemOf(area->Key))
+                    OnFrameNotice(BorderOffNotice(*area));
             } else if (ComesBackWithinBudget(*area)) {
                 area->CostLeftOut = false;
             } else {

@@ -1,8 +1,5 @@
 #include "poster/posterframes.h"
 
-#include <climits>
-#include <cstdlib>
-
 namespace korva {
 
 void ReduceFrameColours(Bitmap& frame)

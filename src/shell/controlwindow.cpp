@@ -5,6 +5,7 @@
 
 #include "platform/archivefields.h"
 #include "shell/ledview.h"
+#include "shell/records.h"
 
 namespace korva {
 
@@ -88,6 +89,17 @@ QString CControlWindow::KindWord() const
 {
     const qsizetype comma = Key.indexOf(QLatin1Char(','));
     return comma < 0 ? QString() : Key.left(comma + 1);
+}
+
+FRAMENOTICE BorderOffNotice(const CControlWindow& area)
+{
+    FRAMENOTICE notice;
+    notice.Picture = NoBorderPicture();
+    notice.OwnerKey = area.Key;
+    notice.Level = 1;
+    notice.OwnerName = area.Name;
+    notice.ProgramKey = area.ProgramKey;
+    return notice;
 }
 
 } // namespace korva

@@ -61,6 +61,9 @@ struct FRAMENOTICE {
     bool SwitchesOff() const { return Picture == NoBorderPicture(); }
 };
 
+// The notice that switches an area's border off, as its pane sends it.
+FRAMENOTICE BorderOffNotice(const CControlWindow& area);
+
 // One page of a paged content kind: its size, its seven effect settings in their
 // fixed order, the window it plays on and its rendered bitmap. The page bitmap is
 // shared so a preview that still shows a page keeps it alive while the owner

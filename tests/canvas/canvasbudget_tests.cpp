@@ -34,6 +34,7 @@
 #include "shell/framepicture.h"
 #include "shell/openprogress.h"
 #include "shell/records.h"
+#include "support/damagingview.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -623,14 +624,6 @@ TEST(ProjectBudget, ACompileLeavesNoPackedDataBehind)
 // longest an area holds) is not told for a file that is then refused.
 TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
 {
-    struct DamagingView : CKORVAView {
-        using CKORVAView::CKORVAView;
-        void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex) override
-        {
-            CKORVAView::RebuildArea(area, ops, programIndex);
-            throw ArchiveException(ArchiveException::Cause::BadFormat, ArchiveException::DamagedMessage("test.ZQ"));
-        }
-    };
     ViewRig maker(128, 64);
     CControlWindow* text = maker.view->AddAreaOfKind(KindStaticText);
     ASSERT_NE(text, nullptr);

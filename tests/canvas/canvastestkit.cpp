@@ -164,12 +164,7 @@ LRESULT TreeFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (node.level == QLatin1String("three") && view) {
                 const CControlWindow* area = view->FindArea(node.key);
                 if (area && area->BorderOn) {
-                    FRAMENOTICE notice;
-                    notice.Picture = NoBorderPicture();
-                    notice.OwnerKey = area->Key;
-                    notice.Level = 1;
-                    notice.OwnerName = area->Name;
-                    notice.ProgramKey = area->ProgramKey;
+                    FRAMENOTICE notice = BorderOffNotice(*area);
                     sendMessage(view, UM_FRAMENOTICE, FRAME_CHANGE, toLParam(&notice));
                 }
             }

@@ -607,17 +607,24 @@ TEST(PhotoProject, ItemFileBytesCountInTheBudget)
     EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(rig.area->Name));
 }
 
-// A compile hands the items' packed pages to the card: between compiles no item
-// holds packed data.
-TEST(PhotoProject, ACompileLeavesNoPackedPagesInTheItems)
+// A 9 x 5 picture item and a text item "x", through the pane; the picture's path.
+QString AddPictureAndTextItems(Rig& rig)
 {
-    Rig rig(72, 16);
     const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("p.bmp")), LedRed, 9, 5);
     rig.Send(2755, [&](CPhotoCrol& c) {
         c.CurrentItemName = kKindPicture;
         c.FilePath = picture;
     });
     rig.AddText(kKindText, {QStringLiteral("x")});
+    return picture;
+}
+
+// A compile hands the items' packed pages to the card: between compiles no item
+// holds packed data.
+TEST(PhotoProject, ACompileLeavesNoPackedPagesInTheItems)
+{
+    Rig rig(72, 16);
+    AddPictureAndTextItems(rig);
     CardContent card;
     ASSERT_TRUE(CPhotoCrol::CompileCard(*rig.area, card, nullptr, nullptr));
     ASSERT_EQ(card.Items.size(), 2u);
@@ -632,12 +639,7 @@ TEST(PhotoProject, ACompileLeavesNoPackedPagesInTheItems)
 TEST(PhotoProject, ItemsLeftAtAnOldSizeCompileAtTheInnerSize)
 {
     Rig rig(72, 16);
-    const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("p.bmp")), LedRed, 9, 5);
-    rig.Send(2755, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kKindPicture;
-        c.FilePath = picture;
-    });
-    rig.AddText(kKindText, {QStringLiteral("x")});
+    const QString picture = AddPictureAndTextItems(rig);
     rig.Send(2728, [](CPhotoCrol& c) { c.Width = 40; });
     const CPhotopicCrol& item = *rig.area->PictureItems[0];
     ASSERT_EQ(item.PageRecord().Width, 72);

@@ -12,6 +12,7 @@
 #include "content/text/statictextcrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "support/damagingview.h"
 #include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
@@ -223,14 +224,6 @@ TEST_F(ProjectFile, RoundTripRestoresProgramsAreasAndCounters)
 // field its file keeps and those it does not, not only its programs and areas.
 TEST_F(ProjectFile, AFailedRebuildBringsBackTheWholeProject)
 {
-    struct DamagingView : CKORVAView {
-        using CKORVAView::CKORVAView;
-        void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex) override
-        {
-            CKORVAView::RebuildArea(area, ops, programIndex);
-            throw ArchiveException(ArchiveException::Cause::BadFormat, ArchiveException::DamagedMessage("test.ZQ"));
-        }
-    };
     AddProgram();
     AddHumidity(*view.ProgramArray.At(0), 0);
     const QByteArray incoming = StoreProjectBytes(view);

@@ -440,12 +440,7 @@ void CProgram::DeleteSelected(const TREEITEM& item)
     } else if (record.Level == kThree) {
         CControlWindow* area = lookup_.Area ? lookup_.Area(record.Key) : nullptr;
         if (area && area->BorderOn) {
-            FRAMENOTICE notice;
-            notice.Picture = NoBorderPicture();
-            notice.OwnerKey = area->Key;
-            notice.Level = 1;
-            notice.OwnerName = area->Name;
-            notice.ProgramKey = area->ProgramKey;
+            FRAMENOTICE notice = BorderOffNotice(*area);
             sendMessage(area->ViewWindow ? area->ViewWindow : NotifyView, UM_FRAMENOTICE, FRAME_CHANGE,
                         toLParam(&notice));
         }
