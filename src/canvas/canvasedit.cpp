@@ -7,6 +7,7 @@
 #include "canvas/korvaview.h"
 #include "platform/archive.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "platform/dialogs.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
@@ -271,21 +272,31 @@ void TrackResize(CControlWindow& area, const QString& edge, int x, int y)
     view->Cursor = rule->cursor;
 }
 
-void EndResize(CControlWindow& area, QString edge)
+void EndResizeGeometry(CControlWindow& area, const QString& edge)
 {
     area.Resizing = false;
     if (area.Height <= 5)
         area.Height += 1;
-    if (FindEdge(edge)) {
+    if (FindEdge(edge))
         area.ScreenPos = Screen(area);
-        DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
-                       SaturatedSum(area.ScreenPos.y(), area.Height));
-    }
     if (const CKORVAView* view = EditViewOf(area)) {
         const long long pb = ProgramBorder(*area.Program);
         area.Width = std::max(1, std::min(area.Width, SaturatedSum(view->LedParameters.LedWidth, -2 * pb)));
         area.Height = std::max(1, std::min(area.Height, SaturatedSum(view->LedParameters.LedHeight, -2 * pb)));
     }
+}
+
+bool IsResizeEdge(const QString& edge)
+{
+    return FindEdge(edge) != nullptr;
+}
+
+void EndResize(CControlWindow& area, QString edge)
+{
+    EndResizeGeometry(area, edge);
+    if (FindEdge(edge))
+        DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                       SaturatedSum(area.ScreenPos.y(), area.Height));
     if (area.BorderOn)
         area.BuildFrameBitmaps();
     area.RebuildPages();
@@ -321,9 +332,9 @@ void DrawRubberBand(CControlWindow& area, int left, int top, int right, int bott
         return;
     DrawBand(area, left, top, right, bottom);
     // At a size the project's budget does not allow the band shows alone: the
-    // drawing would hold what the budget refuses (the end of the drag takes the size
-    // back).
-    if (view->AreaFits(area))
+    // drawing would hold what the budget refuses (the end of the drag refuses the
+    // size).
+    if (view->FitsAsItStands(area))
         DrawContent(area);
 }
 
@@ -392,6 +403,8 @@ namespace korva {
 
 void CKORVAView::DrawResizeBand(CControlWindow& area)
 {
+    if (candidate_ && candidate_->Record.get() == &area)
+        return;
     DrawRubberBand(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
                    SaturatedSum(area.ScreenPos.y(), area.Height));
 }

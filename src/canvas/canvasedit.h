@@ -50,6 +50,10 @@ void EndMove(CControlWindow& area);
 // "LSIZENWSE", "LSIZENESW"; any other text does nothing.
 void TrackResize(CControlWindow& area, const QString& edge, int x, int y);
 void EndResize(CControlWindow& area, QString edge);
+// The size and place a resize ends at (nothing drawn or made again).
+void EndResizeGeometry(CControlWindow& area, const QString& edge);
+// Whether the edge names one of the resize zones.
+bool IsResizeEdge(const QString& edge);
 void DrawRubberBand(CControlWindow& area, int left, int top, int right, int bottom);
 void DrawMoveBand(CControlWindow& area, int x, int y);
 void DrawOutline(CControlWindow& area, int left, int top, int right, int bottom);

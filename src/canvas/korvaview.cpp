@@ -94,7 +94,8 @@ void CKORVAView::ResetProject()
 
 void CKORVAView::AreaSizeChanged(CControlWindow& area)
 {
-    if (area.DataSize == area.ReportedSize || !area.Program)
+    // A candidate's size is reported once it is taken, by the area's next drawing.
+    if (area.DataSize == area.ReportedSize || !area.Program || (candidate_ && candidate_->Record.get() == &area))
         return;
     const std::int64_t change = std::int64_t(area.DataSize) - area.ReportedSize;
     auto saturated = [](std::int64_t value) {

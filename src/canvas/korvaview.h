@@ -47,27 +47,38 @@ public:
     Dialogs* dialogs() const override { return ProjectModel::dialogs(); }
     void AreaSizeChanged(CControlWindow& area) override;
     void DrawResizeBand(CControlWindow& area) override;
-    void ReselectArea(CControlWindow& area) override { RefreshPane(area); }
+    void ReselectArea(CControlWindow& area) override;
     void RepaintCanvas() override { InvalidateCanvas(); }
     std::int64_t CostLeftFor(const CControlWindow& area) const override;
 
-    // An area's record as it stood before an edit, to take the edit back.
-    struct AreaSnapshot {
-        QByteArray Record;
-        std::int32_t TextColour = 0;
+    // An edit made on a candidate: a copy of the area's record that the edit changes
+    // and the budget judges before the area is touched. While one is worked on, what
+    // it asks of the view (its pane shown again, its size reported) waits for it to
+    // be taken, and is then done for the area.
+    struct CandidateEdit {
+        const AreaKind* Kind = nullptr;
+        std::unique_ptr<CControlWindow> Record;
+        bool Reselect = false;
     };
-    AreaSnapshot SnapshotArea(CControlWindow& area) const;
-    // After an edit: the area fits in the project's budget (and, left out of the
-    // open, comes back), or the edit is taken back to the snapshot and refused with
-    // the message. True when it fits.
-    bool KeepWithinBudget(CControlWindow& area, const AreaSnapshot& before);
-    // Whether the area as it now stands fits in the budget; one left out of the open
-    // is counted with its border built again.
-    bool ComesBackWithinBudget(CControlWindow& area);
-    // The selected area as a mouse resize found it.
-    AreaSnapshot resizeSnapshot_;
-    // The program whose border switch the budget took back: the program pane asks
-    // for the border item after the switch, and that request makes none.
+    // Judges the candidate of `area` (null: a new area), prepares it and takes it into
+    // the area. False, after telling the user, when the budget refuses it or the user
+    // cancelled its preparation: the area is then as it was. `area` is found again
+    // after a preparation that waited (null when it went meanwhile).
+    bool TakeCandidate(CControlWindow*& area, CandidateEdit& edit);
+    // The drag's start, where a resize the budget refuses ends.
+    struct ResizeStart {
+        QString Key;
+        QPoint ProgramPos;
+        QPoint ScreenPos;
+        std::int32_t Width = 0;
+        std::int32_t Height = 0;
+    };
+    ResizeStart resizeStart_;
+    // The end of a mouse resize: the size judged on a candidate, then taken with its
+    // pages and border, or the area back where the drag started.
+    void EndAreaResize(CControlWindow& area);
+    // The program whose border switch the budget refused: the program pane asks for
+    // the border item after the switch, and that request makes none.
     QString borderRefusedProgram_;
 
     // The folder project files go to by default (documents folder + "/KORVA").
@@ -247,6 +258,10 @@ public:
     // created area, or null when refused. The commands pass the kind's table line;
     // a kind that is not built yet makes nothing.
     CControlWindow* AddArea(int kind, const AreaKind& ops);
+    // The add command's record of a new area of the current program (not added yet).
+    std::unique_ptr<CControlWindow> NewAreaRecord(int kind, const AreaKind& ops, CLEDView& program);
+    // Places a new area at the caret and moves the caret past it.
+    void PlaceNewArea(CControlWindow& area, const AreaKind& ops, const CLEDView& program);
     CControlWindow* AddAreaOfKind(int kind);
     // The available size of a program: the screen less its border.
     QSize AvailableSize(const CLEDView& program) const;
@@ -318,6 +333,34 @@ public:
 
 private:
     void FlushCanvas();
+    CandidateEdit* candidate_ = nullptr;
+    // The shared codes of the area panes (name, place, size, border block) on a
+    // candidate; what follows them once taken is noted in `steps`.
+    struct PaneSteps {
+        bool TreeLabel = false;
+        bool Rebuild = false;
+        bool Border = false;
+        bool Repaint = false;
+        bool Own = false;
+    };
+    bool ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area, const CControlWindow& copy, int code,
+                             PaneSteps& steps);
+    void RunPaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps);
+    // The program pane's border codes and its other fields.
+    static void TakeProgramBorder(CLEDView& program, const CLEDView& copy, int code);
+    bool TakeProgramField(CLEDView& program, const CLEDView& copy, int code);
+    // While a candidate is worked on, the view keeps what it asks for.
+    class CandidateScope {
+    public:
+        CandidateScope(CandidateEdit*& slot, CandidateEdit& edit) : slot_(slot), outer_(slot) { slot = &edit; }
+        ~CandidateScope() { slot_ = outer_; }
+        CandidateScope(const CandidateScope&) = delete;
+        CandidateScope& operator=(const CandidateScope&) = delete;
+
+    private:
+        CandidateEdit*& slot_;
+        CandidateEdit* outer_;
+    };
     int paintDepth_ = 0;
     bool repaintPending_ = false;
     bool surfaceDirty_ = false;

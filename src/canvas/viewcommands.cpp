@@ -110,71 +110,42 @@ QSize CKORVAView::AvailableSize(const CLEDView& program) const
     return {SaturatedSum(LedParameters.LedWidth, -16 * c), SaturatedSum(LedParameters.LedHeight, -2 * b)};
 }
 
-CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
+std::unique_ptr<CControlWindow> CKORVAView::NewAreaRecord(int kind, const AreaKind& ops, CLEDView& program)
 {
-    // Border items come with their border, never by themselves.
-    const AreaKind* slotKind = AreaKindOf(kind);
-    if (!slotKind || (slotKind->flags & AreaKind::BorderItem) || !ops.create)
-        return nullptr;
-    PaintBatch batch(*this);
-    CLEDView* program = CurrentProgram();
-    if (!program)
-        return nullptr;
-    if (program->WindowListFull()) {
-        if (dialogs_)
-            dialogs_->MessageBox(UiTexts().Text(520), QStringLiteral("KORVA"), MB_OK);
-        return nullptr;
-    }
-    auto& slot = AreaSlot(kind);
-    const QString selectedBefore = SelectedAreaKey;
-    const QString key = NewKey(kind);
-    const QString name = ops.addNameSlot ? UiTexts().Format(ops.addNameSlot, {slot.HighestIndex}) : QString();
-    if (!(ops.flags & AreaKind::AddKeepsSelectedArea))
-        SelectedAreaKey = key;
-    program->WindowKeys.append(key);
-    program->WindowCount = std::int32_t(program->WindowKeys.size());
-    slot.Array.push_back(ops.create());
-    CControlWindow& area = *slot.Array.back();
-    // Key and window first, so whatever the area's drawing reports names it.
-    area.Key = key;
+    // Key and window first, so whatever the area's record reports names it.
+    std::unique_ptr<CControlWindow> made = ops.create();
+    CControlWindow& area = *made;
+    const auto& slot = AreaSlot(kind);
+    area.Key = QLatin1String(KindWord(kind)) + QString::number(slot.RunningNumber + 1);
     area.ViewWindow = this;
     area.ProgramKey = CurrentProgramKey;
-
-    const QSize available = AvailableSize(*program);
     area.Width = ops.addWidth;
     area.Height = ops.addHeight;
     if (LedParameters.LedHeight < area.Height)
         area.Height = LedParameters.LedHeight;
     if (LedParameters.LedWidth < area.Width)
         area.Width = LedParameters.LedWidth;
-    area.SetProgram(program);
+    area.SetProgram(&program);
     if (ops.addContent)
         ops.addContent(area);
-    area.Name = name;
-    // An area whose content would pass the project's budget is not added.
-    if (!AreaFits(area)) {
-        slot.Array.pop_back();
-        slot.HighestIndex = slot.Size() - 1;
-        program->WindowKeys.removeAll(key);
-        program->WindowCount = std::int32_t(program->WindowKeys.size());
-        if (SelectedAreaKey == key)
-            SelectedAreaKey = selectedBefore;
-        if (dialogs_)
-            dialogs_->MessageBox(ProjectTooLargeMessage(name), QStringLiteral("KORVA"), MB_OK);
-        return nullptr;
-    }
+    area.Name = ops.addNameSlot ? UiTexts().Format(ops.addNameSlot, {slot.HighestIndex + 1}) : QString();
+    return made;
+}
 
+void CKORVAView::PlaceNewArea(CControlWindow& area, const AreaKind& ops, const CLEDView& program)
+{
+    const QSize available = AvailableSize(program);
     const bool clock = ops.flags & AreaKind::AddClockFit;
     area.ScreenPos = QPoint(CaretX, CaretY);
-    area.ProgramPos = QPoint(SaturatedSum(CaretX, -static_cast<long long>(program->Origin.x())),
-                             SaturatedSum(CaretY, -static_cast<long long>(program->Origin.y())));
+    area.ProgramPos = QPoint(SaturatedSum(CaretX, -static_cast<long long>(program.Origin.x())),
+                             SaturatedSum(CaretY, -static_cast<long long>(program.Origin.y())));
     if (clock)
         DrawContent(area);
 
     // Placed at the caret, or ending at it when it does not fit after it. The caret
     // and the program's place may come from a file: the sums are taken wide.
-    const long long ox = program->Origin.x();
-    const long long oy = program->Origin.y();
+    const long long ox = program.Origin.x();
+    const long long oy = program.Origin.y();
     bool fits = true;
     long long x = CaretX;
     if (x + area.Width > ox + available.width()) {
@@ -200,6 +171,53 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
         else
             CaretY = SaturatedSum(CaretY, area.Height);
     }
+}
+
+CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
+{
+    // Border items come with their border, never by themselves.
+    const AreaKind* slotKind = AreaKindOf(kind);
+    if (!slotKind || (slotKind->flags & AreaKind::BorderItem) || !ops.create)
+        return nullptr;
+    PaintBatch batch(*this);
+    CLEDView* program = CurrentProgram();
+    if (!program)
+        return nullptr;
+    if (program->WindowListFull()) {
+        if (dialogs_)
+            dialogs_->MessageBox(UiTexts().Text(520), QStringLiteral("KORVA"), MB_OK);
+        return nullptr;
+    }
+    // The new area's record is judged, and what it must hold made, before the
+    // project takes it: refused or cancelled, nothing was added.
+    CandidateEdit edit;
+    edit.Kind = &ops;
+    {
+        const CandidateScope scope(candidate_, edit);
+        edit.Record = NewAreaRecord(kind, ops, *program);
+    }
+    CControlWindow* none = nullptr;
+    if (!TakeCandidate(none, edit))
+        return nullptr;
+    // The preparation may have waited: the program is found again.
+    program = FindProgram(edit.Record->ProgramKey);
+    if (!program || program->WindowListFull())
+        return nullptr;
+
+    auto& slot = AreaSlot(kind);
+    const QString key = NewKey(kind);
+    edit.Record->Key = key;
+    if (!(ops.flags & AreaKind::AddKeepsSelectedArea))
+        SelectedAreaKey = key;
+    program->WindowKeys.append(key);
+    program->WindowCount = std::int32_t(program->WindowKeys.size());
+    slot.Array.push_back(std::move(edit.Record));
+    CControlWindow& area = *slot.Array.back();
+    area.SetProgram(program);
+    // The pages of a kind that lays them out when made.
+    if (ops.flags & AreaKind::RebuildBeforeBorders)
+        area.RebuildPages();
+    PlaceNewArea(area, ops, *program);
     Modified = true;
 
     ShowCaret();
@@ -221,6 +239,9 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
     }
     sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&item));
     sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(&area));
+    AreaSizeChanged(area);
+    if (edit.Reselect)
+        RefreshPane(area);
     if (ops.flags & AreaKind::AddSizeNotice) {
         item.Level = QStringLiteral("three");
         item.Text = SizeLabel(area.Name, area.DataSize);

@@ -220,11 +220,10 @@ void CKORVAView::OnMouseMove(WPARAM flags, QPoint p)
                 MouseMode = kMove1;
             else if (MouseMode == kVariable0) {
                 MouseMode = kVariable1;
-                // What the end of the resize is taken back to when the new size does
-                // not fit in the project's budget.
+                // Where the area stays when the budget refuses the size it ends at.
                 for (CControlWindow* area : AreasOf(CurrentProgramKey))
                     if (area->Key == SelectedAreaKey)
-                        resizeSnapshot_ = SnapshotArea(*area);
+                        resizeStart_ = {area->Key, area->ProgramPos, area->ScreenPos, area->Width, area->Height};
             }
             if (MouseMode == kMove1) {
                 Cursor = CanvasCursor::SizeAll;
@@ -266,12 +265,13 @@ void CKORVAView::OnLButtonUp(QPoint p)
             if (moved) {
                 EndMove(*area);
             } else {
-                const AreaKind* ops = AreaKindOf(KindOfKey(area->Key));
-                if (ops && ops->endResize)
-                    ops->endResize(*area, ResizeEdge);
-                else
-                    EndResize(*area, ResizeEdge);
-                KeepWithinBudget(*area, std::exchange(resizeSnapshot_, {}));
+                // The end may wait for an animation's frames: the area is found again
+                // after it, and the loop ends with it.
+                const QString key = area->Key;
+                EndAreaResize(*area);
+                area = FindArea(key);
+                if (!area)
+                    break;
             }
             TREEITEM item;
             item.Level = QStringLiteral("three");
@@ -282,6 +282,7 @@ void CKORVAView::OnLButtonUp(QPoint p)
             sendMessage(MainFrame, UM_AREAMOVED, 0, toLParam(&item));
             // The pane shows the area's new place and size.
             RefreshPane(*area);
+            break;
         }
     }
     MouseMode.clear();
@@ -332,6 +333,55 @@ void CKORVAView::OnKeyDown(WPARAM key)
 {
     if (key == ViewVkDelete)
         OnDelete();
+}
+
+void CKORVAView::EndAreaResize(CControlWindow& liveArea)
+{
+    CControlWindow* area = &liveArea;
+    const QString edge = ResizeEdge;
+    const AreaKind* ops = AreaKindOf(KindOfKey(area->Key));
+    const ResizeStart start = std::exchange(resizeStart_, {});
+    auto endGeometry = [&](CControlWindow& target) {
+        if (ops && ops->endResize)
+            ops->endResize(target, edge);
+        else
+            EndResizeGeometry(target, edge);
+    };
+    // The size the drag ends at is judged on a candidate; refused, the area goes
+    // back to where the drag started, nothing of it made again.
+    CandidateEdit edit;
+    edit.Kind = ops;
+    edit.Record = ops && ops->clone ? ops->clone(*area) : nullptr;
+    if (edit.Record) {
+        {
+            const CandidateScope scope(candidate_, edit);
+            endGeometry(*edit.Record);
+        }
+        // The drag moved the area's fields alone: its record stands as it was before
+        // it, and the candidate is judged against that.
+        area->Resizing = false;
+        if (start.Key == area->Key) {
+            area->ProgramPos = start.ProgramPos;
+            area->ScreenPos = start.ScreenPos;
+            area->Width = start.Width;
+            area->Height = start.Height;
+        }
+        if (!TakeCandidate(area, edit)) {
+            InvalidateCanvas();
+            return;
+        }
+    } else {
+        endGeometry(*area);
+    }
+    if (area->CostLeftOut) {
+        area->ReleasePages();
+        area->ReleaseFrameBitmaps();
+        return;
+    }
+    if (IsResizeEdge(edge))
+        DrawResizeBand(*area);
+    area->BuildFrameBitmaps();
+    area->RebuildPages();
 }
 
 } // namespace korva

@@ -8,6 +8,7 @@
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "platform/dialogs.h"
 #include "shell/records.h"
 
@@ -51,6 +52,71 @@ void CKORVAView::KeepDrawableSize(CControlWindow& area)
     area.Height = std::max(1, area.Height);
 }
 
+bool CKORVAView::ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area, const CControlWindow& copy, int code,
+                                     PaneSteps& steps)
+{
+    const int shared = code - pane.paneNameCode;
+    const int border = code - pane.paneBorderCode;
+    if (shared == 0) {
+        area.Name = copy.Name;
+        steps.TreeLabel = true;
+    } else if (shared == 1 || shared == 2) {
+        if (shared == 1)
+            area.ProgramPos.setX(copy.ProgramPos.x());
+        else
+            area.ProgramPos.setY(copy.ProgramPos.y());
+        area.UpdatePosition();
+        steps.Repaint = true;
+    } else if (shared == 3 || shared == 4) {
+        if (shared == 3)
+            area.Width = copy.Width;
+        else
+            area.Height = copy.Height;
+        KeepDrawableSize(area);
+        steps.Rebuild = pane.paneFlags & AreaKind::RebuildOnResize;
+        steps.Border = steps.Repaint = true;
+    } else if (border == 0) {
+        steps.Repaint = true;
+        if (!BorderSwitchAllowed(FindProgram(area.ProgramKey), area.Key, copy.BorderOn))
+            return false;
+        area.BorderOn = copy.BorderOn;
+        area.BorderPicturePath = copy.BorderPicturePath;
+        area.BorderPictureName = copy.BorderPictureName;
+        area.BorderColourClass = copy.BorderColourClass;
+        steps.Rebuild = steps.Border = true;
+    } else if (border == 1 || border == 2 || border == 5) {
+        area.BorderPicturePath = copy.BorderPicturePath;
+        area.BorderWidth = copy.BorderWidth;
+        area.BorderPictureName = copy.BorderPictureName;
+        area.BorderColourClass = copy.BorderColourClass;
+        steps.Rebuild = pane.paneFlags & AreaKind::RebuildOnBorderPicture;
+        steps.Border = steps.Repaint = true;
+    } else if (border == 3) {
+        area.BorderColour = copy.BorderColour;
+        steps.Border = steps.Repaint = true;
+    } else if (border == 4) {
+        area.BorderSpeed = copy.BorderSpeed;
+    } else if (border == 6) {
+        area.BorderEffect = copy.BorderEffect;
+        steps.Border = true;
+    }
+    return true;
+}
+
+void CKORVAView::RunPaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps)
+{
+    if (steps.Own && pane.paneSteps)
+        pane.paneSteps(area, code);
+    if (steps.TreeLabel)
+        SendTreeLabel(area);
+    if (steps.Rebuild)
+        area.RebuildPages();
+    if (steps.Border)
+        area.BuildFrameBitmaps();
+    if (steps.Repaint && !(pane.paneFlags & AreaKind::TailRepaintNow))
+        InvalidateCanvas();
+}
+
 void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& copy)
 {
     // Only the panes that send changes have codes.
@@ -67,95 +133,53 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     if (!area)
         return;
     PaintBatch batch(*this);
-    Modified = true;
-    // A picture area's record holds its pages: too much to copy on every change, so
-    // one that would pass the budget is left out instead of taken back.
-    const bool snapshot = !(pane->flags & AreaKind::ReadAfterSetProgram);
-    const AreaSnapshot before = snapshot ? SnapshotArea(*area) : AreaSnapshot{};
-    const bool now = pane->paneFlags & AreaKind::TailRepaintNow;
-    auto repaint = [&] {
-        if (!now)
-            InvalidateCanvas();
-    };
 
-    const bool own = pane->paneChange && pane->paneChange(*area, copy, code);
-    if (!own) {
-        const int shared = code - pane->paneNameCode;
-        const int border = code - pane->paneBorderCode;
-        if (shared == 0) {
-            area->Name = copy.Name;
-            SendTreeLabel(*area);
-        } else if (shared == 1 || shared == 2) {
-            if (shared == 1)
-                area->ProgramPos.setX(copy.ProgramPos.x());
-            else
-                area->ProgramPos.setY(copy.ProgramPos.y());
-            area->UpdatePosition();
-            repaint();
-        } else if (shared == 3 || shared == 4) {
-            if (shared == 3)
-                area->Width = copy.Width;
-            else
-                area->Height = copy.Height;
-            KeepDrawableSize(*area);
-            if (pane->paneFlags & AreaKind::RebuildOnResize)
-                area->RebuildPages();
-            area->BuildFrameBitmaps();
-            repaint();
-        } else if (border == 0) {
-            CLEDView* program = FindProgram(area->ProgramKey);
-            if (BorderSwitchAllowed(program, area->Key, copy.BorderOn)) {
-                area->BorderOn = copy.BorderOn;
-                area->BorderPicturePath = copy.BorderPicturePath;
-                area->BorderPictureName = copy.BorderPictureName;
-                area->BorderColourClass = copy.BorderColourClass;
-                area->RebuildPages();
-                area->BuildFrameBitmaps();
-            }
-            repaint();
-        } else if (border == 1 || border == 2 || border == 5) {
-            area->BorderPicturePath = copy.BorderPicturePath;
-            area->BorderWidth = copy.BorderWidth;
-            area->BorderPictureName = copy.BorderPictureName;
-            area->BorderColourClass = copy.BorderColourClass;
-            if (pane->paneFlags & AreaKind::RebuildOnBorderPicture)
-                area->RebuildPages();
-            area->BuildFrameBitmaps();
-            repaint();
-        } else if (border == 3) {
-            area->BorderColour = copy.BorderColour;
-            area->BuildFrameBitmaps();
-            repaint();
-        } else if (border == 4) {
-            area->BorderSpeed = copy.BorderSpeed;
-        } else if (border == 6) {
-            area->BorderEffect = copy.BorderEffect;
-            area->BuildFrameBitmaps();
+    // The change is made on a candidate and judged before the area is touched; an
+    // object of another class (a stand-in) takes it as it is.
+    CandidateEdit edit;
+    edit.Kind = pane;
+    edit.Record = pane->clone ? pane->clone(*area) : nullptr;
+    CControlWindow& target = edit.Record ? *edit.Record : *area;
+    const bool wasLeftOut = area->CostLeftOut;
+    PaneSteps steps;
+    {
+        const CandidateScope scope(candidate_, edit);
+        steps.Own = pane->paneChange && pane->paneChange(target, copy, code);
+        if (!steps.Own && !ApplySharedPaneCode(*pane, target, copy, code, steps)) {
+            InvalidateCanvas();
+            return;
         }
     }
-
-    // The kind's tail. The object is found again: a step may have removed it.
-    for (const auto& candidate : AreaSlot(pane->slot).Array)
-        if (candidate.get() == area) {
-            if (snapshot) {
-                // A border switched on and taken back keeps no border item (the pane
-                // asked for the item first).
-                if (!KeepWithinBudget(*area, before) && !area->BorderOn && BorderItemOf(area->Key))
-                    OnFrameNotice(BorderOffNotice(*area));
-            } else if (ComesBackWithinBudget(*area)) {
-                area->CostLeftOut = false;
-            } else {
-                area->CostLeftOut = true;
-                area->ReleasePages();
-                area->ReleaseFrameBitmaps();
-                if (dialogs_)
-                    dialogs_->MessageBox(ProjectTooLargeMessage(area->Name), QStringLiteral("KORVA"), MB_OK);
-            }
-            DrawContent(*area);
-            if (now)
-                RepaintCanvasNow();
-            break;
-        }
+    if (edit.Record && !TakeCandidate(area, edit)) {
+        // A border switched on and refused keeps no border item (the pane asked for
+        // the item first).
+        if (area && code == pane->paneBorderCode && copy.BorderOn && !area->BorderOn && BorderItemOf(area->Key))
+            OnFrameNotice(BorderOffNotice(*area));
+        return;
+    }
+    Modified = true;
+    if (area->CostLeftOut) {
+        // Left out of the open it holds nothing until an edit makes it fit.
+        area->ReleasePages();
+        area->ReleaseFrameBitmaps();
+        if (steps.TreeLabel)
+            SendTreeLabel(*area);
+        InvalidateCanvas();
+        return;
+    }
+    if (wasLeftOut) {
+        // It fits again: everything it holds is made anew.
+        steps.Rebuild = steps.Border = steps.Repaint = true;
+        steps.TreeLabel = true;
+    }
+    RunPaneSteps(*pane, *area, code, steps);
+    // What the candidate's record reported waits for the area.
+    AreaSizeChanged(*area);
+    if (edit.Reselect)
+        RefreshPane(*area);
+    DrawContent(*area);
+    if (pane->paneFlags & AreaKind::TailRepaintNow)
+        RepaintCanvasNow();
 }
 
 void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
@@ -165,105 +189,104 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
         return;
     PaintBatch batch(*this);
     borderRefusedProgram_.clear();
-    // A border the project's budget cannot hold is taken back.
-    struct Border {
-        bool on;
-        QString path, name, colourClass;
-        std::int32_t width, colour, effect;
-    };
-    const Border before{program->BorderOn,          program->BorderPicturePath, program->BorderPictureName,
-                        program->BorderColourClass, program->BorderWidth,       program->BorderColour,
-                        program->BorderEffect};
-    const auto keepWithinBudget = [&] {
-        if (ProjectCost() <= ProjectBudgetBytes)
+    const bool border = code == 3133 || code == 3134 || code == 3135 || code == 3136 || code == 3138 || code == 3139;
+    if (border) {
+        if (code == 3133 && !BorderSwitchAllowed(program, program->Key, copy.BorderOn)) {
+            InvalidateCanvas();
+            Modified = true;
             return;
-        program->BorderOn = before.on;
-        program->BorderPicturePath = before.path;
-        program->BorderPictureName = before.name;
-        program->BorderColourClass = before.colourClass;
-        program->BorderWidth = before.width;
-        program->BorderColour = before.colour;
-        program->BorderEffect = before.effect;
+        }
+        // The border is judged on a candidate before the program takes it.
+        CLEDView candidate(*program);
+        TakeProgramBorder(candidate, copy, code);
+        if (!ProgramBorderTaken(*program, candidate)) {
+            if (code == 3133 && copy.BorderOn && !program->BorderOn)
+                borderRefusedProgram_ = program->Key;
+            if (dialogs_)
+                dialogs_->MessageBox(ProjectTooLargeMessage(program->Name), QStringLiteral("KORVA"), MB_OK);
+            // The pane shows the border the program kept.
+            sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
+            InvalidateCanvas();
+            return;
+        }
+        TakeProgramBorder(*program, copy, code);
         program->BuildFrameBitmaps();
-        if (dialogs_)
-            dialogs_->MessageBox(ProjectTooLargeMessage(program->Name), QStringLiteral("KORVA"), MB_OK);
-        // The pane shows the border the program kept.
-        sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
-    };
+        InvalidateCanvas();
+        Modified = true;
+        return;
+    }
+    if (!TakeProgramField(*program, copy, code))
+        return;
+    Modified = true;
+}
+
+void CKORVAView::TakeProgramBorder(CLEDView& program, const CLEDView& copy, int code)
+{
+    switch (code) {
+    case 3133:
+        program.BorderOn = copy.BorderOn;
+        program.BorderPicturePath = copy.BorderPicturePath;
+        program.BorderPictureName = copy.BorderPictureName;
+        program.BorderColourClass = copy.BorderColourClass;
+        break;
+    case 3134:
+    case 3135:
+    case 3138:
+        program.BorderPicturePath = copy.BorderPicturePath;
+        program.BorderWidth = copy.BorderWidth;
+        program.BorderPictureName = copy.BorderPictureName;
+        program.BorderColourClass = copy.BorderColourClass;
+        break;
+    case 3136:
+        program.BorderColour = copy.BorderColour;
+        break;
+    case 3139:
+        program.BorderEffect = copy.BorderEffect;
+        break;
+    default:
+        break;
+    }
+}
+
+bool CKORVAView::TakeProgramField(CLEDView& program, const CLEDView& copy, int code)
+{
     switch (code) {
     case 3125:
-        program->Name = copy.Name;
-        SendTreeLabel(*program);
-        break;
+        program.Name = copy.Name;
+        SendTreeLabel(program);
+        return true;
     case 3126:
-        program->PlayMode = copy.PlayMode;
+        program.PlayMode = copy.PlayMode;
         NewProgramPlayMode = copy.PlayMode;
-        break;
+        return true;
     case 3127:
     case 3128: {
         const OleDateTime& from = code == 3127 ? copy.StartTime : copy.EndTime;
         OleDateTime time;
         if (time.SetDateTime(1899, 12, 30, from.Hour(), from.Minute(), from.Second()))
-            (code == 3127 ? program->StartTime : program->EndTime) = time;
-        break;
+            (code == 3127 ? program.StartTime : program.EndTime) = time;
+        return true;
     }
     case 3129:
-        program->Weekdays = copy.Weekdays;
-        break;
+        program.Weekdays = copy.Weekdays;
+        return true;
     case 3130:
-        program->FixedLength = copy.FixedLength;
-        break;
+        program.FixedLength = copy.FixedLength;
+        return true;
     case 3131:
     case 3132: {
         const OleDateTime& from = code == 3131 ? copy.StartDate : copy.EndDate;
         OleDateTime date;
         if (date.SetDateTime(from.Year(), from.Month(), from.Day(), 0, 0, 0))
-            (code == 3131 ? program->StartDate : program->EndDate) = date;
-        break;
+            (code == 3131 ? program.StartDate : program.EndDate) = date;
+        return true;
     }
-    case 3133:
-        if (BorderSwitchAllowed(program, program->Key, copy.BorderOn)) {
-            program->BorderOn = copy.BorderOn;
-            program->BorderPicturePath = copy.BorderPicturePath;
-            program->BorderPictureName = copy.BorderPictureName;
-            program->BorderColourClass = copy.BorderColourClass;
-            program->BuildFrameBitmaps();
-            keepWithinBudget();
-            if (copy.BorderOn && !program->BorderOn)
-                borderRefusedProgram_ = program->Key;
-        }
-        InvalidateCanvas();
-        break;
-    case 3134:
-    case 3135:
-    case 3138:
-        program->BorderPicturePath = copy.BorderPicturePath;
-        program->BorderWidth = copy.BorderWidth;
-        program->BorderPictureName = copy.BorderPictureName;
-        program->BorderColourClass = copy.BorderColourClass;
-        program->BuildFrameBitmaps();
-        keepWithinBudget();
-        InvalidateCanvas();
-        break;
-    case 3136:
-        program->BorderColour = copy.BorderColour;
-        program->BuildFrameBitmaps();
-        keepWithinBudget();
-        InvalidateCanvas();
-        break;
     case 3137:
-        program->BorderSpeed = copy.BorderSpeed;
-        break;
-    case 3139:
-        program->BorderEffect = copy.BorderEffect;
-        program->BuildFrameBitmaps();
-        keepWithinBudget();
-        InvalidateCanvas();
-        break;
+        program.BorderSpeed = copy.BorderSpeed;
+        return true;
     default:
-        return;
+        return false;
     }
-    Modified = true;
 }
 
 } // namespace korva

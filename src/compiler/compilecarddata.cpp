@@ -10,6 +10,7 @@
 
 #include "compiler/barledlayout.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/compileprogress.h"

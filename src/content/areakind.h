@@ -4,17 +4,18 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <QString>
 
+#include "platform/costbudget.h"
 #include "platform/messages.h"
 
 namespace korva {
 
 class Archive;
 class CControlWindow;
-class CostShares;
 class Pacer;
 struct CardContent;
 
@@ -97,9 +98,15 @@ struct AreaKind {
 
     // Operations (null while the kind is not built).
     std::unique_ptr<CControlWindow> (*create)() = nullptr;
+    // A copy of an area's record sharing what the area holds: the candidate an edit is
+    // costed on before it touches the area (null for an object of another class).
+    std::unique_ptr<CControlWindow> (*clone)(const CControlWindow& object) = nullptr;
+    // Takes a candidate's record, with what it holds, into the area.
+    void (*assign)(CControlWindow& to, const CControlWindow& from) = nullptr;
     void (*serialize)(CControlWindow& object, Archive& ar, int fileVersion) = nullptr;
     std::int32_t* (*textColour)(CControlWindow& object) = nullptr; // with LeadingTextColour
-    // The kind's own end of a mouse resize (null: the common one).
+    // The kind's own end of a mouse resize: the size and place it ends at, nothing
+    // drawn or made again (null: the common one).
     void (*endResize)(CControlWindow& object, const QString& edge) = nullptr;
 
     // Pane: the message its pane sends the view, and its change codes. paneNameCode
@@ -111,10 +118,18 @@ struct AreaKind {
     int paneBorderCode = 0;
     unsigned paneFlags = 0;
     // The kind's own codes: copies what the code changes from the pane's working copy
-    // into the object and runs the code's steps; false when the code is not one of
-    // the kind's own, so the view's shared handling (name, position, size, border
-    // block) runs. The view draws the area again after both.
+    // into the record of a candidate (nothing drawn or decoded; a picture-text item's
+    // pages are its record, and made here); false when the code is not one of the
+    // kind's own, so the view's shared handling (name, position, size, border block)
+    // runs.
     bool (*paneChange)(CControlWindow& object, const CControlWindow& copy, int code) = nullptr;
+    // Once the change is taken into the area: what follows the record (pages made
+    // again). The view draws the area again after them.
+    void (*paneSteps)(CControlWindow& object, int code) = nullptr;
+    // What a candidate must hold before it is taken (an animation's frames at its
+    // box): may wait with the windows answering, and throws OpenCancelled when the
+    // user cancels, the area then left as it was.
+    void (*prepare)(CControlWindow& candidate) = nullptr;
 
     // Add command of the content menu and tool bar (addCommand 0: none): its menu
     // text and prompt (text slots; the menu lists the kinds in the order of their
@@ -143,20 +158,20 @@ struct AreaKind {
     int cardTargetPiece = 0;
     bool (*compileCard)(CControlWindow& object, CardContent& out, Pacer* pacer, QString* error) = nullptr;
 
-    // What the area holds for what it declares, in bytes (pages and pictures at 4
-    // bytes a pixel, frames as they are held), as the project's budget counts it
-    // while editing and at open alike; a part shared with an area counted before
-    // (in `shares`) is counted once. Kinds whose pages are drawn, not rebuilt, give
-    // what their drawing will hold, so it is known before anything is drawn. Null:
-    // nothing that grows with what a file declares.
-    std::int64_t (*cost)(const CControlWindow& object, CostShares& shares) = nullptr;
+    // What an area would hold for what its record declares (pages and pictures at 4
+    // bytes a pixel, frames as they are held), from the record and the screen alone,
+    // before anything is drawn or decoded: the same record gives the same parts
+    // whatever is cached, drawn, selected or decoded at the time. The project's budget
+    // counts it while editing and at open alike. Null: nothing that grows with what a
+    // file declares.
+    void (*cost)(const CControlWindow& record, CostParts& parts) = nullptr;
 
     bool Built() const { return create != nullptr; }
 };
 
-// What an area holds for what it declares, as the project's budget counts it while
-// editing and at open: its kind's cost and its border's pictures.
-std::int64_t AreaHeldBytes(const AreaKind& kind, const CControlWindow& area, CostShares& shares);
+// What an area's record declares, as the project's budget counts it while editing
+// and at open: its kind's cost and its border's pictures.
+CostParts AreaCost(const AreaKind& kind, const CControlWindow& area);
 
 // Every area kind, slot 1 to 12 in slot order.
 std::span<const AreaKind* const> AreaKinds();
@@ -189,13 +204,31 @@ void SerializeArea(CControlWindow& object, Archive& ar, [[maybe_unused]] int fil
         typed.Serialize(ar);
 }
 
-// The cost of a kind whose class tells what it holds.
+// The cost of a kind whose class tells what its record declares.
 template <typename T>
-std::int64_t CostOfArea(const CControlWindow& object, CostShares& shares)
+void CostOfArea(const CControlWindow& object, CostParts& parts)
 {
     // An object of another class in the slot (a stand-in) holds nothing of the kind's.
+    if (const auto* typed = dynamic_cast<const T*>(&object))
+        typed->Cost(parts);
+}
+
+template <typename T>
+std::unique_ptr<CControlWindow> CloneArea(const CControlWindow& object)
+{
     const auto* typed = dynamic_cast<const T*>(&object);
-    return typed ? typed->HeldBytes(shares) : 0;
+    if (!typed || typeid(*typed) != typeid(T))
+        return nullptr;
+    return std::make_unique<T>(*typed);
+}
+
+template <typename T>
+void AssignArea(CControlWindow& to, const CControlWindow& from)
+{
+    auto* target = dynamic_cast<T*>(&to);
+    const auto* source = dynamic_cast<const T*>(&from);
+    if (target && source)
+        *target = *source;
 }
 
 // The card compile of a kind that makes its data without pauses.

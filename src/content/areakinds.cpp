@@ -32,11 +32,13 @@ constexpr std::array<const AreaKind*, KindCount - 1> kAreaKinds = {
 
 } // namespace
 
-std::int64_t AreaHeldBytes(const AreaKind& kind, const CControlWindow& area, CostShares& shares)
+CostParts AreaCost(const AreaKind& kind, const CControlWindow& area)
 {
-    const std::int64_t own = kind.cost ? kind.cost(area, shares) : 0;
-    const std::int64_t border = area.BorderHeldBytes(shares);
-    return own > INT64_MAX - border ? INT64_MAX : own + border;
+    CostParts parts;
+    if (kind.cost)
+        kind.cost(area, parts);
+    area.BorderCost(parts);
+    return parts;
 }
 
 std::span<const AreaKind* const> AreaKinds()

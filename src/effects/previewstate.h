@@ -60,8 +60,6 @@ public:
         std::lock_guard lock(mutex_);
         return pages_;
     }
-    // Bytes the published pages hold (a bitmap counted once).
-    std::int64_t HeldBytes(CostShares& shares) const { return PageBitmapBytes(*Pages(), shares); }
 
 private:
     mutable std::mutex mutex_;

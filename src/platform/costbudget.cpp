@@ -1,20 +1,35 @@
 #include "platform/costbudget.h"
 
-#include "platform/archive.h"
-#include "texts/messageslots.h"
-#include "texts/uitexttable.h"
-
 namespace korva {
 
-QString ProjectTooLargeMessage(const QString& what)
+void CostTally::Add(const CostParts& parts)
 {
-    return UiTexts().Format(msg::ProjectTooLarge, {what.isEmpty() ? UiTexts().Text(msg::TheProject) : what,
-                                                   qint64(CostBudget::ProjectBytes >> 20)});
+    for (const CostPart& part : parts) {
+        if (part.Bytes <= 0)
+            continue;
+        if (part.Share != 0 && !shared_.insert(part.Share).second)
+            continue;
+        total_ = CostSum(total_, part.Bytes);
+    }
 }
 
-QString LeftOutCompileMessage(const QString& what)
+std::int64_t CostTally::With(const CostParts& parts) const
 {
-    return UiTexts().Format(msg::AreaLeftOut, {what, qint64(CostBudget::ProjectBytes >> 20)});
+    std::int64_t total = total_;
+    std::unordered_set<std::uint64_t> added;
+    for (const CostPart& part : parts) {
+        if (part.Bytes <= 0)
+            continue;
+        if (part.Share != 0 && (shared_.count(part.Share) || !added.insert(part.Share).second))
+            continue;
+        total = CostSum(total, part.Bytes);
+    }
+    return total;
+}
+
+std::int64_t CostOf(const CostParts& parts)
+{
+    return CostTally().With(parts);
 }
 
 } // namespace korva

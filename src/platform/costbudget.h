@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
-
-#include <QString>
+#include <unordered_set>
+#include <vector>
 
 namespace korva {
 
@@ -46,26 +45,43 @@ private:
     std::int64_t used_ = 0;
 };
 
-// Parts several areas share (one GIF's frames at one size) are counted once in a
-// project: the first area that holds one counts it.
-class CostShares {
+// One part of what an area holds for what its record declares. A part that several
+// areas may hold at once (one GIF's frames at one size) carries a key made from what
+// it is made of, so equal records give equal keys; 0 is a part of the area's own.
+struct CostPart {
+    std::uint64_t Share = 0;
+    std::int64_t Bytes = 0;
+};
+using CostParts = std::vector<CostPart>;
+
+// The bytes of a set of parts, each shared part counted once: a sum that depends on
+// the set of records alone, never on which of them came first.
+class CostTally {
 public:
-    // True the first time a part is met.
-    bool FirstOf(const void* part) { return part == nullptr || parts_.insert(part).second; }
+    void Add(const CostParts& parts);
+    // The total with the parts added, the tally left as it is.
+    std::int64_t With(const CostParts& parts) const;
+    std::int64_t Total() const { return total_; }
 
 private:
-    std::set<const void*> parts_;
+    std::int64_t total_ = 0;
+    std::unordered_set<std::uint64_t> shared_;
 };
+
+// The sum of the parts, shared ones once.
+std::int64_t CostOf(const CostParts& parts);
+// a + b, held at the int64 range.
+constexpr std::int64_t CostSum(std::int64_t a, std::int64_t b)
+{
+    if (b > 0 && a > INT64_MAX - b)
+        return INT64_MAX;
+    return a + b;
+}
 
 // Bytes a picture of w x h holds at 4 bytes a pixel (0 for an empty one).
 constexpr std::int64_t PictureBytes(std::int64_t w, std::int64_t h)
 {
     return w > 0 && h > 0 ? w * h * 4 : 0;
 }
-
-// "<what> is too large: the project would need more than N MB in all."
-QString ProjectTooLargeMessage(const QString& what);
-// An area left out of the open cannot be sent until it is made smaller.
-QString LeftOutCompileMessage(const QString& what);
 
 } // namespace korva

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/bitmap.h"
+#include "platform/costbudget.h"
 #include "platform/messages.h"
 #include "shell/framepicture.h"
 
@@ -15,7 +16,6 @@ namespace korva {
 
 class Archive;
 class CLEDView;
-class CostShares;
 class Painter;
 
 // Base of every area of a program: position and size, key and name, the owning
@@ -35,6 +35,15 @@ public:
     // Lets go of the pages and drawings it holds (an area left out of an open, a
     // project set aside); the next rebuild or Draw makes them again.
     virtual void ReleasePages() {}
+    // Draws the pages an open read and left undrawn until the area was known to fit
+    // (nothing for a kind whose record holds no pages).
+    virtual void DrawStoredPages() {}
+    // Whether the pages come back by drawing alone (an animation decodes its frames
+    // when drawn): a project brought back need not make them first.
+    virtual bool PagesFollowDrawing() const { return false; }
+    // What the area's last rebuild found that its user should hear of (a damaged
+    // file, a decode cut short), once; empty when nothing waits.
+    virtual QString TakeNote() { return {}; }
 
     // The base record, in the archive's direction.
     void Serialize(Archive& ar);
@@ -55,8 +64,8 @@ public:
     int FrameStepCount() const;
     // The current steps, for drawing them away from the owner.
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
-    // Bytes the border's pictures hold (steps shared with one counted before: none).
-    std::int64_t BorderHeldBytes(CostShares& shares) const;
+    // What the border's pictures take, from the border settings and the size alone.
+    void BorderCost(CostParts& parts) const;
     // Lets go of the border's pictures (an area left out of what the budget holds).
     void ReleaseFrameBitmaps();
 

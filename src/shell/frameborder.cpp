@@ -1,5 +1,9 @@
 // The border operations of areas and programs: build the steps from the border
 // picture, draw one step on the canvas, pack the steps for the card.
+#include <algorithm>
+
+#include <QImageReader>
+
 #include "shell/ledparameterset.h"
 #include "platform/costbudget.h"
 #include "platform/painter.h"
@@ -36,6 +40,29 @@ std::shared_ptr<const FrameSteps> BuildSteps(const BorderSource& border, int wid
     return FrameSteps::Build(picture, width, height, border.effect);
 }
 
+// What the steps of a border take, from the border's record and the frame's size
+// alone: the four turnings of the picture cut to the border width. The picture's
+// header gives its size; nothing is drawn.
+std::int64_t BorderBytes(const BorderSource& border, int width, int height, const AreaHost* view)
+{
+    if (!border.on)
+        return 0;
+    const QString folder = FrameProgramFolder(view ? view->ProgramFolder() : QString());
+    const QString path = ResolveFramePicturePath(border.path, folder);
+    if (path.isEmpty())
+        return 0;
+    QImageReader reader(path, "bmp");
+    const QSize picture = reader.size();
+    const int pw = picture.width();
+    const int ph = picture.height();
+    if (!picture.isValid() || pw <= 0 || ph <= 0 || pw > MaxFramePictureWidth || ph > MaxFramePictureHeight)
+        return 0;
+    if (width <= 0 || height <= 0 || width > MaxFrameSide || height > MaxFrameSide)
+        return 0;
+    const int bw = std::min({ph, width / 2, height / 2});
+    return bw > 0 ? 4 * PictureBytes(pw, bw) : 0;
+}
+
 template <typename Owner>
 void Adopt(Owner& owner, FrameStepsSlot& slot, std::shared_ptr<const FrameSteps> steps)
 {
@@ -56,11 +83,6 @@ bool Compile(const std::shared_ptr<const FrameSteps>& steps, const AreaHost* vie
     data = steps ? steps->Compile(screen.Color, screen.LedType) : std::vector<std::uint8_t>();
     size = std::int32_t(data.size());
     return !steps || !data.empty();
-}
-
-std::int64_t HeldBytes(const std::shared_ptr<const FrameSteps>& steps, CostShares& shares)
-{
-    return steps && shares.FirstOf(steps.get()) ? steps->HeldBytes() : 0;
 }
 
 const AreaHost* ViewOf(const CControlWindow& area)
@@ -100,9 +122,11 @@ std::shared_ptr<const FrameSteps> CControlWindow::CurrentFrameSteps() const
     return frameSteps_.Get();
 }
 
-std::int64_t CControlWindow::BorderHeldBytes(CostShares& shares) const
+void CControlWindow::BorderCost(CostParts& parts) const
 {
-    return HeldBytes(frameSteps_.Get(), shares);
+    const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
+    if (const std::int64_t bytes = BorderBytes(border, Width, Height, ViewOf(*this)))
+        parts.push_back({0, bytes});
 }
 
 void CControlWindow::ReleaseFrameBitmaps()
@@ -143,9 +167,15 @@ std::shared_ptr<const FrameSteps> CLEDView::CurrentFrameSteps() const
     return frameSteps_.Get();
 }
 
-std::int64_t CLEDView::BorderHeldBytes(CostShares& shares) const
+void CLEDView::BorderCost(CostParts& parts) const
 {
-    return HeldBytes(frameSteps_.Get(), shares);
+    if (!View)
+        return;
+    const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
+    const std::int64_t bytes =
+        BorderBytes(border, View->ScreenParameters().LedWidth, View->ScreenParameters().LedHeight, View);
+    if (bytes)
+        parts.push_back({0, bytes});
 }
 
 } // namespace korva

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/costbudget.h"
 #include "platform/bitmap.h"
 #include "platform/messages.h"
 #include "platform/oledatetime.h"
@@ -17,7 +18,6 @@ namespace korva {
 
 class Archive;
 class AreaHost;
-class CostShares;
 class Painter;
 
 // Play-mode bits of a program.
@@ -52,8 +52,8 @@ public:
     bool CompileFrame();
     int FrameStepCount() const;
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
-    // Bytes the border's pictures hold (steps shared with one counted before: none).
-    std::int64_t BorderHeldBytes(CostShares& shares) const;
+    // What the border's pictures take on the view's screen, from the border settings.
+    void BorderCost(CostParts& parts) const;
 
     // The view that shows the program, through what areas ask of it.
     AreaHost* View = nullptr;

@@ -19,6 +19,7 @@
 #include "shell/openprogress.h"
 #include "shell/projectmodel.h"
 #include "shell/records.h"
+#include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -122,7 +123,7 @@ QString LeftOutMessage(const QString& file, const QStringList& names)
 {
     return UiTexts().Format(msg::AreasLeftOut, {file.isEmpty() ? UiTexts().Text(msg::TheProject) : file,
                                                 qint64(names.size()), qint64(CostBudget::ProjectBytes >> 20),
-                                                names.join(QStringLiteral(", "))});
+                                                JoinedNames(names)});
 }
 
 } // namespace
@@ -197,156 +198,148 @@ void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
     }
 }
 
+namespace {
+
+// What an open would tell while its window is up waits until the window has gone and
+// the open is decided, and then shows in one message; a cancelled open tells nothing.
+class HeldMessages : public Dialogs {
+public:
+    explicit HeldMessages(Dialogs*& slot) : slot_(slot), shown_(slot) { slot = this; }
+    ~HeldMessages() override { slot_ = shown_; }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+    {
+        // A question cannot wait for its answer.
+        if (buttons != MB_OK)
+            return shown_ ? shown_->MessageBox(text, caption, buttons, icon) : IDCANCEL;
+        if (!texts_.contains(text))
+            texts_ << text;
+        if (icon == MB_ICONERROR || icon_ == MB_ICONNONE)
+            icon_ = icon;
+        return IDOK;
+    }
+    std::optional<QString> OpenFile(const FileRequest& request) override
+    {
+        return shown_ ? shown_->OpenFile(request) : std::nullopt;
+    }
+    std::optional<QString> SaveFile(const FileRequest& request) override
+    {
+        return shown_ ? shown_->SaveFile(request) : std::nullopt;
+    }
+
+    // Puts the user's dialogs back and shows what was held.
+    void Release(bool show)
+    {
+        slot_ = shown_;
+        if (show && shown_ && !texts_.isEmpty())
+            shown_->MessageBox(texts_.join(QStringLiteral("\n\n")), QStringLiteral("KORVA"), MB_OK, icon_);
+        texts_.clear();
+    }
+
+private:
+    Dialogs*& slot_;
+    Dialogs* shown_;
+    QStringList texts_;
+    int icon_ = MB_ICONNONE;
+};
+
+} // namespace
+
 bool ProjectModel::LoadProject(Archive& ar)
 {
-    // What the records hold (stored pages, frames) counts against one figure while
-    // they are read, so a few kilobytes cannot ask for gigabytes; the readers reach it,
-    // and the progress, through the archive.
-    LoadContext context(ProjectBudgetBytes);
-    struct ContextScope {
-        Archive& ar;
-        ~ContextScope() { ar.SetContext(nullptr); }
-    } contextScope{ar};
-    ar.SetContext(&context);
-    OpenProgressScope progress(openProgress_, ar);
+    HeldMessages messages(dialogs_);
+    // The open project, set aside while the file is read and rebuilt, and given back
+    // when the open does not end well.
+    ProjectModel held;
+    bool setAside = false;
+    OpenOutcome outcome = OpenOutcome::Failed;
+    {
+        LoadContext context;
+        struct ContextScope {
+            Archive& ar;
+            ~ContextScope() { ar.SetContext(nullptr); }
+        } contextScope{ar};
+        ar.SetContext(&context);
+        OpenProgressScope progress(openProgress_, ar);
+        outcome = OpenInto(ar, progress, held, setAside);
+    }
+    // Outside the open's window: the old project comes back from its records.
+    if (outcome != OpenOutcome::Opened && setAside)
+        RestoreHeld(held);
+    messages.Release(outcome != OpenOutcome::Cancelled);
+    return outcome == OpenOutcome::Opened;
+}
+
+ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held,
+                                                 bool& setAside)
+{
     QString version;
     try {
         ar >> version;
     } catch (const ArchiveException& e) {
         ShowError(e.message());
-        return false;
+        return OpenOutcome::Failed;
     }
     if (!version.contains(QStringLiteral("Version:"))) {
         ProjectVersion = version;
         ShowError(UiTexts().Text(580));
-        return false;
+        return OpenOutcome::Failed;
     }
     const int fileVersion = VersionNumber(version);
     if (fileVersion > kNewestVersion) {
         ProjectVersion = version;
         ShowError(UiTexts().Text(581));
-        return false;
+        return OpenOutcome::Failed;
     }
 
-    // Everything else goes into a staging project; the open project changes only
-    // when the whole file has been read.
+    // The open project is set aside before the file's records are read, holding its
+    // records alone, so an open over an open project holds about one project.
+    const QString openedPath = ProjectPath;
+    setAside_ = &held;
+    ResetProject();
+    setAside = true;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : held.AreaSlot(kind).Array) {
+            area->ReleasePages();
+            area->ReleaseFrameBitmaps();
+        }
+    ProjectPath = openedPath;
+
+    // Everything else goes into a staging project; the project changes only when the
+    // whole file has been read.
     ProjectModel staged;
     staged.ProjectVersion = version;
     staged.LanguagePath = LanguagePath;
     int textsCut = 0;
     try {
-        ArchiveFields f(ar);
-        if (fileVersion >= 260)
-            ar >> staged.LanguagePath;
-        staged.LedParameters.Serialize(ar);
-        staged.ProjectSchedule.Serialize(ar);
-        for (int kind : kCounterOrder)
-            ar >> staged.HighestIndex(kind);
-        for (int kind : kCounterOrder)
-            ar >> staged.RunningNumber(kind);
-        for (int kind : kCounterOrder)
-            ar >> staged.SelectedIndex(kind);
-        QString storedPath;
-        HeaderTail(f, staged, storedPath);
-
-        if (staged.ProgramArray.HighestIndex < -1 || staged.ProgramArray.HighestIndex >= MaxPrograms)
-            ar.ThrowBadFormat();
-        const int programs = staged.ProgramArray.HighestIndex + 1;
-        for (int i = 0; i < programs; ++i) {
-            auto program = std::make_unique<CLEDView>(Host());
-            program->Serialize(ar, fileVersion);
-            // Areas go with the program their key names: two programs of one key
-            // would both take every such area on the next save.
-            for (const auto& earlier : staged.ProgramArray.Array)
-                if (earlier->Key == program->Key)
-                    ar.ThrowBadFormat();
-            CLEDView* owner = program.get();
-            staged.ProgramArray.Array.push_back(std::move(program));
-            int windows = 0;
-            for (int kind : kBlockOrder) {
-                std::int32_t last = 0;
-                ar >> last;
-                // n - 1 objects follow: -1, or anything below it, is none.
-                if (last >= MaxWindowsPerProgram - windows)
-                    ar.ThrowBadFormat();
-                const int count = std::max(last, -1) + 1;
-                windows += count;
-                const AreaKind* ops = AreaKindOf(kind);
-                if (count > 0 && !ops->Built())
-                    ar.ThrowBadFormat();
-                for (int n = 0; n < count; ++n) {
-                    std::unique_ptr<CControlWindow> area = ops->create();
-                    if ((ops->flags & AreaKind::LeadingTextColour) && fileVersion >= 270)
-                        ar >> *ops->textColour(*area);
-                    if (ops->flags & AreaKind::ReadAfterSetProgram) {
-                        area->SetProgram(owner);
-                        ops->serialize(*area, ar, fileVersion);
-                    } else {
-                        ops->serialize(*area, ar, fileVersion);
-                        area->SetProgram(owner);
-                    }
-                    // Areas are stored in the block of the program their key names; one
-                    // that names another would be left out of the next save.
-                    if (area->ProgramKey != owner->Key)
-                        ar.ThrowBadFormat();
-                    if (auto* look = dynamic_cast<TextLook*>(area.get()))
-                        textsCut += CapAreaText(look->Text);
-                    staged.AreaSlot(kind).Array.push_back(std::move(area));
-                    OpenPulse(ar);
-                }
-            }
-        }
+        ReadRecords(ar, staged, fileVersion, textsCut);
     } catch (const ArchiveException& e) {
         ShowError(e.message());
-        return false;
+        return OpenOutcome::Failed;
+    } catch (const std::bad_alloc&) {
+        ShowError(ProjectTooLargeMessage(ar.FileName()));
+        return OpenOutcome::Failed;
     } catch (const OpenCancelled&) {
-        return false;
+        return OpenOutcome::Cancelled;
+    }
+    if (!CountersHold(staged)) {
+        ShowError(ArchiveException::DamagedMessage(ar.FileName()));
+        return OpenOutcome::Failed;
     }
 
-    // Counters must describe what the file holds, and leave room for the next key. A
-    // selected index outside its array (deleting once left such files) selects none.
-    for (int kind = 0; kind < KindCount; ++kind) {
-        const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
-        const int running = staged.RunningNumber(kind);
-        if (staged.HighestIndex(kind) != size - 1 || running < size - 1 ||
-            running == std::numeric_limits<int>::max()) {
-            ShowError(ArchiveException::DamagedMessage(ar.FileName()));
-            return false;
-        }
-        std::int32_t& selected = staged.SelectedIndex(kind);
-        if (selected < 0 || selected > std::max(size - 1, 0))
-            selected = 0;
-    }
-
-    // The file is whole: take over its language, then replace the project. The open
-    // one is kept aside until the new one has been rebuilt.
-    ProjectModel held;
-    const QString heldVersion = ProjectVersion;
-    const QString heldLanguage = LanguagePath;
+    // The file is whole: its language, then its project, taken whole; beside what it
+    // holds stay where it was read from, the information pane's file name and the
+    // screen, which takes only the sides the canvas can draw.
     ProjectVersion = version;
     if (fileVersion >= 260) {
         LanguagePath = staged.LanguagePath;
         ApplyProjectLanguage();
     }
-    sendMessage(MainFrame, UM_CLEARTREE, 0, 0);
-    const QString openedPath = ProjectPath;
-    setAside_ = &held;
-    ResetProject();
-    // What the project set aside can make again costs nothing while the new one is
-    // rebuilt, so an open over an open project holds about one project.
-    for (int kind = 1; kind < KindCount; ++kind)
-        for (const auto& area : held.AreaSlot(kind).Array)
-            area->ReleasePages();
-    held.ProjectVersion = heldVersion;
-    held.LanguagePath = heldLanguage;
-    ProjectPath = openedPath;
-
-    // The file's project is taken whole; beside what it holds stay where it was read
-    // from, the information pane's file name and the screen, which takes only the
-    // sides the canvas can draw.
     const CLedParameterSet screen = LedParameters;
     const CLedParameterSet storedScreen = staged.LedParameters;
-    const QString playFile = PlayFileText;
+    const QString playFile = held.PlayFileText;
     State() = std::move(staged.State());
     ProjectPath = openedPath;
     PlayFileText = playFile;
@@ -356,38 +349,25 @@ bool ProjectModel::LoadProject(Archive& ar)
     ScrollX = std::clamp(ScrollX, 0, MaxScreenSide);
     ScrollY = std::clamp(ScrollY, 0, MaxScreenSide);
 
-    // A damaged record met while rebuilding, or a cancel, brings the open project
-    // back as it was.
-    auto restore = [&] {
-        const QString newLanguage = LanguagePath;
-        ResetProject();
-        State() = std::move(held.State());
-        for (int kind = 1; kind < KindCount; ++kind)
-            for (const auto& area : AreaSlot(kind).Array)
-                if (!area->CostLeftOut)
-                    area->RebuildPages();
-        if (fileVersion >= 260 && LanguagePath != newLanguage)
-            RestoreShownLanguage(LanguagePath);
-        ShowProjectTree();
-    };
     QStringList leftOut;
     try {
         RebuildLoadedProject(progress, leftOut);
     } catch (const ArchiveException& e) {
-        restore();
         ShowError(e.message());
-        return false;
+        return OpenOutcome::Failed;
     } catch (const std::bad_alloc&) {
-        restore();
         ShowError(ProjectTooLargeMessage(ar.FileName()));
-        return false;
+        return OpenOutcome::Failed;
     } catch (const OpenCancelled&) {
-        restore();
-        return false;
+        return OpenOutcome::Cancelled;
     }
     ShowProjectTree();
 
-    // The open is decided: what it changed is told now, never for a file refused.
+    // The open is decided: what it found is told once its window has gone.
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array)
+            if (const QString note = area->TakeNote(); !note.isEmpty())
+                ShowError(note);
     if (textsCut > 0) {
         // The project no longer equals its file.
         Modified = true;
@@ -395,32 +375,148 @@ bool ProjectModel::LoadProject(Archive& ar)
     }
     if (!leftOut.isEmpty())
         ShowError(LeftOutMessage(ar.FileName(), leftOut));
+    return OpenOutcome::Opened;
+}
+
+void ProjectModel::ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut)
+{
+    ArchiveFields f(ar);
+    if (fileVersion >= 260)
+        ar >> staged.LanguagePath;
+    staged.LedParameters.Serialize(ar);
+    staged.ProjectSchedule.Serialize(ar);
+    for (int kind : kCounterOrder)
+        ar >> staged.HighestIndex(kind);
+    for (int kind : kCounterOrder)
+        ar >> staged.RunningNumber(kind);
+    for (int kind : kCounterOrder)
+        ar >> staged.SelectedIndex(kind);
+    QString storedPath;
+    HeaderTail(f, staged, storedPath);
+
+    if (staged.ProgramArray.HighestIndex < -1 || staged.ProgramArray.HighestIndex >= MaxPrograms)
+        ar.ThrowBadFormat();
+    const int programs = staged.ProgramArray.HighestIndex + 1;
+    for (int i = 0; i < programs; ++i) {
+        auto program = std::make_unique<CLEDView>(Host());
+        program->Serialize(ar, fileVersion);
+        // Areas go with the program their key names: two programs of one key would
+        // both take every such area on the next save.
+        for (const auto& earlier : staged.ProgramArray.Array)
+            if (earlier->Key == program->Key)
+                ar.ThrowBadFormat();
+        CLEDView* owner = program.get();
+        staged.ProgramArray.Array.push_back(std::move(program));
+        int windows = 0;
+        for (int kind : kBlockOrder) {
+            std::int32_t last = 0;
+            ar >> last;
+            // n - 1 objects follow: -1, or anything below it, is none.
+            if (last >= MaxWindowsPerProgram - windows)
+                ar.ThrowBadFormat();
+            const int count = std::max(last, -1) + 1;
+            windows += count;
+            const AreaKind* ops = AreaKindOf(kind);
+            if (count > 0 && !ops->Built())
+                ar.ThrowBadFormat();
+            for (int n = 0; n < count; ++n) {
+                std::unique_ptr<CControlWindow> area = ops->create();
+                if ((ops->flags & AreaKind::LeadingTextColour) && fileVersion >= 270)
+                    ar >> *ops->textColour(*area);
+                if (ops->flags & AreaKind::ReadAfterSetProgram) {
+                    area->SetProgram(owner);
+                    ops->serialize(*area, ar, fileVersion);
+                } else {
+                    ops->serialize(*area, ar, fileVersion);
+                    area->SetProgram(owner);
+                }
+                // Areas are stored in the block of the program their key names; one
+                // that names another would be left out of the next save.
+                if (area->ProgramKey != owner->Key)
+                    ar.ThrowBadFormat();
+                if (auto* look = dynamic_cast<TextLook*>(area.get()))
+                    textsCut += CapAreaText(look->Text);
+                staged.AreaSlot(kind).Array.push_back(std::move(area));
+                OpenPulse(ar);
+            }
+        }
+    }
+}
+
+bool ProjectModel::CountersHold(ProjectModel& staged)
+{
+    // Counters must describe what the file holds, and leave room for the next key. A
+    // selected index outside its array (deleting once left such files) selects none.
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
+        const int running = staged.RunningNumber(kind);
+        if (staged.HighestIndex(kind) != size - 1 || running < size - 1 ||
+            running == std::numeric_limits<int>::max())
+            return false;
+        std::int32_t& selected = staged.SelectedIndex(kind);
+        if (selected < 0 || selected > std::max(size - 1, 0))
+            selected = 0;
+    }
     return true;
 }
 
-// Rebuild what the file does not hold, program by program, before the tree hears of
-// anything: its selection draws the canvas, which must find every page.
+void ProjectModel::RestoreHeld(ProjectModel& held)
+{
+    // A damaged record, or a cancel, brings the open project back as it was, from its
+    // records; an animation's frames come back as it is drawn.
+    const QString newLanguage = LanguagePath;
+    ResetProject();
+    State() = std::move(held.State());
+    for (const auto& program : ProgramArray.Array)
+        program->BuildFrameBitmaps();
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : AreaSlot(kind->slot).Array) {
+            if (area->CostLeftOut || (kind->flags & AreaKind::BorderItem))
+                continue;
+            area->BuildFrameBitmaps();
+            if (!area->PagesFollowDrawing())
+                area->RebuildPages();
+        }
+    if (LanguagePath != newLanguage)
+        RestoreShownLanguage(LanguagePath);
+    ShowProjectTree();
+}
+
+// Counts every record in file order (a program's border, then its areas kind by
+// kind) with the function edits are judged by, before anything is drawn: an area past
+// what is left is left out (it keeps its record and holds nothing), so a file an
+// earlier build saved past the budget still opens. Then rebuilds, program by program,
+// what the file does not hold, before the tree hears of anything: its selection
+// draws the canvas, which must find every page.
 void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut)
 {
-    // Every area counts what it holds once rebuilt, as while editing; one past what
-    // is left is left out (it keeps its record and holds nothing), so a file an
-    // earlier build saved past the budget still opens. The programs' borders come
-    // first: editing counts them before any area, and each is bounded by its picture.
-    CostShares shares;
+    CostTally tally;
+    int areas = 0;
     for (const auto& program : ProgramArray.Array) {
         program->View = Host();
         program->ViewWindow = ViewTarget();
-        program->BuildFrameBitmaps();
+        CostParts border;
+        program->BorderCost(border);
+        tally.Add(border);
+        for (int kind : kBlockOrder) {
+            const AreaKind* ops = AreaKindOf(kind);
+            for (const auto& area : AreaSlot(kind).Array) {
+                if (area->Program != program.get())
+                    continue;
+                area->ViewWindow = ViewTarget();
+                ++areas;
+                const CostParts parts = AreaCost(*ops, *area);
+                if (tally.With(parts) <= ProjectBudgetBytes) {
+                    tally.Add(parts);
+                } else {
+                    area->CostLeftOut = true;
+                    leftOut << area->Name;
+                }
+            }
+        }
     }
-    CostBudget budget(ProjectBudgetBytes - ProgramBorderBytes(shares));
-    rebuildBudget_ = &budget;
-    struct Done {
-        const CostBudget*& budget;
-        ~Done() { budget = nullptr; }
-    } done{rebuildBudget_};
-    int areas = 0;
-    for (int kind = 1; kind < KindCount; ++kind)
-        areas += AreaSlot(kind).Size();
+    for (const auto& program : ProgramArray.Array)
+        program->BuildFrameBitmaps();
     int rebuilt = 0;
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {
@@ -431,14 +527,8 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
             for (const auto& area : AreaSlot(kind).Array) {
                 if (area->Program != program.get())
                     continue;
-                area->ViewWindow = ViewTarget();
-                RebuildArea(*area, *ops, programIndex);
-                if (!budget.Take(AreaHeldBytes(*ops, *area, shares))) {
-                    area->CostLeftOut = true;
-                    area->ReleasePages();
-                    area->ReleaseFrameBitmaps();
-                    leftOut << area->Name;
-                }
+                if (!area->CostLeftOut)
+                    RebuildArea(*area, *ops, programIndex);
                 progress.Rebuilt(++rebuilt, areas);
             }
         }
@@ -447,6 +537,7 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
 
 void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex)
 {
+    area.DrawStoredPages();
     if (ops.flags & AreaKind::RebuildBeforeBorders)
         area.RebuildPages();
     // Border items build no border of their own: they find their owner.

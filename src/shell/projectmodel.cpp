@@ -9,15 +9,6 @@
 
 namespace korva {
 
-namespace {
-
-std::int64_t SaturatedSum64(std::int64_t a, std::int64_t b)
-{
-    return b > 0 && a > INT64_MAX - b ? INT64_MAX : a + b;
-}
-
-} // namespace
-
 ProjectModel::ProjectModel(Dialogs* dialogs, MessageTarget* mainFrame) : MainFrame(mainFrame), dialogs_(dialogs)
 {
     ProjectVersion = CurrentVersionText();
@@ -100,40 +91,48 @@ CControlWindow* ProjectModel::FindArea(const QString& key) const
     return nullptr;
 }
 
-std::int64_t ProjectModel::ProjectCost(const CControlWindow* without) const
-{
-    CostShares shares;
-    return CostOfProject(without, shares);
-}
-
-std::int64_t ProjectModel::ProgramBorderBytes(CostShares& shares) const
-{
-    std::int64_t bytes = 0;
-    for (const auto& program : ProgramArray.Array)
-        bytes = SaturatedSum64(bytes, program->BorderHeldBytes(shares));
-    return bytes;
-}
-
-std::int64_t ProjectModel::CostOfProject(const CControlWindow* without, CostShares& shares) const
-{
-    std::int64_t bytes = ProgramBorderBytes(shares);
-    for (const AreaKind* kind : AreaKinds())
-        for (const auto& area : AreaSlot(kind->slot).Array)
-            if (area.get() != without && !area->CostLeftOut)
-                bytes = SaturatedSum64(bytes, AreaHeldBytes(*kind, *area, shares));
-    return bytes;
-}
-
-bool ProjectModel::AreaFits(const CControlWindow& area) const
+CostParts ProjectModel::AreaCostOf(const CControlWindow& area)
 {
     const AreaKind* kind = AreaKindOf(KindOfKey(area.Key));
-    if (!kind)
-        return true;
-    CostShares shares;
-    // The others first, so frames the area shares with them are theirs.
-    const std::int64_t others = CostOfProject(&area, shares);
-    const std::int64_t own = AreaHeldBytes(*kind, area, shares);
-    return own <= ProjectBudgetBytes && others <= ProjectBudgetBytes - own;
+    return kind ? AreaCost(*kind, area) : CostParts{};
+}
+
+CostTally ProjectModel::CountedCost(const CControlWindow* without, const CLEDView* withoutProgram) const
+{
+    CostTally tally;
+    for (const auto& program : ProgramArray.Array) {
+        if (program.get() == withoutProgram)
+            continue;
+        CostParts parts;
+        program->BorderCost(parts);
+        tally.Add(parts);
+    }
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : AreaSlot(kind->slot).Array)
+            if (!area->CostLeftOut && !(without && (area.get() == without || area->Key == without->Key)))
+                tally.Add(AreaCost(*kind, *area));
+    return tally;
+}
+
+ProjectModel::CostVerdict ProjectModel::JudgeArea(const CControlWindow* live, const CControlWindow& candidate) const
+{
+    const std::int64_t with = CountedCost(live ? live : &candidate).With(AreaCostOf(candidate));
+    if (live && live->CostLeftOut)
+        return {true, with <= ProjectBudgetBytes};
+    if (with <= ProjectBudgetBytes)
+        return {true, true};
+    // Smaller, renamed or the same: never refused, whatever the project holds.
+    if (live && with <= ProjectCost())
+        return {true, true};
+    return {false, true};
+}
+
+bool ProjectModel::ProgramBorderTaken(const CLEDView& live, const CLEDView& candidate) const
+{
+    CostParts parts;
+    candidate.BorderCost(parts);
+    const std::int64_t with = CountedCost(nullptr, &live).With(parts);
+    return with <= ProjectBudgetBytes || with <= ProjectCost();
 }
 
 bool ProjectModel::HasContent() const

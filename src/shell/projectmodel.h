@@ -134,13 +134,32 @@ public:
     // Bytes the project may hold for what its areas declare, while it is edited and
     // when it is opened alike (tests set a smaller figure).
     static inline std::int64_t ProjectBudgetBytes = CostBudget::ProjectBytes;
-    // Bytes the project holds for what it declares: the programs' borders and each
-    // area's count (AreaHeldBytes), `without` and the areas left out of the open not
-    // counted.
-    std::int64_t ProjectCost(const CControlWindow* without = nullptr) const;
-    // True when the area, as it now stands, fits in the project's budget beside the
-    // others.
-    bool AreaFits(const CControlWindow& area) const;
+    // What the project's records declare, one function of the records and the screen
+    // alone: the programs' borders and each area's parts (AreaCost), shared parts once.
+    // Areas left out of the open are not counted, nor `without` (an area, found by its
+    // key, so a candidate stands for the area it was made from) or the border of
+    // `withoutProgram`.
+    CostTally CountedCost(const CControlWindow* without = nullptr, const CLEDView* withoutProgram = nullptr) const;
+    std::int64_t ProjectCost() const { return CountedCost().Total(); }
+    // An area's parts, by the kind its key names (none for an unknown kind).
+    static CostParts AreaCostOf(const CControlWindow& area);
+    // How an edit stands with the budget, judged on the candidate before the area
+    // (`live`, null for a new one) is touched: taken when the project with it fits,
+    // or when it does not raise the project's cost; an area left out of the open
+    // takes every edit and is counted again once it fits.
+    struct CostVerdict {
+        bool Taken = true;
+        bool Counted = true;
+    };
+    CostVerdict JudgeArea(const CControlWindow* live, const CControlWindow& candidate) const;
+    // The same for a program's border.
+    bool ProgramBorderTaken(const CLEDView& live, const CLEDView& candidate) const;
+    // Whether the project holds the area as its record now stands (a size being
+    // dragged); never for an area left out of the open.
+    bool FitsAsItStands(const CControlWindow& area) const
+    {
+        return !area.CostLeftOut && CountedCost(&area).With(AreaCostOf(area)) <= ProjectBudgetBytes;
+    }
     // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
     static bool CapAreaText(QString& text);
 
@@ -220,20 +239,21 @@ protected:
 
     Dialogs* dialogs_ = nullptr;
     OpenProgress* openProgress_ = nullptr;
-    // While an open rebuilds what it read: the budget its areas count against.
-    const CostBudget* rebuildBudget_ = nullptr;
     QString programFolder_;
 
 private:
-    // ProjectCost's count, taking shared parts into `shares`.
-    std::int64_t CostOfProject(const CControlWindow* without, CostShares& shares) const;
-    // What the programs' borders hold.
-    std::int64_t ProgramBorderBytes(CostShares& shares) const;
     // The screen parameters the project file keeps, from a record: a side the canvas
     // cannot draw is not taken.
     void TakeStoredScreen(const CLedParameterSet& record);
-    // The steps of LoadProject after the file has been read: each area rebuilt and
-    // counted; those past the budget are left out (named in leftOut).
+    // The steps of an open: what the file holds read into `staged`, the project set
+    // aside into `held` first; how it ended.
+    enum class OpenOutcome { Opened, Failed, Cancelled };
+    OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside);
+    void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
+    static bool CountersHold(ProjectModel& staged);
+    void RestoreHeld(ProjectModel& held);
+    // After the file has been read: each area counted in file order, those past the
+    // budget left out (named in leftOut), the others rebuilt.
     void RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut);
     void ShowProjectTree();
     ProjectState& State() { return *this; }

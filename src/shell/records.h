@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QByteArray>
 #include <QString>
 
 #include "platform/bitmap.h"
@@ -80,18 +81,9 @@ struct PINGDATA {
     std::int32_t ExitSpeed = 0;
     MessageTarget* ViewWindow = nullptr;
     std::shared_ptr<Bitmap> PageBitmap;
+    // A page an open has read but not drawn yet (no PageBitmap): its stored image as
+    // the record holds it, written back as it stands while it is not drawn.
+    std::shared_ptr<const QByteArray> StoredImage;
 };
-
-// Bytes the pages' bitmaps hold, at 4 bytes a pixel; a bitmap several pages (or
-// areas) share is counted once.
-template <typename Pages>
-std::int64_t PageBitmapBytes(const Pages& pages, CostShares& shares)
-{
-    std::int64_t bytes = 0;
-    for (const PINGDATA& page : pages)
-        if (page.PageBitmap && shares.FirstOf(page.PageBitmap.get()))
-            bytes += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
-    return bytes;
-}
 
 } // namespace korva

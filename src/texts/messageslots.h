@@ -55,5 +55,8 @@ constexpr int TableTooLargeToEdit = 1348;
 constexpr int TableCloseUnsaved = 1349;
 constexpr int AreaLeftOut = 1350;             // area, megabytes
 constexpr int AreasLeftOut = 1351;            // file, count, megabytes, names
+constexpr int AreaLeftOutMark = 1360;         // area
+constexpr int AnimationNotShownInTime = 1361; // area
+constexpr int PreviewLeftOut = 1362;          // names
 
 } // namespace korva::msg

@@ -31,6 +31,7 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "shell/framepicture.h"
 #include "shell/openprogress.h"
 #include "shell/records.h"
@@ -355,16 +356,17 @@ TEST(ProjectBudget, ALeftOutAreaComesBackWithItsBorder)
     EXPECT_EQ(left.CurrentFrameSteps(), nullptr);
     EXPECT_TRUE(left.Pages()->empty());
 
-    // Still too long: refused, and the area holds nothing still.
+    // Still too long: the edit is taken without a word (the area counts for nothing
+    // while left out), and the area holds nothing still.
     std::size_t said = open.dialogs.shown.size();
     PaneChange(*open.view, left, 2225, [](CControlWindow& c) {
         dynamic_cast<TextLook&>(c).Text = QString(500, QLatin1Char('M'));
     });
-    EXPECT_TRUE(SaidTooLarge(open.dialogs, said));
+    EXPECT_EQ(open.dialogs.shown.size(), said);
     EXPECT_TRUE(left.CostLeftOut);
     EXPECT_EQ(left.CurrentFrameSteps(), nullptr);
     EXPECT_TRUE(left.Pages()->empty());
-    EXPECT_EQ(left.Text, QString(400, QLatin1Char('M')));
+    EXPECT_EQ(left.Text, QString(500, QLatin1Char('M')));
 
     // Short enough: it comes back, border and all.
     said = open.dialogs.shown.size();
@@ -643,8 +645,9 @@ TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
     view.OnAddProgram();
     const QString program = view.ProgramArray.At(0)->Key;
     EXPECT_FALSE(view.OpenProjectFrom(path));
-    ASSERT_FALSE(rig.dialogs.shown.empty());
-    EXPECT_EQ(rig.dialogs.shown.back().text, ArchiveException::DamagedMessage("test.ZQ"));
+    // One message once the open has ended.
+    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(rig.dialogs.shown.back().text.contains(ArchiveException::DamagedMessage("test.ZQ")));
     for (const QString& said : Said(rig.dialogs))
         EXPECT_FALSE(said.contains(QStringLiteral("cut"))) << said.toStdString();
     EXPECT_EQ(view.ProgramArray.At(0)->Key, program);

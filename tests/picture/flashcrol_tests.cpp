@@ -27,6 +27,7 @@
 #include "platform/archive.h"
 #include "platform/loadcontext.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "shell/ledview.h"
@@ -579,6 +580,9 @@ TEST_F(Flash, PartialFramesUseTheFilesScreenAfterChoosingAndLoading)
     CFlashCrol loaded;
     v.Attach(loaded, 80, 16);
     Load(loaded, Store(chosen, &chosen));
+    // An open decodes the frames when it rebuilds the area, once it is known to fit.
+    EXPECT_EQ(loaded.FrameCount(), 0);
+    loaded.RebuildPages();
     ASSERT_EQ(loaded.FrameCount(), 2);
     EXPECT_EQ(loaded.Pictures()->Screen, QSize(40, 8));
     EXPECT_EQ(loaded.Pictures()->Frames[1].Place, QRect(32, 4, 8, 4));
@@ -672,6 +676,7 @@ TEST_F(Flash, AreasOfOneFileShareFramesKeptAtTheirInnerSize)
     // Each its own copy of the bytes, as a project load reads them.
     Load(b, Store(a, &a));
     Load(c, Store(a, &a));
+    b.RebuildPages();
     c.Width = 38;
     c.Height = 22;
     c.BorderOn = true;
@@ -868,7 +873,7 @@ TEST_F(Flash, AreasSayWhatTheyHold)
     EXPECT_LT(sign, (std::int64_t(1) << 29) * 2 / 3);
 }
 
-TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
+TEST_F(Flash, TheRecordDeclaresWhatItsFramesHoldBeforeAnyIsDecoded)
 {
     const QByteArray gif = OnePixelFrames(3, 640, 480);
     FlashView v;
@@ -879,34 +884,28 @@ TEST_F(Flash, KeptFramesCountAgainstTheProjectBeingOpened)
     const QByteArray record = Store(a, &a);
     a.SetGifBytes({}); // nobody holds the decode
 
-    const std::int64_t held = 3 * 64 * 32 + 256 * 4 + gif.size();
-    // Two areas of one file and size: counted once.
-    {
-        LoadContext open;
-        CFlashCrol b;
-        CFlashCrol c;
-        v.Attach(b, 64, 32);
-        v.Attach(c, 64, 32);
-        Load(b, record, &open);
-        Load(c, record, &open);
-        // A byte a kept pixel, the one colour table the frames share and the file's
-        // bytes, once.
-        EXPECT_EQ(open.Budget.Used(), held);
-        EXPECT_EQ(b.Pictures(), c.Pictures());
-        EXPECT_EQ(b.HeldBytes(), held);
-    }
-    // Past what is left: the area keeps its file but no frames, and says why once
-    // the project is open.
-    {
-        LoadContext open(held - 1);
-        CFlashCrol b;
-        v.Attach(b, 64, 32);
-        Load(b, record, &open);
-        EXPECT_TRUE(b.FramesRefused());
-        EXPECT_EQ(b.FrameCount(), 0);
-        EXPECT_EQ(b.GifBytes(), gif);
-        EXPECT_EQ(open.Budget.Used(), 0);
-    }
+    // A byte a kept pixel, the one colour table the frames share, and the file's bytes.
+    const std::int64_t frames = 3 * 64 * 32 + 256 * 4;
+    LoadContext open;
+    CFlashCrol b;
+    CFlashCrol c;
+    v.Attach(b, 64, 32);
+    v.Attach(c, 64, 32);
+    Load(b, record, &open);
+    Load(c, record, &open);
+    // Read from an open, nothing is decoded yet; the record counts all the same.
+    EXPECT_EQ(b.FrameCount(), 0);
+    EXPECT_EQ(b.TotalFrames, 3);
+    CostParts parts;
+    b.Cost(parts);
+    EXPECT_EQ(CostOf(parts), frames + gif.size());
+    // Two areas of one file and size hold one set of frames between them.
+    c.Cost(parts);
+    EXPECT_EQ(CostOf(parts), frames + 2 * gif.size());
+    // What the decode keeps is what was counted.
+    b.SetGifBytes(b.GifBytes());
+    EXPECT_EQ(b.HeldBytes(), frames + gif.size());
+
     // Chosen alone past its budget: nothing kept, the refusal said, no card data.
     const FlashDecode refused =
         DecodeFlash(gif, QSize(64, 32), QStringLiteral("x.gif"), FlashPixelLimit, 3 * 64 * 32);

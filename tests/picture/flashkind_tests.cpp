@@ -196,8 +196,10 @@ TEST(FlashKind, OpeningAProjectSaysWhatIsWrongWithItsAnimation)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->TotalFrames, 2);
     // (The test folder has no language file: the project's language is reported missing.)
+    // One message once the open has ended, whatever else it has to say.
     const QString said = a->FileName + QStringLiteral(": Premature end of data");
-    EXPECT_EQ(std::count_if(q.dialogs.shown.begin(), q.dialogs.shown.end(), [&](const auto& m) { return m.text == said; }), 1);
+    ASSERT_EQ(q.dialogs.shown.size(), 1u);
+    EXPECT_EQ(q.dialogs.shown[0].text.count(said), 1);
 }
 
 // Real animation areas beside a text area, on both orientations and both colour

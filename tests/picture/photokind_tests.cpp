@@ -16,6 +16,7 @@
 #include "content/picture/photopanechanges.h"
 #include "content/text/textlook.h"
 #include "platform/archive.h"
+#include "platform/bitmapfile.h"
 #include "shell/projectset.h"
 
 #include "../compiler/cardtestkit.h"
@@ -584,8 +585,8 @@ TEST(PhotoProject, ItemsOfAnotherLanguageStillPlay)
 }
 
 // The file bytes an item keeps count in the project's budget with its pages: a
-// picture file the budget cannot hold beside the pages leaves the area out, with the
-// message.
+// picture file the budget cannot hold beside the pages is refused with the message,
+// and the area stays as it was.
 TEST(PhotoProject, ItemFileBytesCountInTheBudget)
 {
     const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
@@ -601,8 +602,9 @@ TEST(PhotoProject, ItemFileBytesCountInTheBudget)
         c.FilePath = picture;
     });
     ProjectModel::ProjectBudgetBytes = budget;
-    ASSERT_EQ(rig.area->PictureItems.size(), 1u);
-    EXPECT_TRUE(rig.area->CostLeftOut);
+    EXPECT_EQ(rig.area->PictureItems.size(), 0u);
+    EXPECT_TRUE(rig.area->PlayOrder.isEmpty());
+    EXPECT_FALSE(rig.area->CostLeftOut);
     ASSERT_FALSE(rig.dialogs.shown.empty());
     EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(rig.area->Name));
 }
@@ -740,24 +742,32 @@ TEST(PhotoProject, APictureThatCannotBeReadChangesNothing)
     EXPECT_EQ(rig.dialogs.shown.size(), 2u);
 }
 
-// A few kilobytes of project may not ask for gigabytes: a stored page larger than its
-// item is damage, not a picture to stretch; pages stored or rendered past the
-// project's pixel budget refuse the file. Either way the open project stays whole.
-TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
+// A few kilobytes of project may not ask for gigabytes. A stored page larger than its
+// item is damage, not a picture to stretch: the file is refused and the open project
+// stays whole. Stored pages past the project's budget leave their areas out: the
+// file opens with what fits, and the areas left out keep their records as read.
+TEST(PhotoProject, StoredPagesPastTheirItemRefuseTheFileAndPastTheBudgetAreLeftOut)
 {
     struct Case {
         const char* what;
         int areas, areaSide, itemSide, pageSide; // picture-text areas and their items
-        int textAreas;                           // moving-text areas of 602 x 602
-        bool tooLarge;                           // the budget's message, not the damage one
+        int leftOut;                             // -1: the file is refused
     };
-    // A budget of 2^20 pixels at 4 bytes: three pages of 600 x 600 pass it.
+    // A budget of 2^20 pixels at 4 bytes: two pages of 600 x 600 fit, the third not.
     const Case cases[] = {
-        {"a page larger than its item", 1, 64, 64, 1000, 0, false},
-        {"stored pages past the budget", 3, 64, 600, 600, 0, true},
+        {"a page larger than its item", 1, 64, 64, 1000, -1},
+        {"stored pages past the budget", 3, 600, 600, 600, 1},
     };
     const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
     ProjectModel::ProjectBudgetBytes = PictureBytes(1 << 20, 1);
+    auto record = [](CControlWindow& area) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        Archive ar(&buffer, Archive::Mode::Store);
+        static_cast<CPhotoCrol&>(area).Serialize(ar);
+        ar.Close();
+        return buffer.data();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig hostile(c.areaSide, c.areaSide);
@@ -772,15 +782,11 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
             page.Width = page.Height = c.pageSide;
             page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedRed);
             item->SetPage(page);
+            // The picture's bytes are the stored page's image, as a read takes them.
+            item->FileSize = std::int32_t(BitmapFileImage(*page.PageBitmap).size() + 14);
             area->PictureItems.push_back(std::move(item));
             area->PlayOrder = {kKindPicture};
             area->CurrentItemName = kKindPicture;
-        }
-        for (int a = 0; a < c.textAreas; ++a) {
-            CControlWindow* text = hostile.view->AddAreaOfKind(KindMoving);
-            ASSERT_NE(dynamic_cast<TextLook*>(text), nullptr);
-            dynamic_cast<TextLook*>(text)->Text = QStringLiteral("x");
-            text->Width = text->Height = 602;
         }
         const QString path = hostile.Save(QStringLiteral("hostile.ZQ"));
         ASSERT_LT(QFileInfo(path).size(), 16 * 1024);
@@ -794,35 +800,35 @@ TEST(PhotoProject, PagesPastTheirItemOrTheBudgetRefuseTheFile)
         const std::vector<CControlWindow*> areas = open.view->AreasOf(open.view->ProgramArray.At(0)->Key);
         const int frameLabels = int(open.frame.Labels.size());
 
-        EXPECT_FALSE(open.view->OpenProjectFrom(path));
-        // The last word is the refusal (a language file the test folder lacks may come first).
-        ASSERT_FALSE(open.dialogs.shown.empty());
+        const bool opened = open.view->OpenProjectFrom(path);
+        EXPECT_EQ(opened, c.leftOut >= 0);
+        // One message, once the open has ended (a language file the test folder lacks
+        // is named in it too).
+        ASSERT_EQ(open.dialogs.shown.size(), 1u);
         const QString said = open.dialogs.shown.back().text;
         EXPECT_TRUE(said.contains(QStringLiteral("hostile.ZQ"))) << said.toStdString();
-        EXPECT_EQ(said.contains(QStringLiteral("太大")), c.tooLarge) << said.toStdString();
-        EXPECT_EQ(open.view->AreasOf(open.view->ProgramArray.At(0)->Key), areas);
-        EXPECT_EQ(open.view->ProgramArray.Size(), 1);
-        EXPECT_EQ(open.view->WindowTitle(), QStringLiteral("own.ZQ - KORVA"));
-        EXPECT_FALSE(open.view->Modified);
-        EXPECT_EQ(open.area->TextItems.size(), 1u);
-        EXPECT_GE(int(open.frame.Labels.size()), frameLabels);
+        if (!opened) {
+            EXPECT_EQ(open.view->AreasOf(open.view->ProgramArray.At(0)->Key), areas);
+            EXPECT_EQ(open.view->ProgramArray.Size(), 1);
+            EXPECT_EQ(open.view->WindowTitle(), QStringLiteral("own.ZQ - KORVA"));
+            EXPECT_FALSE(open.view->Modified);
+            EXPECT_EQ(open.area->TextItems.size(), 1u);
+            EXPECT_GE(int(open.frame.Labels.size()), frameLabels);
+            continue;
+        }
+        int leftOut = 0;
+        for (int k = 0; k < c.areas; ++k) {
+            auto& area = static_cast<CPhotoCrol&>(*open.view->AreaSlot(KindPhoto).At(k));
+            leftOut += area.CostLeftOut;
+            // Left out, its pages stay undrawn and its record is the file's.
+            EXPECT_EQ(area.PictureItems[0]->PageRecord().PageBitmap == nullptr, area.CostLeftOut);
+            if (area.CostLeftOut)
+                EXPECT_EQ(record(area), record(*hostile.view->AreaSlot(KindPhoto).At(k)));
+        }
+        EXPECT_EQ(leftOut, c.leftOut);
+        EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
     }
     ProjectModel::ProjectBudgetBytes = budget;
-
-    // Within the budget the same project opens.
-    Rig fits(64, 64);
-    auto item = std::make_unique<CPhotopicCrol>();
-    item->ItemName = kKindPicture;
-    item->Width = item->Height = 600;
-    PINGDATA page = item->PageRecord();
-    page.Width = page.Height = 600;
-    page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedRed);
-    item->SetPage(page);
-    fits.area->PictureItems.push_back(std::move(item));
-    fits.area->PlayOrder = {kKindPicture};
-    const QString path = fits.Save(QStringLiteral("fits.ZQ"));
-    Rig other;
-    EXPECT_TRUE(other.view->OpenProjectFrom(path));
 }
 
 } // namespace

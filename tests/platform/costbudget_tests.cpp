@@ -1,4 +1,5 @@
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,21 @@ TEST(CostBudget, TakesUpToItsLimitAndRefusesWholeRequestsPastIt)
     EXPECT_FALSE(budget.Take(INT64_MAX)); // no overflow in the sum
 }
 
-TEST(CostBudget, SharedPartsCountOnceAndPicturesAtFourBytesAPixel)
+TEST(CostBudget, SharedPartsCountOnceWhateverTheOrderAndPicturesAtFourBytesAPixel)
 {
-    CostShares shares;
-    int parts[2] = {};
-    EXPECT_TRUE(shares.FirstOf(&parts[0]));
-    EXPECT_FALSE(shares.FirstOf(&parts[0]));
-    EXPECT_TRUE(shares.FirstOf(&parts[1]));
-    EXPECT_TRUE(shares.FirstOf(nullptr)); // nothing shared: always counted
+    const CostParts a = {{0, 10}, {7, 100}};
+    const CostParts b = {{0, 20}, {7, 100}, {9, 1000}};
+    CostTally first;
+    first.Add(a);
+    EXPECT_EQ(first.With(b), 1130); // the part both hold, once
+    EXPECT_EQ(first.Total(), 110);  // With leaves the tally as it was
+    first.Add(b);
+    CostTally second;
+    second.Add(b);
+    second.Add(a);
+    EXPECT_EQ(first.Total(), second.Total());
+    EXPECT_EQ(CostOf({{3, 5}, {3, 5}, {0, 5}, {0, 5}}), 15); // own parts always count
+    EXPECT_EQ(CostOf({{0, INT64_MAX}, {0, 1}}), INT64_MAX);  // held at the range
     EXPECT_EQ(PictureBytes(1920, 1080), 8294400);
     EXPECT_EQ(PictureBytes(0, 5), 0);
     EXPECT_EQ(PictureBytes(-3, 5), 0);

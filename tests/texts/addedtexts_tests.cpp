@@ -12,6 +12,7 @@
 #include "content/table/tablefile.h"
 #include "link/datasend.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "texts/builtintexts.h"
 #include "texts/messageslots.h"
 #include "texts/textformat.h"

@@ -38,10 +38,11 @@ void DrawResizeBand(CControlWindow& area)
         host->DrawResizeBand(area);
 }
 
-std::int64_t DrawingCost(const CControlWindow& area, CostShares&)
+void DrawingCost(const CControlWindow& area, CostParts& parts)
 {
     const InnerBox inner = InnerBoxOf(area);
-    return inner.Drawable() ? PictureBytes(inner.Width, inner.Height) : 0;
+    if (inner.Drawable())
+        parts.push_back({0, PictureBytes(inner.Width, inner.Height)});
 }
 
 } // namespace korva::clockhost

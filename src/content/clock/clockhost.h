@@ -6,11 +6,12 @@
 #include <QPoint>
 #include <QSize>
 
+#include "platform/costbudget.h"
+
 namespace korva {
 
 class Bitmap;
 class CControlWindow;
-class CostShares;
 
 // What the clock kinds need of the screen they are made for. They reach the view
 // only here, so this is the one place that changes when the view does.
@@ -34,7 +35,7 @@ std::optional<QSize> ScreenSize(const CControlWindow& area);
 
 // Bytes a clock area's drawing holds while it is drawn (its inner box at 4 bytes a
 // pixel): the cost of the kinds that draw one picture of their size.
-std::int64_t DrawingCost(const CControlWindow& area, CostShares& shares);
+void DrawingCost(const CControlWindow& area, CostParts& parts);
 
 // The final outline of a mouse resize over the area's rectangle, which also draws the
 // area again; nothing for an area outside a view.

@@ -322,11 +322,12 @@ void CDialCrol::TakeInnerSize(std::int64_t width, std::int64_t height)
     Diameter = DialClamp32(std::min(width, height));
 }
 
-std::int64_t CDialCrol::HeldBytes(CostShares&) const
+void CDialCrol::Cost(CostParts& parts) const
 {
     // The face it keeps and the drawing with the hands.
     const InnerBox inner = InnerBoxOf(*this);
-    return inner.Drawable() ? 2 * PictureBytes(inner.Width, inner.Height) : 0;
+    if (inner.Drawable())
+        parts.push_back({0, 2 * PictureBytes(inner.Width, inner.Height)});
 }
 
 void CDialCrol::ReleasePages()
@@ -467,25 +468,30 @@ bool CDialCrol::CompileCard(CControlWindow& area, CardContent& out, QString* err
     return PiecesForCard(dial.Compile(error), dial.Pieces, out);
 }
 
-void CDialCrol::EndResize(const QString& edge)
+void CDialCrol::EndResizeGeometry(const QString& edge)
 {
     static const QStringList movesCorner = {QStringLiteral("LSIZEWE"), QStringLiteral("TSIZENS"),
                                             QStringLiteral("RSIZENESW"), QStringLiteral("LSIZENWSE"),
                                             QStringLiteral("LSIZENESW")};
-    static const QStringList edges = {QStringLiteral("LSIZEWE"),   QStringLiteral("TSIZENS"),
-                                      QStringLiteral("RSIZEWE"),   QStringLiteral("BSIZENS"),
-                                      QStringLiteral("RSIZENWSE"), QStringLiteral("RSIZENESW"),
-                                      QStringLiteral("LSIZENWSE"), QStringLiteral("LSIZENESW")};
     Resizing = false;
     // The dial keeps its place within its program.
     if (movesCorner.contains(edge))
         UpdatePosition();
-    if (edges.contains(edge))
-        clockhost::DrawResizeBand(*this);
     if (const auto screen = clockhost::ScreenSize(*this)) {
         Width = std::min(Width, std::int32_t(screen->width()));
         Height = std::min(Height, std::int32_t(screen->height()));
     }
+}
+
+void CDialCrol::EndResize(const QString& edge)
+{
+    static const QStringList edges = {QStringLiteral("LSIZEWE"),   QStringLiteral("TSIZENS"),
+                                      QStringLiteral("RSIZEWE"),   QStringLiteral("BSIZENS"),
+                                      QStringLiteral("RSIZENWSE"), QStringLiteral("RSIZENESW"),
+                                      QStringLiteral("LSIZENWSE"), QStringLiteral("LSIZENESW")};
+    EndResizeGeometry(edge);
+    if (edges.contains(edge))
+        clockhost::DrawResizeBand(*this);
     RebuildPages();
     BuildFrameBitmaps();
 }

@@ -14,11 +14,11 @@
 #include "content/clock/localclock.h"
 #include "content/text/textareasupport.h"
 #include "platform/bitmap.h"
+#include "platform/costbudget.h"
 #include "shell/controlwindow.h"
 
 namespace korva {
 
-class CostShares;
 
 class Archive;
 struct CardContent;
@@ -75,8 +75,8 @@ public:
     // Draws the dial at the local time onto the canvas at its inner box and publishes
     // what a preview draws. Sends no size label.
     void Draw() override;
-    // Bytes the area holds (or its drawing will hold) for what it declares.
-    std::int64_t HeldBytes(CostShares& shares) const;
+    // What the record declares to hold, before anything is drawn.
+    void Cost(CostParts& parts) const;
     void ReleasePages() override;
     // During a preview: the published dial at the time of the moment to the player's
     // sink, then 100 ms on the player's clock. Writes nothing.
@@ -93,6 +93,8 @@ public:
 
     // The dial's end of a mouse resize by the named edge.
     void EndResize(const QString& edge);
+    // The size and place a resize ends at, nothing drawn or made again.
+    void EndResizeGeometry(const QString& edge);
 
     // The add command's content default: no background text.
     void SetAddDefaults() { Text.clear(); }

@@ -15,7 +15,7 @@ void DialAddDefaults(CControlWindow& area)
 
 void DialEndResize(CControlWindow& area, const QString& edge)
 {
-    static_cast<CDialCrol&>(area).EndResize(edge);
+    static_cast<CDialCrol&>(area).EndResizeGeometry(edge);
 }
 
 } // namespace
@@ -26,6 +26,8 @@ const AreaKind DialKind = {
     .word = "Dial,",
     .flags = AreaKind::RebuildAfterBorders | AreaKind::AddClockFit | AreaKind::ResizeZones,
     .create = &CreateArea<CDialCrol>,
+    .clone = &CloneArea<CDialCrol>,
+    .assign = &AssignArea<CDialCrol>,
     .serialize = &SerializeArea<CDialCrol>,
     .endResize = &DialEndResize,
     .paneMessage = UM_DIALPRO,

@@ -23,6 +23,7 @@
 #include "platform/archivefields.h"
 #include "texts/messageslots.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "shell/openprogress.h"
 #include "texts/uitexttable.h"
 
@@ -58,7 +59,10 @@ CFlashCrol::CFlashCrol(const CFlashCrol& other)
       CompiledLength(other.CompiledLength),
       gifBytes_(other.gifBytes_),
       pictures_(other.pictures_),
-      shown_(other.TakeShown())
+      shown_(other.TakeShown()),
+      loadNote_(other.loadNote_),
+      declined_(other.declined_),
+      scanned_(other.scanned_)
 {
 }
 
@@ -75,6 +79,9 @@ CFlashCrol& CFlashCrol::operator=(const CFlashCrol& other)
     CompiledLength = other.CompiledLength;
     gifBytes_ = other.gifBytes_;
     pictures_ = other.pictures_;
+    loadNote_ = other.loadNote_;
+    declined_ = other.declined_;
+    scanned_ = other.scanned_;
     Publish(other.TakeShown());
     return *this;
 }
@@ -104,16 +111,38 @@ QString CFlashCrol::What() const
 
 std::int64_t CFlashCrol::FramesBudget() const
 {
-    if (framesBudget_ >= 0)
-        return framesBudget_;
     if (const AreaHost* host = HostOf(*this))
         return host->CostLeftFor(*this);
     return CostBudget::ProjectBytes;
 }
 
-FlashDecode CFlashCrol::Decode() const
+std::shared_ptr<const FlashScan> CFlashCrol::Scan() const
 {
-    return DecodeAnswering(gifBytes_, KeptSize());
+    if (scanned_.bytes != gifBytes_.constData() || scanned_.size != gifBytes_.size() || !scanned_.scan) {
+        scanned_ = Scanned{};
+        scanned_.bytes = gifBytes_.constData();
+        scanned_.size = gifBytes_.size();
+        scanned_.scan = std::make_shared<const FlashScan>(ScanFlash(gifBytes_));
+        scanned_.key = std::uint64_t(qHashBits(gifBytes_.constData(), std::size_t(gifBytes_.size()), 0x666c7368));
+    }
+    return scanned_.scan;
+}
+
+void CFlashCrol::Cost(CostParts& parts) const
+{
+    parts.push_back({0, std::int64_t(gifBytes_.size())});
+    const std::shared_ptr<const FlashScan> scan = Scan();
+    const QSize box = KeptSize();
+    if (scanned_.box != box) {
+        scanned_.box = box;
+        scanned_.keptBytes = FlashKeptBytes(*scan, box);
+    }
+    if (scanned_.keptBytes > 0) {
+        // Areas of the same bytes at the same box hold one set between them.
+        const std::uint64_t share =
+            std::uint64_t(qHashMulti(std::size_t(scanned_.key), box.width(), box.height())) | 1u;
+        parts.push_back({share, scanned_.keptBytes});
+    }
 }
 
 FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) const
@@ -183,25 +212,6 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
     return std::move(job->result);
 }
 
-std::shared_ptr<const FlashPictures> CFlashCrol::FramesNow() const
-{
-    if (decoding_ || (pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData()))
-        return pictures_;
-    try {
-        return Decode().Pictures;
-    } catch (const ArchiveException& e) {
-        // Past the budget of a project being opened, outside its records: refused
-        // here rather than thrown through a draw.
-        auto refused = std::make_shared<FlashPictures>();
-        refused->Source = gifBytes_;
-        refused->Kept = KeptSize();
-        refused->IsGif = true;
-        refused->TooLarge = true;
-        refused->Error = e.message();
-        return refused;
-    }
-}
-
 std::int64_t CFlashCrol::HeldBytes() const
 {
     // The whole shared set: the project's count takes a set that several areas
@@ -209,24 +219,67 @@ std::int64_t CFlashCrol::HeldBytes() const
     return pictures_->HeldBytes() + std::int64_t(gifBytes_.size());
 }
 
+bool CFlashCrol::FramesAreKept() const
+{
+    return pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData();
+}
+
+void CFlashCrol::DecodeFramesNow()
+{
+    if (decoding_ || FramesAreKept())
+        return;
+    const QSize size = KeptSize();
+    const FlashDecode decoded = DecodeAnswering(gifBytes_, size);
+    pictures_ = decoded.Pictures;
+    // Never more than the record was counted for: a frame the scan took as cut is not
+    // held either.
+    const int counted = Scan()->Count();
+    if (pictures_->Count() > counted) {
+        auto fewer = std::make_shared<FlashPictures>(*pictures_);
+        fewer->Frames.resize(std::size_t(counted));
+        pictures_ = std::move(fewer);
+    }
+    declined_ = QSize(-1, -1);
+    ShareBytes();
+    // The frames of the record stay as its scan found them: a decode cut short shows
+    // less and changes nothing that is saved.
+    if (!decoded.IsGif || !loadNote_.isEmpty())
+        return;
+    if (pictures_->TimedOut)
+        loadNote_ = UiTexts().Format(msg::AnimationNotShownInTime, {Name});
+    else if (!decoded.Error.isEmpty())
+        loadNote_ = pictures_->TooLarge ? decoded.Error : QStringLiteral("%1: %2").arg(FileName, decoded.Error);
+}
+
+QString CFlashCrol::TakeNote()
+{
+    return std::exchange(loadNote_, QString());
+}
+
 void CFlashCrol::KeepFramesNow()
 {
-    const QSize size = KeptSize();
-    if (decoding_ || (pictures_->Kept == size && pictures_->Source.constData() == gifBytes_.constData()))
-        return;
-    // The frames of a size whose decode the user cancelled stay as they are (drawn
-    // scaled) until the size, the file or the user's mind changes.
-    if (declined_ == size && pictures_->Source.constData() == gifBytes_.constData())
+    // The frames of a size whose decode the user cancelled are not decoded again until
+    // the size, the file or the user's mind changes.
+    if (decoding_ || FramesAreKept() ||
+        (declined_ == KeptSize() && pictures_->Source.constData() == gifBytes_.constData()))
         return;
     try {
-        pictures_ = FramesNow();
-        declined_ = QSize(-1, -1);
+        DecodeFramesNow();
     } catch (const OpenCancelled&) {
         if (OpeningProject())
             throw;
-        declined_ = size;
+        // The frames of another size stay, drawn scaled; nothing of another file is
+        // shown in its place.
+        if (pictures_->Source.constData() != gifBytes_.constData()) {
+            auto none = std::make_shared<FlashPictures>();
+            none->Source = gifBytes_;
+            none->Kept = KeptSize();
+            none->IsGif = gifBytes_.startsWith("GIF");
+            none->Cancelled = true;
+            pictures_ = std::move(none);
+        }
+        declined_ = KeptSize();
     }
-    ShareBytes();
 }
 
 void CFlashCrol::ShareBytes()
@@ -235,14 +288,6 @@ void CFlashCrol::ShareBytes()
     // frames for ours by the buffer from now on.
     if (pictures_->Source.constData() != gifBytes_.constData() && pictures_->Source == gifBytes_)
         gifBytes_ = pictures_->Source;
-}
-
-void CFlashCrol::TakeFrames(const FlashDecode& decoded)
-{
-    pictures_ = decoded.Pictures;
-    ShareBytes();
-    TotalFrames = pictures_->Count();
-    FramesToUse = TotalFrames;
 }
 
 // Drawing -------------------------------------------------------------------------
@@ -258,7 +303,7 @@ std::int64_t CFlashCrol::Estimate(int frames, const InnerBox& inner, int colorMo
 
 Bitmap CFlashCrol::Composition(int upTo) const
 {
-    return ComposeWith(*FramesNow(), upTo);
+    return ComposeWith(*pictures_, upTo);
 }
 
 Bitmap CFlashCrol::ComposeWith(const FlashPictures& pictures, int upTo) const
@@ -341,28 +386,15 @@ void CFlashCrol::ReleasePages()
 void CFlashCrol::RebuildPages()
 {
     KeepFramesNow();
-    if (!loadNote_.isEmpty()) {
-        const QString note = std::exchange(loadNote_, QString());
-        TellUser(*this, note);
-    }
+    // An open tells what it found once it has ended.
+    if (!OpeningProject() && !loadNote_.isEmpty())
+        TellUser(*this, TakeNote());
 }
 
 // Frames --------------------------------------------------------------------------
 
-bool CFlashCrol::ReloadFrames()
+QString CFlashCrol::ReadGifFile()
 {
-    bool cancelled = false;
-    const QString message = LoadGifFile(&cancelled);
-    // Frames past what the project has left: the view refuses the change and says so.
-    if (!message.isEmpty() && !(HostOf(*this) && FramesRefused()))
-        TellUser(*this, message);
-    return !cancelled;
-}
-
-QString CFlashCrol::LoadGifFile(bool* cancelled)
-{
-    if (cancelled)
-        *cancelled = false;
     // Names from older projects use the other separator.
     QString path = FileName;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -384,42 +416,53 @@ QString CFlashCrol::LoadGifFile(bool* cancelled)
             }
         }
     }
-    FlashDecode decoded;
+    TakeGifBytes(std::move(bytes));
+    if (message.isEmpty() && !gifBytes_.isEmpty() && !gifBytes_.startsWith("GIF"))
+        message = UiTexts().Text(NotGifSlot);
+    loadNote_ = message;
+    return message;
+}
+
+void CFlashCrol::TakeGifBytes(QByteArray bytes)
+{
+    gifBytes_ = std::move(bytes);
+    declined_ = QSize(-1, -1);
+    loadNote_.clear();
+    TotalFrames = Scan()->Count();
+    FramesToUse = TotalFrames;
+}
+
+bool CFlashCrol::ReloadFrames()
+{
+    bool cancelled = false;
+    const QString message = LoadGifFile(&cancelled);
+    if (!message.isEmpty())
+        TellUser(*this, message);
+    return !cancelled;
+}
+
+QString CFlashCrol::LoadGifFile(bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    // Read and decoded apart: a cancelled decode leaves the area as it was.
+    CFlashCrol next(*this);
+    const QString message = next.ReadGifFile();
     try {
-        decoded = DecodeAnswering(bytes, KeptSize());
+        next.DecodeFramesNow();
     } catch (const OpenCancelled&) {
-        // The frames and bytes held stay as they were.
         if (cancelled)
             *cancelled = true;
         return {};
     }
-    gifBytes_ = std::move(bytes);
-    loadNote_.clear();
-    declined_ = QSize(-1, -1);
-    TakeFrames(decoded);
-    if (!message.isEmpty())
-        return message;
-    if (gifBytes_.isEmpty())
-        return {};
-    if (!decoded.IsGif)
-        return UiTexts().Text(NotGifSlot);
-    if (decoded.Pictures->TooLarge)
-        return decoded.Error;
-    if (!decoded.Error.isEmpty())
-        return QStringLiteral("%1: %2").arg(FileName, decoded.Error);
-    return {};
+    *this = next;
+    return TakeNote();
 }
 
 void CFlashCrol::SetGifBytes(QByteArray bytes)
 {
-    gifBytes_ = std::move(bytes);
-    declined_ = QSize(-1, -1);
-    const FlashDecode decoded = Decode();
-    TakeFrames(decoded);
-    loadNote_.clear();
-    // Bytes that are no GIF load without a word.
-    if (decoded.IsGif && !decoded.Error.isEmpty())
-        loadNote_ = decoded.Pictures->TooLarge ? decoded.Error : QStringLiteral("%1: %2").arg(FileName, decoded.Error);
+    TakeGifBytes(std::move(bytes));
+    KeepFramesNow();
 }
 
 // Card data -----------------------------------------------------------------------
@@ -451,13 +494,18 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     const int w = columns ? inner.Width : FlashRoundUp32(inner.Width);
     const int h = columns ? FlashRoundUp32(inner.Height) : inner.Height;
     const std::int64_t planeBytes = std::int64_t(w) * h / 8;
-    std::shared_ptr<const FlashPictures> pictures;
     try {
-        pictures = FramesNow();
+        DecodeFramesNow();
     } catch (const OpenCancelled&) {
         if (OpeningProject())
             throw;
         FlashSetError(error, QStringLiteral("%1: %2").arg(Name, UiTexts().Text(628)));
+        return false;
+    }
+    const std::shared_ptr<const FlashPictures> pictures = pictures_;
+    // Fewer frames than the file holds are never sent as the whole animation.
+    if (pictures->TimedOut) {
+        FlashSetError(error, UiTexts().Format(msg::AnimationNotShownInTime, {Name}));
         return false;
     }
     if (pictures->TooLarge) {
@@ -531,24 +579,9 @@ void CFlashCrol::Serialize(Archive& ar)
     ar >> length;
     if (length < 0)
         ar.ThrowBadFormat();
-    // Checked against what is left before anything is allocated.
-    QByteArray bytes = ReadBytes(ar, length);
-    // The frames take what the project being opened has left; a set another area
-    // of it holds already is counted once.
-    LoadContext* open = ar.Context();
-    framesBudget_ = open ? open->Budget.Left() : -1;
-    SetGifBytes(std::move(bytes));
-    framesBudget_ = -1;
-    if (open && open->Shares.FirstOf(pictures_.get()) && !open->Budget.Take(HeldBytes())) {
-        auto refused = std::make_shared<FlashPictures>();
-        refused->Source = gifBytes_;
-        refused->Kept = KeptSize();
-        refused->IsGif = true;
-        refused->TooLarge = true;
-        refused->Error = ProjectTooLargeMessage(What());
-        pictures_ = std::move(refused);
-        loadNote_ = pictures_->Error;
-    }
+    // Checked against what is left before anything is allocated. The frames follow
+    // when the open rebuilds the area, once it is known to fit.
+    TakeGifBytes(ReadBytes(ar, length));
 }
 
 } // namespace korva

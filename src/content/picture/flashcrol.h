@@ -10,6 +10,7 @@
 
 #include "content/picture/flashframes.h"
 #include "content/text/textareasupport.h"
+#include "platform/costbudget.h"
 #include "shell/controlwindow.h"
 
 namespace korva {
@@ -48,22 +49,31 @@ public:
     // One pass during a preview: every frame's time on the player's clock, the used
     // ones drawn over the last and handed to the player's sink. Writes nothing.
     void PlayPreview() override;
-    // Keeps the frames at the inner box's size again, and tells what the last project
-    // load found wrong with the GIF (once the project is open).
+    // Keeps the frames at the inner box's size again.
     void RebuildPages() override;
     // Lets go of the frames; the next Draw or rebuild takes them again.
     void ReleasePages() override;
 
-    // Reads the file named by FileName again; total frames and frames to use become
-    // the number of frames found. What went wrong is told to the user of the view.
-    // A long decode waits with the windows answering; false when the user cancelled
-    // it, and then the area holds the bytes and frames it had.
+    // Reads the file named by FileName into the record: its bytes, and total frames
+    // and frames to use become the number of frames its blocks hold. Nothing is
+    // decoded. The message for a file too large or not a GIF is handed back.
+    QString ReadGifFile();
+    // ReadGifFile, then the frames at the inner box, and what went wrong told to the
+    // user of the view. A long decode waits with the windows answering; false when
+    // the user cancelled it (the record is read all the same).
     bool ReloadFrames();
     // The same, with the message handed back instead (empty when there is none).
     QString LoadGifFile(bool* cancelled = nullptr);
-    // Takes GIF bytes as they stand (a project load): the frames found; what went
-    // wrong waits for RebuildPages.
+    // Takes GIF bytes as they stand, with their frame counts, and keeps their frames.
     void SetGifBytes(QByteArray bytes);
+    // Keeps the frames of the record at the inner box's size, decoding them when it
+    // holds none such, with the windows answering. Throws OpenCancelled when the user
+    // cancels the decode; the area then holds what it held.
+    void DecodeFramesNow();
+    // What the last decode found wrong (a damaged file, the time bound), once; empty
+    // when nothing waits to be told.
+    QString TakeNote() override;
+    bool PagesFollowDrawing() const override { return true; }
 
     // Packs the used frames for the screen of the area's view (one-colour
     // horizontal outside a view) into CompiledData. False with the reason when the
@@ -78,8 +88,9 @@ public:
     // The size estimate of n frames in an inner box on a screen of a colour mode.
     static std::int64_t Estimate(int frames, const InnerBox& inner, int colorMode);
 
-    // The used frames' composition at the inner size: black and every used frame up
-    // to and including `upTo` drawn over the last. Null when the box cannot be drawn.
+    // The used frames' composition at the inner size from the frames held: black and
+    // every used frame up to and including `upTo` drawn over the last. Null when the
+    // box cannot be drawn.
     Bitmap Composition(int upTo) const;
 
     const QByteArray& GifBytes() const { return gifBytes_; }
@@ -90,8 +101,12 @@ public:
     int FrameCount() const { return pictures_->Count(); }
     // Bytes the area holds: its frames as kept and the GIF's bytes.
     std::int64_t HeldBytes() const;
-    // True when the frames could not be kept within what the project has left.
-    bool FramesRefused() const { return pictures_->TooLarge; }
+    // What the record declares: the GIF's bytes, and its frames kept at the inner box
+    // as a scan of its blocks finds them (one part for every area of the same bytes at
+    // the same box).
+    void Cost(CostParts& parts) const;
+    // The scan of the record's bytes.
+    std::shared_ptr<const FlashScan> Scan() const;
 
     QString FileName;
     std::int32_t FramesToUse = 0;
@@ -110,12 +125,11 @@ private:
     };
     std::shared_ptr<const Shown> TakeShown() const;
     void Publish(std::shared_ptr<const Shown> shown);
-    void TakeFrames(const FlashDecode& decoded);
-    // The frames at KeptSize(): those held when they fit, else the shared decode.
-    std::shared_ptr<const FlashPictures> FramesNow() const;
+    // Takes new record bytes: the frame counts from their scan.
+    void TakeGifBytes(QByteArray bytes);
+    bool FramesAreKept() const;
     void KeepFramesNow();
     void ShareBytes();
-    FlashDecode Decode() const;
     // Decodes on another thread while this one waits with the windows answering;
     // throws OpenCancelled when the user cancels.
     FlashDecode DecodeAnswering(const QByteArray& bytes, QSize kept) const;
@@ -131,9 +145,16 @@ private:
     QString loadNote_;
     QSize declined_{-1, -1}; // the size whose decode the user cancelled
     mutable bool decoding_ = false; // a decode of this area is being waited for
-    // Bytes the project has left for the frames while a record is read (-1: ask
-    // the view).
-    std::int64_t framesBudget_ = -1;
+    // The scan of gifBytes_ and what its frames take at one box, found once.
+    struct Scanned {
+        const char* bytes = nullptr;
+        qsizetype size = -1;
+        std::shared_ptr<const FlashScan> scan;
+        std::uint64_t key = 0;
+        QSize box{-1, -1};
+        std::int64_t keptBytes = 0;
+    };
+    mutable Scanned scanned_;
 };
 
 } // namespace korva

@@ -16,6 +16,7 @@
 #include "poster/gif/gifmemorystream.h"
 #include "poster/gif/gifpicture.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 
 namespace korva {
 
@@ -127,184 +128,345 @@ FlashDecode DecodeFlash(const QByteArray& bytes, std::int64_t pixelLimit)
     return DecodeFlash(bytes, QSize(), QString(), pixelLimit);
 }
 
+namespace {
+
+// One decode: each frame kept as soon as it is read, against the pixel, time and
+// kept-bytes limits; a stop keeps the frames read whole before it.
+class FlashDecoder {
+public:
+    FlashDecoder(const QByteArray& bytes, QSize kept, std::int64_t pixelLimit, std::int64_t keptLimit,
+                 FlashDecodeWatch* watch)
+        : bytes_(bytes), kept_(kept), pixelLimit_(pixelLimit), alone_(keptLimit), watch_(watch),
+          timeLimitMs_(watch ? watch->TimeLimitMs : FlashDecodeMs), start_(Clock::now())
+    {
+    }
+
+    FlashDecode Run(const QString& what);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct TooLarge {};
+    struct Cancelled {};
+
+    void Take(std::int64_t n)
+    {
+        if (!alone_.Take(n))
+            throw TooLarge{};
+    }
+    // Asked to stop, or out of time: inside a frame as well as between frames.
+    void Check()
+    {
+        if (watch_ && watch_->Cancel.load(std::memory_order_relaxed))
+            throw Cancelled{};
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count() >= timeLimitMs_) {
+            timedOut_ = true;
+            throw GIFException(gifmsg::ImageTooLarge);
+        }
+    }
+    void SetScreen(QSize s)
+    {
+        screen_ = s;
+        if (kept_.isValid() && !kept_.isEmpty()) {
+            xs_ = Samples(screen_.width(), kept_.width(), false);
+            ys_ = Samples(screen_.height(), kept_.height(), true);
+        }
+    }
+    void NoteCut(const TGifFrame& frame);
+    void Keep(TGifFrame& frame);
+    void OnFrame(TGifFrame& frame);
+    void Load();
+    QSize FullScreen() const;
+
+    const QByteArray& bytes_;
+    const QSize kept_;
+    const std::int64_t pixelLimit_;
+    // What is kept counts against what the project has left (bytes, 4 a pixel).
+    CostBudget alone_;
+    FlashDecodeWatch* watch_;
+    const int timeLimitMs_;
+    const Clock::time_point start_;
+    TGifPicture gif_;
+    std::shared_ptr<FlashPictures> pictures_ = std::make_shared<FlashPictures>();
+    std::vector<std::pair<const void*, QString>> warnings_;
+    std::int64_t decoded_ = 0;
+    QString cut_; // the codec's word on the first frame that was not read whole
+    QString error_;
+    QSize screen_;
+    std::vector<int> xs_, ys_; // box pixel to screen pixel
+    QVector<QRgb> lastColours_;
+    bool deferred_ = false;
+    bool timedOut_ = false;
+};
+
+void FlashDecoder::NoteCut(const TGifFrame& frame)
+{
+    if (!cut_.isEmpty())
+        return;
+    for (const auto& [sender, message] : warnings_)
+        if (sender == &frame) {
+            cut_ = message;
+            return;
+        }
+    cut_ = QString::fromLatin1(gifmsg::PrematureEnd);
+}
+
+// Keeps the frame (whole ones only) at its own size or sampled for the kept box.
+void FlashDecoder::Keep(TGifFrame& frame)
+{
+    if (!frame.Whole()) {
+        NoteCut(frame);
+        return;
+    }
+    FlashPicture picture;
+    picture.Place = frame.BoundsRect();
+    const bool sized = frame.Width() > 0 && frame.Height() > 0;
+    if (!kept_.isValid()) {
+        if (sized) {
+            std::vector<int> ownX(std::size_t(frame.Width())), ownY(std::size_t(frame.Height()));
+            for (std::size_t i = 0; i < ownX.size(); ++i)
+                ownX[i] = int(i) + frame.Left();
+            for (std::size_t i = 0; i < ownY.size(); ++i)
+                ownY[i] = int(i) + frame.Top();
+            Take(std::int64_t(frame.Width()) * frame.Height());
+            Sample(frame, ownX, ownY, picture);
+            picture.Kept = picture.Place;
+        }
+    } else if (!kept_.isEmpty() && sized) {
+        const auto [x0, x1] = Covered(xs_, frame.Left(), frame.Width());
+        const auto [y0, y1] = Covered(ys_, frame.Top(), frame.Height());
+        if (x1 > x0 && y1 > y0) {
+            Take(std::int64_t(x1 - x0) * (y1 - y0));
+            Sample(frame, xs_, ys_, picture);
+        }
+    }
+    if (!picture.Indexes.empty()) {
+        picture.Colours = ColoursOf(frame);
+        // One table for the frames that have the same.
+        if (picture.Colours == lastColours_)
+            picture.Colours = lastColours_;
+        else
+            Take(std::int64_t(picture.Colours.size()) * std::int64_t(sizeof(QRgb)));
+        lastColours_ = picture.Colours;
+        const int clear = frame.Transparent() ? frame.TransparentIndex() : -1;
+        picture.Opaque = clear < 0 || !std::memchr(picture.Indexes.data(), clear, picture.Indexes.size());
+    }
+    pictures_->Frames.push_back(std::move(picture));
+}
+
+void FlashDecoder::OnFrame(TGifFrame& frame)
+{
+    Check();
+    decoded_ += std::int64_t(frame.Width()) * frame.Height();
+    if (decoded_ > pixelLimit_)
+        throw GIFException(gifmsg::ImageTooLarge);
+    // Without a logical screen the frames' extent stands in: known at the end only.
+    if (gif_.Width() <= 0 || gif_.Height() <= 0) {
+        deferred_ = true;
+        return;
+    }
+    if (!screen_.isValid())
+        SetScreen(QSize(gif_.Width(), gif_.Height()));
+    Keep(frame);
+    frame.DropPixels();
+    warnings_.clear();
+}
+
+QSize FlashDecoder::FullScreen() const
+{
+    QSize full(gif_.Width(), gif_.Height());
+    if (full.width() > 0 && full.height() > 0)
+        return full;
+    QRect extent;
+    for (const auto& frame : gif_.Images())
+        if (frame->Whole())
+            extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
+    if (full.width() <= 0)
+        full.setWidth(extent.width());
+    if (full.height() <= 0)
+        full.setHeight(extent.height());
+    return full;
+}
+
+void FlashDecoder::Load()
+{
+    TGIFMemoryStream stream(bytes_);
+    gif_.OnLoadStep = [this] { Check(); };
+    gif_.OnFrameLoaded = [this, &stream](TGifFrame& frame) {
+        OnFrame(frame);
+        if (watch_ && !bytes_.isEmpty())
+            watch_->Percent.store(int(stream.Position() * 100 / bytes_.size()), std::memory_order_relaxed);
+    };
+    try {
+        gif_.LoadFromStream(stream);
+    } catch (const GIFException& e) {
+        error_ = e.Message();
+    } catch (const std::bad_alloc&) {
+        error_ = QString::fromLatin1(gifmsg::OutOfResources);
+    }
+    // A load that stopped keeps the frames it read whole.
+    pictures_->Screen = FullScreen();
+    if (!deferred_)
+        return;
+    try {
+        SetScreen(pictures_->Screen);
+        for (const auto& frame : gif_.Images()) {
+            if (watch_ && watch_->Cancel.load(std::memory_order_relaxed))
+                throw Cancelled{};
+            Keep(*frame);
+            frame->DropPixels();
+        }
+    } catch (const GIFException& e) {
+        if (error_.isEmpty())
+            error_ = e.Message();
+    } catch (const std::bad_alloc&) {
+        if (error_.isEmpty())
+            error_ = QString::fromLatin1(gifmsg::OutOfResources);
+    }
+}
+
+FlashDecode FlashDecoder::Run(const QString& what)
+{
+    pictures_->Source = bytes_;
+    pictures_->Kept = kept_;
+    pictures_->IsGif = bytes_.startsWith("GIF");
+    FlashDecode result;
+    result.IsGif = pictures_->IsGif;
+    if (!result.IsGif) {
+        result.Pictures = std::move(pictures_);
+        return result;
+    }
+    // The web palette is for palette displays; the card gets the file's own colours.
+    gif_.SetDrawFlags(std::uint16_t(gif_.DrawFlags() & ~(goDither | goAutoDither)));
+    // Frames give their pixels back once kept, so this bounds one frame at a time.
+    gif_.SetLoadPixelLimit(std::min(pixelLimit_, FlashFramePixels));
+    gif_.OnCodecWarning = [this](const void* sender, TGIFSeverity, const QString& message) {
+        if (warnings_.size() < 64)
+            warnings_.emplace_back(sender, message);
+    };
+    try {
+        Load();
+    } catch (const TooLarge&) {
+        pictures_->Frames.clear();
+        pictures_->TooLarge = true;
+        error_ = ProjectTooLargeMessage(what);
+    } catch (const Cancelled&) {
+        pictures_->Frames.clear();
+        pictures_->Cancelled = true;
+    }
+    if (!cut_.isEmpty() && !pictures_->TooLarge && !pictures_->Cancelled)
+        error_ = cut_;
+    pictures_->TimedOut = timedOut_ && !pictures_->Cancelled;
+    pictures_->Error = error_;
+    result.Error = error_;
+    result.Pictures = std::move(pictures_);
+    return result;
+}
+
+} // namespace
+
 FlashDecode DecodeFlash(const QByteArray& bytes, QSize kept, const QString& what, std::int64_t pixelLimit,
                         std::int64_t keptLimit, FlashDecodeWatch* watch)
 {
-    auto pictures = std::make_shared<FlashPictures>();
-    pictures->Source = bytes;
-    pictures->Kept = kept;
-    pictures->IsGif = bytes.startsWith("GIF");
-    FlashDecode result;
-    result.IsGif = pictures->IsGif;
-    if (!result.IsGif) {
-        result.Pictures = std::move(pictures);
-        return result;
-    }
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const int timeLimitMs = watch ? watch->TimeLimitMs : FlashDecodeMs;
+    return FlashDecoder(bytes, kept, pixelLimit, keptLimit, watch).Run(what);
+}
+
+namespace {
+
+std::uint64_t ColoursKey(const TGifFrame& frame)
+{
+    const QVector<QRgb> table = ColoursOf(frame);
+    return std::uint64_t(qHashBits(table.constData(), std::size_t(table.size()) * sizeof(QRgb), 0x4b6f7276)) | 1u;
+}
+
+} // namespace
+
+FlashScan ScanFlash(const QByteArray& bytes, std::int64_t pixelLimit)
+{
+    // The decode's own reader and limits, skipping the image data: the frames it
+    // finds are those the decode reads, less any whose data turns out damaged.
+    FlashScan scan;
+    scan.IsGif = bytes.startsWith("GIF");
+    if (!scan.IsGif)
+        return scan;
     TGifPicture gif;
-    // The web palette is for palette displays; the card gets the file's own colours.
-    gif.SetDrawFlags(std::uint16_t(gif.DrawFlags() & ~(goDither | goAutoDither)));
-    // Frames give their pixels back once kept, so this bounds one frame at a time.
+    gif.SetStructureOnly(true);
     gif.SetLoadPixelLimit(std::min(pixelLimit, FlashFramePixels));
-    std::vector<std::pair<const void*, QString>> warnings;
-    gif.OnCodecWarning = [&warnings](const void* sender, TGIFSeverity, const QString& message) {
-        if (warnings.size() < 64)
-            warnings.emplace_back(sender, message);
-    };
-
-    // What is kept counts against what the project has left (bytes, 4 a pixel).
-    CostBudget alone(keptLimit);
-    struct TooLarge {};
-    struct Cancelled {};
     std::int64_t decoded = 0;
-    QString cut; // the codec's word on the first frame that was not read whole
-    QSize screen;
-    std::vector<int> xs, ys; // box pixel to screen pixel
-    QVector<QRgb> lastColours;
-
-    auto take = [&](std::int64_t n) {
-        if (!alone.Take(n))
-            throw TooLarge{};
-    };
-
-    // Keeps the frame (whole ones only) at its own size or sampled for the kept box.
-    auto keep = [&](TGifFrame& frame) {
-        if (!frame.Whole()) {
-            if (cut.isEmpty()) {
-                for (const auto& [sender, message] : warnings)
-                    if (sender == &frame) {
-                        cut = message;
-                        break;
-                    }
-                if (cut.isEmpty())
-                    cut = QString::fromLatin1(gifmsg::PrematureEnd);
-            }
-            return;
-        }
-        FlashPicture picture;
-        picture.Place = frame.BoundsRect();
-        if (!kept.isValid()) {
-            if (frame.Width() > 0 && frame.Height() > 0) {
-                std::vector<int> ownX(std::size_t(frame.Width())), ownY(std::size_t(frame.Height()));
-                for (std::size_t i = 0; i < ownX.size(); ++i)
-                    ownX[i] = int(i) + frame.Left();
-                for (std::size_t i = 0; i < ownY.size(); ++i)
-                    ownY[i] = int(i) + frame.Top();
-                take(std::int64_t(frame.Width()) * frame.Height());
-                Sample(frame, ownX, ownY, picture);
-                picture.Kept = picture.Place;
-            }
-        } else if (!kept.isEmpty() && frame.Width() > 0 && frame.Height() > 0) {
-            const auto [x0, x1] = Covered(xs, frame.Left(), frame.Width());
-            const auto [y0, y1] = Covered(ys, frame.Top(), frame.Height());
-            if (x1 > x0 && y1 > y0) {
-                take(std::int64_t(x1 - x0) * (y1 - y0));
-                Sample(frame, xs, ys, picture);
-            }
-        }
-        if (!picture.Indexes.empty()) {
-            picture.Colours = ColoursOf(frame);
-            // One table for the frames that have the same.
-            if (picture.Colours == lastColours)
-                picture.Colours = lastColours;
-            else
-                take(std::int64_t(picture.Colours.size()) * std::int64_t(sizeof(QRgb)));
-            lastColours = picture.Colours;
-            const int clear = frame.Transparent() ? frame.TransparentIndex() : -1;
-            picture.Opaque = clear < 0 || !std::memchr(picture.Indexes.data(), clear, picture.Indexes.size());
-        }
-        pictures->Frames.push_back(std::move(picture));
-    };
-    auto setScreen = [&](QSize s) {
-        screen = s;
-        if (kept.isValid() && !kept.isEmpty()) {
-            xs = Samples(screen.width(), kept.width(), false);
-            ys = Samples(screen.height(), kept.height(), true);
-        }
-    };
-
-    TGIFMemoryStream stream(bytes);
     bool deferred = false;
-    // Asked to stop, or out of time: inside a frame as well as between frames.
-    auto check = [&] {
-        if (watch && watch->Cancel.load(std::memory_order_relaxed))
-            throw Cancelled{};
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >= timeLimitMs)
-            throw GIFException(gifmsg::ImageTooLarge);
+    auto note = [&](const TGifFrame& frame) {
+        if (frame.Whole())
+            scan.Frames.push_back({frame.BoundsRect(), ColoursKey(frame)});
     };
-    gif.OnLoadStep = check;
     gif.OnFrameLoaded = [&](TGifFrame& frame) {
-        check();
-        decoded += std::int64_t(frame.Width()) * frame.Height();
+        const std::int64_t pixels = std::int64_t(frame.Width()) * frame.Height();
+        decoded += pixels;
         if (decoded > pixelLimit)
             throw GIFException(gifmsg::ImageTooLarge);
-        // Without a logical screen the frames' extent stands in: known at the end only.
         if (gif.Width() <= 0 || gif.Height() <= 0) {
             deferred = true;
             return;
         }
-        if (!screen.isValid())
-            setScreen(QSize(gif.Width(), gif.Height()));
-        keep(frame);
-        frame.DropPixels();
-        warnings.clear();
-        if (watch && !bytes.isEmpty())
-            watch->Percent.store(int(stream.Position() * 100 / bytes.size()), std::memory_order_relaxed);
+        if (!scan.Sampled.isValid())
+            scan.Sampled = QSize(gif.Width(), gif.Height());
+        note(frame);
+        // The decode gives each frame's pixels back once it has kept them.
+        gif.ReleaseLoadPixels(pixels);
     };
-
+    TGIFMemoryStream stream(bytes);
     try {
-        try {
-            gif.LoadFromStream(stream);
-        } catch (const GIFException& e) {
-            result.Error = e.Message();
-        } catch (const std::bad_alloc&) {
-            result.Error = QString::fromLatin1(gifmsg::OutOfResources);
-        }
-        // A load that stopped keeps the frames it read whole.
-        QSize full(gif.Width(), gif.Height());
-        if (full.width() <= 0 || full.height() <= 0) {
-            QRect extent;
-            for (const auto& frame : gif.Images())
-                if (frame->Whole())
-                    extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
-            if (full.width() <= 0)
-                full.setWidth(extent.width());
-            if (full.height() <= 0)
-                full.setHeight(extent.height());
-        }
-        pictures->Screen = full;
-        if (deferred) {
-            try {
-                setScreen(full);
-                for (const auto& frame : gif.Images()) {
-                    if (watch && watch->Cancel.load(std::memory_order_relaxed))
-                        throw Cancelled{};
-                    keep(*frame);
-                    frame->DropPixels();
-                }
-            } catch (const GIFException& e) {
-                if (result.Error.isEmpty())
-                    result.Error = e.Message();
-            } catch (const std::bad_alloc&) {
-                if (result.Error.isEmpty())
-                    result.Error = QString::fromLatin1(gifmsg::OutOfResources);
-            }
-        }
-    } catch (const TooLarge&) {
-        pictures->Frames.clear();
-        pictures->TooLarge = true;
-        result.Error = ProjectTooLargeMessage(what);
-    } catch (const Cancelled&) {
-        pictures->Frames.clear();
-        pictures->Cancelled = true;
+        gif.LoadFromStream(stream);
+    } catch (const GIFException&) {
+    } catch (const std::bad_alloc&) {
     }
-    if (!cut.isEmpty() && !pictures->TooLarge && !pictures->Cancelled)
-        result.Error = cut;
-    pictures->Error = result.Error;
-    result.Pictures = std::move(pictures);
-    return result;
+    QSize full(gif.Width(), gif.Height());
+    if (full.width() <= 0 || full.height() <= 0) {
+        QRect extent;
+        for (const auto& frame : gif.Images())
+            if (frame->Whole())
+                extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
+        if (full.width() <= 0)
+            full.setWidth(extent.width());
+        if (full.height() <= 0)
+            full.setHeight(extent.height());
+    }
+    scan.Screen = full;
+    if (deferred) {
+        scan.Sampled = full;
+        for (const auto& frame : gif.Images())
+            note(*frame);
+    }
+    return scan;
+}
+
+std::int64_t FlashKeptBytes(const FlashScan& scan, QSize kept)
+{
+    if (!kept.isValid() || kept.isEmpty() || scan.Frames.empty())
+        return 0;
+    std::vector<int> xs, ys;
+    try {
+        xs = Samples(scan.Sampled.width(), kept.width(), false);
+        ys = Samples(scan.Sampled.height(), kept.height(), true);
+    } catch (...) {
+        // No memory to find out: taken as more than any project may hold.
+        return INT64_MAX;
+    }
+    std::int64_t bytes = 0;
+    std::uint64_t last = 0;
+    for (const FlashScan::Frame& frame : scan.Frames) {
+        const QRect& place = frame.Place;
+        if (place.width() <= 0 || place.height() <= 0)
+            continue;
+        const auto [x0, x1] = Covered(xs, place.left(), place.width());
+        const auto [y0, y1] = Covered(ys, place.top(), place.height());
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        bytes += std::int64_t(x1 - x0) * (y1 - y0);
+        // One table for the frames that have the same, as the decode keeps them.
+        if (frame.Colours != last)
+            bytes += 256 * std::int64_t(sizeof(QRgb));
+        last = frame.Colours;
+    }
+    return bytes;
 }
 
 std::int64_t FlashPictures::HeldBytes() const

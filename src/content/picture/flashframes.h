@@ -46,6 +46,7 @@ struct FlashPictures {
     QString Error;         // the codec's message, or the size refusal
     bool TooLarge = false; // the kept frames would pass what may be kept: none kept
     bool Cancelled = false; // the decode was stopped before its end: nothing kept
+    bool TimedOut = false;  // the time bound cut the decode: the frames before it kept
 
     int Count() const { return int(Frames.size()); }
     // Bytes the kept frames hold: their indexes and each colour table once.
@@ -97,6 +98,27 @@ FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what
                         std::int64_t keptLimit = FlashKeptLimit, FlashDecodeWatch* watch = nullptr);
 // The shared frames when someone holds them; null otherwise.
 std::shared_ptr<const FlashPictures> SharedFlashHeld(const QByteArray& bytes, QSize kept);
+
+// What a scan of a GIF file's blocks finds, without decoding any pixel: the logical
+// screen and every image the decode would read, up to the per-file limits, with the
+// colour table it is drawn with. The decode keeps no more than this (a frame whose
+// data is damaged keeps less), so what it declares is known before anything is held.
+struct FlashScan {
+    struct Frame {
+        QRect Place;
+        std::uint64_t Colours = 0; // equal for frames drawn with the same table
+    };
+    QSize Screen;  // the logical screen, or the frames' extent where it is zero
+    QSize Sampled; // the screen the frames are sampled through for a box
+    std::vector<Frame> Frames;
+    bool IsGif = false;
+
+    int Count() const { return int(Frames.size()); }
+};
+FlashScan ScanFlash(const QByteArray& bytes, std::int64_t pixelLimit = FlashPixelLimit);
+// Bytes the scanned frames take kept for a box of `kept`: each frame's indexes over
+// the box pixels it covers, and a colour table wherever it changes.
+std::int64_t FlashKeptBytes(const FlashScan& scan, QSize kept);
 
 // Frames to use u of n frames: every step-th frame is used, step = n / u with u kept
 // in 1..n (so 0 and too many both work); 1 when there are no frames.

@@ -41,26 +41,15 @@ QString AddFilePath(const CControlWindow& area)
     return ProgramDataPath(relative);
 }
 
-// The command's frames come from the shipped file; a missing or damaged one leaves
-// the area without frames and says nothing (only a chosen file is reported on).
+// The command's record comes from the shipped file; a missing or damaged one leaves
+// the area without frames and says nothing (only a chosen file is reported on). Its
+// frames follow once the area is taken.
 void AddFlashContent(CControlWindow& area)
 {
     auto& flash = static_cast<CFlashCrol&>(area);
     flash.FileName = AddFilePath(area);
-    flash.LoadGifFile();
-}
-
-// Frames one GIF gives at one size are held once, however many areas show them.
-std::int64_t FlashCost(const CControlWindow& area, CostShares& shares)
-{
-    const auto* typed = dynamic_cast<const CFlashCrol*>(&area);
-    if (!typed)
-        return 0;
-    const CFlashCrol& flash = *typed;
-    // Frames that could not be kept leave the area short of its file: it does not fit.
-    if (flash.FramesRefused())
-        return CostBudget::ProjectBytes + 1;
-    return shares.FirstOf(flash.Pictures().get()) ? flash.HeldBytes() : 0;
+    flash.ReadGifFile();
+    flash.TakeNote();
 }
 
 bool CompileFlashCard(CControlWindow& area, CardContent& out, Pacer* pacer, QString* error)
@@ -76,11 +65,15 @@ const AreaKind FlashKind = {
     .word = "Flash,",
     .flags = AreaKind::AddSizeNotice | AreaKind::ResizeZones | AreaKind::RebuildAfterBorders,
     .create = &CreateArea<CFlashCrol>,
+    .clone = &CloneArea<CFlashCrol>,
+    .assign = &AssignArea<CFlashCrol>,
     .serialize = &SerializeArea<CFlashCrol>,
     .paneMessage = UM_FLASHPRO,
     .paneNameCode = 2525,
     .paneBorderCode = 2533,
     .paneChange = &FlashPaneChange,
+    .paneSteps = &FlashPaneSteps,
+    .prepare = &FlashPrepare,
     .addCommand = ID_ADD_FLASH,
     .addMenuText = 988,
     .addPrompt = 1026,
@@ -92,7 +85,7 @@ const AreaKind FlashKind = {
     .cardOrder = 5,
     .cardPaging = CardPaging::Frames,
     .compileCard = &CompileFlashCard,
-    .cost = &FlashCost,
+    .cost = &CostOfArea<CFlashCrol>,
 };
 
 } // namespace korva

@@ -1,6 +1,8 @@
 #include "content/picture/flashpanechanges.h"
 
 #include "content/picture/flashcrol.h"
+#include "content/text/textareasupport.h"
+#include "shell/areahost.h"
 
 namespace korva {
 
@@ -19,14 +21,12 @@ bool FlashPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
     if (!to || !from)
         return false;
     switch (code) {
-    case FileChosen: {
-        const QString before = to->FileName;
+    case FileChosen:
+        // The file's bytes and frame counts are the record; its frames follow once
+        // the project is known to hold them.
         to->FileName = from->FileName;
-        // Cancelled: the area keeps its file and frames.
-        if (!to->ReloadFrames())
-            to->FileName = before;
+        to->ReadGifFile();
         return true;
-    }
     case FramesToUseChanged:
         to->FramesToUse = from->FramesToUse;
         return true;
@@ -36,6 +36,26 @@ bool FlashPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
     default:
         return false;
     }
+}
+
+void FlashPaneSteps(CControlWindow& area, int code)
+{
+    auto* flash = dynamic_cast<CFlashCrol*>(&area);
+    if (!flash || code != FileChosen)
+        return;
+    const QString note = flash->TakeNote();
+    AreaHost* host = HostOf(*flash);
+    if (!note.isEmpty())
+        TellUser(*flash, note);
+    // The pane shows the counts of the file just chosen.
+    if (host)
+        host->ReselectArea(*flash);
+}
+
+void FlashPrepare(CControlWindow& candidate)
+{
+    if (auto* flash = dynamic_cast<CFlashCrol*>(&candidate))
+        flash->DecodeFramesNow();
 }
 
 } // namespace korva

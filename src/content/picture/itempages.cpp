@@ -8,6 +8,7 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "texts/costtexts.h"
 #include "platform/loadcontext.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
@@ -124,6 +125,11 @@ void StorePage(Archive& ar, const PINGDATA& page)
 {
     ar << page.Width << page.Height << page.EntryEffect << page.EntrySpeed << page.StayTime << page.EntryOn
        << page.ExitOn << page.ExitEffect << page.ExitSpeed;
+    if (!page.PageBitmap && page.StoredImage && page.StoredImage->size() >= kTrailingZeros) {
+        ar << std::int32_t(page.StoredImage->size() - kTrailingZeros);
+        ar.Write(page.StoredImage->constData(), std::size_t(page.StoredImage->size()));
+        return;
+    }
     static const Bitmap none;
     const QByteArray image = BitmapFileImage(page.PageBitmap ? *page.PageBitmap : none);
     if (image.isEmpty())
@@ -143,20 +149,30 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
         page.ExitOn >> page.ExitEffect >> page.ExitSpeed;
     if (page.Width < 0 || page.Height < 0 || std::int64_t(page.Width) * page.Height > MaxRenderPixels)
         ar.ThrowBadFormat();
-    if (LoadContext* open = ar.Context()) {
-        if (const CControlWindow* owner = open->PageOwner)
-            if (page.Width > owner->Width || page.Height > owner->Height)
-                ar.ThrowBadFormat();
-        if (!open->Budget.Take(PictureBytes(page.Width, page.Height)))
-            throw ArchiveException(ArchiveException::Cause::BadFormat,
-                                   ProjectTooLargeMessage(ar.FileName()));
-    }
+    const LoadContext* open = ar.Context();
+    if (open && open->PageOwner)
+        if (page.Width > open->PageOwner->Width || page.Height > open->PageOwner->Height)
+            ar.ThrowBadFormat();
     std::int32_t length = 0;
     ar >> length;
     if (length < 0)
         ar.ThrowBadFormat();
     QByteArray bytes = ReadBytes(ar, qint64(length) + BitmapFileHeaderSize);
     page.ViewWindow = window;
+    if (image)
+        *image = bytes;
+    page.StoredImage = std::make_shared<const QByteArray>(std::move(bytes));
+    // An open draws its pages once it knows the area fits; anything else now.
+    if (!open)
+        DrawStoredPage(page);
+    return page;
+}
+
+void DrawStoredPage(PINGDATA& page)
+{
+    if (page.PageBitmap || !page.StoredImage)
+        return;
+    const QByteArray& bytes = *page.StoredImage;
     auto bitmap = std::make_shared<Bitmap>();
     if (page.Width > 0 && page.Height > 0) {
         // Page images are uncompressed bitmaps: a header that claims more pixels
@@ -174,9 +190,37 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
         }
     }
     page.PageBitmap = std::move(bitmap);
-    if (image)
-        *image = std::move(bytes);
-    return page;
+    page.StoredImage.reset();
+}
+
+void DrawStoredPages(PublishedPages& pages)
+{
+    const auto list = pages.Get();
+    if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; }))
+        return;
+    ItemPageList drawn = *list;
+    for (PINGDATA& page : drawn)
+        DrawStoredPage(page);
+    pages.Publish(std::move(drawn));
+}
+
+std::int64_t PageListBytes(const ItemPageList& pages)
+{
+    // A bitmap several pages share is held once; a page not drawn yet counts what
+    // drawing it will hold.
+    std::int64_t bytes = 0;
+    std::vector<const Bitmap*> seen;
+    for (const PINGDATA& page : pages) {
+        if (page.PageBitmap) {
+            if (std::find(seen.begin(), seen.end(), page.PageBitmap.get()) != seen.end())
+                continue;
+            seen.push_back(page.PageBitmap.get());
+            bytes += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
+        } else if (page.StoredImage) {
+            bytes += PictureBytes(page.Width, page.Height);
+        }
+    }
+    return bytes;
 }
 
 StoredPageOwner::StoredPageOwner(const Archive& ar, const CControlWindow& item) : context_(ar.Context())

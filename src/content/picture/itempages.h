@@ -81,12 +81,13 @@ std::int64_t PlaneBytes(QSize page, int ledType);
 bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType, std::vector<std::uint8_t>& data);
 
 // The page record in the project file: size and effect settings, then the page
-// bitmap as a Windows bitmap file image (length L, 14-byte file header, L bytes).
+// bitmap as a Windows bitmap file image (length L, 14-byte file header, L bytes). A
+// page not drawn yet writes its stored image as it was read.
 void StorePage(Archive& ar, const PINGDATA& page);
 // Reads one page record; its bitmap is the stored image stretched to the stored size,
 // or a blank page when the image cannot be decoded. When image is given it receives
-// the L + 14 bytes of the image. In a project being opened the page's pixels count
-// against the project's budget, before any are allocated.
+// the L + 14 bytes of the image. In a project being opened the page keeps its image
+// undrawn (DrawStoredPage), so an area the project cannot hold holds only its record.
 PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image = nullptr);
 
 // The item whose record the archive's open is reading, for the scope's life. Pages
@@ -103,6 +104,14 @@ private:
     LoadContext* context_;
     const CControlWindow* outer_ = nullptr;
 };
+
+// Draws a page an open read and left undrawn (nothing for any other page); the
+// stored image then goes.
+void DrawStoredPage(PINGDATA& page);
+// The same for every such page of a list (a new list published only when one is).
+void DrawStoredPages(PublishedPages& pages);
+// Bytes the pages hold drawn, at 4 bytes a pixel: a bitmap several share once.
+std::int64_t PageListBytes(const ItemPageList& pages);
 
 // n raw bytes; a length past the end of a file of known size is refused before
 // anything is allocated, one of unknown size is read in chunks.

@@ -40,7 +40,7 @@ struct CPhotocaptionCrol::Run {
 
 CPhotocaptionCrol::CPhotocaptionCrol() = default;
 
-std::vector<CPhotocaptionCrol::Run> CPhotocaptionCrol::Runs(int extra)
+std::vector<CPhotocaptionCrol::Run> CPhotocaptionCrol::Runs(int extra) const
 {
     std::vector<Run> runs;
     runs.reserve(Reader.Doc.RunCount());
@@ -63,7 +63,7 @@ std::vector<CPhotocaptionCrol::Run> CPhotocaptionCrol::Runs(int extra)
     return runs;
 }
 
-CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutPages(QSize page)
+CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutPages(QSize page) const
 {
     Layout layout;
     const std::vector<Run> runs = Runs(0);
@@ -87,7 +87,7 @@ CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutPages(QSize page)
     return layout;
 }
 
-CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutStrip(QSize page)
+CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutStrip(QSize page) const
 {
     Layout layout;
     // Measured widths of single-byte runs include the character extra.

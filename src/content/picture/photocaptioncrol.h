@@ -62,8 +62,8 @@ public:
         std::int64_t Advance = 0;    // strip: the sum of the advances
         std::int64_t StripWidth = 0; // strip: its width
     };
-    Layout LayOutPages(QSize page);
-    Layout LayOutStrip(QSize page);
+    Layout LayOutPages(QSize page) const;
+    Layout LayOutStrip(QSize page) const;
 
     std::vector<std::uint8_t> Data; // DataSize (the base's) counts its bytes
     CRtfReader Reader;
@@ -82,10 +82,12 @@ public:
 
 private:
     struct Run;
-    std::vector<Run> Runs(int extra);
+    std::vector<Run> Runs(int extra) const;
     bool Pack(const PublishedPages& list, int colorMode, int ledType);
 
-    RunFonts fonts_;
+    // Fonts made once for the layout and the drawing alike.
+
+    mutable RunFonts fonts_;
 };
 
 } // namespace korva

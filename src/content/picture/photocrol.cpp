@@ -97,14 +97,18 @@ std::int64_t PageCountForEstimate(const T& item)
         return std::int64_t(item.Pages.Count());
 }
 
+// Copies the items into those already there, one for one, so an item keeps being the
+// object it was while its record changes.
 template <typename T>
-std::vector<std::unique_ptr<T>> CopyItems(const std::vector<std::unique_ptr<T>>& items)
+void AssignItems(std::vector<std::unique_ptr<T>>& to, const std::vector<std::unique_ptr<T>>& from)
 {
-    std::vector<std::unique_ptr<T>> copies;
-    copies.reserve(items.size());
-    for (const auto& item : items)
-        copies.push_back(std::make_unique<T>(*item));
-    return copies;
+    if (&to == &from)
+        return;
+    to.resize(std::min(to.size(), from.size()));
+    for (std::size_t i = 0; i < to.size(); ++i)
+        *to[i] = *from[i];
+    for (std::size_t i = to.size(); i < from.size(); ++i)
+        to.push_back(std::make_unique<T>(*from[i]));
 }
 
 // An item index out of its array leaves the operation without an item.
@@ -150,13 +154,13 @@ CPhotoCrol& CPhotoCrol::operator=(const CPhotoCrol& other)
     CControlWindow::operator=(other);
     SpareText = other.SpareText;
     FilePath = other.FilePath;
-    CaptionItems = CopyItems(other.CaptionItems);
+    AssignItems(CaptionItems, other.CaptionItems);
     CurrentCaption = other.CurrentCaption;
-    TextItems = CopyItems(other.TextItems);
+    AssignItems(TextItems, other.TextItems);
     CurrentText = other.CurrentText;
-    PictureItems = CopyItems(other.PictureItems);
+    AssignItems(PictureItems, other.PictureItems);
     CurrentPicture = other.CurrentPicture;
-    TableItems = CopyItems(other.TableItems);
+    AssignItems(TableItems, other.TableItems);
     CurrentTable = other.CurrentTable;
     CurrentItemName = other.CurrentItemName;
     PageSelection = other.PageSelection;
@@ -349,28 +353,110 @@ std::int64_t CPhotoCrol::Estimate(int colorMode, int innerWidth, int innerHeight
     return pages * page + 16;
 }
 
-std::int64_t CPhotoCrol::HeldBytes(CostShares& shares) const
+namespace {
+
+// The page size of an item brought to an inner size of w x h.
+QSize ItemPageAt(const CControlWindow& item, int w, int h)
 {
-    // Every item's pages (stored ones are part of the file and stay held) and the
-    // file bytes it keeps to render them again: a picture's file may take 64 MB.
+    CControlWindow probe;
+    probe.Width = w;
+    probe.Height = h;
+    probe.BorderOn = item.BorderOn;
+    probe.BorderWidth = item.BorderWidth;
+    return ItemPageSize(probe);
+}
+
+// What an item's pages take once it is brought to an inner size, from its layout:
+// nothing is drawn to find out.
+std::int64_t SizedBytes(const CPhotocaptionCrol& item, int w, int h)
+{
+    const QSize page = ItemPageAt(item, w, h);
+    if (!PageSizeDrawable(page))
+        return 0;
+    const std::int64_t limit = PagesWithinBudget(page);
+    const std::int64_t pages =
+        std::min(item.LayOutPages(page).Pages, limit) + std::min(item.LayOutStrip(page).Pages, limit);
+    return pages * PictureBytes(page.width(), page.height());
+}
+std::int64_t SizedBytes(const CPhotowordCrol& item, int w, int h)
+{
+    const QSize page = ItemPageAt(item, w, h);
+    if (!PageSizeDrawable(page))
+        return 0;
+    return std::min(item.LayOut(page).Pages, PagesWithinBudget(page)) * PictureBytes(page.width(), page.height());
+}
+std::int64_t SizedBytes(const CPhototableCrol& item, int w, int h)
+{
+    const QSize page = ItemPageAt(item, w, h);
+    if (!PageSizeDrawable(page))
+        return 0;
+    const ItemScreen screen = ScreenOf(item);
+    const std::int64_t limit =
+        std::min(PagesWithinBudget(page), CPhototableCrol::PagesWithinCardFile(page, screen.LedType, screen.Color));
+    const std::int64_t pages = std::min<std::int64_t>(std::int64_t(item.Table.Paginate(page.height()).size()), limit);
+    return pages * PictureBytes(page.width(), page.height());
+}
+std::int64_t SizedBytes(const CPhotopicCrol& item, int w, int h)
+{
+    const QSize page = ItemPageAt(item, w, h);
+    return PageSizeDrawable(page) ? PictureBytes(page.width(), page.height()) : 0;
+}
+
+// What an item's pages take as they stand (drawn, or stored and not drawn yet).
+std::int64_t HeldPageBytes(const CPhotocaptionCrol& item)
+{
+    return PageListBytes(*item.Pages.Get()) + PageListBytes(*item.ScrollPages.Get());
+}
+std::int64_t HeldPageBytes(const CPhotowordCrol& item) { return PageListBytes(*item.Pages.Get()); }
+std::int64_t HeldPageBytes(const CPhotopicCrol& item) { return PageListBytes(*item.Page.Get()); }
+std::int64_t HeldPageBytes(const CPhototableCrol& item) { return PageListBytes(*item.Pages.Get()); }
+
+void DrawStoredPagesOf(CPhotocaptionCrol& item)
+{
+    DrawStoredPages(item.Pages);
+    DrawStoredPages(item.ScrollPages);
+}
+void DrawStoredPagesOf(CPhotowordCrol& item) { DrawStoredPages(item.Pages); }
+void DrawStoredPagesOf(CPhotopicCrol& item) { DrawStoredPages(item.Page); }
+void DrawStoredPagesOf(CPhototableCrol& item) { DrawStoredPages(item.Pages); }
+
+} // namespace
+
+void CPhotoCrol::Cost(CostParts& parts) const
+{
+    // Every item's pages (stored ones are part of the record) and the file bytes it
+    // keeps to render them again (a picture's file may take 64 MB); the current
+    // items at the size the next rebuild brings them to.
+    const InnerBox inner = InnerBoxOf(*this);
     std::int64_t bytes = 0;
-    const auto file = [&](const QByteArray& kept) {
-        return shares.FirstOf(kept.isEmpty() ? nullptr : kept.constData()) ? std::int64_t(kept.size()) : 0;
-    };
-    for (const auto& item : CaptionItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + PageBitmapBytes(*item->ScrollPages.Get(), shares) +
-                 file(item->FileBytes);
-    for (const auto& item : TextItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + file(item->FileBytes);
-    for (const auto& item : PictureItems)
-        bytes += PageBitmapBytes(*item->Page.Get(), shares) + file(item->FileBytes);
-    for (const auto& item : TableItems)
-        bytes += PageBitmapBytes(*item->Pages.Get(), shares) + file(item->FileBytes);
-    return bytes;
+    bool currentSeen = false;
+    ForEachArray(*this, [&](const auto& items) {
+        const bool current = !currentSeen && std::any_of(items.begin(), items.end(), [&](const auto& item) {
+            return item->ItemName == CurrentItemName;
+        });
+        currentSeen = currentSeen || current;
+        for (const auto& item : items) {
+            bytes = CostSum(bytes, std::int64_t(item->FileBytes.size()));
+            const bool resized = current && item->ItemName == CurrentItemName && inner.Drawable() &&
+                                 NeedsSize(*item, inner.Width, inner.Height);
+            bytes = CostSum(bytes, resized ? SizedBytes(*item, inner.Width, inner.Height) : HeldPageBytes(*item));
+        }
+    });
+    parts.push_back({0, bytes});
+}
+
+void CPhotoCrol::DrawStoredPages()
+{
+    ForEachArray(*this, [](auto& items) {
+        for (auto& item : items)
+            DrawStoredPagesOf(*item);
+    });
 }
 
 void CPhotoCrol::RebuildPages()
 {
+    // Pages an open read stay undrawn until the area is known to fit.
+    DrawStoredPages();
     CurrentPage = 0;
     const InnerBox inner = InnerBoxOf(*this);
     ForCurrentItems([&](auto& item) {

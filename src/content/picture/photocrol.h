@@ -14,11 +14,10 @@
 #include "content/picture/photopiccrol.h"
 #include "content/picture/photowordcrol.h"
 #include "content/table/phototablecrol.h"
+#include "platform/costbudget.h"
 #include "shell/controlwindow.h"
 
 namespace korva {
-
-class CostShares;
 
 class Archive;
 class Pacer;
@@ -60,8 +59,11 @@ public:
     // Brings the current item to the inner size, recomputes the size estimate and
     // its notices, and reselects the area.
     void RebuildPages() override;
-    // Bytes the area holds (or its drawing will hold) for what it declares.
-    std::int64_t HeldBytes(CostShares& shares) const;
+    // What the record declares to hold: every item's pages and kept file bytes, the
+    // current items at the inner size; nothing is drawn to find out.
+    void Cost(CostParts& parts) const;
+    // Draws the pages an open read and left undrawn.
+    void DrawStoredPages() override;
 
     // The record; text items take the file version (a project being read) into
     // account. Without one: the newest.

@@ -24,6 +24,8 @@ const AreaKind PhotoKind = {
     .flags = AreaKind::ReadAfterSetProgram | AreaKind::AddSizeNotice | AreaKind::ResizeZones |
              AreaKind::NoResizeZonesInPreview | AreaKind::ReselectOnPreview,
     .create = &CreateArea<CPhotoCrol>,
+    .clone = &CloneArea<CPhotoCrol>,
+    .assign = &AssignArea<CPhotoCrol>,
     .serialize = &SerializeArea<CPhotoCrol>,
     .paneMessage = UM_PHOTOPRO,
     .paneNameCode = 2725,

@@ -94,7 +94,7 @@ std::int64_t CPhotowordCrol::ExtraLinePixels(const QByteArray& lineSpacing)
     return std::int64_t(std::clamp(value, -double(MaxRunSpacing), double(MaxRunSpacing)));
 }
 
-std::int64_t CPhotowordCrol::Advance(const CRtfText& run, int size, int spacing, int italic)
+std::int64_t CPhotowordCrol::Advance(const CRtfText& run, int size, int spacing, int italic) const
 {
     if (!run.Text.isEmpty() && static_cast<unsigned char>(run.Text[0]) >= 0x80)
         return std::int64_t(spacing) + size + italic; // a double-byte character
@@ -103,7 +103,7 @@ std::int64_t CPhotowordCrol::Advance(const CRtfText& run, int size, int spacing,
     return TextWidth(fonts_.EngineOf(run, size), run.Text) + spacing + italic;
 }
 
-CPhotowordCrol::Layout CPhotowordCrol::LayOut(QSize pageSize)
+CPhotowordCrol::Layout CPhotowordCrol::LayOut(QSize pageSize) const
 {
     Layout out;
     const std::int64_t w = pageSize.width();

@@ -59,7 +59,7 @@ public:
         std::vector<Placement> Runs;
         std::int64_t Pages = 0;
     };
-    Layout LayOut(QSize page);
+    Layout LayOut(QSize page) const;
 
     std::vector<std::uint8_t> Data; // DataSize (the base's) counts its bytes
     CRtfReader Reader;
@@ -76,9 +76,10 @@ public:
     bool PagesCut = false;
 
 private:
-    std::int64_t Advance(const CRtfText& run, int size, int spacing, int italic);
+    std::int64_t Advance(const CRtfText& run, int size, int spacing, int italic) const;
 
-    RunFonts fonts_;
+    // Fonts made once for the layout and the drawing alike.
+    mutable RunFonts fonts_;
 };
 
 } // namespace korva

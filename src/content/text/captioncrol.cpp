@@ -279,12 +279,12 @@ bool CCaptionCrol::CompilesAsStrip(std::int32_t entryEffect, int ledType)
     return entryEffect == (ledType == 2 ? 11 : 17);
 }
 
-std::int64_t CCaptionCrol::HeldBytes(CostShares&) const
+void CCaptionCrol::Cost(CostParts& parts) const
 {
     // The drawing and the pages its Draw builds, counted from the text alone.
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
-        return 0;
+        return;
     const QByteArray gbk = ToGbk(Text);
     const std::int64_t limit = PageLimit(inner.Width, inner.Height);
     std::int64_t pages = 0;
@@ -296,7 +296,7 @@ std::int64_t CCaptionCrol::HeldBytes(CostShares&) const
         const int c = CharsPerPage(inner.Width, CharSpacing, renderer.AverageWidth());
         pages = std::min<std::int64_t>(std::int64_t(CutByCharacters(gbk, c).size()), limit);
     }
-    return PictureBytes(inner.Width, inner.Height) * (std::max<std::int64_t>(pages, 0) + 1);
+    parts.push_back({0, PictureBytes(inner.Width, inner.Height) * (std::max<std::int64_t>(pages, 0) + 1)});
 }
 
 void CCaptionCrol::ReleasePages()

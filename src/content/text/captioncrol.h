@@ -14,11 +14,11 @@
 #include "content/text/textareasupport.h"
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"
+#include "platform/costbudget.h"
 #include "shell/controlwindow.h"
 
 namespace korva {
 
-class CostShares;
 
 class Archive;
 class Painter;
@@ -40,8 +40,8 @@ public:
     CCaptionCrol& operator=(const CCaptionCrol&) = default;
 
     void Draw() override;
-    // Bytes the area holds (or its drawing will hold) for what it declares.
-    std::int64_t HeldBytes(CostShares& shares) const;
+    // What the record declares to hold, before anything is drawn.
+    void Cost(CostParts& parts) const;
     void ReleasePages() override;
     // One pass: every page with its entry, stay and exit, through the preview
     // player's animator; pages are skipped once the preview stops.

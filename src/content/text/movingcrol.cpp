@@ -148,48 +148,42 @@ CMovingCrol::Measure CMovingCrol::MeasureLayout(const Layout& layout, int width,
     return m;
 }
 
-std::int64_t CMovingCrol::HeldBytes(CostShares& shares) const
+void CMovingCrol::Cost(CostParts& parts) const
 {
-    // Pages that would not fit were not drawn: the area is short of its text.
-    if (pagesRefused_)
-        return CostBudget::ProjectBytes + 1;
-    return preview_.HeldBytes(shares);
+    // The pages the text lays out to, counted before any is drawn.
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable())
+        return;
+    const Layout layout = LayOut();
+    const Measure measure = MeasureLayout(layout, inner.Width, inner.Height);
+    std::int64_t bytes = 0;
+    for (const PageKey& key : LayPages(layout, measure, inner.Width, inner.Height, false))
+        bytes = CostSum(bytes, PictureBytes(key.BitmapWidth, inner.Height));
+    parts.push_back({0, bytes});
 }
 
 void CMovingCrol::ReleasePages()
 {
     pageMemo_.Clear();
     preview_.PublishPages({});
-    pagesRefused_ = false;
 }
 
-void CMovingCrol::RebuildPages()
+int CMovingCrol::TopOffsetFor(const Measure& measure, int h) const
 {
-    PreviewState::PageList pages;
-    const InnerBox inner = InnerBoxOf(*this);
-    if (!inner.Drawable()) {
-        pageMemo_.Clear();
-        preview_.PublishPages(std::move(pages));
-        return;
-    }
-    const int w = inner.Width;
-    const int h = inner.Height;
+    // A text that does not fit starts at the top of its first page.
+    if (measure.ExtraPages != 0 || measure.TextHeight >= h)
+        return 0;
+    if (VertAlign == 2)
+        return SaturateToInt32((h - measure.TextHeight) / 2);
+    if (VertAlign == 3)
+        return SaturateToInt32(h - measure.TextHeight);
+    return 0;
+}
+
+std::vector<CMovingCrol::PageKey> CMovingCrol::LayPages(const Layout& layout, const Measure& measure, int w, int h,
+                                                        bool strokes) const
+{
     const int p = MovingRoundUp32(w);
-    const Layout layout = LayOut();
-    const Measure measure = MeasureLayout(layout, w, h);
-
-    if (measure.ExtraPages == 0 && measure.TextHeight < h) {
-        if (VertAlign == 2)
-            TopOffset = SaturateToInt32((h - measure.TextHeight) / 2);
-        else if (VertAlign == 3)
-            TopOffset = SaturateToInt32(h - measure.TextHeight);
-        else
-            TopOffset = 0;
-    } else {
-        // A text that does not fit starts at the top of its first page.
-        TopOffset = 0;
-    }
-
     auto offsetOf = [&](std::size_t line) -> std::int64_t {
         const std::int64_t lw = line < measure.LineWidths.size() ? measure.LineWidths[line] : 0;
         switch (HorzAlign) {
@@ -202,21 +196,20 @@ void CMovingCrol::RebuildPages()
         }
     };
 
-    // The layout only notes where each character goes; the pages are drawn after it,
-    // and only those whose characters moved since the last rebuild.
+    // The layout only notes where each character goes; the pages are drawn after it.
     const std::int64_t limit = std::max<std::int64_t>(1, MovingMaxPagePixels / (std::int64_t(p) * h));
     std::vector<PageKey> laid;
-    std::vector<Stroke> strokes;
+    std::vector<Stroke> page;
     auto store = [&](int bitmapWidth) {
-        laid.push_back({bitmapWidth, std::move(strokes)});
-        strokes.clear();
+        laid.push_back({bitmapWidth, std::move(page)});
+        page.clear();
     };
 
     const std::int64_t ch = CharHeight;
     const std::int64_t lineStep = ch + LineSpacing + 1;
     std::size_t line = 0;
     std::int64_t x = offsetOf(0);
-    std::int64_t y = TopOffset;
+    std::int64_t y = TopOffsetFor(measure, h);
     bool storedAtEnd = false;
     bool full = false;
     auto nextLine = [&](bool atEnd) {
@@ -236,8 +229,8 @@ void CMovingCrol::RebuildPages()
             nextLine(pos.End);
         if (full)
             break;
-        if (!pos.End && !pos.CarriageReturn && x > INT_MIN / 2 && x < INT_MAX / 2 && y < INT_MAX / 2)
-            strokes.push_back({int(x), int(y), pos.Code});
+        if (strokes && !pos.End && !pos.CarriageReturn && x > INT_MIN / 2 && x < INT_MAX / 2 && y < INT_MAX / 2)
+            page.push_back({int(x), int(y), pos.Code});
         x += pos.Advance + CharSpacing;
         if (pos.CarriageReturn) {
             nextLine(false);
@@ -247,17 +240,25 @@ void CMovingCrol::RebuildPages()
     }
     if (!storedAtEnd && !full)
         store(w);
+    return laid;
+}
 
-    // Pages past what the project has left are not drawn at all.
-    if (const AreaHost* host = HostOf(*this)) {
-        const std::int64_t need = PictureBytes(p, h) * std::int64_t(laid.size());
-        pagesRefused_ = need > host->CostLeftFor(*this);
-        if (pagesRefused_) {
-            pageMemo_.Clear();
-            preview_.PublishPages(std::move(pages));
-            return;
-        }
+void CMovingCrol::RebuildPages()
+{
+    PreviewState::PageList pages;
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable()) {
+        pageMemo_.Clear();
+        preview_.PublishPages(std::move(pages));
+        return;
     }
+    const int w = inner.Width;
+    const int h = inner.Height;
+    const Layout layout = LayOut();
+    const Measure measure = MeasureLayout(layout, w, h);
+    TopOffset = TopOffsetFor(measure, h);
+    // Only the pages whose characters moved since the last rebuild are drawn again.
+    std::vector<PageKey> laid = LayPages(layout, measure, w, h, true);
 
     // A page's bitmap is padded to a multiple of 32 (the last one only W wide); the
     // padding stays black.

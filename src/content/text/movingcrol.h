@@ -10,12 +10,11 @@
 #include "effects/effectsettings.h"
 #include "effects/previewstate.h"
 #include "content/text/textlook.h"
+#include "platform/costbudget.h"
 #include "platform/font.h"
 #include "shell/controlwindow.h"
 
 namespace korva {
-
-class CostShares;
 
 class Archive;
 
@@ -36,8 +35,8 @@ public:
     void Draw() override;
     void PlayPreview() override;
     void RebuildPages() override;
-    // Bytes the area holds (or its drawing will hold) for what it declares.
-    std::int64_t HeldBytes(CostShares& shares) const;
+    // What the pages the record lays out to hold, before any is drawn.
+    void Cost(CostParts& parts) const;
     void ReleasePages() override;
 
     void Compile();
@@ -96,9 +95,11 @@ private:
         std::vector<Stroke> Strokes;
         bool operator==(const PageKey&) const = default;
     };
+    int TopOffsetFor(const Measure& measure, int h) const;
+    // The pages the layout fills, with the characters each draws when asked.
+    std::vector<PageKey> LayPages(const Layout& layout, const Measure& measure, int w, int h, bool strokes) const;
+
     PreviewState preview_;
-    // The last rebuild's pages would have passed what the project had left.
-    bool pagesRefused_ = false;
     PageMemo<PageLook, PageKey> pageMemo_;
 };
 

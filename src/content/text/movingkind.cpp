@@ -50,12 +50,15 @@ bool MovingPaneChange(CControlWindow& area, const CControlWindow& copy, int code
     return textkind::Apply(kMovingChanges, area, copy, code);
 }
 
-// The add command lays the new text out right after setting it.
+void MovingPaneSteps(CControlWindow& area, int code)
+{
+    textkind::Steps(kMovingChanges, area, code);
+}
+
+// The add command lays the new text out once the area is taken.
 void AddContent(CControlWindow& area)
 {
-    auto& text = static_cast<CMovingCrol&>(area);
-    text.SetDefaultText();
-    text.RebuildPages();
+    static_cast<CMovingCrol&>(area).SetDefaultText();
 }
 
 std::int32_t* TextColour(CControlWindow& area)
@@ -72,6 +75,8 @@ const AreaKind MovingKind = {
     .flags = AreaKind::LeadingTextColour | AreaKind::RebuildBeforeBorders | AreaKind::AddSizeNotice |
              AreaKind::ResizeZones,
     .create = &CreateArea<CMovingCrol>,
+    .clone = &CloneArea<CMovingCrol>,
+    .assign = &AssignArea<CMovingCrol>,
     .serialize = &SerializeArea<CMovingCrol>,
     .textColour = &TextColour,
     .paneMessage = UM_MOVINGPRO,
@@ -79,6 +84,7 @@ const AreaKind MovingKind = {
     .paneBorderCode = 3245,
     .paneFlags = AreaKind::RebuildOnResize,
     .paneChange = &MovingPaneChange,
+    .paneSteps = &MovingPaneSteps,
     .addCommand = ID_ADD_MOVING,
     .addMenuText = 986,
     .addPrompt = 1024,

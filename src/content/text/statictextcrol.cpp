@@ -173,11 +173,12 @@ Bitmap CStaticTextCrol::Render() const
     return render;
 }
 
-std::int64_t CStaticTextCrol::HeldBytes(CostShares&) const
+void CStaticTextCrol::Cost(CostParts& parts) const
 {
     // Its drawing, held as the preview's page.
     const InnerBox inner = InnerBoxOf(*this);
-    return inner.Drawable() ? PictureBytes(inner.Width, inner.Height) : 0;
+    if (inner.Drawable())
+        parts.push_back({0, PictureBytes(inner.Width, inner.Height)});
 }
 
 void CStaticTextCrol::ReleasePages()

@@ -10,11 +10,11 @@
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"
 #include "platform/painter.h"
+#include "platform/costbudget.h"
 #include "shell/controlwindow.h"
 
 namespace korva {
 
-class CostShares;
 
 class Archive;
 
@@ -35,8 +35,8 @@ public:
     // Renders the inner area onto the canvas, estimates the card size into DataSize
     // and keeps the tree's size labels in step.
     void Draw() override;
-    // Bytes the area holds (or its drawing will hold) for what it declares.
-    std::int64_t HeldBytes(CostShares& shares) const;
+    // What the record declares to hold, before anything is drawn.
+    void Cost(CostParts& parts) const;
     void ReleasePages() override;
     // During a preview: shows the area's last drawing, then waits 100 ms.
     void PlayPreview() override;

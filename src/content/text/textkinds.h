@@ -47,8 +47,8 @@ void CopyExit(T& a, const T& c)
     a.ExitSpeed = c.ExitSpeed;
 }
 
-// Runs the code's line of the table; false when the table has none (or the objects
-// are not of the kind).
+// Copies what the code's line of the table changes; false when the table has none
+// (or the objects are not of the kind).
 template <typename T, std::size_t N>
 bool Apply(const Change<T> (&table)[N], CControlWindow& area, const CControlWindow& copy, int code)
 {
@@ -61,11 +61,18 @@ bool Apply(const Change<T> (&table)[N], CControlWindow& area, const CControlWind
             continue;
         if (change.copy)
             change.copy(*to, *from);
-        if (change.rebuildPages)
-            to->RebuildPages();
         return true;
     }
     return false;
+}
+
+// Once the change is taken: the pages follow it where the code's line says so.
+template <typename T, std::size_t N>
+void Steps(const Change<T> (&table)[N], CControlWindow& area, int code)
+{
+    for (const Change<T>& change : table)
+        if (change.code == code && change.rebuildPages)
+            area.RebuildPages();
 }
 
 // The add command's content: the kind's default text.

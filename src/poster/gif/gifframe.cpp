@@ -314,8 +314,37 @@ void TGifFrame::LoadFromStream(TGIFMemoryStream& stream)
     const std::int64_t pixels = std::int64_t(width_) * height_;
     if (image_)
         image_->ReserveLoadPixels(pixels);
+    if (image_ && image_->StructureOnly()) {
+        SkipImageData(stream, pixels);
+        return;
+    }
     AllocateData(transparent_ ? std::uint8_t(TransparentIndex()) : 0);
     DecodeImageData(stream);
+}
+
+void TGifFrame::SkipImageData(TGIFMemoryStream& stream, std::int64_t pixels)
+{
+    // As the decoder walks it, without decoding: its checks of the code size, and the
+    // sub-blocks to their terminator or the end of the bytes.
+    const int minimum = stream.ReadByte();
+    if (minimum < 0) {
+        whole_ = pixels <= 0;
+        return;
+    }
+    if (minimum > 11)
+        throw GIFException(gifmsg::InvalidData);
+    for (;;) {
+        const int size = stream.ReadByte();
+        if (size <= 0)
+            break;
+        // A block the bytes cut short leaves the decoder short of its pixels.
+        if (stream.Position() + size > stream.Size()) {
+            whole_ = false;
+            stream.Seek(size);
+            break;
+        }
+        stream.Seek(size);
+    }
 }
 
 void TGifFrame::DropPixels()

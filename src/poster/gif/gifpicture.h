@@ -194,6 +194,10 @@ public:
     void SetLoadPixelLimit(std::int64_t pixels) { loadPixelLimit_ = std::clamp<std::int64_t>(pixels, 0, MaxImagePixels); }
     // Raises "Image too large" for a 32-bit render past MaxRenderPixels or the load limit.
     void CheckRenderSize(std::int64_t width, std::int64_t height) const;
+    // A load that reads the blocks and skips the image data: the frames come with
+    // their places, colour tables and extensions and no pixels, each taken as whole.
+    void SetStructureOnly(bool on) { structureOnly_ = on; }
+    bool StructureOnly() const { return structureOnly_; }
     // Internal: the reader's running pixel count, to refuse oversized files early.
     void ReserveLoadPixels(std::int64_t pixels);
     // Internal: a frame dropped its pixels during the load.
@@ -234,6 +238,7 @@ private:
     bool paletteQuery_ = false;
     std::int64_t loadPixels_ = 0;
     std::int64_t loadPixelLimit_ = MaxImagePixels;
+    bool structureOnly_ = false;
     std::unique_ptr<TGIFPainter> painter_;
     std::mutex paintersLock_;
     std::vector<TGIFPainter*> painters_;
