@@ -363,11 +363,38 @@ void DrawContent(CControlWindow& area)
         view->dialogs()->MessageBox(failure, QStringLiteral("KORVA"), MB_OK);
 }
 
+// An area left out of the open shows its outline and its name, nothing of its content.
+static void DrawLeftOut(CKORVAView& view, const CControlWindow& area)
+{
+    const Rect box{area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                   SaturatedSum(area.ScreenPos.y(), area.Height)};
+    Painter dc(view.CanvasSurface());
+    dc.FillRect(box, 0);
+    dc.SetPen(LeftOutColour);
+    dc.SetNullBrush();
+    dc.Rectangle(box.left, box.top, box.right, box.bottom);
+    Font font;
+    font.height = 12;
+    dc.SelectFont(font);
+    dc.SetBkMode(BkMode::Transparent);
+    dc.SetTextColor(LeftOutColour);
+    dc.TextOut(SaturatedSum(box.left, 2), SaturatedSum(box.top, 2), CKORVAView::TreeName(area),
+               {SaturatedSum(box.left, 1), SaturatedSum(box.top, 1), SaturatedSum(box.right, -1),
+                SaturatedSum(box.bottom, -1)});
+}
+
 static void DrawArea(CControlWindow& area, bool selected)
 {
     CKORVAView* view = EditViewOf(area);
     if (!view)
         return;
+    if (area.CostLeftOut) {
+        DrawLeftOut(*view, area);
+        if (selected)
+            DrawOutline(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                        SaturatedSum(area.ScreenPos.y(), area.Height));
+        return;
+    }
     const long long x = area.ScreenPos.x();
     const long long y = area.ScreenPos.y();
     const long long b = area.BorderOn ? area.BorderWidth : 0;

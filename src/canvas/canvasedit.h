@@ -18,6 +18,7 @@ class CLEDView;
 constexpr ColorRef ProgramFillColour = 3942684; // red 28, green 41, blue 60
 constexpr ColorRef GridPenColour = 16711680;    // blue, drawn in XOR
 constexpr ColorRef SelectionColour = 65535;     // yellow
+constexpr ColorRef LeftOutColour = 0x808080;    // grey: an area the open left out
 constexpr int GridSpacing = 8;
 // The region a program's Draw clears, whatever the screen size.
 constexpr int ClearedWidth = 1280;

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <utility>
 
+#include <QBuffer>
+
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
 #include "content/areakind.h"
+#include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "shell/openprogress.h"
 #include "texts/costtexts.h"
@@ -28,6 +31,28 @@ void CKORVAView::ReselectArea(CControlWindow& area)
         return;
     }
     RefreshPane(area);
+}
+
+bool CKORVAView::SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const
+{
+    if (!kind.serialize)
+        return false;
+    auto record = [&](CControlWindow& area) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Archive ar(&buffer, Archive::Mode::Store);
+        if ((kind.flags & AreaKind::LeadingTextColour) && kind.textColour)
+            ar << *kind.textColour(area);
+        kind.serialize(area, ar, VersionNumber(CurrentVersionText()));
+        ar.Close();
+        return bytes;
+    };
+    try {
+        return record(a) == record(b);
+    } catch (const ArchiveException&) {
+        return false;
+    }
 }
 
 bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)

@@ -18,7 +18,7 @@ void CKORVAView::SendTreeLabel(const CControlWindow& area)
 {
     TREEITEM item;
     item.Level = QStringLiteral("three");
-    item.Text = area.Name;
+    item.Text = TreeName(area);
     item.Key = area.Key;
     sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
 }
@@ -150,6 +150,10 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
             return;
         }
     }
+    // A pane showing an area left out of the open sends what it shows: that changes
+    // nothing, and selecting the area never brings it back.
+    if (edit.Record && wasLeftOut && SameRecord(*pane, *area, *edit.Record))
+        return;
     if (edit.Record && !TakeCandidate(area, edit)) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).

@@ -1,6 +1,10 @@
 // The preview commands: start and stop of the live preview of the selected program,
 // and the calls that keep the players off objects that are about to be freed.
 #include "canvas/korvaview.h"
+#include "platform/dialogs.h"
+#include "texts/uitexttable.h"
+#include "texts/messageslots.h"
+#include "texts/costtexts.h"
 #include "content/areakind.h"
 #include "effects/previewframestore.h"
 #include "platform/commandids.h"
@@ -24,6 +28,15 @@ void CKORVAView::OnStartPreview()
 {
     if (PreviewRunning)
         return;
+    // What the open left out is not played: the preview says which areas those are.
+    QStringList leftOut;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array)
+            if (area->CostLeftOut)
+                leftOut << area->Name;
+    if (!leftOut.isEmpty() && dialogs_)
+        dialogs_->MessageBox(UiTexts().Format(msg::PreviewLeftOut, {JoinedNames(leftOut)}), QStringLiteral("KORVA"),
+                             MB_OK, MB_ICONWARNING);
     if (!preview_.ThreadsStarted())
         StartPreviewThreads();
     PreviewStartFlags = {true, true, true};

@@ -592,7 +592,21 @@ void ProjectModel::SendSizeLabels()
         for (const auto& area : AreaSlot(kind->slot).Array) {
             TREEITEM item;
             item.Level = QStringLiteral("three");
-            item.Text = SizeLabel(area->Name, area->DataSize);
+            item.Text = SizeLabel(TreeName(*area), area->DataSize);
+            item.Key = area->Key;
+            sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+        }
+    }
+    // Areas the open left out are marked whatever their kind.
+    for (const AreaKind* kind : AreaKinds()) {
+        if (kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit))
+            continue;
+        for (const auto& area : AreaSlot(kind->slot).Array) {
+            if (!area->CostLeftOut)
+                continue;
+            TREEITEM item;
+            item.Level = QStringLiteral("three");
+            item.Text = TreeName(*area);
             item.Key = area->Key;
             sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
         }

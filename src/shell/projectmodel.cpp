@@ -5,6 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "shell/records.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -168,6 +169,11 @@ CControlWindow* ProjectModel::BorderItemOf(const QString& ownerKey) const
         if (item->OwnerKey == ownerKey)
             return item.get();
     return nullptr;
+}
+
+QString ProjectModel::TreeName(const CControlWindow& area)
+{
+    return area.CostLeftOut ? UiTexts().Format(msg::AreaLeftOutMark, {area.Name}) : area.Name;
 }
 
 void ProjectModel::SendProjectSizeLabel()

@@ -198,6 +198,10 @@ public:
     // The border item of an owner, or null.
     CControlWindow* BorderItemOf(const QString& ownerKey) const;
 
+    // The name the tree and the canvas show for an area: marked when the open left
+    // it out.
+    static QString TreeName(const CControlWindow& area);
+
     // Sends the project's size label to the tree; with SendSizeLabels, those of every
     // program and of every area of a kind that reports its size.
     void SendProjectSizeLabel();

@@ -822,8 +822,9 @@ TEST(PhotoProject, StoredPagesPastTheirItemRefuseTheFileAndPastTheBudgetAreLeftO
             leftOut += area.CostLeftOut;
             // Left out, its pages stay undrawn and its record is the file's.
             EXPECT_EQ(area.PictureItems[0]->PageRecord().PageBitmap == nullptr, area.CostLeftOut);
-            if (area.CostLeftOut)
+            if (area.CostLeftOut) {
                 EXPECT_EQ(record(area), record(*hostile.view->AreaSlot(KindPhoto).At(k)));
+            }
         }
         EXPECT_EQ(leftOut, c.leftOut);
         EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);

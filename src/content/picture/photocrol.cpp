@@ -327,6 +327,9 @@ void CPhotoCrol::PlayPreview()
             if (!player->IsRunning())
                 continue;
             const Bitmap* now = page.PageBitmap.get();
+            // A page not drawn yet (its area left out of the open) plays nothing.
+            if (!now)
+                continue;
             player->Animator->PlayEffects(shown->Area, EffectSettings::From(page), last, now);
             last = now;
         }
