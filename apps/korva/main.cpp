@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QDir>
 
 #include "content/picture/itemfiles.h"
 #include "platform/quitsignals.h"
+#include "platform/stagingfolders.h"
 #include "shell/ui/korvaapp.h"
 
 int main(int argc, char* argv[])
@@ -13,6 +15,8 @@ int main(int argc, char* argv[])
     // run's item folder; the folders of runs that could not (SIGKILL, a crash) go now.
     korva::QuitSignals quitSignals;
     korva::RemoveStaleItemFolders();
+    // So do the folders of starts killed before their item folder got its name.
+    korva::RemoveStaleStagingFolders(QDir::tempPath(), QStringLiteral("korva-new-"));
     // This run's folder is made at start, under the name the clean-up above reads.
     korva::ItemFolder();
     korva::CKORVAApp korva;

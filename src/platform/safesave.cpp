@@ -1,26 +1,56 @@
 #include "platform/safesave.h"
 
-#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 #include <QFileInfo>
 
 namespace korva {
 
-SafeSave::SafeSave(const QString& path, Link link) : path_(path), link_(link), file_(path) {}
+SafeSave::SafeSave(const QString& path, Link link) : path_(path), link_(link) {}
 
 SafeSave::~SafeSave()
 {
-    if (file_.isOpen())
-        file_.cancelWriting();
+    Cancel();
 }
 
 bool SafeSave::Open()
 {
-    // The save file would write wherever a link points: one that may not be
-    // followed goes first.
-    if (link_ == Link::Replace && QFileInfo(path_).isSymLink() && !QFile::remove(path_))
-        return false;
+    Cancel();
     failed_ = false;
-    return file_.open(QIODevice::WriteOnly);
+    error_.clear();
+    auto refuse = [this](int err) {
+        error_ = QString::fromLocal8Bit(std::strerror(err));
+        return false;
+    };
+    // A link that is followed: the file it names is the one replaced. One that is not
+    // is itself replaced by the rename.
+    QFileInfo target(path_);
+    for (int depth = 0; link_ == Link::Follow && target.isSymLink() && depth < 40; ++depth)
+        target.setFile(target.symLinkTarget());
+    struct stat existing {};
+    const bool exists = ::lstat(QFile::encodeName(target.filePath()).constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return refuse(EISDIR);
+    // A file its owner made read-only is not replaced behind that.
+    if (exists && S_ISREG(existing.st_mode) && !target.isWritable())
+        return refuse(EACCES);
+    // The new file keeps the permissions of the one it replaces; a new one gets the
+    // usual ones (less the umask).
+    const bool keepMode = exists && S_ISREG(existing.st_mode);
+    if (!replacement_.Create(target.filePath(), TempFile::Unnamed, keepMode ? 0600 : 0666)) {
+        error_ = replacement_.Error();
+        return false;
+    }
+    if (keepMode)
+        ::fchmod(replacement_.Descriptor(), existing.st_mode & 0777);
+    if (!file_.open(replacement_.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        error_ = file_.errorString();
+        replacement_.Abandon();
+        return false;
+    }
+    return true;
 }
 
 bool SafeSave::Write(QByteArrayView bytes)
@@ -36,20 +66,27 @@ bool SafeSave::Commit()
 {
     if (!file_.isOpen())
         return false;
-    if (failed_) {
-        file_.cancelWriting();
-        file_.commit(); // closes without touching the target
+    // A write that failed on the way, through Write or the device, fails the save.
+    const bool whole = !failed_ && file_.flush() && file_.error() == QFileDevice::NoError;
+    if (!whole) {
+        if (error_.isEmpty())
+            error_ = file_.errorString();
+        Cancel();
         return false;
     }
-    return file_.commit();
+    file_.close();
+    if (!replacement_.Commit()) {
+        error_ = replacement_.Error();
+        return false;
+    }
+    return true;
 }
 
 void SafeSave::Cancel()
 {
-    if (!file_.isOpen())
-        return;
-    file_.cancelWriting();
-    file_.commit();
+    if (file_.isOpen())
+        file_.close();
+    replacement_.Abandon();
 }
 
 SaveResult SaveWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts, SafeSave::Link link,

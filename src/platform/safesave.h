@@ -3,14 +3,16 @@
 #include <initializer_list>
 
 #include <QByteArrayView>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
+
+#include "platform/replacementfile.h"
 
 namespace korva {
 
-// The one way a file is saved: written to a new file beside the target, which takes
-// the target's name only once it is whole, so a failed or cancelled save leaves the
-// old file as it was.
+// The one way a file is saved: written to a new file beside the target (a
+// ReplacementFile), which takes the target's name only once it is whole and on the
+// device, so a failed or cancelled save leaves the old file as it was.
 class SafeSave {
 public:
     // What a link at the target's name gets: followed (the file it names is saved),
@@ -27,17 +29,21 @@ public:
     // The new file, for writers that stream into it.
     QIODevice& Device() { return file_; }
     bool Write(QByteArrayView bytes);
-    // Puts the whole new file in the target's place; false keeps the old file.
+    // Puts the whole new file in the target's place; false keeps the old file, or
+    // (when only the flush of the folder after the rename failed) says that the new
+    // file in its place may not survive a power cut.
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Cancel();
-    QString ErrorString() const { return file_.errorString(); }
+    QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
 
 private:
     QString path_;
     Link link_;
-    QSaveFile file_;
+    ReplacementFile replacement_;
+    QFile file_; // writes into the replacement's descriptor
     bool failed_ = false;
+    QString error_;
 };
 
 // Saves bytes given in parts as one file through SafeSave.

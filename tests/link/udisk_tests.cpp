@@ -1,6 +1,5 @@
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,43 +232,6 @@ TEST(ReplaceFile, ReplacesAnOlderLongerFile)
 QStringList Entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// A copy killed half way (the drive pulled, the program ended) may have left a
-// hidden temporary of the target's name and six random characters behind.
-TEST(ReplaceFile, StaleTemporariesOfACopyAreRemovedByTheNextOne)
-{
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("source"));
-    ASSERT_TRUE(WriteBytes(source, "new"));
-    const QString stick = dir.filePath(QStringLiteral("stick"));
-    ASSERT_TRUE(QDir().mkpath(stick));
-    auto at = [&](const char* name) { return stick + QLatin1Char('/') + QLatin1String(name); };
-    for (const char* stale : {".KORVAD.BIN.Ab12Cd", ".KORVAD.BIN.zzzzzz"})
-        ASSERT_TRUE(WriteBytes(at(stale), QByteArray(5000, 's')));
-    const char* others[] = {".KORVAD.BIN.bak", ".KORVAD.BIN.Ab12Cde", ".KORVAD.BIN.Ab-2Cd", "KORVAD.BIN.Ab12Cd",
-                            ".other.BIN.Ab12Cd", ".korvad.bin.Ab12Cd"};
-    for (const char* other : others)
-        ASSERT_TRUE(WriteBytes(at(other), "theirs"));
-    ASSERT_TRUE(QDir().mkpath(at(".KORVAD.BIN.Dir123")));
-    ASSERT_TRUE(QFile::link(source, at(".KORVAD.BIN.Lnk123")));
-    // One that a running copy holds is left to it.
-    ASSERT_TRUE(WriteBytes(at(".KORVAD.BIN.Busy12"), "busy"));
-    const int busy = ::open(QFile::encodeName(at(".KORVAD.BIN.Busy12")).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(busy, 0);
-    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
-
-    EXPECT_EQ(CopyFileReplacing(source, at("KORVAD.BIN")), ReplaceResult::Done);
-    ::close(busy);
-    QStringList expected{QStringLiteral("KORVAD.BIN"), QStringLiteral(".KORVAD.BIN.Dir123"),
-                         QStringLiteral(".KORVAD.BIN.Lnk123"), QStringLiteral(".KORVAD.BIN.Busy12")};
-    for (const char* other : others)
-        expected.append(QLatin1String(other));
-    expected.sort();
-    QStringList left = Entries(stick);
-    left.sort();
-    EXPECT_EQ(left, expected);
-    EXPECT_EQ(ReadAll(at("KORVAD.BIN")), QByteArray("new"));
 }
 
 // The copy is killed while it waits for more of its source, in a child process

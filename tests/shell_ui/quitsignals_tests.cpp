@@ -1,6 +1,7 @@
 // The program itself, started in a temporary folder of its own: a signal that asks it
 // to end removes its item folder, and a start removes the folders of runs that are gone.
 #include <csignal>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -118,6 +119,16 @@ TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
         ASSERT_TRUE(MakeFolder(tmp, live));
         ASSERT_TRUE(MakeFolder(temp, QStringLiteral("outside"), "kept"));
         ASSERT_TRUE(QFile::link(temp.filePath(QStringLiteral("outside")), tmp.filePath(link)));
+        // Staging folders of starts killed before their folder got its name, and of one
+        // under way (this process, holding its lock).
+        const QString staleStaging = QStringLiteral("korva-new-%1-Qr90St").arg(gone);
+        const QString liveStaging = QStringLiteral("korva-new-%1-Uv12Wx").arg(::getpid());
+        ASSERT_TRUE(MakeFolder(tmp, staleStaging) && MakeFolder(tmp, liveStaging));
+        QFile staleLock(tmp.filePath(staleStaging + QStringLiteral("/.korva-lock")));
+        QFile liveLock(tmp.filePath(liveStaging + QStringLiteral("/.korva-lock")));
+        ASSERT_TRUE(staleLock.open(QIODevice::WriteOnly) && liveLock.open(QIODevice::WriteOnly));
+        staleLock.close();
+        ASSERT_EQ(::flock(liveLock.handle(), LOCK_EX | LOCK_NB), 0);
         // Another user's folder is not this run's to remove.
         const QString others = QStringLiteral("korva-items-%1-Mn78Op").arg(gone);
         const bool asRoot = ::geteuid() == 0;
@@ -141,6 +152,8 @@ TEST(KorvaProcess, EndsBySignalWithoutLeavingItsItemFolder)
         EXPECT_TRUE(QFileInfo(tmp.filePath(live)).isDir());
         EXPECT_TRUE(QFileInfo(tmp.filePath(link)).isSymLink());
         EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("outside/item.rtf"))));
+        EXPECT_FALSE(QFileInfo::exists(tmp.filePath(staleStaging)));
+        EXPECT_TRUE(QFileInfo::exists(tmp.filePath(liveStaging + QStringLiteral("/item.rtf"))));
         if (asRoot) {
             EXPECT_TRUE(QFileInfo(tmp.filePath(others)).isDir());
         }

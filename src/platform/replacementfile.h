@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QString>
+
+namespace korva {
+
+// How the new file is held until it takes the target's name.
+enum class TempFile {
+    Unnamed, // a file without a name where the file system has them; else Named
+    Named,   // beside the target as "<target name>.korva-save-<six letters or digits>"
+};
+
+// The new file of a save, beside its target, that takes the target's name only once it
+// is whole and on the device. Where it has a name, it is locked while it is written:
+// one that no save holds was left by a save that was killed, and the next save of the
+// same target removes it. Nothing else is ever removed: not another target's file, not
+// a name of another pattern, not a folder or a link.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile(); // an uncommitted file is dropped
+
+    // Makes the new file in the target's folder, with `mode` (less the umask) as its
+    // permissions. False, with Error(), when it cannot be made.
+    bool Create(const QString& target, TempFile form, mode_t mode);
+    // The new file, open for reading and writing; -1 before Create.
+    int Descriptor() const { return fd_; }
+    // Flushes the new file to the device, gives it the target's name, then flushes the
+    // folder, so that a save reported done survives a power cut. A failed flush is a
+    // failed save (a file system that cannot flush at all is not). False, with
+    // Error(): before the rename the target is as it was; when only the folder's flush
+    // failed, the target is already the new file.
+    bool Commit();
+    // Drops the new file; the target stays as it was.
+    void Abandon();
+    QString Error() const { return error_; }
+
+private:
+    bool Fail(int err);
+
+    int dir_ = -1;
+    int fd_ = -1;
+    QByteArray targetName_;
+    QByteArray prefix_;
+    QByteArray name_; // empty while the file has no name
+    QString error_;
+};
+
+} // namespace korva

@@ -1,0 +1,129 @@
+#include "platform/stagingfolders.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace korva {
+namespace {
+
+// The pid of a process that has ended.
+qint64 EndedProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    if (!p.waitForStarted())
+        return -1;
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+bool MakeStagingFile(const QString& path, const QByteArray& bytes = "x")
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct StagingCase {
+    const char* name; // %1: the pid of an ended run, %2: this live one
+    enum { Free, Held, NoLock, Link } lock;
+    bool removed;
+};
+
+// Which folders a start removes: only those whose run is gone by its lock and by its pid
+// (a run that has just made its folder has not taken the lock yet).
+TEST(StagingFolders, OnlyThoseOfRunsThatAreGoneAreRemoved)
+{
+    const StagingCase cases[] = {
+        {"korva-new-%1-Ab12Cd", StagingCase::Free, true},
+        {"korva-new-%1-Ab12Ce", StagingCase::NoLock, true},
+        // Locked by a live run whose pid looks gone here (another pid namespace).
+        {"korva-new-%1-Ab12Cf", StagingCase::Held, false},
+        // A live run that has yet to lock it.
+        {"korva-new-%2-Ab12Cg", StagingCase::Free, false},
+        {"korva-new-%2-Ab12Ch", StagingCase::NoLock, false},
+        // A lock file that is a link is not a lock.
+        {"korva-new-%1-Ab12Ci", StagingCase::Link, false},
+        // Other names.
+        {"korva-items-%1-Ab12Cd", StagingCase::Free, false},
+        {"korva-new-%1-Ab12Cde", StagingCase::Free, false},
+        {"korva-new-%1-Ab-2Cd", StagingCase::Free, false},
+        {"korva-new-x%1-Ab12Cd", StagingCase::Free, false},
+        {"xkorva-new-%1-Ab12Cd", StagingCase::Free, false},
+    };
+    const qint64 ended = EndedProcessId();
+    ASSERT_GT(ended, 0);
+    QTemporaryDir home;
+    const QDir temp(home.path());
+    ASSERT_TRUE(temp.mkdir(QStringLiteral("tmp")) && temp.mkdir(QStringLiteral("outside")));
+    const QDir tmp(temp.filePath(QStringLiteral("tmp")));
+    const QString outside = temp.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(MakeStagingFile(outside + QStringLiteral("/kept"), "kept"));
+    ASSERT_TRUE(MakeStagingFile(outside + QStringLiteral("/.korva-lock"), QByteArray()));
+
+    std::vector<int> held;
+    auto nameOf = [&](const StagingCase& c) {
+        return QString::fromLatin1(c.name)
+            .replace(QStringLiteral("%1"), QString::number(ended))
+            .replace(QStringLiteral("%2"), QString::number(::getpid()));
+    };
+    for (const StagingCase& c : cases) {
+        const QString folder = tmp.filePath(nameOf(c));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+        ASSERT_TRUE(MakeStagingFile(folder + QStringLiteral("/sub/x.rtf")));
+        // A link inside goes as a link; what it names stays.
+        ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/out")));
+        const QString lock = folder + QStringLiteral("/.korva-lock");
+        if (c.lock == StagingCase::Link) {
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("/.korva-lock"), lock));
+        } else if (c.lock != StagingCase::NoLock) {
+            ASSERT_TRUE(MakeStagingFile(lock, QByteArray()));
+        }
+        if (c.lock == StagingCase::Held) {
+            const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            held.push_back(fd);
+        }
+    }
+    // Another user's folder is not this one's to remove.
+    const QString others = tmp.filePath(QStringLiteral("korva-new-%1-Oth123").arg(ended));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_TRUE(tmp.mkdir(QFileInfo(others).fileName()));
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+    }
+    // A link under such a name is left alone, and so is what it names.
+    const QString link = tmp.filePath(QStringLiteral("korva-new-%1-Lnk123").arg(ended));
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    RemoveStaleStagingFolders(tmp.path(), QStringLiteral("korva-new-"));
+
+    for (const StagingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo::exists(tmp.filePath(nameOf(c))), !c.removed);
+        if (!c.removed) {
+            EXPECT_TRUE(QFileInfo::exists(tmp.filePath(nameOf(c) + QStringLiteral("/sub/x.rtf"))));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    if (asRoot) {
+        EXPECT_TRUE(QFileInfo(others).isDir());
+    }
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/kept")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/.korva-lock")));
+    for (const int fd : held)
+        ::close(fd);
+}
+
+} // namespace
+} // namespace korva
