@@ -1,12 +1,11 @@
-#include <QApplication>
-
 #include "content/picture/itemfiles.h"
 #include "platform/quitsignals.h"
+#include "shell/ui/guardedapplication.h"
 #include "shell/ui/korvaapp.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    korva::GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KORVA"));
     QApplication::setApplicationName(QStringLiteral("KORVA"));
     // Log-out, kill and Ctrl+C end the program by its own exit, which removes this

@@ -55,5 +55,7 @@ constexpr int TableTooLargeToEdit = 1348;
 constexpr int TableCloseUnsaved = 1349;
 constexpr int AreaLeftOut = 1350;             // area, megabytes
 constexpr int AreasLeftOut = 1351;            // file, count, megabytes, names
+constexpr int ErrorEscaped = 1352;            // reason
+constexpr int ErrorEscapedNoReason = 1353;
 
 } // namespace korva::msg
