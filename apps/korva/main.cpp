@@ -4,11 +4,12 @@
 #include "content/picture/itemfiles.h"
 #include "platform/quitsignals.h"
 #include "platform/stagingfolders.h"
+#include "shell/ui/guardedapplication.h"
 #include "shell/ui/korvaapp.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    korva::GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KORVA"));
     QApplication::setApplicationName(QStringLiteral("KORVA"));
     // Log-out, kill and Ctrl+C end the program by its own exit, which removes this

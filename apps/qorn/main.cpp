@@ -1,12 +1,11 @@
-#include <QApplication>
-
 #include "platform/qt/qtdialogs.h"
 #include "poster/ui/tmain.h"
+#include "shell/ui/guardedapplication.h"
 
 // The poster editor: one window, the form Tmain, with its files beside the program.
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    korva::GuardedApplication app(argc, argv);
     // Only the name: a display name would be added to the caption, by which the other
     // programs find the window.
     QApplication::setApplicationName(QStringLiteral("qorn"));

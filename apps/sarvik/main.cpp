@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include <QApplication>
 #include <QDir>
 
 #include "launcher/posterlauncher.h"
@@ -8,6 +7,7 @@
 #include "platform/processlist.h"
 #include "platform/qt/qtdialogs.h"
 #include "platform/xcbwindowlist.h"
+#include "shell/ui/guardedapplication.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
                            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    korva::GuardedApplication app(argc, argv);
     if (offscreen)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("sarvik"));

@@ -1,0 +1,240 @@
+// The application's last guard: what a slot, a timer or a paint lets through is told
+// to the user and the program goes on. Each case runs in a child process, since
+// without the guard the exception ends it in std::terminate; the child has the only
+// application object of its process.
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "shell/ui/guardedapplication.h"
+#include "support/scripteddialogs.h"
+#include "texts/uitexttable.h"
+
+namespace korva {
+namespace {
+
+constexpr int kLoopEnded = 42; // the loop's own exit code, as the program would give it
+constexpr int kGaveUp = 43;
+
+// Starts a timer on `owner` whose timeout slot throws `what`.
+void ThrowFromTimer(QObject* owner, const char* what)
+{
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [what] { throw std::runtime_error(what); });
+    timer->start(0);
+}
+
+// Throws from its first paint.
+class GuardPaintFault : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!thrown_) {
+            thrown_ = true;
+            throw std::runtime_error("paint broke");
+        }
+    }
+
+private:
+    bool thrown_ = false;
+};
+
+// Records every message; `during` runs inside the box, with the count shown so far.
+class GuardDialogs : public ScriptedDialogs {
+public:
+    std::function<void(QObject* owner, size_t shownSoFar)> during;
+    QObject* owner = nullptr;
+
+    int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+    {
+        const int answer = ScriptedDialogs::MessageBox(text, caption, buttons, icon);
+        if (during)
+            during(owner, shown.size());
+        return answer;
+    }
+};
+
+// The built-in message of a fault with a reason.
+QString Told(const char* reason)
+{
+    return QStringLiteral("发生意外错误：%1。刚才的操作未完成；程序继续运行，为稳妥起见，请将工作另存为新文件。")
+        .arg(QString::fromUtf8(reason));
+}
+
+struct EscapeCase {
+    const char* name;
+    void (*arrange)(QWidget* owner);
+    void (*during)(QObject* owner, size_t shownSoFar); // null: the box just closes
+    bool english;
+    bool ownBox; // no dialogs given
+    std::vector<QString> told; // what the boxes say, in order
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const EscapeCase kEscapes[] = {
+    {"TimerSlot", [](QWidget* owner) { ThrowFromTimer(owner, "timer broke"); }, nullptr, false, false,
+     {Told("timer broke")}},
+    // No dialogs given: a message box of its own, which the watch finds and closes.
+    {"MessageBoxOfItsOwn", [](QWidget* owner) { ThrowFromTimer(owner, "timer broke"); }, nullptr, false, true,
+     {Told("timer broke")}},
+    // Through the event loop, as results from other threads arrive.
+    {"QueuedSlot",
+     [](QWidget* owner) {
+         auto* source = new QObject(owner);
+         QObject::connect(source, &QObject::objectNameChanged, owner, [] { throw std::runtime_error("slot broke"); },
+                          Qt::QueuedConnection);
+         source->setObjectName(QStringLiteral("renamed"));
+     },
+     nullptr, false, false, {Told("slot broke")}},
+    // Enter in a line edit: the slot runs inside the widget's key handling.
+    {"SlotOfTyping",
+     [](QWidget* owner) {
+         auto* edit = new QLineEdit(owner);
+         QObject::connect(edit, &QLineEdit::returnPressed, [] { throw std::runtime_error("enter broke"); });
+         QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+     },
+     nullptr, true, false,
+     {QStringLiteral("An unexpected error stopped the last action: enter broke. The program keeps running; "
+                     "to be safe, save your work under a new name.")}},
+    // Told once the half-done paint has unwound.
+    {"Paint",
+     [](QWidget* owner) {
+         auto* widget = new GuardPaintFault;
+         widget->setParent(owner, Qt::Window);
+         widget->resize(64, 48);
+         widget->show();
+     },
+     nullptr, false, false, {Told("paint broke")}},
+    // Anything else thrown: told without a reason.
+    {"NotAStandardException",
+     [](QWidget* owner) {
+         auto* timer = new QTimer(owner);
+         timer->setSingleShot(true);
+         QObject::connect(timer, &QTimer::timeout, [] { throw 7; });
+         timer->start(0);
+     },
+     nullptr, false, false, {QStringLiteral("发生意外错误，刚才的操作未完成；程序继续运行，为稳妥起见，请将工作另存为新文件。")}},
+    // Showing the message fails too: no second box for that, and the next fault is
+    // told again.
+    {"BoxThrowsToo", [](QWidget* owner) { ThrowFromTimer(owner, "first"); },
+     [](QObject* owner, size_t shownSoFar) {
+         if (shownSoFar == 1) {
+             ThrowFromTimer(owner, "second");
+             throw std::runtime_error("box broke");
+         }
+     },
+     false, false, {Told("first"), Told("second")}},
+    // A fault while the box is up (its own loop delivers the events) is not stacked
+    // on it; one after it is told.
+    {"FaultWhileBoxIsUp", [](QWidget* owner) { ThrowFromTimer(owner, "first"); },
+     [](QObject* owner, size_t shownSoFar) {
+         if (shownSoFar != 1)
+             return;
+         bool delivered = false;
+         QTimer::singleShot(0, owner, [&delivered] {
+             delivered = true;
+             throw std::runtime_error("meanwhile");
+         });
+         QElapsedTimer waited;
+         waited.start();
+         while (!delivered && waited.elapsed() < 30000)
+             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+         ThrowFromTimer(owner, "after");
+     },
+     false, false, {Told("first"), Told("after")}},
+};
+
+// The child: the guarded application with the case's fault; a timer started before
+// the fault ends the loop once the boxes are shown. What the boxes said goes to
+// stderr, then the child exits with the loop's code.
+[[noreturn]] void RunGuarded(const EscapeCase& c)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "guardedapplication_tests";
+    static char* argv[] = {name, nullptr};
+    GuardedApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Guarded"));
+    UiTexts().SetBuiltinTexts();
+    if (c.english && !UiTexts().LoadLanguageFile(QStringLiteral(KORVA_TEST_DATA "/../../config/language/English.inf")))
+        std::_Exit(2);
+    GuardDialogs dialogs;
+    if (!c.ownBox)
+        app.SetDialogs(&dialogs);
+    QWidget owner; // never shown
+    dialogs.owner = &owner;
+    dialogs.during = c.during;
+
+    QElapsedTimer waited;
+    waited.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && box->icon() == QMessageBox::Critical) {
+                dialogs.shown.push_back({box->text(), box->windowTitle(),
+                                         box->standardButtons() == QMessageBox::Ok ? MB_OK : -1});
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+        if (dialogs.shown.size() >= c.told.size())
+            QCoreApplication::exit(kLoopEnded);
+        else if (waited.elapsed() > 30000)
+            QCoreApplication::exit(kGaveUp);
+    });
+    watch.start(10);
+    c.arrange(&owner);
+    const int code = app.exec();
+
+    std::fprintf(stderr, "boxes: %zu\n", dialogs.shown.size());
+    for (const ScriptedDialogs::Shown& s : dialogs.shown)
+        std::fprintf(stderr, "box %s (%d): %s\n", qUtf8Printable(s.caption), s.buttons, qUtf8Printable(s.text));
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+// A pattern that matches `text` as it stands.
+std::string Literal(const QByteArray& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (std::string_view(".[]{}()\\*+?|^$").find(ch) != std::string_view::npos)
+            out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
+class GuardedApplicationDeathTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(GuardedApplicationDeathTest, TellsTheFaultAndGoesOn)
+{
+    const EscapeCase& c = GetParam();
+    QByteArray expected = "boxes: " + QByteArray::number(qsizetype(c.told.size())) + "\n";
+    for (const QString& text : c.told)
+        expected += "box Guarded (0): " + text.toUtf8() + "\n";
+    EXPECT_EXIT(RunGuarded(c), ::testing::ExitedWithCode(kLoopEnded), Literal(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, GuardedApplicationDeathTest, ::testing::ValuesIn(kEscapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace korva
