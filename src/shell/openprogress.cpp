@@ -1,5 +1,6 @@
 #include "shell/openprogress.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ thread_local OpenProgressScope* shownOpen = nullptr;
 thread_local OpenProgress* busyProgress = nullptr;
 
 // What a wait may take before the event loop runs: short work stays out of sight.
-constexpr int kQuietMs = 40;
+int quietMs = 40;
 // The loop's pause between looks at the work.
 constexpr int kLookMs = 15;
 
@@ -102,6 +103,11 @@ bool OpeningProject()
     return shownOpen != nullptr;
 }
 
+void SetQuietWaitMs(int ms)
+{
+    quietMs = std::max(ms, 0);
+}
+
 void SetBusyProgress(OpenProgress* progress)
 {
     busyProgress = progress;
@@ -109,7 +115,7 @@ void SetBusyProgress(OpenProgress* progress)
 
 void WaitAnswering(const QString& label, const BackgroundWork& work)
 {
-    if (work.WaitFor(kQuietMs))
+    if (work.WaitFor(quietMs))
         return;
     OpenProgressScope* open = shownOpen;
     const bool opening = open && open->progress_;

@@ -87,5 +87,7 @@ struct BackgroundWork {
 void WaitAnswering(const QString& label, const BackgroundWork& work);
 // The window long work outside an open shows in (none: plain waits).
 void SetBusyProgress(OpenProgress* progress);
+// How long work may take before its window shows (40 ms; tests set 0).
+void SetQuietWaitMs(int ms);
 
 } // namespace korva

@@ -137,7 +137,7 @@ public:
     FlashDecoder(const QByteArray& bytes, QSize kept, std::int64_t pixelLimit, std::int64_t keptLimit,
                  FlashDecodeWatch* watch)
         : bytes_(bytes), kept_(kept), pixelLimit_(pixelLimit), alone_(keptLimit), watch_(watch),
-          timeLimitMs_(watch ? watch->TimeLimitMs : FlashDecodeMs), start_(Clock::now())
+          timeLimitMs_(watch ? watch->TimeLimitMs : FlashDecodeLimitMs), start_(Clock::now())
     {
     }
 

@@ -68,6 +68,8 @@ constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 29;
 // How long one file may take to decode: past it the frames read so far are kept,
 // with the codec's "too large" message, whatever the machine.
 constexpr int FlashDecodeMs = 10000;
+// The bound decodes start with (tests set a shorter one).
+inline int FlashDecodeLimitMs = FlashDecodeMs;
 // Bytes of frames one file may keep when nothing else says.
 constexpr std::int64_t FlashKeptLimit = std::int64_t(1) << 29;
 
@@ -75,7 +77,7 @@ constexpr std::int64_t FlashKeptLimit = std::int64_t(1) << 29;
 struct FlashDecodeWatch {
     std::atomic<bool> Cancel{false};
     std::atomic<int> Percent{0}; // of the file's bytes read
-    int TimeLimitMs = FlashDecodeMs;
+    int TimeLimitMs = FlashDecodeLimitMs;
 };
 
 // Decodes bytes through the GIF codec: every real image of the file read whole, in

@@ -1,0 +1,481 @@
+// The project's cost is one function of its records: every edit is judged on a
+// candidate before it touches the area, an open counts with the same function in
+// file order, and what the editor saves opens whole, at the same cost, in a process
+// of its own. A cancel at any wait leaves the area as it was.
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "canvastestkit.h"
+#include "content/clock/dialcrol.h"
+#include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
+#include "content/text/statictextcrol.h"
+#include "content/text/textlook.h"
+#include "picture/flashtestkit.h"
+#include "platform/bitmapfile.h"
+#include "platform/costbudget.h"
+#include "shell/openprogress.h"
+#include "shell/records.h"
+#include "texts/costtexts.h"
+#include "texts/uitexttable.h"
+
+using namespace korva;
+using namespace canvastest;
+
+namespace {
+
+struct CostBudgetScope {
+    std::int64_t before = ProjectModel::ProjectBudgetBytes;
+    explicit CostBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
+    ~CostBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
+};
+
+// A pane change as the kind's pane sends it: the copy is the area's own record with
+// the new value set.
+void SendPaneChange(CKORVAView& view, CControlWindow& area, int code, const std::function<void(CControlWindow&)>& set)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->clone(area);
+    ASSERT_NE(copy, nullptr);
+    set(*copy);
+    view.OnAreaPaneChange(kind->paneMessage, code, *copy);
+}
+
+void PaneSize(CKORVAView& view, CControlWindow& area, int width, int height)
+{
+    const int code = AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode;
+    SendPaneChange(view, area, code + 3, [&](CControlWindow& c) { c.Width = width; });
+    SendPaneChange(view, area, code + 4, [&](CControlWindow& c) { c.Height = height; });
+}
+
+// Drags the middle of the area's bottom edge down to `rows` rows, as the mouse does.
+void DragHeight(ViewRig& rig, CControlWindow& area, int rows)
+{
+    rig.view->SelectedAreaKey = area.Key;
+    rig.view->CurrentProgramKey = area.ProgramKey;
+    const QPoint edge(area.ScreenPos.x() + area.Width / 2, area.ScreenPos.y() + area.Height);
+    rig.Move(edge.x(), edge.y(), 0);
+    ASSERT_EQ(rig.view->ResizeEdge, QStringLiteral("BSIZENS"));
+    rig.Press(edge.x(), edge.y());
+    const int end = area.ScreenPos.y() + rows;
+    for (int y = edge.y(); y != end; y += y < end ? std::min(32, end - y) : std::max(-32, end - y))
+        rig.Move(edge.x(), y);
+    rig.Move(edge.x(), end);
+    rig.Release(edge.x(), end);
+}
+
+QString WriteGif(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+bool SaidTooLargeSince(const ScriptedDialogs& dialogs, std::size_t from, const QString& name)
+{
+    for (std::size_t i = from; i < dialogs.shown.size(); ++i)
+        if (dialogs.shown[i].text == ProjectTooLargeMessage(name))
+            return true;
+    return false;
+}
+
+// A progress window whose Cancel is pressed as soon as it shows; it counts its
+// showings and notes when it went.
+struct CancellingProgress : OpenProgress {
+    int begun = 0;
+    int ended = 0;
+    bool cancel = true;
+    std::function<void()> onEnd;
+    void Begin(const QString&) override { ++begun; }
+    bool Report(int) override { return !cancel; }
+    bool Wait(int) override { return !cancel; }
+    void End() override
+    {
+        ++ended;
+        if (onEnd)
+            onEnd();
+    }
+};
+
+struct QuietWaits {
+    QuietWaits() { SetQuietWaitMs(0); }
+    ~QuietWaits() { SetQuietWaitMs(40); }
+};
+
+} // namespace
+
+// Opens the file named by KORVA_COST_FILE with the budget KORVA_COST_BUDGET and
+// prints whether it opened, how many areas it left out and what the project costs.
+// Run only by the test below.
+TEST(EditCostChild, OpenAndCount)
+{
+    const QString path = QString::fromLocal8Bit(qgetenv("KORVA_COST_FILE"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by EditCost.EveryWayOfEditingSavesWhatOpensWholeElsewhere only";
+    ProjectModel::ProjectBudgetBytes = qgetenv("KORVA_COST_BUDGET").toLongLong();
+    ViewRig rig(2048, 1024, false);
+    const bool opened = rig.view->OpenProjectFrom(path);
+    int leftOut = 0;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : rig.view->AreaSlot(kind).Array)
+            leftOut += area->CostLeftOut;
+    std::printf("COST opened=%d leftout=%d cost=%lld\n", int(opened), leftOut,
+                static_cast<long long>(rig.view->ProjectCost()));
+    std::fflush(stdout);
+}
+
+// Edits of every kind, in every way the editor offers (its pane, the mouse, the add
+// commands, a border, an animation's file), up to and past a budget: each refused
+// edit says so and changes nothing; each save opens whole in a process of its own,
+// counted as the editor counted it.
+TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
+{
+    const std::int64_t budget = std::int64_t(6) << 20;
+    const CostBudgetScope scope(budget);
+    ViewRig rig(2048, 1024);
+    const QString framePicture = rig.dir.filePath(QStringLiteral("config/frame/custom_color/b.bmp"));
+    QDir().mkpath(QFileInfo(framePicture).path());
+    ASSERT_TRUE(WriteBitmapFile(framePicture, Bitmap(16, 2, 0x0000FF)));
+    const QString smallGif = WriteGif(rig.dir, QStringLiteral("small.gif"), flashkit::Columns(30, 8, 8));
+
+    struct Step {
+        const char* what;
+        bool refused;
+        std::function<void()> run;
+    };
+    CControlWindow* text = nullptr;
+    CControlWindow* dial = nullptr;
+    CFlashCrol* flash = nullptr;
+    CControlWindow* caption = nullptr;
+    const auto add = [&](int kind) {
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        EXPECT_NE(area, nullptr) << kind;
+        return area;
+    };
+    const std::vector<Step> steps = {
+        {"add a static text, size it in its pane", false, [&] { PaneSize(*rig.view, *(text = add(KindStaticText)), 700, 700); }},
+        {"add a dial, drag its height", false, [&] { DragHeight(rig, *(dial = add(KindDial)), 400); }},
+        {"drag the dial past the budget", true, [&] { DragHeight(rig, *dial, 1000); }},
+        {"add an animation, choose its file", false, [&] {
+             flash = static_cast<CFlashCrol*>(add(KindFlash));
+             SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = smallGif; });
+         }},
+        {"size the animation past the budget in its pane", true, [&] { PaneSize(*rig.view, *flash, 2048, 1024); }},
+        {"drag the animation past the budget", true, [&] { DragHeight(rig, *flash, 1000); }},
+        {"a border on the static text", false, [&] {
+             FRAMENOTICE notice;
+             notice.Picture = QStringLiteral("b");
+             notice.OwnerKey = text->Key;
+             notice.Level = 1;
+             notice.OwnerName = text->Name;
+             notice.ProgramKey = text->ProgramKey;
+             rig.view->OnFrameNotice(notice);
+             SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneBorderCode, [&](CControlWindow& c) {
+                 c.BorderOn = true;
+                 c.BorderPicturePath = framePicture;
+                 c.BorderPictureName = QStringLiteral("b");
+                 c.BorderColourClass = QStringLiteral("custom_color");
+             });
+         }},
+        {"add a caption, a text past the budget", true, [&] {
+             caption = add(KindCaption);
+             PaneSize(*rig.view, *caption, 1024, 256);
+             SendPaneChange(*rig.view, *caption, 2225, [](CControlWindow& c) {
+                 dynamic_cast<TextLook&>(c).Text = QString(3000, QLatin1Char('W'));
+             });
+         }},
+        {"add a multi-line text, many lines", false, [&] {
+             CControlWindow* moving = add(KindMoving);
+             PaneSize(*rig.view, *moving, 256, 64);
+             SendPaneChange(*rig.view, *moving, 3225, [](CControlWindow& c) {
+                 dynamic_cast<TextLook&>(c).Text = QStringLiteral("line\r\n").repeated(20);
+             });
+         }},
+        {"add dates until the budget refuses one", true, [&] {
+             for (int i = 0; i < 8; ++i) {
+                 CControlWindow* date = rig.view->AddAreaOfKind(KindDate);
+                 if (!date)
+                     break;
+                 PaneSize(*rig.view, *date, 512, 512);
+             }
+         }},
+        {"the static text smaller, though the project may be full", false, [&] { PaneSize(*rig.view, *text, 64, 32); }},
+    };
+    std::vector<std::pair<QString, std::int64_t>> saves;
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::size_t said = rig.dialogs.shown.size();
+        step.run();
+        bool tooLarge = false;
+        for (std::size_t i = said; i < rig.dialogs.shown.size(); ++i)
+            tooLarge = tooLarge || rig.dialogs.shown[i].text.contains(ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1));
+        EXPECT_EQ(tooLarge, step.refused);
+        const std::int64_t cost = rig.view->ProjectCost();
+        EXPECT_LE(cost, budget);
+        const QString path = rig.dir.filePath(QStringLiteral("step%1.ZQ").arg(n++));
+        ASSERT_TRUE(rig.view->SaveProjectTo(path));
+        saves.emplace_back(path, cost);
+    }
+    for (const auto& [path, cost] : saves) {
+        SCOPED_TRACE(path.toStdString());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVA_COST_FILE"), path);
+        env.insert(QStringLiteral("KORVA_COST_BUDGET"), QString::number(budget));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EditCostChild.OpenAndCount")});
+        ASSERT_TRUE(child.waitForFinished(5 * 60 * 1000));
+        const QByteArray out = child.readAllStandardOutput();
+        ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf("COST ");
+        ASSERT_GE(at, 0) << out.toStdString();
+        const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+        EXPECT_EQ(line, QByteArray("COST opened=1 leftout=0 cost=") + QByteArray::number(qlonglong(cost)));
+    }
+}
+
+// Two areas show one GIF at one size and hold its frames once. When the open must
+// leave the first out, the second counts the frames it would hold: nothing comes
+// for free because another area of the same file came first.
+TEST(EditCost, FramesSharedWithAnAreaLeftOutCountForTheOneTaken)
+{
+    ViewRig maker(1024, 512);
+    const QString gif = WriteGif(maker.dir, QStringLiteral("g.gif"), flashkit::Columns(20, 64, 32));
+    for (int i = 0; i < 2; ++i) {
+        auto* flash = static_cast<CFlashCrol*>(maker.view->AddAreaOfKind(KindFlash));
+        ASSERT_NE(flash, nullptr);
+        PaneSize(*maker.view, *flash, 512, 256);
+        SendPaneChange(*maker.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    }
+    const std::int64_t both = maker.view->ProjectCost();
+    CostParts one = ProjectModel::AreaCostOf(*maker.view->AreaSlot(KindFlash).At(0));
+    const std::int64_t alone = CostOf(one);
+    // The frames once, the file's bytes twice.
+    EXPECT_EQ(both, alone + QFileInfo(gif).size());
+    const QString path = maker.dir.filePath(QStringLiteral("two.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+
+    // Too little for either: both are left out, and the project holds nothing.
+    {
+        const CostBudgetScope budget(alone - 1);
+        ViewRig open(1024, 512, false);
+        ASSERT_TRUE(open.view->OpenProjectFrom(path));
+        for (const auto& area : open.view->AreaSlot(KindFlash).Array)
+            EXPECT_TRUE(area->CostLeftOut);
+        EXPECT_EQ(open.view->ProjectCost(), 0);
+    }
+    // Enough for one: the first is taken with its frames, the second beside it for
+    // its bytes alone.
+    {
+        const CostBudgetScope budget(both);
+        ViewRig open(1024, 512, false);
+        ASSERT_TRUE(open.view->OpenProjectFrom(path));
+        for (const auto& area : open.view->AreaSlot(KindFlash).Array)
+            EXPECT_FALSE(area->CostLeftOut);
+        EXPECT_EQ(open.view->ProjectCost(), both);
+    }
+}
+
+// An area the open left out is marked in the tree, shows its outline and name, is
+// selected without a word, takes every edit while it does not fit, and comes back
+// once one makes it fit.
+TEST(EditCost, ALeftOutAreaIsSelectedQuietlyAndMadeSmallerAsAnOperatorWould)
+{
+    ViewRig maker(2048, 2048);
+    for (int i = 0; i < 4; ++i) {
+        CControlWindow* area = maker.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        // As an earlier build let it be made: set, not edited.
+        area->Width = 1024;
+        area->Height = 1024;
+    }
+    const QString path = maker.dir.filePath(QStringLiteral("big.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    // Two of the four fit.
+    const CostBudgetScope budget(2 * PictureBytes(1024, 1024) + PictureBytes(64, 64));
+    ViewRig open(2048, 2048, false);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    CControlWindow& left = *open.view->AreaSlot(KindStaticText).At(3);
+    ASSERT_TRUE(left.CostLeftOut);
+    const TreeFrame::Node* node = open.frame.NodeOf(left.Key);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text, UiTexts().Format(1360, {left.Name}));
+
+    // Selected in the tree, and its pane echoing what it shows: not a word, no change.
+    const std::size_t said = open.dialogs.shown.size();
+    open.view->Modified = false;
+    TREEITEM record;
+    record.Level = QStringLiteral("three");
+    record.Key = left.Key;
+    record.ProgramText = left.ProgramKey;
+    record.Area = &left;
+    open.view->OnSelectItem(0, record);
+    SendPaneChange(*open.view, left, AreaKindOf(KindStaticText)->paneNameCode + 1,
+                   [&](CControlWindow& c) { c.ProgramPos = left.ProgramPos; });
+    EXPECT_EQ(open.dialogs.shown.size(), said);
+    EXPECT_FALSE(open.view->Modified);
+    EXPECT_TRUE(left.CostLeftOut);
+    // The canvas shows its outline, and nothing of a drawing.
+    const Bitmap& surface = open.view->CanvasSurface();
+    EXPECT_EQ(surface.GetPixel(left.ScreenPos.x() + left.Width / 2, left.ScreenPos.y()), 0x808080u);
+
+    // Narrower first: taken, still left out; then lower: it fits and is drawn.
+    PaneSize(*open.view, left, 64, 1024);
+    EXPECT_EQ(left.Width, 64);
+    EXPECT_TRUE(left.CostLeftOut);
+    PaneSize(*open.view, left, 64, 32);
+    EXPECT_EQ(QSize(left.Width, left.Height), QSize(64, 32));
+    EXPECT_FALSE(left.CostLeftOut);
+    EXPECT_EQ(open.dialogs.shown.size(), said);
+    EXPECT_EQ(open.frame.NodeOf(left.Key)->text, left.Name);
+    EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+}
+
+// A cancel at any wait for an animation's frames leaves the area as it was, and
+// nothing leaves the event loop: choosing a file, the end of a resize, the project
+// brought back after a cancelled open.
+TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
+{
+    ViewRig rig(1024, 512);
+    const QuietWaits quiet;
+    CancellingProgress progress;
+    SetBusyProgress(&progress);
+    struct Reset {
+        ~Reset() { SetBusyProgress(nullptr); }
+    } reset;
+    progress.cancel = false;
+    const QString first = WriteGif(rig.dir, QStringLiteral("first.gif"), flashkit::Columns(3, 16, 8));
+    const QString second = WriteGif(rig.dir, QStringLiteral("second.gif"), flashkit::Columns(40, 512, 256));
+    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = first; });
+    ASSERT_EQ(flash->FrameCount(), 3);
+    const QByteArray bytes = flash->GifBytes();
+    const auto frames = flash->Pictures();
+
+    progress.cancel = true;
+    // Choosing another file.
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = second; });
+    EXPECT_EQ(flash->FileName, first);
+    EXPECT_EQ(flash->GifBytes(), bytes);
+    EXPECT_EQ(flash->Pictures(), frames);
+    EXPECT_EQ(flash->TotalFrames, 3);
+    // Sizing it, in the pane and with the mouse.
+    const QSize size(flash->Width, flash->Height);
+    PaneSize(*rig.view, *flash, 512, 256);
+    EXPECT_EQ(QSize(flash->Width, flash->Height), size);
+    DragHeight(rig, *flash, 300);
+    EXPECT_EQ(QSize(flash->Width, flash->Height), size);
+    EXPECT_EQ(flash->Pictures(), frames);
+    EXPECT_GE(progress.begun, 3);
+
+    // An open cancelled while it decodes brings the project back; its animation takes
+    // its frames again when drawn, the cancel's wait over.
+    progress.cancel = false;
+    const QString kept = rig.dir.filePath(QStringLiteral("kept.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(kept));
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = second; });
+    const QString other = rig.dir.filePath(QStringLiteral("other.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(other));
+    ASSERT_TRUE(rig.view->OpenProjectFrom(kept));
+    progress.cancel = true;
+    rig.view->SetOpenProgress(&progress);
+    EXPECT_FALSE(rig.view->OpenProjectFrom(other));
+    rig.view->SetOpenProgress(nullptr);
+    progress.cancel = false;
+    auto* back = static_cast<CFlashCrol*>(rig.view->AreaSlot(KindFlash).At(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GifBytes(), bytes);
+    rig.view->RepaintCanvasNow();
+    EXPECT_EQ(back->FrameCount(), 3);
+}
+
+// A decode cut by its time bound shows fewer frames and says so; the record keeps
+// the file's frames, and saving writes what was read.
+TEST(EditCost, ATimeBoundChangesNoRecord)
+{
+    ViewRig rig(1024, 512);
+    const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(12, 64, 32));
+    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    ASSERT_EQ(flash->FrameCount(), 12);
+    const QString path = rig.dir.filePath(QStringLiteral("a.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+
+    const int limit = FlashDecodeLimitMs;
+    FlashDecodeLimitMs = 0;
+    ViewRig open(1024, 512, false);
+    const bool opened = open.view->OpenProjectFrom(path);
+    FlashDecodeLimitMs = limit;
+    ASSERT_TRUE(opened);
+    auto* cut = static_cast<CFlashCrol*>(open.view->AreaSlot(KindFlash).At(0));
+    EXPECT_LT(cut->FrameCount(), 12);
+    EXPECT_EQ(cut->TotalFrames, 12);
+    EXPECT_EQ(cut->FramesToUse, 12);
+    bool told = false;
+    for (const auto& shown : open.dialogs.shown)
+        told = told || shown.text.contains(UiTexts().Format(1361, {cut->Name}));
+    EXPECT_TRUE(told);
+    const QString again = open.dir.filePath(QStringLiteral("a.ZQ"));
+    ASSERT_TRUE(open.view->SaveProjectTo(again));
+    QFile resaved(again);
+    ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
+    // The header names the file it was written as: the same name, the same bytes.
+    EXPECT_EQ(resaved.readAll().size(), before.size());
+}
+
+// An open says its word once its window has gone: one message for what it found,
+// however many areas found something.
+TEST(EditCost, AnOpenSaysItsWordOnceItsWindowHasGone)
+{
+    ViewRig maker(2048, 1024);
+    const QString gif = WriteGif(maker.dir, QStringLiteral("g.gif"), flashkit::Columns(8, 32, 16));
+    for (int i = 0; i < 8; ++i) {
+        auto* flash = static_cast<CFlashCrol*>(maker.view->AddAreaOfKind(KindFlash));
+        ASSERT_NE(flash, nullptr);
+        PaneSize(*maker.view, *flash, 256, 128);
+        SendPaneChange(*maker.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    }
+    const QString path = maker.dir.filePath(QStringLiteral("many.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    const std::int64_t each = CostOf(ProjectModel::AreaCostOf(*maker.view->AreaSlot(KindFlash).At(0)));
+
+    const CostBudgetScope budget(2 * each);
+    ViewRig open(2048, 1024, false);
+    CancellingProgress progress;
+    progress.cancel = false;
+    std::size_t shownAtEnd = 999;
+    progress.onEnd = [&] { shownAtEnd = open.dialogs.shown.size(); };
+    open.view->SetOpenProgress(&progress);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    open.view->SetOpenProgress(nullptr);
+    EXPECT_EQ(shownAtEnd, 0u);
+    ASSERT_EQ(open.dialogs.shown.size(), 1u);
+    const QString said = open.dialogs.shown[0].text;
+    int leftOut = 0;
+    for (const auto& area : open.view->AreaSlot(KindFlash).Array) {
+        leftOut += area->CostLeftOut;
+        if (area->CostLeftOut)
+            EXPECT_TRUE(said.contains(area->Name)) << said.toStdString();
+    }
+    EXPECT_EQ(leftOut, 6);
+    // Chinese names are listed with the enumeration comma.
+    EXPECT_TRUE(said.contains(QStringLiteral("、"))) << said.toStdString();
+}
