@@ -211,6 +211,9 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
         program->Weekdays = copy.Weekdays;
         break;
     case 3130:
+        // The pane reports the length on every load too: the same length is no edit.
+        if (program->FixedLength == copy.FixedLength)
+            return;
         program->FixedLength = copy.FixedLength;
         break;
     case 3131:
