@@ -101,16 +101,20 @@ QString CKORVAView::NextFreeProjectName(const QString& folder)
     }
 }
 
-// The save question before the project is dropped; false when the user cancels.
+// The save question before the project is dropped, asked only while it holds what
+// its file does not; false when the user cancels, or chose to save and the save did
+// not happen.
 bool CKORVAView::AskToSaveProject()
 {
-    if (!dialogs_)
+    if (!dialogs_ || !Modified)
         return true;
     const int answer = dialogs_->MessageBox(UiTexts().Text(532), UiTexts().Text(574), MB_YESNOCANCEL, MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
-    if (answer == IDYES)
+    if (answer == IDYES) {
         OnFileSave();
+        return !Modified;
+    }
     return true;
 }
 

@@ -275,6 +275,9 @@ bool CKORVAView::TakeProgramField(CLEDView& program, const CLEDView& copy, int c
         program.Weekdays = copy.Weekdays;
         return true;
     case 3130:
+        // The pane reports the length on every load too: the same length is no edit.
+        if (program.FixedLength == copy.FixedLength)
+            return false;
         program.FixedLength = copy.FixedLength;
         return true;
     case 3131:

@@ -23,14 +23,14 @@ void CKORVAView::OnInitialUpdate()
     SendProjectSizeLabel();
 }
 
-// The language named in the settings file; a file that cannot be read changes no
-// text, and the frame still follows the index its name gives.
+// The language named in the settings file over the start-up language, as a start
+// shows it: after New the texts of a project open before (its own language) are
+// gone, and the new project, which stores the language shown, stores this one. A
+// file that cannot be read leaves the start-up language, and the frame still
+// follows the index its name gives.
 void CKORVAView::LoadSettingsLanguage()
 {
-    const QString path = ResolveLanguagePath(LanguagePath);
-    if (!path.isEmpty())
-        UiTexts().LoadLanguageFile(path);
-    sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(LanguagePath));
+    RestoreShownLanguage(LanguagePath);
 }
 
 void CKORVAView::OnAddProgram()

@@ -225,6 +225,15 @@ const ChangeCase kChangeCases[] = {
          sendMessage(r.view.get(), UM_PROGRAMPRO, 3130, toLParam(&copy));
      },
      true},
+    // The program pane reports the length each time it shows the program.
+    {"ProgramPaneSameLength",
+     [](ViewRig& r) {
+         CLEDView copy(r.view.get());
+         copy.Key = r.Program().Key;
+         copy.FixedLength = r.Program().FixedLength;
+         sendMessage(r.view.get(), UM_PROGRAMPRO, 3130, toLParam(&copy));
+     },
+     false},
     {"ScreenParameters",
      [](ViewRig& r) {
          CLedParameterSet screen = r.view->LedParameters;

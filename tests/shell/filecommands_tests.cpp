@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -76,6 +77,55 @@ TEST_F(FileCommands, NewAsksAndCancelKeepsTheProject)
     view.OnFileNew();
     ASSERT_EQ(view.ProgramArray.Size(), 1);
     EXPECT_EQ(view.ProgramArray.At(0)->Key, QStringLiteral("LED,0"));
+}
+
+// The save question comes only while the project holds what its file does not; a
+// yes whose save does not happen keeps the project.
+TEST_F(FileCommands, NewAndOpenAskOnlyForUnsavedChanges)
+{
+    const QString saved = dir.path() + QStringLiteral("/saved.ZQ");
+    enum class Drop { New, Open };
+    // The open tells of its language file besides, which this folder lacks.
+    const auto asked = [&] {
+        return std::count_if(dialogs.shown.begin(), dialogs.shown.end(),
+                             [](const auto& shown) { return shown.text == UiTexts().Text(532); });
+    };
+    for (const Drop drop : {Drop::New, Drop::Open}) {
+        SCOPED_TRACE(drop == Drop::New ? "New" : "Open");
+        const auto run = [&] {
+            if (drop == Drop::New) {
+                view.OnFileNew();
+            } else {
+                dialogs.fileAnswers.push_front(saved);
+                view.OnFileOpen();
+            }
+        };
+        view.OnAddProgram();
+        view.ProjectPath.clear();
+        dialogs.fileAnswers = {saved};
+        view.OnFileSave();
+        ASSERT_FALSE(view.Modified);
+        ASSERT_TRUE(view.HasContent());
+        dialogs.shown.clear();
+        dialogs.answers.clear();
+        run();
+        EXPECT_EQ(asked(), 0);
+        EXPECT_EQ(view.ProgramArray.Size(), drop == Drop::New ? 1 : 2);
+
+        // Changed, yes to saving, the save window cancelled: nothing is dropped.
+        view.OnAddProgram();
+        const int programs = view.ProgramArray.Size();
+        view.ProjectPath.clear();
+        dialogs.answers = {IDYES};
+        dialogs.fileAnswers = {std::nullopt};
+        run();
+        EXPECT_EQ(asked(), 1);
+        EXPECT_EQ(view.ProgramArray.Size(), programs);
+        EXPECT_TRUE(view.Modified);
+        view.ResetProject();
+        view.OnInitialUpdate();
+        dialogs.fileAnswers.clear();
+    }
 }
 
 TEST_F(FileCommands, SaveProposesTheNextFreeName)

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "canvas/ui/canvaswidget.h"
 #include "canvas/korvaview.h"
+#include "platform/commandids.h"
 #include "platform/dialogs.h"
 #include "support/scripteddialogs.h"
 #include "shell/ui/cooltabctrl.h"
@@ -249,10 +251,69 @@ TEST(Application, StartsWithTheTreeThePanesAndARelabelledMenu)
         EXPECT_EQ(tree->ProjectNode->childCount(), 2);
 
         // The view's relabel request reaches the frame's menu bar.
-        UiTexts().SetText(964, QStringLiteral("File(&F)"));
+        UiTexts().SetText(964, QStringLiteral("&File"));
         app.View()->RelabelMainMenu();
-        EXPECT_EQ(bar[0]->text(), QStringLiteral("File(&F)"));
+        EXPECT_EQ(bar[0]->text(), QStringLiteral("&File"));
     }
+    UiTexts().SetProgramFolder(QString());
+    ResetTexts();
+}
+
+// A project of another language opened and New given: the window speaks again what
+// a start shows (no language chosen: the system's), and the new project records the
+// language the window speaks.
+TEST(Application, ANewProjectTakesTheLanguageShown)
+{
+    ResetTexts();
+    ProgramFolder folder;
+    QTemporaryDir temp;
+    ScriptedDialogs dialogs;
+    const auto start = [&](const char* locale) {
+        auto app = std::make_unique<CKORVAApp>();
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QLatin1String(locale));
+        options.programFolder = folder.Path();
+        options.show = false;
+        options.dialogs = &dialogs;
+        EXPECT_TRUE(app->InitInstance(options));
+        app->View()->SetDocumentsFolder(temp.path());
+        return app;
+    };
+    const auto stored = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A project saved on a Simplified Chinese system.
+    const QString chinese = temp.filePath(QStringLiteral("chinese.ZQ"));
+    {
+        const auto app = start("zh_CN");
+        app->Frame()->OnCommand(ID_ADD_PROGRAM);
+        dialogs.fileAnswers = {chinese};
+        app->Frame()->OnCommand(ID_FILE_SAVE);
+        ASSERT_TRUE(stored(chinese).contains("config\\language\\SimplifiedChinese.inf"));
+    }
+    ResetTexts();
+
+    const auto app = start("en_US");
+    ASSERT_EQ(UiTexts().ShownLanguage(), 2);
+    dialogs.fileAnswers = {chinese};
+    app->Frame()->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(app->View()->ProjectPath, chinese);
+    ASSERT_EQ(UiTexts().ShownLanguage(), 0);
+    ASSERT_FALSE(app->View()->Modified);
+
+    dialogs.shown.clear();
+    app->Frame()->OnCommand(ID_FILE_NEW);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(UiTexts().ShownLanguage(), 2);
+    EXPECT_EQ(app->Frame()->menuBar()->actions()[0]->text(), QStringLiteral("&File"));
+    EXPECT_EQ(app->Frame()->ToolBarIndex, 2);
+    const QString fresh = temp.filePath(QStringLiteral("new.ZQ"));
+    dialogs.fileAnswers = {fresh};
+    app->Frame()->OnCommand(ID_FILE_SAVE_AS);
+    const QByteArray bytes = stored(fresh);
+    EXPECT_TRUE(bytes.contains("config\\language\\English.inf"));
+    EXPECT_FALSE(bytes.contains("Chinese"));
     UiTexts().SetProgramFolder(QString());
     ResetTexts();
 }

@@ -3,7 +3,8 @@
 // and a value typed key by key into the window, as the operator types. Each key goes
 // where the focus is; at the end the area holds the typed value and the focus is
 // still in the edit, whatever reload of the pane the keys caused. And when another
-// area is shown before the typing ends, what was typed goes to its own area only.
+// area is shown before the typing ends, what was typed goes to its own area only; a
+// command that reads or writes the project takes it first.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -14,10 +15,14 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -38,6 +43,8 @@
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
+#include "link/cardtransfer.h"
+#include "platform/archive.h"
 #include "platform/commandids.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
@@ -593,6 +600,206 @@ TEST_F(MainWindowOnX, WhatIsTypedGoesToItsAreaWhenAnotherKindIsShown)
     ASSERT_NE(Area(KindStaticText), nullptr);
     EXPECT_EQ(caption->ProgramPos.x(), 96);
     EXPECT_TRUE(frame->PaneOf(KindStaticText)->isVisible());
+}
+
+// The commands that read or write the project, each as the operator gives it.
+enum class Command { Save, SaveAs, New, Open, Play, Send, Close, Exit };
+
+struct CommandCase {
+    const char* name;
+    Command command;
+};
+
+const CommandCase kCommands[] = {
+    {"SaveKeys", Command::Save},   {"SaveAsMenu", Command::SaveAs}, {"NewKeys", Command::New},
+    {"OpenKeys", Command::Open},   {"PlayButton", Command::Play},   {"SendButton", Command::Send},
+    {"CloseWindow", Command::Close}, {"ExitMenu", Command::Exit},
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CommandAfterTyping : public MainWindowOnX, public ::testing::WithParamInterface<CommandCase> {
+protected:
+    QString InTemp(const char* name) const { return temp.filePath(QLatin1String(name)); }
+    void Trigger(int command, QKeyCombination keys = {})
+    {
+        if (keys.key() != Qt::Key_unknown) {
+            QTest::keyClick(frame->windowHandle(), keys.key(), keys.keyboardModifiers());
+            return;
+        }
+        const QList<QAction*> items = frame->MenuActions(command);
+        ASSERT_FALSE(items.isEmpty());
+        items.first()->trigger();
+    }
+    void ClickButton(int command)
+    {
+        for (QAction* action : frame->ToolBarActions(command))
+            for (QToolBar* bar : {frame->FileToolBar, frame->ContentToolBar, frame->LinkToolBar, frame->PreviewToolBar})
+                if (QWidget* button = bar->widgetForAction(action); button && button->isVisible()) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+        FAIL() << "no button for " << command;
+    }
+    // The x of the first static text area in a project file, read by a model of its own.
+    static std::optional<int> StoredX(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        ProjectModel model;
+        Archive ar(&file, Archive::Mode::Load, QFileInfo(path).fileName());
+        if (!model.LoadProject(ar) || model.AreaSlot(KindStaticText).Size() == 0)
+            return std::nullopt;
+        return model.AreaSlot(KindStaticText).At(0)->ProgramPos.x();
+    }
+
+    QTemporaryDir temp;
+};
+
+// 200 typed into an area's X and the edit not left: whatever the command reads or
+// writes next has the typed value, and a save keeps it.
+TEST_P(CommandAfterTyping, TakesWhatIsTypedFirst)
+{
+    view->SetDocumentsFolder(temp.path());
+    view->QuitApplication = [] {};
+    frame->OnCommand(ID_ADD_STATICTEXT);
+    CControlWindow* area = Area(KindStaticText);
+    ASSERT_NE(area, nullptr);
+    const int before = area->ProgramPos.x();
+    ASSERT_NE(before, 200);
+    // A saved project, unchanged since.
+    const QString saved = InTemp("saved.ZQ");
+    dialogs.fileAnswers = {saved};
+    frame->OnCommand(ID_FILE_SAVE);
+    ASSERT_EQ(StoredX(saved), before);
+    ASSERT_FALSE(view->Modified);
+    const QString other = InTemp("other.ZQ");
+    ASSERT_TRUE(QFile::copy(saved, other));
+    dialogs.shown.clear();
+
+    auto* x = frame->PaneOf(KindStaticText)->findChild<QLineEdit*>(QStringLiteral("c1035"));
+    ASSERT_NE(x, nullptr);
+    Click(x);
+    Keys(QStringLiteral("200"));
+    ASSERT_EQ(QApplication::focusWidget(), x);
+    ASSERT_EQ(area->ProgramPos.x(), before);
+
+    // Every question is answered yes: save, and replace the file.
+    const QString savedAs = InTemp("as.ZQ");
+    std::optional<int> seen;
+    switch (GetParam().command) {
+    case Command::Save: Trigger(ID_FILE_SAVE, Qt::CTRL | Qt::Key_S); break;
+    case Command::SaveAs:
+        dialogs.fileAnswers = {savedAs};
+        Trigger(ID_FILE_SAVE_AS);
+        break;
+    case Command::New: Trigger(ID_FILE_NEW, Qt::CTRL | Qt::Key_N); break;
+    case Command::Open:
+        dialogs.fileAnswers = {other};
+        Trigger(ID_FILE_OPEN, Qt::CTRL | Qt::Key_O);
+        break;
+    case Command::Play:
+        // Looked at inside the preview's own loop, then stopped.
+        QTimer::singleShot(0, frame, [&] {
+            if (frame->PreviewLoopActive)
+                seen = Area(KindStaticText)->ProgramPos.x();
+            frame->OnCommand(ID_PREVIEW_STOP);
+        });
+        ClickButton(ID_PREVIEW_START);
+        break;
+    case Command::Send:
+        // The card data file is made from the project as it stands; nothing goes out.
+        app->Transfer()->CompileCardData = [&](const QString&) {
+            seen = Area(KindStaticText)->ProgramPos.x();
+            return false;
+        };
+        ClickButton(ID_SEND_SERIAL_BUTTON);
+        break;
+    case Command::Close: frame->close(); break;
+    case Command::Exit: Trigger(ID_APP_EXIT); break;
+    }
+    QApplication::processEvents();
+
+    switch (GetParam().command) {
+    case Command::SaveAs: EXPECT_EQ(StoredX(savedAs), 200); break;
+    case Command::Play:
+    case Command::Send: EXPECT_EQ(seen, 200); break;
+    default: EXPECT_EQ(StoredX(saved), 200); break;
+    }
+    if (GetParam().command == Command::Open) {
+        ASSERT_NE(Area(KindStaticText), nullptr);
+        EXPECT_EQ(Area(KindStaticText)->ProgramPos.x(), before); // the other file, as it was
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandAfterTyping, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+// Saved with the focus still in an edit, the project stays saved, whether the edit
+// keeps the focus or is left: another save and New have nothing to ask.
+TEST_F(MainWindowOnX, NewAfterASaveAsksNothing)
+{
+    QTemporaryDir temp;
+    view->SetDocumentsFolder(temp.path());
+    auto* x = frame->PaneOf(KindStaticText)->findChild<QLineEdit*>(QStringLiteral("c1035"));
+    ASSERT_NE(x, nullptr);
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "edit left" : "focus kept");
+        frame->OnCommand(ID_ADD_STATICTEXT);
+        Click(x);
+        Keys(QStringLiteral("200"));
+        view->ProjectPath.clear();
+        dialogs.fileAnswers = {temp.filePath(leave ? QStringLiteral("left.ZQ") : QStringLiteral("kept.ZQ"))};
+        QTest::keyClick(frame->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(Area(KindStaticText)->ProgramPos.x(), 200);
+        ASSERT_FALSE(view->Modified);
+        dialogs.shown.clear();
+        QTest::keyClick(frame->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        if (leave) {
+            frame->ProgramTree->Tree()->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(view->Modified);
+
+        QTest::keyClick(frame->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(Area(KindStaticText), nullptr);
+    }
+}
+
+// Each program and area of a saved project shown in turn from the tree (its pane
+// loads it and reports what it shows): still nothing to save, and New asks nothing.
+TEST_F(MainWindowOnX, ShowingASavedProjectChangesNothing)
+{
+    QTemporaryDir temp;
+    view->SetDocumentsFolder(temp.path());
+    // A program of its own for each: a program holds only so many areas.
+    for (const KindCase& kind : kKinds) {
+        frame->OnCommand(ID_ADD_PROGRAM);
+        frame->OnCommand(kind.command);
+        ASSERT_NE(Area(kind.slot), nullptr) << kind.name;
+        if (kind.prepare)
+            kind.prepare(*frame, *view, *Area(kind.slot));
+    }
+    dialogs.fileAnswers = {temp.filePath(QStringLiteral("all.ZQ"))};
+    frame->OnCommand(ID_FILE_SAVE);
+    ASSERT_FALSE(view->Modified);
+    QStringList keys;
+    for (const auto& program : view->ProgramArray.Array)
+        keys << program->Key << program->WindowKeys;
+    for (const QString& key : keys) {
+        frame->ProgramTree->Tree()->setCurrentItem(frame->ProgramTree->NodeOfKey(key));
+        QApplication::processEvents();
+        EXPECT_FALSE(view->Modified) << qPrintable(key);
+    }
+    dialogs.shown.clear();
+    frame->OnCommand(ID_FILE_NEW);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(view->HasContent());
 }
 
 // What was typed stays in the edit through the reload each key causes: text the

@@ -1,13 +1,24 @@
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +135,101 @@ INSTANTIATE_TEST_SUITE_P(Languages, QtTextsAtStart,
                                            StartCase{"zh_TW", u"是(&Y)", u"否(&N)", u"取消", u"確定"},
                                            StartCase{"en_US", u"&Yes", u"&No", u"Cancel", u"OK"}),
                          [](const auto& info) { return std::string(info.param.locale).substr(3); });
+
+// Every text a widget shows of itself: label and button texts, tool tips, and the
+// headers and cells of item views.
+QStringList ShownTexts(QWidget& top)
+{
+    QStringList texts;
+    for (QWidget* w : top.findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        texts << w->toolTip();
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel& model = *view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int column = 0; column < model.columnCount(root); ++column) {
+                texts << model.headerData(column, Qt::Horizontal).toString();
+                for (int row = 0; row < model.rowCount(root); ++row)
+                    texts << model.index(row, column, root).data().toString();
+            }
+        }
+    }
+    for (QAction* action : top.findChildren<QAction*>())
+        texts << action->text();
+    return texts;
+}
+
+// Qt's file dialog under Simplified Chinese, in its detail view over a folder with a
+// folder and a project in it: no English left where Qt has the text in Chinese (the
+// kind of a folder among them), and each column of the dates as wide as its dates.
+TEST(QtFileDialog, SpeaksTheLanguageAndShowsWholeDates)
+{
+    ResetTexts();
+    ProgramFolder folder;
+    UiTexts().SetProgramFolder(folder.Path());
+    // The dialog keeps its columns in the user's Qt settings: here a folder of the
+    // test's own, so that no earlier dialog's widths count.
+    QTemporaryDir settings;
+    const QString userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const auto restoreSettings = qScopeGuard(
+        [&] { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings); });
+    QTemporaryDir shown;
+    ASSERT_TRUE(QDir(shown.path()).mkdir(QStringLiteral("folder")));
+    {
+        QFile project(shown.filePath(QStringLiteral("KORVA1.ZQ")));
+        ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    }
+    {
+        CMainFrame frame;
+        ASSERT_EQ(frame.OnCreate(QLocale(QStringLiteral("zh_CN"))), 0);
+        QtDialogs dialogs(&frame);
+        FileRequest request;
+        request.folder = shown.path();
+        request.filters = {QStringLiteral("Data Files (*.ZQ)"), QStringLiteral("All Files (*.*)")};
+        bool seen = false;
+        // Looked at while it is open, then closed: the timer runs in the dialog's loop.
+        QTimer::singleShot(0, &frame, [&] {
+            auto* dialog = frame.findChild<QFileDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            auto* detail = dialog->findChild<QToolButton*>(QStringLiteral("detailModeButton"));
+            auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_TRUE(detail && tree);
+            detail->click();
+            const QAbstractItemModel& model = *tree->model();
+            // The folder is read beside the window.
+            const auto filled = [&] {
+                const QModelIndex root = tree->rootIndex();
+                if (model.rowCount(root) < 2)
+                    return false;
+                for (int row = 0; row < model.rowCount(root); ++row)
+                    if (model.index(row, 3, root).data().toString().isEmpty())
+                        return false;
+                return true;
+            };
+            ASSERT_TRUE(QTest::qWaitFor(filled, 30000));
+            QApplication::processEvents();
+
+            const QModelIndex root = tree->rootIndex();
+            for (const QString& text : ShownTexts(*dialog))
+                EXPECT_FALSE(text.contains(QStringLiteral("Folder"))) << qPrintable(text);
+            for (int row = 0; row < model.rowCount(root); ++row) {
+                const QModelIndex date = model.index(row, 3, root);
+                EXPECT_GE(tree->header()->sectionSize(3), tree->sizeHintForIndex(date).width())
+                    << qPrintable(date.data().toString());
+            }
+            seen = true;
+        });
+        EXPECT_FALSE(dialogs.OpenFile(request).has_value());
+        EXPECT_TRUE(seen);
+    }
+    UiTexts().SetProgramFolder(QString());
+    ResetTexts();
+}
 
 // A short message leaves the title bar room for its whole caption.
 TEST(MessageBoxes, TheCaptionHasRoom)

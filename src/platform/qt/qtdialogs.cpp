@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTreeView>
 
 namespace korva {
 
@@ -64,6 +66,16 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& r, QFil
         dialog.setDefaultSuffix(r.defaultSuffix);
     if (!r.fileName.isEmpty())
         dialog.selectFile(QDir(r.folder).filePath(r.fileName));
+    // Qt's own dialog sizes its date column for an English date; a date of another
+    // language or locale is longer and was cut. The column follows what it shows
+    // while the dialog is open; the width it had is what Qt keeps for the next one.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        constexpr int kDateColumn = 3;
+        header->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
+        QObject::connect(&dialog, &QDialog::finished, header,
+                         [header] { header->setSectionResizeMode(kDateColumn, QHeaderView::Interactive); });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -1,6 +1,7 @@
 #include "shell/ui/mainframe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -349,8 +350,20 @@ void CMainFrame::UpdateCommandUI()
                 action->setEnabled(CommandEnabled(id));
 }
 
+void CMainFrame::FinishTyping()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* pane = qobject_cast<PaneWindow*>(w)) {
+            pane->FinishTyping();
+            return;
+        }
+}
+
 void CMainFrame::OnCommand(int commandId)
 {
+    // Keys and tool buttons leave the focus where it is: a value typed and not yet
+    // sent would be missed by a save, a preview or a compile, and lost by New.
+    FinishTyping();
     // Exit ends a running preview's nested loop before the close sequence starts.
     if (commandId == kExitCommand)
         EndPreviewLoop();
@@ -466,6 +479,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // The window stays: the view's close sequence decides whether the program ends.
     EndPreviewLoop();
     event->ignore();
+    FinishTyping();
     Forward(ActiveView, UM_CLOSEAPP, 0, 0);
 }
 

@@ -65,8 +65,10 @@ public:
     bool ReloadToolBars(int index);
     void RelabelMainMenu();
     // Runs a menu or toolbar command: the view first, then the frame, then the
-    // application (AppCommand).
+    // application (AppCommand). What is being typed into a pane is taken first.
     void OnCommand(int commandId);
+    // The pane control that has the focus sends what it holds and has not yet sent.
+    void FinishTyping();
     // Enables the menu and toolbar items and sets the check marks.
     void UpdateCommandUI();
     bool CommandEnabled(int commandId) const;

@@ -30,12 +30,13 @@ public:
     // another language gives the compact layout back.
     void FitLabelsToTexts();
 
-protected:
-    // Before the pane shows another object: the control being typed in is left for a
-    // moment, as a click elsewhere would leave it, so that what it holds and has not
-    // yet sent goes to the object it was typed for. The control keeps the focus.
+    // Before the pane shows another object, and before a command reads or writes the
+    // project: the control being typed in is left for a moment, as a click elsewhere
+    // would leave it, so that what it holds and has not yet sent goes to the object it
+    // was typed for. The control keeps the focus.
     void FinishTyping();
 
+protected:
     // Held around a reload of the pane. The control that has the focus keeps it, and
     // focus changes that the reload causes (a control disabled and enabled again)
     // reach no control while it is held. When the reload shows the same object again
