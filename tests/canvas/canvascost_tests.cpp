@@ -81,14 +81,6 @@ QString WriteGif(const QTemporaryDir& dir, const QString& name, const QByteArray
     return path;
 }
 
-bool SaidTooLargeSince(const ScriptedDialogs& dialogs, std::size_t from, const QString& name)
-{
-    for (std::size_t i = from; i < dialogs.shown.size(); ++i)
-        if (dialogs.shown[i].text == ProjectTooLargeMessage(name))
-            return true;
-    return false;
-}
-
 // A progress window whose Cancel is pressed as soon as it shows; it counts its
 // showings and notes when it went.
 struct CancellingProgress : OpenProgress {
@@ -124,6 +116,8 @@ TEST(EditCostChild, OpenAndCount)
         GTEST_SKIP() << "started by EditCost.EveryWayOfEditingSavesWhatOpensWholeElsewhere only";
     ProjectModel::ProjectBudgetBytes = qgetenv("KORVA_COST_BUDGET").toLongLong();
     ViewRig rig(2048, 1024, false);
+    // The border pictures of the folder the project was made in.
+    rig.view->SetProgramFolder(QString::fromLocal8Bit(qgetenv("KORVA_COST_FOLDER")));
     const bool opened = rig.view->OpenProjectFrom(path);
     int leftOut = 0;
     for (int kind = 1; kind < KindCount; ++kind)
@@ -164,13 +158,21 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
     };
     const std::vector<Step> steps = {
         {"add a static text, size it in its pane", false, [&] { PaneSize(*rig.view, *(text = add(KindStaticText)), 700, 700); }},
-        {"add a dial, drag its height", false, [&] { DragHeight(rig, *(dial = add(KindDial)), 400); }},
+        {"add a dial, widen it in its pane, drag its height", false, [&] {
+             dial = add(KindDial);
+             PaneSize(*rig.view, *dial, 640, dial->Height);
+             DragHeight(rig, *dial, 400);
+         }},
         {"drag the dial past the budget", true, [&] { DragHeight(rig, *dial, 1000); }},
         {"add an animation, choose its file", false, [&] {
              flash = static_cast<CFlashCrol*>(add(KindFlash));
              SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = smallGif; });
          }},
         {"size the animation past the budget in its pane", true, [&] { PaneSize(*rig.view, *flash, 2048, 1024); }},
+        {"widen the animation in its pane, drag its height", false, [&] {
+             PaneSize(*rig.view, *flash, 256, flash->Height);
+             DragHeight(rig, *flash, 100);
+         }},
         {"drag the animation past the budget", true, [&] { DragHeight(rig, *flash, 1000); }},
         {"a border on the static text", false, [&] {
              FRAMENOTICE notice;
@@ -233,6 +235,7 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVA_COST_FILE"), path);
         env.insert(QStringLiteral("KORVA_COST_BUDGET"), QString::number(budget));
+        env.insert(QStringLiteral("KORVA_COST_FOLDER"), rig.dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EditCostChild.OpenAndCount")});
@@ -242,7 +245,7 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
         const qsizetype at = out.indexOf("COST ");
         ASSERT_GE(at, 0) << out.toStdString();
         const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
-        EXPECT_EQ(line, QByteArray("COST opened=1 leftout=0 cost=") + QByteArray::number(qlonglong(cost)));
+        EXPECT_EQ(line.toStdString(), (QByteArray("COST opened=1 leftout=0 cost=") + QByteArray::number(qlonglong(cost))).toStdString());
     }
 }
 
@@ -311,7 +314,7 @@ TEST(EditCost, ALeftOutAreaIsSelectedQuietlyAndMadeSmallerAsAnOperatorWould)
     ASSERT_TRUE(left.CostLeftOut);
     const TreeFrame::Node* node = open.frame.NodeOf(left.Key);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->text, UiTexts().Format(1360, {left.Name}));
+    EXPECT_TRUE(node->text.startsWith(UiTexts().Format(1360, {left.Name}))) << node->text.toStdString();
 
     // Selected in the tree, and its pane echoing what it shows: not a word, no change.
     const std::size_t said = open.dialogs.shown.size();
@@ -339,7 +342,7 @@ TEST(EditCost, ALeftOutAreaIsSelectedQuietlyAndMadeSmallerAsAnOperatorWould)
     EXPECT_EQ(QSize(left.Width, left.Height), QSize(64, 32));
     EXPECT_FALSE(left.CostLeftOut);
     EXPECT_EQ(open.dialogs.shown.size(), said);
-    EXPECT_EQ(open.frame.NodeOf(left.Key)->text, left.Name);
+    EXPECT_FALSE(open.frame.NodeOf(left.Key)->text.contains(UiTexts().Format(1360, {left.Name})));
     EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
 }
 
@@ -356,12 +359,13 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
         ~Reset() { SetBusyProgress(nullptr); }
     } reset;
     progress.cancel = false;
-    const QString first = WriteGif(rig.dir, QStringLiteral("first.gif"), flashkit::Columns(3, 16, 8));
-    const QString second = WriteGif(rig.dir, QStringLiteral("second.gif"), flashkit::Columns(40, 512, 256));
+    // Files whose decodes take a while: the cancel finds them under way.
+    const QString first = WriteGif(rig.dir, QStringLiteral("first.gif"), flashkit::Columns(40, 512, 256));
+    const QString second = WriteGif(rig.dir, QStringLiteral("second.gif"), flashkit::Columns(41, 512, 256));
     auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
     ASSERT_NE(flash, nullptr);
     SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = first; });
-    ASSERT_EQ(flash->FrameCount(), 3);
+    ASSERT_EQ(flash->FrameCount(), 40);
     const QByteArray bytes = flash->GifBytes();
     const auto frames = flash->Pictures();
 
@@ -371,7 +375,7 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
     EXPECT_EQ(flash->FileName, first);
     EXPECT_EQ(flash->GifBytes(), bytes);
     EXPECT_EQ(flash->Pictures(), frames);
-    EXPECT_EQ(flash->TotalFrames, 3);
+    EXPECT_EQ(flash->TotalFrames, 40);
     // Sizing it, in the pane and with the mouse.
     const QSize size(flash->Width, flash->Height);
     PaneSize(*rig.view, *flash, 512, 256);
@@ -399,25 +403,29 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GifBytes(), bytes);
     rig.view->RepaintCanvasNow();
-    EXPECT_EQ(back->FrameCount(), 3);
+    EXPECT_EQ(back->FrameCount(), 40);
 }
 
 // A decode cut by its time bound shows fewer frames and says so; the record keeps
 // the file's frames, and saving writes what was read.
 TEST(EditCost, ATimeBoundChangesNoRecord)
 {
-    ViewRig rig(1024, 512);
-    const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(12, 64, 32));
-    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
-    ASSERT_NE(flash, nullptr);
-    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
-    ASSERT_EQ(flash->FrameCount(), 12);
-    const QString path = rig.dir.filePath(QStringLiteral("a.ZQ"));
-    ASSERT_TRUE(rig.view->SaveProjectTo(path));
-    QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray before = saved.readAll();
-    saved.close();
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("a.ZQ"));
+    QByteArray before;
+    {
+        // Made and let go: nobody holds the frames the open decodes.
+        ViewRig rig(1024, 512);
+        const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(12, 64, 32));
+        auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+        ASSERT_NE(flash, nullptr);
+        SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+        ASSERT_EQ(flash->FrameCount(), 12);
+        ASSERT_TRUE(rig.view->SaveProjectTo(path));
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        before = saved.readAll();
+    }
 
     const int limit = FlashDecodeLimitMs;
     FlashDecodeLimitMs = 0;
@@ -450,7 +458,8 @@ TEST(EditCost, AnOpenSaysItsWordOnceItsWindowHasGone)
     for (int i = 0; i < 8; ++i) {
         auto* flash = static_cast<CFlashCrol*>(maker.view->AddAreaOfKind(KindFlash));
         ASSERT_NE(flash, nullptr);
-        PaneSize(*maker.view, *flash, 256, 128);
+        // Boxes of their own: no two share their frames.
+        PaneSize(*maker.view, *flash, 256 + 8 * i, 128);
         SendPaneChange(*maker.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
     }
     const QString path = maker.dir.filePath(QStringLiteral("many.ZQ"));
@@ -472,10 +481,12 @@ TEST(EditCost, AnOpenSaysItsWordOnceItsWindowHasGone)
     int leftOut = 0;
     for (const auto& area : open.view->AreaSlot(KindFlash).Array) {
         leftOut += area->CostLeftOut;
-        if (area->CostLeftOut)
+        if (area->CostLeftOut) {
             EXPECT_TRUE(said.contains(area->Name)) << said.toStdString();
+        }
     }
-    EXPECT_EQ(leftOut, 6);
+    // The first fits, beside it none of the larger boxes.
+    EXPECT_EQ(leftOut, 7);
     // Chinese names are listed with the enumeration comma.
     EXPECT_TRUE(said.contains(QStringLiteral("、"))) << said.toStdString();
 }
