@@ -425,6 +425,8 @@ QString CFlashCrol::ReadGifFile()
 
 void CFlashCrol::TakeGifBytes(QByteArray bytes)
 {
+    // New bytes may lie where the old ones did: their scan is made again.
+    scanned_ = Scanned{};
     gifBytes_ = std::move(bytes);
     declined_ = QSize(-1, -1);
     loadNote_.clear();

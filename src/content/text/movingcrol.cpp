@@ -150,16 +150,22 @@ CMovingCrol::Measure CMovingCrol::MeasureLayout(const Layout& layout, int width,
 
 void CMovingCrol::Cost(CostParts& parts) const
 {
-    // The pages the text lays out to, counted before any is drawn.
+    // The pages the text lays out to, counted before any is drawn; laid out again
+    // only when what the layout reads has changed.
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
         return;
-    const Layout layout = LayOut();
-    const Measure measure = MeasureLayout(layout, inner.Width, inner.Height);
-    std::int64_t bytes = 0;
-    for (const PageKey& key : LayPages(layout, measure, inner.Width, inner.Height, false))
-        bytes = CostSum(bytes, PictureBytes(key.BitmapWidth, inner.Height));
-    parts.push_back({0, bytes});
+    const CostLook look{Text,          TextFontOf(*this), CharWidth, CharHeight, CharSpacing, LineSpacing,
+                        HorzAlign,     VertAlign,         inner.Width, inner.Height};
+    if (!costMemo_ || !(costMemo_->first == look)) {
+        const Layout layout = LayOut();
+        const Measure measure = MeasureLayout(layout, inner.Width, inner.Height);
+        std::int64_t bytes = 0;
+        for (const PageKey& key : LayPages(layout, measure, inner.Width, inner.Height, false))
+            bytes = CostSum(bytes, PictureBytes(key.BitmapWidth, inner.Height));
+        costMemo_ = std::make_shared<const std::pair<CostLook, std::int64_t>>(look, bytes);
+    }
+    parts.push_back({0, costMemo_->second});
 }
 
 void CMovingCrol::ReleasePages()

@@ -99,6 +99,16 @@ private:
     // The pages the layout fills, with the characters each draws when asked.
     std::vector<PageKey> LayPages(const Layout& layout, const Measure& measure, int w, int h, bool strokes) const;
 
+    // What the layout of the cost read, and the bytes it found.
+    struct CostLook {
+        QString Text;
+        Font TextFont;
+        std::int32_t CharWidth, CharHeight, CharSpacing, LineSpacing, HorzAlign, VertAlign;
+        int Width, Height;
+        bool operator==(const CostLook&) const = default;
+    };
+    mutable std::shared_ptr<const std::pair<CostLook, std::int64_t>> costMemo_;
+
     PreviewState preview_;
     PageMemo<PageLook, PageKey> pageMemo_;
 };
