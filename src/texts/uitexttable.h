@@ -118,4 +118,10 @@ private:
 // The program's one table, created with the built-in texts on first use.
 UiTextTable& UiTexts();
 
+// The text of a slot in the program's table.
+inline QString SlotText(int slot)
+{
+    return UiTexts().Text(slot);
+}
+
 } // namespace korva

@@ -8,6 +8,7 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "platform/intmath.h"
 #include "platform/loadcontext.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
@@ -20,11 +21,6 @@ namespace {
 // The smallest page record: nine values, the length L and the 14-byte file header.
 constexpr qint64 kMinPageRecordBytes = 4 * 7 + 2 + 4 + BitmapFileHeaderSize;
 constexpr int kTrailingZeros = 14;
-
-std::int64_t ItemPageRoundUp32(std::int64_t n)
-{
-    return (n + 31) / 32 * 32;
-}
 
 [[noreturn]] void ThrowPastEnd(const Archive& ar)
 {
@@ -97,7 +93,7 @@ std::int64_t PlaneBytes(QSize page, int ledType)
     const std::int64_t h = page.height();
     if (w <= 0 || h <= 0)
         return 0;
-    return ledType == 2 ? w * ItemPageRoundUp32(h) / 8 : ItemPageRoundUp32(w) * h / 8;
+    return ledType == 2 ? w * RoundUp32(h) / 8 : RoundUp32(w) * h / 8;
 }
 
 bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType, std::vector<std::uint8_t>& data)

@@ -10,6 +10,7 @@
 #include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
@@ -23,11 +24,6 @@ namespace {
 // up to the bound.
 constexpr std::int64_t MaxPagePixels = std::int64_t(1) << 26;
 constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
-
-int RoundUp32(int n)
-{
-    return int((std::int64_t(n) + 31) / 32 * 32);
-}
 
 std::int64_t PageLimit(int width, int height)
 {
@@ -206,7 +202,7 @@ int CCaptionCrol::CharsPerPage(int width, int spacing, int averageWidth)
     std::int64_t c = std::int64_t(width) / step;
     if (c % 2 != 0)
         c -= 1; // whole double-byte characters
-    return int(std::clamp<std::int64_t>(c, INT_MIN, INT_MAX));
+    return SaturateToInt32(c);
 }
 
 std::vector<QByteArray> CCaptionCrol::CutByCharacters(const QByteArray& gbk, int c)
@@ -491,13 +487,13 @@ void CCaptionCrol::CompileScroll(int colorMode, int ledType)
             if (columns) {
                 // Rows H to H + 9 come from the strip (black); below it everything is lit.
                 const Bitmap window = renderer.Window(laid, k, w, w, h + 10, h);
-                const auto packed = PackBitPlanes(window, w, RoundUp32(h), colorMode, ledType, LitThreshold);
+                const auto packed = PackBitPlanes(window, w, int(RoundUp32(h)), colorMode, ledType, LitThreshold);
                 CardData.insert(CardData.end(), packed.begin(), packed.end());
             } else {
                 // The padding columns show what follows in the strip, up to its end.
                 const int span = int(std::min<std::int64_t>(RoundUp32(w), strip - k * w));
                 const Bitmap window = renderer.Window(laid, k, w, span, h, h);
-                const auto packed = PackBitPlanes(window, RoundUp32(w), h, colorMode, ledType, LitThreshold);
+                const auto packed = PackBitPlanes(window, int(RoundUp32(w)), h, colorMode, ledType, LitThreshold);
                 CardData.insert(CardData.end(), packed.begin(), packed.end());
             }
         }

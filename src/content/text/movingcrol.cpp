@@ -11,6 +11,7 @@
 #include "effects/pageanimator.h"
 #include "shell/areahost.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
@@ -23,11 +24,6 @@ namespace {
 // keeps the pages up to the bound.
 constexpr std::int64_t MovingMaxPagePixels = std::int64_t(1) << 26;
 constexpr std::int64_t MovingMaxCardBytes = std::int64_t(64) << 20;
-
-int MovingRoundUp32(int n)
-{
-    return int((std::int64_t(n) + 31) / 32 * 32);
-}
 
 } // namespace
 
@@ -174,7 +170,7 @@ void CMovingCrol::RebuildPages()
     }
     const int w = inner.Width;
     const int h = inner.Height;
-    const int p = MovingRoundUp32(w);
+    const int p = int(RoundUp32(w));
     const Layout layout = LayOut();
     const Measure measure = MeasureLayout(layout, w, h);
 
@@ -346,7 +342,7 @@ void CMovingCrol::Compile(int colorMode, int ledType)
         const int h = inner.Height;
         const bool columns = ledType == 2;
         const std::int64_t pageBytes =
-            (columns ? std::int64_t(w) * MovingRoundUp32(h) : std::int64_t(h) * MovingRoundUp32(w)) / 8
+            (columns ? std::int64_t(w) * RoundUp32(h) : std::int64_t(h) * RoundUp32(w)) / 8
             * PlaneCount(colorMode);
         const std::int64_t limit = MovingMaxCardBytes / std::max<std::int64_t>(pageBytes, 1);
         CardData.reserve(std::size_t(std::min<std::int64_t>(limit, std::int64_t(pages->size())) * pageBytes));
@@ -356,7 +352,7 @@ void CMovingCrol::Compile(int colorMode, int ledType)
             // Rows: the padding columns inside a page's bitmap are black, those past it
             // (the last page is only W wide) lit. Columns: rows past H are lit.
             const auto packed = columns ? PackBitPlanes(page, w, h, colorMode, ledType, LitThreshold)
-                                        : PackBitPlanes(page, MovingRoundUp32(w), h, colorMode, ledType, LitThreshold);
+                                        : PackBitPlanes(page, int(RoundUp32(w)), h, colorMode, ledType, LitThreshold);
             CardData.insert(CardData.end(), packed.begin(), packed.end());
         }
     }
