@@ -132,14 +132,20 @@ void PackColumns(const Bitmap& src, int width, int height, int shift, int thresh
 
 } // namespace
 
+std::int64_t PackedPlaneBytes(std::int64_t width, std::int64_t height, int ledType)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    return ledType == BarLed ? width * RoundUp32(height) / 8 : RoundUp32(width) * height / 8;
+}
+
 std::vector<std::uint8_t> PackBitPlanes(const Bitmap& source, int width, int height,
                                         int colorMode, int ledType, int threshold)
 {
     if (width <= 0 || height <= 0)
         return {};
     const bool columns = ledType == BarLed;
-    const std::size_t planeSize = columns ? std::size_t(width) * std::size_t(RoundUp32(height)) / 8
-                                          : std::size_t(height) * std::size_t(RoundUp32(width)) / 8;
+    const std::size_t planeSize = std::size_t(PackedPlaneBytes(width, height, ledType));
     const int planes = BitPlaneCount(colorMode);
     std::vector<std::uint8_t> out(planeSize * std::size_t(planes));
     for (int p = 0; p < planes; ++p) {

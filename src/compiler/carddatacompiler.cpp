@@ -12,6 +12,7 @@
 #include "compiler/cardsources.h"
 #include "content/areakind.h"
 #include "content/sensor/sensorcrol.h"
+#include "platform/intmath.h"
 #include "platform/seterror.h"
 #include "shell/projectmodel.h"
 #include "texts/messageslots.h"
@@ -155,7 +156,7 @@ CardRect InnerRect(const ProjectModel& view, const CControlWindow& area)
 std::int64_t BorderStepBytes(std::int64_t width, std::int64_t height, std::int64_t b)
 {
     const std::int64_t bits = std::max<std::int64_t>(0, 2 * b * width + 2 * b * (height - 2 * b));
-    return PaddedTo32(bits) / 8;
+    return RoundUp32(bits) / 8;
 }
 
 // The compile stops where the data first passes the limit: the overshoot it names is

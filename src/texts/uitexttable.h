@@ -102,6 +102,9 @@ public:
 private:
     enum class ReadOutcome { Complete, CutShort, Failed };
     ReadOutcome ReadInto(QIODevice& device);
+    // What a load returns for the outcome of its read; after a failed read the
+    // language of the current index is applied again.
+    bool FinishRead(ReadOutcome outcome);
     void LoadFixedFile(const QString& fileName);
 
     mutable std::shared_mutex mutex_;

@@ -8,7 +8,6 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
-#include "platform/intmath.h"
 #include "platform/loadcontext.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
@@ -89,11 +88,7 @@ PINGDATA MakePage(QSize size, std::uint8_t entryOn, std::int32_t entryEffect, st
 
 std::int64_t PlaneBytes(QSize page, int ledType)
 {
-    const std::int64_t w = page.width();
-    const std::int64_t h = page.height();
-    if (w <= 0 || h <= 0)
-        return 0;
-    return ledType == 2 ? w * RoundUp32(h) / 8 : RoundUp32(w) * h / 8;
+    return PackedPlaneBytes(page.width(), page.height(), ledType);
 }
 
 bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType, std::vector<std::uint8_t>& data)

@@ -6,7 +6,6 @@
 #include "compiler/bitplanes.h"
 #include "compiler/cardcontent.h"
 #include "content/text/pagepictures.h"
-#include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/pageanimator.h"
 #include "shell/areahost.h"
@@ -311,19 +310,7 @@ void CMovingCrol::Draw()
 
 void CMovingCrol::PlayPreview()
 {
-    const PreviewPlayer* player = CurrentPreviewPlayer();
-    if (!player || !player->Animator)
-        return;
-    for (std::size_t i = 0;; ++i) {
-        const PreviewState::Snapshot state = preview_.Take();
-        if (i >= state.Pages->size())
-            break;
-        if (!player->IsRunning())
-            continue;
-        const Bitmap* oldPage = i > 0 ? (*state.Pages)[i - 1].PageBitmap.get() : nullptr;
-        const Bitmap* newPage = (*state.Pages)[i].PageBitmap.get();
-        player->Animator->PlayEffects(state.Area, state.Effects, oldPage, newPage);
-    }
+    preview_.PlayPages();
 }
 
 void CMovingCrol::Compile()
@@ -341,9 +328,7 @@ void CMovingCrol::Compile(int colorMode, int ledType)
         const int w = inner.Width;
         const int h = inner.Height;
         const bool columns = ledType == 2;
-        const std::int64_t pageBytes =
-            (columns ? std::int64_t(w) * RoundUp32(h) : std::int64_t(h) * RoundUp32(w)) / 8
-            * PlaneCount(colorMode);
+        const std::int64_t pageBytes = PackedPlaneBytes(w, h, ledType) * PlaneCount(colorMode);
         const std::int64_t limit = MovingMaxCardBytes / std::max<std::int64_t>(pageBytes, 1);
         CardData.reserve(std::size_t(std::min<std::int64_t>(limit, std::int64_t(pages->size())) * pageBytes));
         for (std::size_t i = 0; i < pages->size() && std::int64_t(i) < limit; ++i) {
