@@ -1,9 +1,8 @@
 #include "canvas/korvaview.h"
 
 #include "content/areakind.h"
-#include <algorithm>
-
 #include "platform/dialogs.h"
+#include "platform/intmath.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -98,15 +97,11 @@ void CKORVAView::AreaSizeChanged(CControlWindow& area)
     if (area.DataSize == area.ReportedSize || !area.Program || (candidate_ && candidate_->Record.get() == &area))
         return;
     const std::int64_t change = std::int64_t(area.DataSize) - area.ReportedSize;
-    auto saturated = [](std::int64_t value) {
-        return std::int32_t(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-    };
-
-    TotalDataSize = saturated(TotalDataSize + change);
+    TotalDataSize = SaturateToInt32(TotalDataSize + change);
     SendProjectSizeLabel();
 
     TREEITEM program;
-    area.Program->DataSize = saturated(area.Program->DataSize + change);
+    area.Program->DataSize = SaturateToInt32(area.Program->DataSize + change);
     program.Level = QStringLiteral("two");
     program.Text = SizeLabel(area.Program->Name, area.Program->DataSize);
     program.Key = area.Program->Key;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/cardformat.h"
+#include "platform/intmath.h"
 
 namespace korva {
 
@@ -33,7 +34,7 @@ std::int64_t BarLedLayout::PlaneBytes(std::int64_t width, std::int64_t height) c
 {
     if (width <= 0 || height <= 0)
         return 0;
-    return width * PaddedTo32(height) / 8;
+    return width * RoundUp32(height) / 8;
 }
 
 // A dial always has its four pieces and no end record on a vertical screen; the

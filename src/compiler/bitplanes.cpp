@@ -1,5 +1,6 @@
 #include "compiler/bitplanes.h"
 
+#include "platform/intmath.h"
 #include "shell/ledparameterset.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace korva {
 namespace {
 
 int BitPlaneCount(int colorMode) { return colorMode == TwoColor ? 2 : 1; }
-int PlaneRoundUp32(int n) { return (n + 31) & ~31; }
 
 void StoreWord(std::uint8_t* out, std::uint32_t w)
 {
@@ -60,7 +60,7 @@ std::uint32_t LitMask(const std::uint32_t* px, int count, int shift, int thresho
 
 void PackRows(const Bitmap& src, int width, int height, int shift, int threshold, std::uint8_t* out)
 {
-    const int groups = PlaneRoundUp32(width) / 32;
+    const int groups = int(RoundUp32(width) / 32);
     const int inW = std::min(width, src.Width());
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* line = y < src.Height() ? src.ScanLine(y) : nullptr;
@@ -96,7 +96,7 @@ void TransposeTwo32(std::uint64_t a[32])
 // bits transposed.
 void PackColumns(const Bitmap& src, int width, int height, int shift, int threshold, std::uint8_t* out)
 {
-    const int groups = PlaneRoundUp32(height) / 32;
+    const int groups = int(RoundUp32(height) / 32);
     const std::size_t columnBytes = std::size_t(groups) * 4;
     const int inW = std::min(width, src.Width());
     const int inH = std::min(height, src.Height());
@@ -132,14 +132,20 @@ void PackColumns(const Bitmap& src, int width, int height, int shift, int thresh
 
 } // namespace
 
+std::int64_t PackedPlaneBytes(std::int64_t width, std::int64_t height, int ledType)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    return ledType == BarLed ? width * RoundUp32(height) / 8 : RoundUp32(width) * height / 8;
+}
+
 std::vector<std::uint8_t> PackBitPlanes(const Bitmap& source, int width, int height,
                                         int colorMode, int ledType, int threshold)
 {
     if (width <= 0 || height <= 0)
         return {};
     const bool columns = ledType == BarLed;
-    const std::size_t planeSize = columns ? std::size_t(width) * std::size_t(PlaneRoundUp32(height)) / 8
-                                          : std::size_t(height) * std::size_t(PlaneRoundUp32(width)) / 8;
+    const std::size_t planeSize = std::size_t(PackedPlaneBytes(width, height, ledType));
     const int planes = BitPlaneCount(colorMode);
     std::vector<std::uint8_t> out(planeSize * std::size_t(planes));
     for (int p = 0; p < planes; ++p) {
@@ -166,7 +172,7 @@ std::vector<std::uint8_t> PackBitPlanesPerPixel(const Bitmap& source, int width,
     };
     for (int p = 0; p < planes; ++p) {
         if (ledType == BarLed) {
-            const int hp = PlaneRoundUp32(height);
+            const int hp = int(RoundUp32(height));
             for (int x = width - 1; x >= 0; --x)
                 for (int g = 0; g < hp / 32; ++g)
                     for (int b = 3; b >= 0; --b) {
@@ -178,7 +184,7 @@ std::vector<std::uint8_t> PackBitPlanesPerPixel(const Bitmap& source, int width,
                         out.push_back(byte);
                     }
         } else {
-            const int wp = PlaneRoundUp32(width);
+            const int wp = int(RoundUp32(width));
             for (int y = 0; y < height; ++y)
                 for (int g = 0; g < wp / 32; ++g)
                     for (int b = 3; b >= 0; --b) {

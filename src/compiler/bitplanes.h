@@ -20,6 +20,11 @@ constexpr int DialLitThreshold = 5;
 std::vector<std::uint8_t> PackBitPlanes(const Bitmap& source, int width, int height,
                                         int colorMode, int ledType, int threshold = LitThreshold);
 
+// Bytes of one plane PackBitPlanes makes of a W x H render: on horizontal screens W
+// raised to a multiple of 32 times H, on vertical screens W times H raised to a
+// multiple of 32; divided by 8. 0 for an empty render.
+std::int64_t PackedPlaneBytes(std::int64_t width, std::int64_t height, int ledType);
+
 // The same bytes, pixel by pixel through GetPixel: the plain statement of the
 // convention, kept for checking the fast path.
 std::vector<std::uint8_t> PackBitPlanesPerPixel(const Bitmap& source, int width, int height,

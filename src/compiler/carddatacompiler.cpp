@@ -12,6 +12,8 @@
 #include "compiler/cardsources.h"
 #include "content/areakind.h"
 #include "content/sensor/sensorcrol.h"
+#include "platform/intmath.h"
+#include "platform/seterror.h"
 #include "shell/projectmodel.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -154,13 +156,7 @@ CardRect InnerRect(const ProjectModel& view, const CControlWindow& area)
 std::int64_t BorderStepBytes(std::int64_t width, std::int64_t height, std::int64_t b)
 {
     const std::int64_t bits = std::max<std::int64_t>(0, 2 * b * width + 2 * b * (height - 2 * b));
-    return PaddedTo32(bits) / 8;
-}
-
-void CardSetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
+    return RoundUp32(bits) / 8;
 }
 
 // The compile stops where the data first passes the limit: the overshoot it names is
@@ -225,7 +221,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
             plan.rect = {};
         }
         if (!packed) {
-            CardSetError(error, UiTexts().Format(msg::BorderNotPacked, {owner}));
+            SetError(error, UiTexts().Format(msg::BorderNotPacked, {owner}));
             return false;
         }
         const std::int64_t steps = std::max(plan.border.Steps, 0);
@@ -250,7 +246,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
     // would show something else than the canvas.
     QString reason;
     if (!sources_.CompileArea(kind.slot, area, plan.content, &reason)) {
-        CardSetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
+        SetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
         return false;
     }
     const CardContent& c = plan.content;
@@ -324,8 +320,8 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
             if (area->ProgramKey != program.Key)
                 continue;
             if (int(plan.areas.size()) >= cardfile::MaxAreas) {
-                CardSetError(error, UiTexts().Format(msg::TooManyWindows,
-                                                     {programName, cardfile::MaxAreas, cardfile::MaxAreas}));
+                SetError(error, UiTexts().Format(msg::TooManyWindows,
+                                                 {programName, cardfile::MaxAreas, cardfile::MaxAreas}));
                 return false;
             }
             plan.areas.emplace_back();
@@ -336,7 +332,7 @@ bool CardDataCompiler::PlanProgram(int index, std::int64_t blockStart, ProgramPl
             // can send.
             end += IsPaged(*kind) ? a.PageBlockSize() + a.dataSize : a.clockBlockSize;
             if (end >= cardfile::FileSizeLimit) {
-                CardSetError(error, TooLargeMessage(end, area->Name, programName));
+                SetError(error, TooLargeMessage(end, area->Name, programName));
                 return false;
             }
         }
@@ -385,7 +381,7 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     out.clear();
     const int programCount = view_.ProgramArray.Size();
     if (programCount > cardfile::MaxPrograms) {
-        CardSetError(error, UiTexts().Format(msg::TooManyPrograms, {programCount, cardfile::MaxPrograms}));
+        SetError(error, UiTexts().Format(msg::TooManyPrograms, {programCount, cardfile::MaxPrograms}));
         return false;
     }
 
@@ -404,7 +400,7 @@ bool CardDataCompiler::Build(std::vector<std::uint8_t>& out, QString* error)
     }
     const std::int64_t fileSize = offsets.back();
     if (fileSize >= cardfile::FileSizeLimit) {
-        CardSetError(error, TooLargeMessage(fileSize));
+        SetError(error, TooLargeMessage(fileSize));
         return false;
     }
     Pace();

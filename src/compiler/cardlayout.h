@@ -36,10 +36,4 @@ public:
     virtual bool ClockEndRecord(bool dial, std::int64_t pieces) const = 0;
 };
 
-// Lines padded to a multiple of 32 pixels.
-constexpr std::int64_t PaddedTo32(std::int64_t n)
-{
-    return n % 32 == 0 ? n : n + 32 - n % 32;
-}
-
 } // namespace korva

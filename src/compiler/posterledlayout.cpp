@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/cardformat.h"
+#include "platform/intmath.h"
 
 namespace korva {
 
@@ -30,7 +31,7 @@ std::int64_t PosterLedLayout::PlaneBytes(std::int64_t width, std::int64_t height
 {
     if (width <= 0 || height <= 0)
         return 0;
-    return PaddedTo32(width) * height / 8;
+    return RoundUp32(width) * height / 8;
 }
 
 bool PosterLedLayout::ClockEndRecord(bool, std::int64_t pieces) const

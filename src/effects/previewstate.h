@@ -61,6 +61,11 @@ public:
         return pages_;
     }
 
+    // A paged area's preview pass: every page enters over the one before, with the
+    // calling thread's player (nothing outside a preview pass). The page count is read
+    // again before every page: the UI thread may rebuild meanwhile.
+    void PlayPages() const;
+
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<const PageList> pages_;

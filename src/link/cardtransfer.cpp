@@ -34,11 +34,6 @@ private:
     bool& flag_;
 };
 
-QString Text(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 } // namespace
 
 CardTransfer::CardTransfer(ProjectModel& view)
@@ -73,21 +68,21 @@ QString CardTransfer::FindCardPort()
 QString CardTransfer::ResolveProbe(const QStringList& found)
 {
     if (found.size() == 1) {
-        progress_.StepProgress(2, 50, Text(507));
+        progress_.StepProgress(2, 50, SlotText(507));
         return found.front();
     }
     if (found.size() > 1) {
         const std::optional<QString> chosen = choosers_ ? choosers_->ChoosePort(found) : std::nullopt;
         if (chosen) {
             progress_.ShowProgress();
-            progress_.StepProgress(2, 50, Text(507));
+            progress_.StepProgress(2, 50, SlotText(507));
             return *chosen;
         }
-        Message(Text(522));
+        Message(SlotText(522));
         return QStringLiteral("NULL");
     }
     progress_.CloseProgress();
-    Message(Text(523));
+    Message(SlotText(523));
     return QStringLiteral("NULL");
 }
 
@@ -125,7 +120,7 @@ void CardTransfer::OnSendDataSerial(const QString& cardFile)
             found = ProbeCardPorts(viewPort_, candidates, SerialCheck::View, timings, &steps);
     });
     if (!file) {
-        Message(tooLarge ? CardFileTooLargeMessage(cardFile) : Text(546));
+        Message(tooLarge ? CardFileTooLargeMessage(cardFile) : SlotText(546));
         EndSerial();
         return;
     }
@@ -152,13 +147,13 @@ void CardTransfer::OnSendDataSerial(const QString& cardFile)
     case SendOutcome::PortNotOpened:
         progress_.CloseProgress();
         ReleaseLinkState(view_);
-        Message(Text(524));
+        Message(SlotText(524));
         return;
     case SendOutcome::FileNotOpened:
-        Message(Text(546));
+        Message(SlotText(546));
         break;
     case SendOutcome::EraseFailed:
-        Message(Text(544));
+        Message(SlotText(544));
         break;
     case SendOutcome::WriteFailed:
         Message(UiTexts().Format(545, {result.failedEnd}));
@@ -166,7 +161,7 @@ void CardTransfer::OnSendDataSerial(const QString& cardFile)
     case SendOutcome::Success:
         progress_.CloseProgress();
         progress_.ResetProgress();
-        Message(Text(529), Text(572));
+        Message(SlotText(529), SlotText(572));
         break;
     }
     EndSerial();
@@ -207,7 +202,7 @@ void CardTransfer::OnSendDataNet(const QString& cardFile)
     link.Close();
 
     if (!file) {
-        Message(tooLarge ? CardFileTooLargeMessage(cardFile) : Text(557));
+        Message(tooLarge ? CardFileTooLargeMessage(cardFile) : SlotText(557));
         progress_.CloseProgress();
         progress_.ResetProgress();
         return;
@@ -216,17 +211,17 @@ void CardTransfer::OnSendDataNet(const QString& cardFile)
     progress_.ResetProgress();
     switch (result.outcome) {
     case SendOutcome::EraseFailed:
-        Message(Text(555));
+        Message(SlotText(555));
         break;
     case SendOutcome::WriteFailed:
         Message(UiTexts().Format(556, {result.failedEnd}));
         break;
     case SendOutcome::Success:
-        Message(Text(529), Text(572));
+        Message(SlotText(529), SlotText(572));
         break;
     case SendOutcome::FileNotOpened:
     case SendOutcome::PortNotOpened:
-        Message(Text(557));
+        Message(SlotText(557));
         break;
     }
 }
@@ -240,7 +235,7 @@ void CardTransfer::OnMakeUDiskFile(const QString& cardFile)
     progress_.ResetProgress();
     const LinkTimings timings = timings_;
     RunOffUiThread(progress_, [&timings](ProgressSink& steps) {
-        const QString text = Text(513);
+        const QString text = SlotText(513);
         for (int i = 0; i < 25; ++i) {
             steps.Step(3, 4, text);
             LinkSleep(timings.UDiskSearchStep);
@@ -261,7 +256,7 @@ void CardTransfer::OnMakeUDiskFile(const QString& cardFile)
     }
     if (*drive == QLatin1String("NULL")) {
         progress_.CloseProgress();
-        Message(Text(530));
+        Message(SlotText(530));
         return;
     }
     if (CompileCardData && !CompileCardData(cardFile)) {
@@ -278,10 +273,10 @@ void CardTransfer::OnMakeUDiskFile(const QString& cardFile)
     progress_.CloseProgress();
     switch (written) {
     case ReplaceResult::Done:
-        Message(Text(531), Text(573));
+        Message(SlotText(531), SlotText(573));
         break;
     case ReplaceResult::SourceUnreadable:
-        Message(Text(546));
+        Message(SlotText(546));
         break;
     case ReplaceResult::TargetFailed:
         Message(UiTexts().Format(msg::UnableToWriteBecause, {target, error}));

@@ -14,11 +14,6 @@ namespace korva {
 
 namespace {
 
-QString BrightnessText(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 const QString kTimeCaption = QStringLiteral("Time Settings");
 const QString kLightCaption = QStringLiteral("Light Settings");
 
@@ -52,10 +47,10 @@ void ClockBrightness::SerialCommand(const QString& linkState, const std::functio
     if (!port.Open(portName)) {
         progress.CloseProgress();
         ReleaseLinkState(view_);
-        Message(BrightnessText(535));
+        Message(SlotText(535));
         return;
     }
-    progress.StepProgress(24, 50, BrightnessText(516));
+    progress.StepProgress(24, 50, SlotText(516));
     const QByteArray bytes = frame();
     bool passed = false;
     RunOffUiThread(progress, [&](ProgressSink&) {
@@ -64,8 +59,8 @@ void ClockBrightness::SerialCommand(const QString& linkState, const std::functio
     });
     // A refused or missing answer is not told on this path.
     if (passed)
-        Message(BrightnessText(successSlot), caption);
-    progress.StepProgress(24, 50, BrightnessText(517));
+        Message(SlotText(successSlot), caption);
+    progress.StepProgress(24, 50, SlotText(517));
     progress.CloseProgress();
     progress.ResetProgress();
     port.Close();
@@ -78,7 +73,7 @@ void ClockBrightness::NetCommand(const std::function<QByteArray()>& frame, int s
     LinkProgress& progress = link_.Progress();
     progress.ResetProgress();
     progress.ShowProgress();
-    progress.StepProgress(24, 50, BrightnessText(516));
+    progress.StepProgress(24, 50, SlotText(516));
     const LinkTimings& timings = link_.Timings();
     UdpLink link;
     if (!link.Create(timings.UdpAnswerWait(timings.UdpReceiveTimeout), timings.UdpSendTimeout))
@@ -91,13 +86,13 @@ void ClockBrightness::NetCommand(const std::function<QByteArray()>& frame, int s
         if (!bytes.isEmpty() && link.Send(bytes) == bytes.size())
             answer = link.Receive();
     });
-    progress.StepProgress(24, 50, BrightnessText(517));
+    progress.StepProgress(24, 50, SlotText(517));
     progress.CloseProgress();
     progress.ResetProgress();
     if (UdpCurrentCheck(answer))
-        Message(BrightnessText(successSlot), caption);
+        Message(SlotText(successSlot), caption);
     else
-        Message(BrightnessText(failureSlot));
+        Message(SlotText(failureSlot));
     link.Close();
 }
 

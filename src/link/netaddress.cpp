@@ -19,11 +19,6 @@ std::optional<QString> NetAddress(const std::optional<QString>& value)
     return IsDottedIPv4(text) ? std::optional<QString>(text) : std::nullopt;
 }
 
-QString NetText(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 void Report(const StatusReport& status, int position, const QString& text)
 {
     if (status)
@@ -104,13 +99,13 @@ AddressSetOutcome SetAddressesUdp(UdpLink& link, const AddressSetRequest& reques
         {80, 1248, CardAddressSetFrame(request.cardIP), AddressItem::IP, AddressSetOutcome::CardAddressFailed},
     };
     for (const Step& step : steps) {
-        Report(status, step.position, NetText(step.slot));
+        Report(status, step.position, SlotText(step.slot));
         link.Send(step.frame);
         if (!UdpAddressAckCheck(step.item, link.Receive()))
             return step.failure;
         LinkSleep(pauses.AddressSetPause);
     }
-    Report(status, 100, NetText(1250));
+    Report(status, 100, SlotText(1250));
     link.SetCard(request.cardIP, cardPort);
     link.Send(RestartFrame());
     return AddressSetOutcome::Done;
@@ -134,12 +129,12 @@ AddressSetOutcome SetAddressesSerial(SerialPort& port, const AddressSetRequest& 
     };
     port.SetWriteTimeout(timings.SerialWriteTimeout);
     for (const Step& step : steps) {
-        Report(status, step.position, NetText(step.slot));
+        Report(status, step.position, SlotText(step.slot));
         if (!WriteFrame(port, step.frame) || !ReadCardAnswer(port, SerialCheck::NetworkDialog, timings))
             return step.failure;
     }
     WriteFrame(port, RestartFrame());
-    Report(status, 100, NetText(1260));
+    Report(status, 100, SlotText(1260));
     return AddressSetOutcome::Done;
 }
 

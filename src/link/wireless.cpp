@@ -16,11 +16,6 @@ namespace korva {
 
 namespace {
 
-QString WirelessText(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 bool WriteByte(SerialPort& port, char byte)
 {
     return port.Write(&byte, 1) == 1;
@@ -90,7 +85,7 @@ void WirelessTransfer::OnSendDataWireless(const QString& cardFile)
         progress.CloseProgress();
         ReleaseLinkState(view_);
         if (slot)
-            Message(WirelessText(slot));
+            Message(SlotText(slot));
     };
     if (running_) { // the link state was taken from under a running transfer
         fail(0);
@@ -143,7 +138,7 @@ void WirelessTransfer::OnSendDataWireless(const QString& cardFile)
     }
     running_ = true;
     mailbox_.Start();
-    progress.StepProgress(2, 50, WirelessText(508));
+    progress.StepProgress(2, 50, SlotText(508));
 }
 
 bool WirelessTransfer::Wait(std::chrono::microseconds time)
@@ -251,7 +246,7 @@ WirelessResult RunWirelessHandshake(WirelessLine& line, const QByteArray& file, 
             purgeAndWrite('I');
             break;
         case WirelessReaction::EraseStep:
-            hooks.Step(1, 2, WirelessText(509));
+            hooks.Step(1, 2, SlotText(509));
             break;
         case WirelessReaction::SendS:
             purgeAndWrite('S');
@@ -262,9 +257,9 @@ WirelessResult RunWirelessHandshake(WirelessLine& line, const QByteArray& file, 
         case WirelessReaction::EraseWait:
             for (int i = 1; i <= 49 && !ended; ++i) {
                 if (i % 5 == 0)
-                    hooks.Step(1, 0, WirelessText(510));
+                    hooks.Step(1, 0, SlotText(510));
                 ended = !hooks.Wait(t.EraseWaitStep);
-                hooks.Step(0, 2, WirelessText(511));
+                hooks.Step(0, 2, SlotText(511));
             }
             break;
         case WirelessReaction::Data:
@@ -307,19 +302,19 @@ void WirelessTransfer::Finish(std::uint64_t run, Outcome outcome, int polls)
     case Outcome::Success:
         progress.CloseProgress();
         progress.ResetProgress();
-        Message(WirelessText(529), WirelessText(572));
+        Message(SlotText(529), SlotText(572));
         ReleaseLinkState(view_);
         break;
     case Outcome::TimedOut:
         progress.CloseProgress();
         ReleaseLinkState(view_);
-        Message(WirelessText(528));
+        Message(SlotText(528));
         break;
     case Outcome::WriteFailed:
         progress.CloseProgress();
         progress.ResetProgress();
         ReleaseLinkState(view_);
-        Message(WirelessText(528));
+        Message(SlotText(528));
         break;
     case Outcome::Cancelled:
         progress.CloseProgress();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <climits>
 #include <memory>
 #include <span>
 
@@ -11,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/font.h"
+#include "platform/intmath.h"
 
 namespace korva {
 
@@ -25,10 +25,7 @@ struct Rect {
     int Width() const { return Saturate(static_cast<long long>(right) - left); }
     int Height() const { return Saturate(static_cast<long long>(bottom) - top); }
     bool IsEmpty() const { return right <= left || bottom <= top; }
-    static int Saturate(long long v)
-    {
-        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-    }
+    static int Saturate(long long v) { return SaturateToInt32(v); }
     bool operator==(const Rect&) const = default;
 };
 

@@ -1,9 +1,7 @@
 #include "shell/controlwindow.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "shell/ledview.h"
 #include "shell/records.h"
 
@@ -60,11 +58,7 @@ namespace {
 // Positions come from project files too: a sum past the int range saturates.
 QPoint AddSaturated(QPoint a, QPoint b)
 {
-    auto add = [](int x, int y) {
-        const long long sum = (long long)x + y;
-        return int(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    };
-    return {add(a.x(), b.x()), add(a.y(), b.y())};
+    return {SaturateToInt32(std::int64_t(a.x()) + b.x()), SaturateToInt32(std::int64_t(a.y()) + b.y())};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "compiler/bitplanes.h"
 #include "shell/ledparameterset.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "shell/areahost.h"
@@ -52,8 +53,6 @@ std::vector<QString> Cells(const QString& text, int width)
 }
 
 bool CellUsable(int w, int h) { return w > 0 && h > 0 && w <= kMaxCell && h <= kMaxCell; }
-
-long long StripRoundUp32(long long n) { return (n + 31) / 32 * 32; }
 
 // Draws the cells into a strip `rows` tall (the rows that are packed, so the packing
 // never reads outside it) and packs it. Each cell is drawn into a cleared cell bitmap
@@ -167,7 +166,7 @@ std::vector<std::uint8_t> RenderGlyphStrip(int cellWidth, int cellHeight, GlyphS
         return {};
     const std::vector<QString> cells = Cells(text, doubleByte ? 2 : 1);
     const long long count = (long long)cells.size();
-    const long long width = StripRoundUp32(count * (vertical ? ch : cw));
+    const long long width = RoundUp32(count * (vertical ? ch : cw));
     const int rows = vertical ? cw : ch;
     if (width * rows > kMaxStripPixels)
         return {};
@@ -194,7 +193,7 @@ std::vector<std::uint8_t> RenderWideGlyphStrip(int cellHeight, GlyphStripScreen 
     const std::vector<QString> cells = Cells(text, 4);
     // Room for twice the entries: n/2 cells of ch, n the text's byte count.
     const long long bytes = GbkLength(text);
-    const long long width = StripRoundUp32(bytes / 2 * ch);
+    const long long width = RoundUp32(bytes / 2 * ch);
     const int rows = cw;
     if (width * rows > kMaxStripPixels)
         return {};

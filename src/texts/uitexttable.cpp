@@ -176,6 +176,20 @@ bool UiTextTable::LoadLanguageFile(const QString& path)
         std::unique_lock lock(mutex_);
         shownLanguage_ = LanguageOfFile(path);
     }
+    // A failed file is still held while the table recovers, so when it is the fixed
+    // file of the index the recovery cannot open it and stops at once.
+    return FinishRead(outcome);
+}
+
+bool UiTextTable::LoadLanguage(QIODevice& device)
+{
+    if (!device.isReadable())
+        return false; // as a file that cannot be opened
+    return FinishRead(ReadInto(device));
+}
+
+bool UiTextTable::FinishRead(ReadOutcome outcome)
+{
     switch (outcome) {
     case ReadOutcome::Complete:
         return true;
@@ -184,24 +198,7 @@ bool UiTextTable::LoadLanguageFile(const QString& path)
     case ReadOutcome::Failed:
         break;
     }
-    // No half-read file stays in the table. The failed file is still held, so when it
-    // is the fixed file of the index the recovery cannot open it and stops at once.
-    ApplyLanguage();
-    return false;
-}
-
-bool UiTextTable::LoadLanguage(QIODevice& device)
-{
-    if (!device.isReadable())
-        return false; // as a file that cannot be opened
-    switch (ReadInto(device)) {
-    case ReadOutcome::Complete:
-        return true;
-    case ReadOutcome::CutShort:
-        return false;
-    case ReadOutcome::Failed:
-        break;
-    }
+    // No half-read file stays in the table.
     ApplyLanguage();
     return false;
 }

@@ -102,6 +102,9 @@ public:
 private:
     enum class ReadOutcome { Complete, CutShort, Failed };
     ReadOutcome ReadInto(QIODevice& device);
+    // What a load returns for the outcome of its read; after a failed read the
+    // language of the current index is applied again.
+    bool FinishRead(ReadOutcome outcome);
     void LoadFixedFile(const QString& fileName);
 
     mutable std::shared_mutex mutex_;
@@ -117,5 +120,11 @@ private:
 
 // The program's one table, created with the built-in texts on first use.
 UiTextTable& UiTexts();
+
+// The text of a slot in the program's table.
+inline QString SlotText(int slot)
+{
+    return UiTexts().Text(slot);
+}
 
 } // namespace korva

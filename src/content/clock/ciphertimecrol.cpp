@@ -7,7 +7,9 @@
 #include "compiler/cardcontent.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
+#include "platform/seterror.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -30,11 +32,6 @@ bool DaysOnly(std::int32_t style)
 bool DaysAndTime(std::int32_t style)
 {
     return style >= 4 && style <= 6;
-}
-
-std::int32_t Clamp32(std::int64_t v)
-{
-    return SaturateToInt32(v);
 }
 
 } // namespace
@@ -197,8 +194,7 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
 {
     Pieces.Clear();
     if (!Countable(Target)) {
-        SetCompileError(error,
-                        UiTexts().Format(msg::CountdownDateRange, {Name, FirstYear, LastYear}));
+        SetError(error, UiTexts().Format(msg::CountdownDateRange, {Name, FirstYear, LastYear}));
         return false;
     }
     const InnerBox box = ProgramInnerBoxOf(*this);
@@ -213,8 +209,7 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
     if (box.IsEmpty())
         return true; // nothing to show, nothing for the card
     if (drawing.IsNull()) {
-        SetCompileError(error,
-                        UiTexts().Format(msg::CountdownTooLarge, {Name, qint64(box.Width), qint64(box.Height)}));
+        SetError(error, UiTexts().Format(msg::CountdownTooLarge, {Name, qint64(box.Width), qint64(box.Height)}));
         return false;
     }
 
@@ -226,16 +221,16 @@ bool CCipherTimeCrol::Compile(clockhost::Screen screen, const WallTime& now, QSt
     if (!positions.empty()) {
         const GlyphStrip strip = RenderClockStrip(StripKind::Digits, DigitHeight, ColorRef(DigitColor), screen);
         if (!strip.Rendered()) {
-            SetCompileError(error, QStringLiteral("获取日期字模出错！"));
+            SetError(error, QStringLiteral("获取日期字模出错！"));
             return false;
         }
         const std::int64_t h = DigitHeight;
         const std::int64_t c = h / 2;
         // Where the countdown's cells lie in the centred line.
-        const std::int32_t y = Clamp32(box.Y + std::int64_t(line.ValueTop));
+        const std::int32_t y = SaturateToInt32(box.Y + std::int64_t(line.ValueTop));
         for (const DigitPosition& at : positions) {
-            const std::int32_t x = Clamp32(box.X + std::int64_t(FixedWidth) + at.cells * c + at.heights * h);
-            pieces.Append(StripPiece(strip, at.code, x, y, Clamp32(c), DigitHeight));
+            const std::int32_t x = SaturateToInt32(box.X + std::int64_t(FixedWidth) + at.cells * c + at.heights * h);
+            pieces.Append(StripPiece(strip, at.code, x, y, SaturateToInt32(c), DigitHeight));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "content/text/textareasupport.h"
 #include "shell/controlwindow.h"
 #include "shell/ledparameterset.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
 #include "shell/glyphstrip.h"
 
@@ -18,11 +19,6 @@ const QString& StripFace()
 {
     static const QString face = QStringLiteral("宋体");
     return face;
-}
-
-int PieceRoundUp32(int n)
-{
-    return int((std::int64_t(n) + 31) / 32 * 32);
 }
 
 } // namespace
@@ -98,12 +94,6 @@ bool PiecesForCard(bool compiled, ClockPieceList& pieces, CardContent& out)
     return compiled;
 }
 
-void SetCompileError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 QString StripText(StripKind kind)
 {
     switch (kind) {
@@ -166,8 +156,8 @@ std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Scree
     const bool columns = screen.LedType == BarLed;
     // The common packing lights what lies outside its picture; a black margin up to
     // the next 32 pixels keeps the padding of a background dark.
-    const int paddedW = columns ? w : PieceRoundUp32(w);
-    const int paddedH = columns ? PieceRoundUp32(h) : h;
+    const int paddedW = columns ? w : int(RoundUp32(w));
+    const int paddedH = columns ? int(RoundUp32(h)) : h;
     Bitmap padded(paddedW, paddedH, 0);
     if (padded.IsNull())
         return {};

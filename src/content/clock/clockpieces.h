@@ -64,9 +64,6 @@ TextWndPro BackgroundPiece(const Bitmap& drawing, std::int32_t x, std::int32_t y
 // it holds no pieces between compiles.
 bool PiecesForCard(bool compiled, ClockPieceList& pieces, CardContent& out);
 
-// Sets *error, when asked for, to why a compile failed.
-void SetCompileError(QString* error, const QString& text);
-
 // Piece codes of the date and time kind.
 namespace piece {
 constexpr int Background = 1;

@@ -7,7 +7,9 @@
 #include "compiler/cardcontent.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
+#include "platform/seterror.h"
 #include "texts/builtintexts.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -145,11 +147,6 @@ QString StripFailure(CDateCrol::Element e)
     default:
         return QStringLiteral("获取日期字模出错！");
     }
-}
-
-std::int32_t DateClamp32(std::int64_t v)
-{
-    return SaturateToInt32(v);
 }
 
 } // namespace
@@ -309,8 +306,8 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
         if (e != FixedTextElement) {
             // The card's pieces cover these with their strips' cells.
             const Bitmap cells = SampleCells(texts[i], HeightOf(look, e), ColourOf(look, e));
-            dc.BitBlt(DateClamp32(layout.Left[i]), DateClamp32(layout.Top[i]), cells.Width(), cells.Height(), cells,
-                      0, 0);
+            dc.BitBlt(SaturateToInt32(layout.Left[i]), SaturateToInt32(layout.Top[i]), cells.Width(), cells.Height(),
+                      cells, 0, 0);
             continue;
         }
         dc.SelectFont(TextFontOf(look));
@@ -318,8 +315,9 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
         // Within its own box: at small heights a glyph reaches past its cell, which
         // would light pixels the box does not hold wherever the fixed text is not the
         // tallest or widest element.
-        const Rect box{DateClamp32(layout.Left[i]), DateClamp32(layout.Top[i]),
-                       DateClamp32(layout.Left[i] + layout.Widths[i]), DateClamp32(layout.Top[i] + HeightOf(look, e))};
+        const Rect box{SaturateToInt32(layout.Left[i]), SaturateToInt32(layout.Top[i]),
+                       SaturateToInt32(layout.Left[i] + layout.Widths[i]),
+                       SaturateToInt32(layout.Top[i] + HeightOf(look, e))};
         dc.TextOut(box.left, box.top, texts[i], box);
     }
     return drawing;
@@ -330,8 +328,8 @@ void CDateCrol::Keep(const Layout& layout)
     for (int i = 0; i < ElementCount; ++i) {
         if (!layout.TakesPart[i])
             continue;
-        ElementX[i] = DateClamp32(layout.X + layout.Left[i]);
-        ElementY[i] = DateClamp32(layout.Y + layout.Top[i]);
+        ElementX[i] = SaturateToInt32(layout.X + layout.Left[i]);
+        ElementY[i] = SaturateToInt32(layout.Y + layout.Top[i]);
         ElementWidth[i] = layout.Widths[i];
     }
 }
@@ -377,8 +375,7 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
         return true; // nothing to show, nothing for the card
     const Bitmap drawing = Render(*this, layout, texts);
     if (drawing.IsNull()) {
-        SetCompileError(error,
-                        UiTexts().Format(msg::DateTooLarge, {Name, qint64(layout.Width), qint64(layout.Height)}));
+        SetError(error, UiTexts().Format(msg::DateTooLarge, {Name, qint64(layout.Width), qint64(layout.Height)}));
         return false;
     }
 
@@ -408,11 +405,12 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
                                                    : StripKind::Digits;
         const GlyphStrip strip = RenderClockStrip(kind, h, ColourOf(*this, e), screen);
         if (!strip.Rendered()) {
-            SetCompileError(error, StripFailure(e));
+            SetError(error, StripFailure(e));
             return false;
         }
         auto add = [&](int code, std::int64_t at, int cellWidth, std::int64_t stripOffset) {
-            pieces.Append(StripPiece(strip, code, DateClamp32(x + at), y, cellWidth, h, DateClamp32(stripOffset)));
+            pieces.Append(
+                StripPiece(strip, code, SaturateToInt32(x + at), y, cellWidth, h, SaturateToInt32(stripOffset)));
         };
         if (e == WeekdayElement) {
             add(piece::Weekday, 2 * std::int64_t(h), h, 0);
@@ -427,7 +425,7 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
         }
     }
 
-    pieces.Prepend(BackgroundPiece(drawing, DateClamp32(layout.X), DateClamp32(layout.Y), screen));
+    pieces.Prepend(BackgroundPiece(drawing, SaturateToInt32(layout.X), SaturateToInt32(layout.Y), screen));
     Pieces = std::move(pieces);
     return true;
 }

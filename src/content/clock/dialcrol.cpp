@@ -10,7 +10,9 @@
 #include "compiler/bitplanes.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
+#include "platform/seterror.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -31,11 +33,6 @@ std::int64_t Trunc(double v)
 {
     constexpr double limit = 4.0e18;
     return std::int64_t(std::clamp(v, -limit, limit));
-}
-
-std::int32_t DialClamp32(std::int64_t v)
-{
-    return SaturateToInt32(v);
 }
 
 Point64 Shifted(Point64 p, Point64 by)
@@ -315,11 +312,11 @@ Bitmap CDialCrol::RenderAt(const DialLook& look, int width, int height, const Wa
 void CDialCrol::TakeInnerSize(std::int64_t width, std::int64_t height)
 {
     if (height != LastHeight && width != LastWidth) {
-        TextPos = QPoint(DialClamp32(width / 4), DialClamp32(height / 4));
-        LastWidth = DialClamp32(width);
-        LastHeight = DialClamp32(height);
+        TextPos = QPoint(SaturateToInt32(width / 4), SaturateToInt32(height / 4));
+        LastWidth = SaturateToInt32(width);
+        LastHeight = SaturateToInt32(height);
     }
-    Diameter = DialClamp32(std::min(width, height));
+    Diameter = SaturateToInt32(std::min(width, height));
 }
 
 void CDialCrol::Cost(CostParts& parts) const
@@ -394,10 +391,10 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
 
     TextWndPro record;
     record.Code = 0;
-    record.X = DialClamp32(ProgramPos.x() + b);
-    record.Y = DialClamp32(ProgramPos.y() + b);
-    record.Width = DialClamp32(w);
-    record.Height = DialClamp32(h);
+    record.X = SaturateToInt32(ProgramPos.x() + b);
+    record.Y = SaturateToInt32(ProgramPos.y() + b);
+    record.Width = SaturateToInt32(w);
+    record.Height = SaturateToInt32(h);
 
     ClockPieceList pieces;
     pieces.Append(record);
@@ -417,8 +414,7 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
     const std::int64_t rows = turned ? w : h; // the strip's height
     const std::int64_t stripWidth = StripWidth(f);
     if (rows > MaxRenderPixels / stripWidth) {
-        SetCompileError(error,
-                        UiTexts().Format(msg::DialStripsTooLarge, {Name, qint64(stripWidth), qint64(rows)}));
+        SetError(error, UiTexts().Format(msg::DialStripsTooLarge, {Name, qint64(stripWidth), qint64(rows)}));
         return false;
     }
     const std::int64_t bytesPerRow = stripWidth / 8;
@@ -453,8 +449,8 @@ bool CDialCrol::Compile(clockhost::Screen screen, QString* error)
         }
         TextWndPro piece = record;
         piece.Code = hand;
-        piece.BytesPerRow = DialClamp32(bytesPerRow);
-        piece.Length = DialClamp32(std::int64_t(strip.size()));
+        piece.BytesPerRow = SaturateToInt32(bytesPerRow);
+        piece.Length = SaturateToInt32(std::int64_t(strip.size()));
         piece.Buffer = std::make_shared<const std::vector<std::uint8_t>>(std::move(strip));
         pieces.Append(std::move(piece));
     }

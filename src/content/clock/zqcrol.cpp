@@ -3,7 +3,9 @@
 #include "compiler/cardcontent.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
+#include "platform/seterror.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -16,11 +18,6 @@ constexpr int LabelSlot = 466;
 constexpr int DigitFaceSlot = 468;
 constexpr int FirstSampleSlot = 469;
 constexpr int DigitWeight = 500;
-
-std::int32_t ZqClamp32(std::int64_t v)
-{
-    return SaturateToInt32(v);
-}
 
 } // namespace
 
@@ -133,8 +130,7 @@ bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
     if (box.IsEmpty())
         return true; // nothing to show, nothing for the card
     if (drawing.IsNull()) {
-        SetCompileError(error,
-                        UiTexts().Format(msg::TemperatureTooLarge, {Name, qint64(box.Width), qint64(box.Height)}));
+        SetError(error, UiTexts().Format(msg::TemperatureTooLarge, {Name, qint64(box.Width), qint64(box.Height)}));
         return false;
     }
 
@@ -144,15 +140,15 @@ bool CZqCrol::Compile(clockhost::Screen screen, QString* error)
         const GlyphStrip strip =
             RenderClockStrip(StripKind::Temperature, DigitHeight, ColorRef(DigitColor), screen);
         if (!strip.Rendered()) {
-            SetCompileError(error, QStringLiteral("获取日期字模出错！"));
+            SetError(error, QStringLiteral("获取日期字模出错！"));
             return false;
         }
         const std::int64_t cell = DigitHeight / 2;
         // Where the reading's cells lie in the centred line.
-        const std::int32_t y = ZqClamp32(box.Y + std::int64_t(line.ValueTop));
+        const std::int32_t y = SaturateToInt32(box.Y + std::int64_t(line.ValueTop));
         for (const DigitWindow& window : windows) {
-            const std::int32_t x = ZqClamp32(box.X + std::int64_t(TextExtent) + window.cell * cell);
-            pieces.Append(StripPiece(strip, window.code, x, y, ZqClamp32(cell), DigitHeight));
+            const std::int32_t x = SaturateToInt32(box.X + std::int64_t(TextExtent) + window.cell * cell);
+            pieces.Append(StripPiece(strip, window.code, x, y, SaturateToInt32(cell), DigitHeight));
         }
     }
 

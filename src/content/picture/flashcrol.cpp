@@ -21,28 +21,15 @@
 #include "platform/loadcontext.h"
 #include "platform/archive.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "texts/messageslots.h"
 #include "platform/costbudget.h"
+#include "platform/seterror.h"
 #include "texts/costtexts.h"
 #include "shell/openprogress.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
-
-namespace {
-
-void FlashSetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
-int FlashRoundUp32(int v)
-{
-    return int((std::int64_t(v) + 31) / 32 * 32);
-}
-
-} // namespace
 
 CFlashCrol::CFlashCrol()
     : FileName(UiTexts().Text(FileNameSlot)), pictures_(std::make_shared<const FlashPictures>())
@@ -483,47 +470,46 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     inner.Width = SaturateToInt32(Width - 2 * b);
     inner.Height = SaturateToInt32(Height - 2 * b);
     if (inner.IsEmpty()) {
-        FlashSetError(error, UiTexts().Format(msg::NoRoomForAnimation, {Name}));
+        SetError(error, UiTexts().Format(msg::NoRoomForAnimation, {Name}));
         return false;
     }
     if (!inner.Drawable()) {
-        FlashSetError(error,
-                      UiTexts().Format(msg::AnimationNotDrawable, {Name, qint64(inner.Width), qint64(inner.Height)}));
+        SetError(error, UiTexts().Format(msg::AnimationNotDrawable, {Name, qint64(inner.Width), qint64(inner.Height)}));
         return false;
     }
     // Lines are padded to whole words with dark pixels: the picture is made that large.
     const bool columns = screen.LedType == BarLed;
-    const int w = columns ? inner.Width : FlashRoundUp32(inner.Width);
-    const int h = columns ? FlashRoundUp32(inner.Height) : inner.Height;
+    const int w = columns ? inner.Width : int(RoundUp32(inner.Width));
+    const int h = columns ? int(RoundUp32(inner.Height)) : inner.Height;
     const std::int64_t planeBytes = std::int64_t(w) * h / 8;
     try {
         DecodeFramesNow();
     } catch (const OpenCancelled&) {
         if (OpeningProject())
             throw;
-        FlashSetError(error, QStringLiteral("%1: %2").arg(Name, UiTexts().Text(628)));
+        SetError(error, QStringLiteral("%1: %2").arg(Name, UiTexts().Text(628)));
         return false;
     }
     const std::shared_ptr<const FlashPictures> pictures = pictures_;
     // Fewer frames than the file holds are never sent as the whole animation.
     if (pictures->TimedOut) {
-        FlashSetError(error, UiTexts().Format(msg::AnimationNotShownInTime, {Name}));
+        SetError(error, UiTexts().Format(msg::AnimationNotShownInTime, {Name}));
         return false;
     }
     if (pictures->TooLarge) {
-        FlashSetError(error, pictures->Error);
+        SetError(error, pictures->Error);
         return false;
     }
     const int n = pictures->Count();
     const std::int64_t frames = std::max(FlashUsedCount(n, FramesToUse), 1);
     if (frames * PlaneCount(screen.Color) * planeBytes > MaxCardBytes) {
-        FlashSetError(error,
-                      UiTexts().Format(msg::AnimationTooManyFrames, {Name, qint64(frames), inner.Width, inner.Height}));
+        SetError(error,
+                 UiTexts().Format(msg::AnimationTooManyFrames, {Name, qint64(frames), inner.Width, inner.Height}));
         return false;
     }
     Bitmap picture(w, h, 0);
     if (picture.IsNull()) {
-        FlashSetError(error, QString::fromLatin1("Out of system resources"));
+        SetError(error, QString::fromLatin1("Out of system resources"));
         return false;
     }
     const QRect box(0, 0, inner.Width, inner.Height);

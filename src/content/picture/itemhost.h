@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include <QByteArray>
 #include <QString>
 
 namespace korva {
@@ -21,5 +24,12 @@ ItemScreen ScreenOf(const CControlWindow& item);
 
 // Shows a message about the item to the user of its view (nothing outside a view).
 void TellUser(const CControlWindow& item, const QString& text);
+
+// The item's file kept in its record: the bytes and their count, empty when the file
+// cannot be read; a file too large to keep is left out and the user told. True when
+// bytes were kept.
+bool CacheItemFile(const CControlWindow& item, const QString& path, QByteArray& bytes, std::int32_t& size);
+// The kept bytes written back to the item's file, only inside the private item folder.
+bool RestoreItemFile(const QString& path, const QByteArray& bytes, std::int32_t size);
 
 } // namespace korva

@@ -22,11 +22,6 @@ namespace {
 constexpr qint64 kMinPageRecordBytes = 4 * 7 + 2 + 4 + BitmapFileHeaderSize;
 constexpr int kTrailingZeros = 14;
 
-std::int64_t ItemPageRoundUp32(std::int64_t n)
-{
-    return (n + 31) / 32 * 32;
-}
-
 [[noreturn]] void ThrowPastEnd(const Archive& ar)
 {
     throw ArchiveException(ArchiveException::Cause::BadFormat,
@@ -94,11 +89,7 @@ PINGDATA MakePage(QSize size, std::uint8_t entryOn, std::int32_t entryEffect, st
 
 std::int64_t PlaneBytes(QSize page, int ledType)
 {
-    const std::int64_t w = page.width();
-    const std::int64_t h = page.height();
-    if (w <= 0 || h <= 0)
-        return 0;
-    return ledType == 2 ? w * ItemPageRoundUp32(h) / 8 : ItemPageRoundUp32(w) * h / 8;
+    return PackedPlaneBytes(page.width(), page.height(), ledType);
 }
 
 bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType, std::vector<std::uint8_t>& data)

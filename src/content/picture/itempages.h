@@ -70,9 +70,7 @@ PINGDATA MakePage(QSize size, std::uint8_t entryOn, std::int32_t entryEffect, st
                   std::int32_t stayTime, std::uint8_t exitOn, std::int32_t exitEffect, std::int32_t exitSpeed,
                   const CControlWindow& item, std::shared_ptr<Bitmap> bitmap);
 
-// Bytes of one page's plane: on horizontal screens the width raised to a multiple of
-// 32 times the height, on vertical screens the width times the height raised to a
-// multiple of 32; divided by 8. 0 for an empty page.
+// Bytes of one page's plane as the packing makes it (PackedPlaneBytes).
 std::int64_t PlaneBytes(QSize page, int ledType);
 
 // Packs the pages into card bit planes, page by page (on two-colour screens each

@@ -283,19 +283,12 @@ int CPhotocaptionCrol::PageCount() const
 
 bool CPhotocaptionCrol::CacheFile()
 {
-    bool tooLarge = false;
-    ReadItemFile(FilePath, FileBytes, &tooLarge);
-    FileSize = std::int32_t(FileBytes.size());
-    if (tooLarge)
-        TellUser(*this, UiTexts().Format(msg::FileTooLargeToKeep, {FilePath, MaxItemFileBytes >> 20}));
-    return FileSize > 0;
+    return CacheItemFile(*this, FilePath, FileBytes, FileSize);
 }
 
 bool CPhotocaptionCrol::RestoreFile()
 {
-    if (IsNoFile(FilePath) || FileSize <= 0)
-        return false;
-    return WriteItemFile(FilePath, FileBytes);
+    return RestoreItemFile(FilePath, FileBytes, FileSize);
 }
 
 void CPhotocaptionCrol::Serialize(Archive& ar)

@@ -17,6 +17,7 @@
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
 #include "platform/painter.h"
+#include "platform/seterror.h"
 #include "shell/areahost.h"
 #include "shell/openprogress.h"
 #include "texts/messageslots.h"
@@ -30,12 +31,6 @@ std::function<void(const Archive&, int)>& LoadWaitFunction()
 {
     static std::function<void(const Archive&, int)> wait = [](const Archive& ar, int ms) { OpenWait(ar, ms); };
     return wait;
-}
-
-void PhotoSetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
 }
 
 // The page list an item shows, plays and compiles.
@@ -855,7 +850,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             if (packed->PageMode != 1 && packed->PageMode != 2)
                 return;
         if (!packed->Compile(screen.Color, screen.LedType)) {
-            PhotoSetError(error, UiTexts().Format(msg::ItemPagesTooLarge, {Name, packed->ItemName}));
+            SetError(error, UiTexts().Format(msg::ItemPagesTooLarge, {Name, packed->ItemName}));
             ok = false;
             return;
         }

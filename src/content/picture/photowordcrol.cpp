@@ -279,19 +279,12 @@ int CPhotowordCrol::PageCount() const
 
 bool CPhotowordCrol::CacheFile()
 {
-    bool tooLarge = false;
-    ReadItemFile(FilePath, FileBytes, &tooLarge);
-    FileSize = std::int32_t(FileBytes.size());
-    if (tooLarge)
-        TellUser(*this, UiTexts().Format(msg::FileTooLargeToKeep, {FilePath, MaxItemFileBytes >> 20}));
-    return FileSize > 0;
+    return CacheItemFile(*this, FilePath, FileBytes, FileSize);
 }
 
 bool CPhotowordCrol::RestoreFile()
 {
-    if (IsNoFile(FilePath) || FileSize <= 0)
-        return false;
-    return WriteItemFile(FilePath, FileBytes);
+    return RestoreItemFile(FilePath, FileBytes, FileSize);
 }
 
 void CPhotowordCrol::Serialize(Archive& ar, int fileVersion)

@@ -7,9 +7,9 @@
 #include "compiler/bitplanes.h"
 #include "compiler/cardcontent.h"
 #include "content/text/pagepictures.h"
-#include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
@@ -23,11 +23,6 @@ namespace {
 // up to the bound.
 constexpr std::int64_t MaxPagePixels = std::int64_t(1) << 26;
 constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
-
-int RoundUp32(int n)
-{
-    return int((std::int64_t(n) + 31) / 32 * 32);
-}
 
 std::int64_t PageLimit(int width, int height)
 {
@@ -206,7 +201,7 @@ int CCaptionCrol::CharsPerPage(int width, int spacing, int averageWidth)
     std::int64_t c = std::int64_t(width) / step;
     if (c % 2 != 0)
         c -= 1; // whole double-byte characters
-    return int(std::clamp<std::int64_t>(c, INT_MIN, INT_MAX));
+    return SaturateToInt32(c);
 }
 
 std::vector<QByteArray> CCaptionCrol::CutByCharacters(const QByteArray& gbk, int c)
@@ -418,20 +413,7 @@ void CCaptionCrol::BuildScrollPages()
 
 void CCaptionCrol::PlayPreview()
 {
-    const PreviewPlayer* player = CurrentPreviewPlayer();
-    if (!player || !player->Animator)
-        return;
-    // The page count is read again before every page: the UI thread may rebuild.
-    for (std::size_t i = 0;; ++i) {
-        const PreviewState::Snapshot state = preview_.Take();
-        if (i >= state.Pages->size())
-            break;
-        if (!player->IsRunning())
-            continue;
-        const Bitmap* oldPage = i > 0 ? (*state.Pages)[i - 1].PageBitmap.get() : nullptr;
-        const Bitmap* newPage = (*state.Pages)[i].PageBitmap.get();
-        player->Animator->PlayEffects(state.Area, state.Effects, oldPage, newPage);
-    }
+    preview_.PlayPages();
 }
 
 void CCaptionCrol::Compile()
@@ -458,9 +440,7 @@ void CCaptionCrol::CompilePages(int colorMode, int ledType)
         // a full page is never cut off at the inner edge.
         const int c = CharsPerPage(inner.Width, CharSpacing, renderer.AverageWidth());
         const std::vector<QByteArray> texts = CutByCharacters(ToGbk(Text), c);
-        const std::int64_t pageBytes = ledType == 2
-                                           ? std::int64_t(inner.Width) * RoundUp32(inner.Height) / 8
-                                           : std::int64_t(inner.Height) * RoundUp32(inner.Width) / 8;
+        const std::int64_t pageBytes = PackedPlaneBytes(inner.Width, inner.Height, ledType);
         const std::int64_t limit = CardPageLimit(pageBytes * PlaneCount(colorMode));
         for (std::size_t p = 0; p < texts.size() && std::int64_t(p) < limit; ++p) {
             const Bitmap page = renderer.Page(texts[p], inner.Width, inner.Height);
@@ -483,21 +463,20 @@ void CCaptionCrol::CompileScroll(int colorMode, int ledType)
         const int h = inner.Height;
         const std::int64_t strip = StripWidth(CellWidth(gbk, CharWidth, CharSpacing), w);
         const bool columns = ledType == 2;
-        const std::int64_t pageBytes =
-            columns ? std::int64_t(w) * RoundUp32(h) / 8 : std::int64_t(h) * RoundUp32(w) / 8;
+        const std::int64_t pageBytes = PackedPlaneBytes(w, h, ledType);
         const std::int64_t windows = std::min(strip / w, CardPageLimit(pageBytes * PlaneCount(colorMode)));
         const Renderer::Strip laid = renderer.Lay(gbk, w, windows + RoundUp32(w) / w + 2);
         for (std::int64_t k = 0; k < windows; ++k) {
             if (columns) {
                 // Rows H to H + 9 come from the strip (black); below it everything is lit.
                 const Bitmap window = renderer.Window(laid, k, w, w, h + 10, h);
-                const auto packed = PackBitPlanes(window, w, RoundUp32(h), colorMode, ledType, LitThreshold);
+                const auto packed = PackBitPlanes(window, w, int(RoundUp32(h)), colorMode, ledType, LitThreshold);
                 CardData.insert(CardData.end(), packed.begin(), packed.end());
             } else {
                 // The padding columns show what follows in the strip, up to its end.
                 const int span = int(std::min<std::int64_t>(RoundUp32(w), strip - k * w));
                 const Bitmap window = renderer.Window(laid, k, w, span, h, h);
-                const auto packed = PackBitPlanes(window, RoundUp32(w), h, colorMode, ledType, LitThreshold);
+                const auto packed = PackBitPlanes(window, int(RoundUp32(w)), h, colorMode, ledType, LitThreshold);
                 CardData.insert(CardData.end(), packed.begin(), packed.end());
             }
         }

@@ -6,11 +6,11 @@
 #include "compiler/bitplanes.h"
 #include "compiler/cardcontent.h"
 #include "content/text/pagepictures.h"
-#include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/pageanimator.h"
 #include "shell/areahost.h"
 #include "platform/archivefields.h"
+#include "platform/intmath.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
@@ -23,11 +23,6 @@ namespace {
 // keeps the pages up to the bound.
 constexpr std::int64_t MovingMaxPagePixels = std::int64_t(1) << 26;
 constexpr std::int64_t MovingMaxCardBytes = std::int64_t(64) << 20;
-
-int MovingRoundUp32(int n)
-{
-    return int((std::int64_t(n) + 31) / 32 * 32);
-}
 
 } // namespace
 
@@ -189,7 +184,7 @@ int CMovingCrol::TopOffsetFor(const Measure& measure, int h) const
 std::vector<CMovingCrol::PageKey> CMovingCrol::LayPages(const Layout& layout, const Measure& measure, int w, int h,
                                                         bool strokes) const
 {
-    const int p = MovingRoundUp32(w);
+    const int p = int(RoundUp32(w));
     auto offsetOf = [&](std::size_t line) -> std::int64_t {
         const std::int64_t lw = line < measure.LineWidths.size() ? measure.LineWidths[line] : 0;
         switch (HorzAlign) {
@@ -322,19 +317,7 @@ void CMovingCrol::Draw()
 
 void CMovingCrol::PlayPreview()
 {
-    const PreviewPlayer* player = CurrentPreviewPlayer();
-    if (!player || !player->Animator)
-        return;
-    for (std::size_t i = 0;; ++i) {
-        const PreviewState::Snapshot state = preview_.Take();
-        if (i >= state.Pages->size())
-            break;
-        if (!player->IsRunning())
-            continue;
-        const Bitmap* oldPage = i > 0 ? (*state.Pages)[i - 1].PageBitmap.get() : nullptr;
-        const Bitmap* newPage = (*state.Pages)[i].PageBitmap.get();
-        player->Animator->PlayEffects(state.Area, state.Effects, oldPage, newPage);
-    }
+    preview_.PlayPages();
 }
 
 void CMovingCrol::Compile()
@@ -352,9 +335,7 @@ void CMovingCrol::Compile(int colorMode, int ledType)
         const int w = inner.Width;
         const int h = inner.Height;
         const bool columns = ledType == 2;
-        const std::int64_t pageBytes =
-            (columns ? std::int64_t(w) * MovingRoundUp32(h) : std::int64_t(h) * MovingRoundUp32(w)) / 8
-            * PlaneCount(colorMode);
+        const std::int64_t pageBytes = PackedPlaneBytes(w, h, ledType) * PlaneCount(colorMode);
         const std::int64_t limit = MovingMaxCardBytes / std::max<std::int64_t>(pageBytes, 1);
         CardData.reserve(std::size_t(std::min<std::int64_t>(limit, std::int64_t(pages->size())) * pageBytes));
         for (std::size_t i = 0; i < pages->size() && std::int64_t(i) < limit; ++i) {
@@ -363,7 +344,7 @@ void CMovingCrol::Compile(int colorMode, int ledType)
             // Rows: the padding columns inside a page's bitmap are black, those past it
             // (the last page is only W wide) lit. Columns: rows past H are lit.
             const auto packed = columns ? PackBitPlanes(page, w, h, colorMode, ledType, LitThreshold)
-                                        : PackBitPlanes(page, MovingRoundUp32(w), h, colorMode, ledType, LitThreshold);
+                                        : PackBitPlanes(page, int(RoundUp32(w)), h, colorMode, ledType, LitThreshold);
             CardData.insert(CardData.end(), packed.begin(), packed.end());
         }
     }

@@ -1,7 +1,6 @@
 #include "content/text/textareasupport.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "content/text/textlook.h"
 #include "shell/ledparameterset.h"
@@ -62,11 +61,6 @@ std::int64_t EstimateRowBytes(int width)
         return 0;
     const std::int64_t bytes = width / 8;
     return (bytes + 3) / 4 * 4;
-}
-
-std::int32_t SaturateToInt32(std::int64_t value)
-{
-    return std::int32_t(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
 void ReportSizeChange(CControlWindow& area)

@@ -8,6 +8,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/font.h"
+#include "platform/intmath.h"
 
 namespace korva {
 
@@ -50,8 +51,6 @@ bool EstimatedColorMode(int colorMode);
 // Bytes of one card row in the size estimates: width div 8 raised to a multiple of 4
 // (a width of zero or less counts 0).
 std::int64_t EstimateRowBytes(int width);
-
-std::int32_t SaturateToInt32(std::int64_t value);
 
 // When the area's DataSize differs from its ReportedSize: the project, program and
 // area totals move by the difference and the tree gets the three size labels

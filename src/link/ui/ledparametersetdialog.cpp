@@ -25,11 +25,6 @@ namespace korva {
 
 namespace {
 
-QString LedText(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 const QString kScanNote = QStringLiteral(
     "可通过控制卡上的扫描设置按键设置扫描方式，当每按一次该按键控制卡会切换一种扫描方式，"
     "根据单元板的扫描方式不同，可以切换到当前对应的扫描方式。");
@@ -48,7 +43,7 @@ QStringList WiringTexts(int scanSlot)
     QStringList texts;
     for (const ScanTypeRow& row : ScanTypeRows())
         if (row.scanSlot == scanSlot)
-            texts.append(LedText(row.wiringSlot));
+            texts.append(SlotText(row.wiringSlot));
     return texts;
 }
 
@@ -81,13 +76,13 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     : QDialog(parent), values_(values), link_(link)
 {
     setObjectName(QStringLiteral("162"));
-    setWindowTitle(LedText(699));
+    setWindowTitle(SlotText(699));
     CLedParameterSet& r = values_.record;
 
     // The scan type travels through: the lists select, OK reads their selection.
     const int scanSlots[] = {1039, 1038, 1037};
     for (int slot : scanSlots)
-        scanTexts_.append(LedText(slot));
+        scanTexts_.append(SlotText(slot));
     scanIndex_ = ShownIndex(scanTexts_, r.ScanText);
     if (const int exact = int(scanTexts_.indexOf(r.ScanText)); exact >= 0) {
         wiringTexts_ = WiringTexts(scanSlots[exact]);
@@ -98,18 +93,18 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
         r.ScanFrequency = 50;
 
     // Screen.
-    auto* screen = LedNamed(new QGroupBox(LedText(700), this), 1233);
+    auto* screen = LedNamed(new QGroupBox(SlotText(700), this), 1233);
     auto* screenGrid = new QGridLayout(screen);
     width_ = LedNamed(new QLineEdit(QString::number(r.LedWidth), screen), 1091);
     height_ = LedNamed(new QLineEdit(QString::number(r.LedHeight), screen), 1001);
-    screenGrid->addWidget(IdLabel(LedText(701), 1234, screen), 0, 0);
+    screenGrid->addWidget(IdLabel(SlotText(701), 1234, screen), 0, 0);
     screenGrid->addWidget(width_, 0, 1);
-    screenGrid->addWidget(IdLabel(LedText(702), 1235, screen), 1, 0);
+    screenGrid->addWidget(IdLabel(SlotText(702), 1235, screen), 1, 0);
     screenGrid->addWidget(height_, 1, 1);
-    oneColor_ = LedNamed(new QRadioButton(LedText(703), screen), 1045);
-    twoColor_ = LedNamed(new QRadioButton(LedText(704), screen), 1048);
-    horizontal_ = LedNamed(new QRadioButton(LedText(705), screen), 1046);
-    vertical_ = LedNamed(new QRadioButton(LedText(706), screen), 1049);
+    oneColor_ = LedNamed(new QRadioButton(SlotText(703), screen), 1045);
+    twoColor_ = LedNamed(new QRadioButton(SlotText(704), screen), 1048);
+    horizontal_ = LedNamed(new QRadioButton(SlotText(705), screen), 1046);
+    vertical_ = LedNamed(new QRadioButton(SlotText(706), screen), 1049);
     auto* colours = new QButtonGroup(this);
     colours->addButton(oneColor_);
     colours->addButton(twoColor_);
@@ -127,15 +122,15 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     screenGrid->addWidget(vertical_, 3, 1);
 
     // Scan frequency.
-    auto* scan = LedNamed(new QGroupBox(LedText(707), this), 1236);
+    auto* scan = LedNamed(new QGroupBox(SlotText(707), this), 1236);
     auto* scanGrid = new QGridLayout(scan);
     range_ = IdLabel(QString(), 1124, scan);
     frequency_ = LedNamed(new QLineEdit(scan), 1123);
-    auto* sendSerial = LedNamed(new QPushButton(LedText(710), scan), 1122);
+    auto* sendSerial = LedNamed(new QPushButton(SlotText(710), scan), 1122);
     auto* sendNet = LedNamed(new QPushButton(QStringLiteral("网口发送"), scan), 1129);
-    scanGrid->addWidget(IdLabel(LedText(708), 1237, scan), 0, 0);
+    scanGrid->addWidget(IdLabel(SlotText(708), 1237, scan), 0, 0);
     scanGrid->addWidget(range_, 0, 1, 1, 2);
-    scanGrid->addWidget(IdLabel(LedText(709), 1238, scan), 1, 0);
+    scanGrid->addWidget(IdLabel(SlotText(709), 1238, scan), 1, 0);
     scanGrid->addWidget(frequency_, 1, 1);
     scanGrid->addWidget(new QLabel(QStringLiteral("Hz"), scan), 1, 2);
     scanGrid->addWidget(sendSerial, 2, 1);
@@ -144,16 +139,16 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     SetFrequencyText(r.ScanFrequency);
 
     // The note on setting the scan type on the card.
-    auto* note = LedNamed(new QGroupBox(LedText(713), this), 1310);
+    auto* note = LedNamed(new QGroupBox(SlotText(713), this), 1310);
     auto* noteText = new QLabel(kScanNote, note);
     noteText->setWordWrap(true);
     (new QVBoxLayout(note))->addWidget(noteText);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(LedText(711), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(SlotText(711), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("IDOK"));
     ok->setDefault(true);
-    buttons->addButton(LedText(712), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("IDCANCEL"));
+    buttons->addButton(SlotText(712), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("IDCANCEL"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(screen);
@@ -166,9 +161,9 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     // An empty scan or wiring text becomes the first of its list (which does not
     // show it).
     if (r.ScanText.isEmpty())
-        r.ScanText = LedText(1039);
+        r.ScanText = SlotText(1039);
     if (r.WiringText.isEmpty())
-        r.WiringText = LedText(1040);
+        r.WiringText = SlotText(1040);
 
     connect(width_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (filling_)
@@ -275,10 +270,10 @@ void CLedParameterSetDialog::OnSendSerial()
         port_.Close();
     });
     if (!opened) {
-        link_.Message(LedText(PortOpenFailureSlot(port_)));
+        link_.Message(SlotText(PortOpenFailureSlot(port_)));
         return;
     }
-    link_.Message(LedText(passed ? 171 : 172));
+    link_.Message(SlotText(passed ? 171 : 172));
 }
 
 void CLedParameterSetDialog::OnSendNet()
@@ -295,7 +290,7 @@ void CLedParameterSetDialog::OnSendNet()
             answer = udp.Receive();
     });
     udp.Close();
-    link_.Message(LedText(UdpCurrentCheck(answer) ? 171 : 172));
+    link_.Message(SlotText(UdpCurrentCheck(answer) ? 171 : 172));
 }
 
 } // namespace korva

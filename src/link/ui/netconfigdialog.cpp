@@ -25,11 +25,6 @@ namespace korva {
 
 namespace {
 
-QString NetConfigText(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 template <typename W>
 W* NetConfigNamed(W* widget, int id)
 {
@@ -293,13 +288,13 @@ bool CNetConfigDialog::RunOnSerialPort(const QString& name, const std::function<
         port_.Close();
     });
     if (!opened)
-        link_.Message(NetConfigText(PortOpenFailureSlot(port_)));
+        link_.Message(SlotText(PortOpenFailureSlot(port_)));
     return opened;
 }
 
 void CNetConfigDialog::AddressSetFailed(const int (&failureSlot)[5], AddressSetOutcome outcome)
 {
-    link_.Message(NetConfigText(failureSlot[int(outcome)]));
+    link_.Message(SlotText(failureSlot[int(outcome)]));
     SetStatus(0, QStringLiteral(" "));
 }
 
@@ -307,7 +302,7 @@ void CNetConfigDialog::AddressesSet(int doneSlot, const QString& title)
 {
     fields_.LinkIP = fields_.CardIP;
     linkIP_->setText(fields_.LinkIP);
-    link_.Message(NetConfigText(doneSlot), title);
+    link_.Message(SlotText(doneSlot), title);
     SetStatus(0, QStringLiteral(" "));
 }
 
@@ -321,7 +316,7 @@ void CNetConfigDialog::OnSetNet()
         AddressSetFailed(failureSlot, bad);
         return;
     }
-    SetStatus(20, NetConfigText(1243));
+    SetStatus(20, SlotText(1243));
     UdpLink udp;
     if (!udp.Create(link_.timings.UdpAnswerWait(link_.timings.UdpReceiveTimeout), link_.timings.UdpSendTimeout))
         link_.Message(QStringLiteral("Failed to create a socket!"));
@@ -347,9 +342,9 @@ void CNetConfigDialog::OnSetSerial()
         AddressSetFailed(failureSlot, bad);
         return;
     }
-    SetStatus(10, NetConfigText(1252));
+    SetStatus(10, SlotText(1252));
     const QString name = FindDialogCardPort(port_, SerialCheck::NetworkDialog, link_);
-    SetStatus(20, NetConfigText(1253));
+    SetStatus(20, SlotText(1253));
     if (name == QLatin1String("NULL"))
         return;
     AddressSetOutcome outcome = AddressSetOutcome::GatewayFailed;
@@ -366,9 +361,9 @@ void CNetConfigDialog::OnSetSerial()
 
 void CNetConfigDialog::OnReadSerial()
 {
-    SetStatus(20, NetConfigText(1272));
+    SetStatus(20, SlotText(1272));
     const QString name = FindDialogCardPort(port_, SerialCheck::NetworkDialog, link_);
-    SetStatus(40, NetConfigText(1273));
+    SetStatus(40, SlotText(1273));
     if (name == QLatin1String("NULL"))
         return;
     AddressReadOutcome outcome = AddressReadOutcome::NothingRead;
@@ -376,7 +371,7 @@ void CNetConfigDialog::OnReadSerial()
     const StatusReport status = PostedStatus();
     const LinkTimings timings = link_.timings;
     const bool opened = RunOnSerialPort(name, [&] {
-        status(70, NetConfigText(1274));
+        status(70, SlotText(1274));
         outcome = ReadAddressesSerial(port_, timings, &card);
     });
     if (!opened)
@@ -391,13 +386,13 @@ void CNetConfigDialog::OnReadSerial()
     case AddressReadOutcome::NoDNS: failure = 1277; break;
     }
     if (failure) {
-        link_.Message(NetConfigText(failure));
+        link_.Message(SlotText(failure));
         SetStatus(0, QStringLiteral(" "));
         return;
     }
     TakeCard(card);
-    SetStatus(100, NetConfigText(1279));
-    link_.Message(NetConfigText(1280), QStringLiteral("Serial Read"));
+    SetStatus(100, SlotText(1279));
+    link_.Message(SlotText(1280), QStringLiteral("Serial Read"));
     ShowFields();
     SetStatus(0, QStringLiteral(" "));
 }

@@ -22,14 +22,9 @@ namespace korva {
 
 namespace {
 
-QString ProjectSetText(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 QLabel* Label(int slot, QWidget* parent, int id = 0)
 {
-    auto* label = new QLabel(ProjectSetText(slot), parent);
+    auto* label = new QLabel(SlotText(slot), parent);
     if (id)
         label->setObjectName(QString::number(id));
     return label;
@@ -90,20 +85,20 @@ CProjectSetDialog::CProjectSetDialog(CProjectSet& record, QWidget* parent) : QDi
 {
     filling_ = true;
     setObjectName(QStringLiteral("169"));
-    setWindowTitle(ProjectSetText(884));
+    setWindowTitle(SlotText(884));
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(Label(885, this, 1059));
 
     // One: display off and on again.
-    auto* displayGroup = new QGroupBox(ProjectSetText(886), this);
+    auto* displayGroup = new QGroupBox(SlotText(886), this);
     displayGroup->setObjectName(QStringLiteral("1060"));
     auto* display = new QGridLayout(displayGroup);
     display->addWidget(Label(887, displayGroup, 1061), 0, 1, 1, 4, Qt::AlignCenter);
     display->addWidget(Label(888, displayGroup, 1062), 0, 5, 1, 4, Qt::AlignCenter);
     for (int k = 0; k < 4; ++k) {
         const int slot = 889 + 5 * k;
-        displayOn_[std::size_t(k)] = new QCheckBox(ProjectSetText(slot), displayGroup);
+        displayOn_[std::size_t(k)] = new QCheckBox(SlotText(slot), displayGroup);
         displayOn_[std::size_t(k)]->setObjectName(QString::number(1019 + k));
         displayOff_[std::size_t(k)] = {MakeHourPicker(1121 + k), MakeMinutePicker(1125 + k)};
         displayOnAt_[std::size_t(k)] = {MakeHourPicker(1129 + k), MakeMinutePicker(1133 + k)};
@@ -122,7 +117,7 @@ CProjectSetDialog::CProjectSetDialog(CProjectSet& record, QWidget* parent) : QDi
     root->addWidget(displayGroup);
 
     // Two: brightness at power-on and by the time of day.
-    auto* brightGroup = new QGroupBox(ProjectSetText(909), this);
+    auto* brightGroup = new QGroupBox(SlotText(909), this);
     brightGroup->setObjectName(QStringLiteral("1063"));
     auto* bright = new QGridLayout(brightGroup);
     auto* powerOnRow = new QHBoxLayout;
@@ -138,7 +133,7 @@ CProjectSetDialog::CProjectSetDialog(CProjectSet& record, QWidget* parent) : QDi
     bright->addWidget(Label(914, brightGroup, 1066), 1, 5, 1, 2, Qt::AlignCenter);
     for (int k = 0; k < 4; ++k) {
         const int slot = 915 + 4 * k;
-        brightOn_[std::size_t(k)] = new QCheckBox(ProjectSetText(slot), brightGroup);
+        brightOn_[std::size_t(k)] = new QCheckBox(SlotText(slot), brightGroup);
         brightOn_[std::size_t(k)]->setObjectName(QString::number(1031 + k));
         brightStart_[std::size_t(k)] = {MakeHourPicker(1137 + k), MakeMinutePicker(1141 + k)};
         // The first period's list stops at 8.
@@ -156,10 +151,10 @@ CProjectSetDialog::CProjectSetDialog(CProjectSet& record, QWidget* parent) : QDi
     root->addWidget(brightGroup);
 
     // Three: the card's clock, set when the file reaches the card on a U-disk.
-    auto* clockGroup = new QGroupBox(ProjectSetText(931), this);
+    auto* clockGroup = new QGroupBox(SlotText(931), this);
     clockGroup->setObjectName(QStringLiteral("1067"));
     auto* clock = new QHBoxLayout(clockGroup);
-    clockSetOn_ = new QCheckBox(ProjectSetText(932), clockGroup);
+    clockSetOn_ = new QCheckBox(SlotText(932), clockGroup);
     clockSetOn_->setObjectName(QStringLiteral("1042"));
     clockDate_ = new QDateEdit(clockGroup);
     clockDate_->setObjectName(QStringLiteral("1040"));
@@ -174,10 +169,10 @@ CProjectSetDialog::CProjectSetDialog(CProjectSet& record, QWidget* parent) : QDi
     root->addWidget(clockGroup);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(ProjectSetText(933), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(SlotText(933), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(ProjectSetText(934), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(SlotText(934), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("2"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CProjectSetDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -43,11 +43,6 @@ constexpr int kGridBlack = 3289650;
 constexpr int kTooLargeToEditSlot = msg::TableTooLargeToEdit;
 constexpr int kCloseUnsavedSlot = msg::TableCloseUnsaved;
 
-QString Text(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 template <typename W>
 W* Named(W* widget, int id)
 {
@@ -73,7 +68,7 @@ int AlignmentOf(const QString& name, std::initializer_list<int> firstSlots)
 {
     for (int first : firstSlots)
         for (int i = 0; i < 3; ++i)
-            if (name == Text(first + i) || name == BuiltinTextOf(first + i))
+            if (name == SlotText(first + i) || name == BuiltinTextOf(first + i))
                 return i + 1;
     return 0;
 }
@@ -89,18 +84,18 @@ std::optional<int> ColourValueOf(const QString& name, const ColourSlots& names, 
 
 CPhotoTable::CPhotoTable(Dialogs* dialogs, QWidget* parent)
     : QDialog(parent),
-      GridColour(Text(296)),
-      BackgroundColour(Text(303)),
-      TitleFace(Text(304)),
-      TitleColour(Text(305)),
-      TitleAlign(Text(306)),
+      GridColour(SlotText(296)),
+      BackgroundColour(SlotText(303)),
+      TitleFace(SlotText(304)),
+      TitleColour(SlotText(305)),
+      TitleAlign(SlotText(306)),
       dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("172"));
     NewCellFont.lfHeight = 13;
     NewCellFont.lfWeight = 200;
     NewCellFont.lfPitchAndFamily = 0x31;
-    NewCellFont.SetFaceName(Text(337));
+    NewCellFont.SetFaceName(SlotText(337));
     ClickedCell.row = -1;
     ClickedCell.col = -1;
     RunSettings = [](CPhotoTableSet& dialog) { return dialog.exec(); };
@@ -239,18 +234,18 @@ CPhotoTable::~CPhotoTable()
 
 void CPhotoTable::ApplyTexts()
 {
-    setWindowTitle(Text(782));
-    faceLabel_->setText(Text(783));
-    sizeLabel_->setText(Text(784));
-    textColourLabel_->setText(Text(785));
-    backColourLabel_->setText(Text(786));
-    widthLabel_->setText(Text(787));
-    heightLabel_->setText(Text(788));
-    face_->setToolTip(Text(324));
-    size_->setToolTip(Text(325));
-    textColour_->setToolTip(Text(326));
-    width_->setToolTip(Text(327));
-    height_->setToolTip(Text(328));
+    setWindowTitle(SlotText(782));
+    faceLabel_->setText(SlotText(783));
+    sizeLabel_->setText(SlotText(784));
+    textColourLabel_->setText(SlotText(785));
+    backColourLabel_->setText(SlotText(786));
+    widthLabel_->setText(SlotText(787));
+    heightLabel_->setText(SlotText(788));
+    face_->setToolTip(SlotText(324));
+    size_->setToolTip(SlotText(325));
+    textColour_->setToolTip(SlotText(326));
+    width_->setToolTip(SlotText(327));
+    height_->setToolTip(SlotText(328));
     struct Art {
         int id, hover, normal, pressed;
     };
@@ -261,7 +256,7 @@ void CPhotoTable::ApplyTexts()
         {1145, 196, 194, 205}, {1146, 204, 193, 203}, {1147, 200, 191, 199},
     };
     for (const Button& b : buttons_) {
-        b.button->setToolTip(Text(b.tooltipSlot));
+        b.button->setToolTip(SlotText(b.tooltipSlot));
         for (const Art& a : arts)
             if (b.button->objectName() == QString::number(a.id))
                 b.button->SetBitmaps(TableButtonBitmap(a.hover), TableButtonBitmap(a.normal),
@@ -291,7 +286,7 @@ bool CPhotoTable::Start()
     size_->setCurrentIndex(size_->findText(QStringLiteral("13")));
     face_->clear();
     face_->addItems(TableFaceNames());
-    face_->setCurrentIndex(face_->findText(Text(337)));
+    face_->setCurrentIndex(face_->findText(SlotText(337)));
     ColumnWidth = grid_->GetColumnCount() > 1 ? grid_->GetColumnWidth(1) : -1;
     RowHeight = grid_->GetRowCount() > 1 ? grid_->GetRowHeight(1) : -1;
     ShowSizes();
@@ -336,8 +331,8 @@ void CPhotoTable::BuildGrid()
 
 void CPhotoTable::FillColourList(QComboBox& list, int select)
 {
-    FillColorComboWithBlack(list, Text(332));
-    list.setCurrentIndex(list.findText(Text(select)));
+    FillColorComboWithBlack(list, SlotText(332));
+    list.setCurrentIndex(list.findText(SlotText(select)));
     // Wide enough for the longest colour name beside its swatch, in any language.
     QStyleOptionComboBox option;
     option.initFrom(&list);
@@ -442,11 +437,11 @@ void CPhotoTable::OnGridClick(int row, int col)
     const std::pair<ColorRef, int> textNames[] = {{255, 329}, {65280, 330}, {65535, 331}, {0, 332}};
     for (const auto& [colour, slot] : textNames)
         if (item.textColor == colour)
-            textColour_->setCurrentIndex(textColour_->findText(Text(slot)));
+            textColour_->setCurrentIndex(textColour_->findText(SlotText(slot)));
     const std::pair<ColorRef, int> backNames[] = {{255, 333}, {65280, 334}, {65535, 335}, {0, 336}};
     for (const auto& [colour, slot] : backNames)
         if (item.backColor == colour)
-            backColour_->setCurrentIndex(backColour_->findText(Text(slot)));
+            backColour_->setCurrentIndex(backColour_->findText(SlotText(slot)));
 }
 
 void CPhotoTable::ForSelected(unsigned mask, const std::function<void(GRIDITEM&)>& change)
@@ -663,7 +658,7 @@ void CPhotoTable::OnCellSettings()
     dialog.BackgroundColour = BackgroundColour;
     dialog.GridColour = GridColour;
     if (TableAlign >= 1 && TableAlign <= 3)
-        dialog.TableAlign = Text(337 + TableAlign);
+        dialog.TableAlign = SlotText(337 + TableAlign);
     dialog.ShowTitle = ShowTitle;
     dialog.Title = Title;
     dialog.Face = TitleFace;
@@ -673,7 +668,7 @@ void CPhotoTable::OnCellSettings()
                            : TitleAlign == QLatin1String("3") ? 3
                                                                : 0;
     if (titleAlign)
-        dialog.TitleAlign = Text(362 + titleAlign);
+        dialog.TitleAlign = SlotText(362 + titleAlign);
     dialog.TitleColour = TitleColour;
     dialog.Bold = TitleBold;
     dialog.Italic = TitleItalic;
@@ -761,7 +756,7 @@ bool CPhotoTable::ReadTableFile(const QString& path)
             return false;
         if (!TableFileBytes(title, trial)) {
             if (dialogs_)
-                dialogs_->MessageBox(Text(kTooLargeToEditSlot), QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+                dialogs_->MessageBox(SlotText(kTooLargeToEditSlot), QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
             return false;
         }
     }
@@ -813,7 +808,7 @@ void CPhotoTable::reject()
     // stay and change it, or leave with the file as it was.
     if (!refused_ && !IsNoFile(FilePath) && !WriteTableFile(FilePath)) {
         if (!dialogs_
-            || dialogs_->MessageBox(Text(kCloseUnsavedSlot), QStringLiteral("KORVA"), MB_YESNO, MB_ICONQUESTION)
+            || dialogs_->MessageBox(SlotText(kCloseUnsavedSlot), QStringLiteral("KORVA"), MB_YESNO, MB_ICONQUESTION)
                    != IDYES)
             return;
     }

@@ -21,11 +21,6 @@ namespace korva {
 
 namespace {
 
-QString TableSetText(int slot)
-{
-    return UiTexts().Text(slot);
-}
-
 template <typename W>
 W* TableSetNamed(W* widget, int id)
 {
@@ -56,12 +51,12 @@ void SetStyleBitmaps(CControlButton& button, bool on, int hover, int normal, int
 
 CPhotoTableSet::CPhotoTableSet(Dialogs* dialogs, QWidget* parent)
     : QDialog(parent),
-      GridColour(TableSetText(346)),
-      BackgroundColour(TableSetText(345)),
-      TableAlign(TableSetText(347)),
-      Face(TableSetText(348)),
-      TitleColour(TableSetText(350)),
-      TitleAlign(TableSetText(351)),
+      GridColour(SlotText(346)),
+      BackgroundColour(SlotText(345)),
+      TableAlign(SlotText(347)),
+      Face(SlotText(348)),
+      TitleColour(SlotText(350)),
+      TitleAlign(SlotText(351)),
       dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("190"));
@@ -153,36 +148,36 @@ CPhotoTableSet::CPhotoTableSet(Dialogs* dialogs, QWidget* parent)
 
 void CPhotoTableSet::ApplyTexts()
 {
-    setWindowTitle(TableSetText(789));
-    group_->setTitle(TableSetText(790));
-    showTitle_->setText(TableSetText(791));
-    titleLabel_->setText(TableSetText(792));
-    faceLabel_->setText(TableSetText(793));
-    sizeLabel_->setText(TableSetText(794));
-    colourLabel_->setText(TableSetText(795));
-    titleAlignLabel_->setText(TableSetText(796));
-    gridLabel_->setText(TableSetText(797));
-    backgroundLabel_->setText(TableSetText(798));
-    tableAlignLabel_->setText(TableSetText(799));
-    ok_->setText(TableSetText(800));
-    cancel_->setText(TableSetText(801));
+    setWindowTitle(SlotText(789));
+    group_->setTitle(SlotText(790));
+    showTitle_->setText(SlotText(791));
+    titleLabel_->setText(SlotText(792));
+    faceLabel_->setText(SlotText(793));
+    sizeLabel_->setText(SlotText(794));
+    colourLabel_->setText(SlotText(795));
+    titleAlignLabel_->setText(SlotText(796));
+    gridLabel_->setText(SlotText(797));
+    backgroundLabel_->setText(SlotText(798));
+    tableAlignLabel_->setText(SlotText(799));
+    ok_->setText(SlotText(800));
+    cancel_->setText(SlotText(801));
 }
 
 void CPhotoTableSet::Start()
 {
     ApplyTexts();
-    FillColorComboWithBlack(*grid_, TableSetText(355));
+    FillColorComboWithBlack(*grid_, SlotText(355));
     SelectText(*grid_, GridColour, true);
-    FillColorComboWithBlack(*background_, TableSetText(356));
+    FillColorComboWithBlack(*background_, SlotText(356));
     SelectText(*background_, BackgroundColour, true);
     tableAlign_->clear();
-    tableAlign_->addItems({TableSetText(360), TableSetText(361), TableSetText(362)});
+    tableAlign_->addItems({SlotText(360), SlotText(361), SlotText(362)});
     SelectText(*tableAlign_, TableAlign, false);
     showTitle_->setChecked(ShowTitle);
     EnableTitleControls();
     ShowStyleButtons();
     titleAlign_->clear();
-    titleAlign_->addItems({TableSetText(363), TableSetText(364), TableSetText(365)});
+    titleAlign_->addItems({SlotText(363), SlotText(364), SlotText(365)});
     SelectText(*titleAlign_, TitleAlign, false);
     FillColorCombo(*titleColour_);
     SelectText(*titleColour_, TitleColour, true);

@@ -22,6 +22,7 @@
 #include "content/text/textlook.h"
 #include "platform/archive.h"
 #include "platform/atoi.h"
+#include "platform/intmath.h"
 #include "platform/qt/qtdialogs.h"
 #include "platform/textcodec.h"
 #include "shell/controlwindow.h"
@@ -73,7 +74,7 @@ std::int32_t LowerToMultipleOf8(std::int32_t value)
 
 std::int32_t SecondsToMilliseconds(std::int32_t seconds)
 {
-    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(seconds) * 1000, INT_MIN, INT_MAX));
+    return SaturateToInt32(std::int64_t(seconds) * 1000);
 }
 
 void DrawButtonFace(QPainter& p, const QPixmap& pixmap, int look)
