@@ -433,14 +433,6 @@ int Painter::TextOut(int x, int y, QStringView text)
     return DrawRun(cps.data(), int(cps.size()), x, y, Bounds());
 }
 
-int Painter::TextOut(int x, int y, QStringView text, const Rect& clip)
-{
-    const std::vector<char32_t> cps = CodePoints(text);
-    if (target_->IsNull())
-        return GetTextExtent(text).width();
-    return DrawRun(cps.data(), int(cps.size()), x, y, clip);
-}
-
 QSize Painter::GetTextExtent(QStringView text) const
 {
     Ll width = 0;

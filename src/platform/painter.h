@@ -116,8 +116,6 @@ public:
     // One line at (x, y), the top-left of its cell. In opaque mode the cell (text extent
     // by cell height) is filled with the background colour first. Returns the width.
     int TextOut(int x, int y, QStringView text);
-    // The same with nothing drawn outside clip.
-    int TextOut(int x, int y, QStringView text, const Rect& clip);
     // Width (sum of advances and character extras) and cell height of one line.
     QSize GetTextExtent(QStringView text) const;
     TextMetrics GetTextMetrics() const { return engine_->Metrics(); }
