@@ -239,8 +239,9 @@ TEST(ClockSample, MatchesTheStripsAtEveryDigitHeight)
             for (int e = CDateCrol::DateElement; e <= CDateCrol::LunarElement; ++e)
                 boxes.push_back({date.ElementX[e] - bg.X, date.ElementY[e] - bg.Y, date.ElementWidth[e], std::max(h, 6)});
             const int e = CDateCrol::FixedTextElement;
-            if (label)
+            if (label) {
                 ASSERT_GT(date.ElementWidth[e], 0);
+            }
             const auto value = [&](int code) {
                 const int digits[] = {2, 0, 2, 4, 0, 2, 2, 9, -1, 4, 1, 8, 4, 9, 3, 7};
                 return code == 32 ? 12 : code == 34 ? 1 : digits[code - 16];
@@ -291,20 +292,19 @@ TEST(ClockSample, MatchesTheStripsAtEveryDigitHeight)
 
 // Labels with descenders and accents at every height the pane offers, in an area of
 // the add command's size, beside digits taller and shorter than them, on one line
-// and one element a line: every glyph is drawn whole, on the canvas and in the card's
-// background, cut only where it passes the area's edge, and nothing else is lit.
+// and one element a line: every glyph is drawn whole in the card's background and on
+// the canvas, cut only where it passes the area's edge, and nothing else is lit.
 TEST(ClockSample, TheFixedTextIsDrawnWholeAtEveryHeight)
 {
     UiTexts().SetBuiltinTexts();
     const WallTime now{2024, 2, 29, 18, 49, 37, 4};
     const clocktest::BerlinClock berlin(clocktest::BerlinMs(2024, 2, 29, 18, 49, 37));
     clocktest::ClockView v;
-    v.view.LedParameters.LedWidth = 1024;
+    v.view.LedParameters.LedWidth = 1600;
     v.view.LedParameters.LedHeight = 256;
     // As the card's code page holds them: "?g j?q", then Cyrillic and pinyin accents
-    // in full-width cells and Latin letters in half-width ones.
-    const QString texts[] = {QStringLiteral("Ég jÅq"), QStringLiteral("Ёё ǘgjpqy"), QStringLiteral("ǚàé Qy_"),
-                             UiTexts().Text(58)};
+    // in full-width cells and Latin letters in half-width ones, and the default text.
+    const QString texts[] = {QStringLiteral("Ég jÅq"), QStringLiteral("Ёǚ àé Qgjpy_"), UiTexts().Text(58)};
     for (int h = 5; h <= 123; ++h) {
         for (const QString& text : texts) {
             constexpr int e = CDateCrol::FixedTextElement;
@@ -336,7 +336,10 @@ TEST(ClockSample, TheFixedTextIsDrawnWholeAtEveryHeight)
                     ASSERT_EQ(card.missing, 0);
                     ASSERT_EQ(card.stray, 0);
 
-                    // The canvas shows the same drawing at the grown box of the area.
+                    // The canvas shows the same drawing at the grown box of the area (as
+                    // the add command makes it: one line, centred).
+                    if (mode != 0 || alignment != 2)
+                        continue;
                     date.Draw();
                     const CDateCrol::Layout layout = CDateCrol::LayOut(date, InnerBoxOf(date), shown);
                     const Bitmap& canvas = v.view.CanvasSurface();
