@@ -2,9 +2,19 @@
 // the event loop waits between two ticks of a 10 ms timer while the file is chosen in
 // the pane, the area is resized, and a project holding it is opened. Two files: 64
 // frames of 8192 x 8192 (2^32 pixels in about 3 MB) and 40 frames of 1920 x 1080.
+//
+// Then a quit signal (SIGTERM, as at log-out) while the first file, chosen in the pane,
+// decodes: the time from the signal to the end of the wait and to the end of the
+// program's teardown, beside what one of its frames takes to decode and the longest
+// stretch the codec works between two looks at the cancel.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +29,11 @@
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
 #include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
 #include "content/picture/ui/flashpro.h"
 #include "platform/commandids.h"
+#include "platform/quitsignals.h"
+#include "poster/gif/gifframe.h"
 #include "poster/gif/gifpicture.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
@@ -159,5 +172,132 @@ void BM_FlashLongGifGaps(benchmark::State& state)
     state.counters["file_KB"] = double(bytes.size()) / 1024;
 }
 BENCHMARK(BM_FlashLongGifGaps)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double MsSince(Clock::time_point t0, Clock::time_point t1 = Clock::now())
+{
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// The codec's own pace on the long file's frames, as the animation decode drives it:
+// what one frame takes, and the longest stretch between two calls of the hooks at
+// which a decode looks at its cancel (a step inside a frame, the end of a frame).
+void CodecPace(const QByteArray& bytes, double& frameMs, double& stretchMs)
+{
+    {
+        const auto t0 = Clock::now();
+        DecodeFlash(flashkit::LongGif(8192, 8192, 1), QSize(1920, 1080), QStringLiteral("one.gif"));
+        frameMs = MsSince(t0);
+    }
+    TGifPicture gif;
+    gif.SetLoadPixelLimit(FlashFramePixels);
+    Clock::time_point last = Clock::now();
+    Clock::duration longest{};
+    int frames = 0;
+    const auto look = [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    gif.OnLoadStep = look;
+    gif.OnFrameLoaded = [&](TGifFrame& frame) {
+        look();
+        frame.DropPixels();
+        if (++frames == 4)
+            throw GIFException(gifmsg::ImageTooLarge);
+    };
+    try {
+        gif.LoadFromData(bytes);
+    } catch (const GIFException&) {
+    }
+    stretchMs = std::chrono::duration<double, std::milli>(longest).count();
+}
+
+// The program's own signal handling, as main() sets it up; the signal comes from
+// another thread `delay` ms after the choice, while the window waits for the decode.
+void BM_FlashQuitSignalDuringDecode(benchmark::State& state)
+{
+    EnsureApp();
+    const QByteArray& bytes = File(0);
+    const int delayMs = int(state.range(0));
+    QTemporaryDir dir;
+    const QString gifPath = QDir(dir.path()).filePath(QStringLiteral("long.gif"));
+    {
+        QFile f(gifPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            state.SkipWithError("cannot write the GIF");
+            return;
+        }
+    }
+    QuitSignals quitSignals;
+    if (!quitSignals.Installed()) {
+        state.SkipWithError("the quit signals are not handled");
+        return;
+    }
+    for (auto _ : state) {
+        UiTexts().SetBuiltinTexts();
+        ScriptedDialogs dialogs;
+        auto app = std::make_unique<CKORVAApp>();
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QStringLiteral("en_US"));
+        options.programFolder = dir.path();
+        if (!app->InitInstance(options)) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        CKORVAView* view = app->View();
+        view->LedParameters.LedWidth = 1920;
+        view->LedParameters.LedHeight = 1080;
+        app->Frame()->OnCommand(ID_ADD_FLASH);
+        auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+        auto* pane = dynamic_cast<CFlashpro*>(app->Frame()->FlashPane);
+        auto* open = pane ? pane->findChild<QAbstractButton*>(QStringLiteral("c1059")) : nullptr;
+        if (!area || !open) {
+            state.SkipWithError("no animation area or pane");
+            return;
+        }
+        area->Width = 1920;
+        area->Height = 1080;
+        area->UpdatePosition();
+        area->RebuildPages();
+        pane->SetDialogs(&dialogs);
+        view->SetDialogs(&dialogs);
+
+        dialogs.fileAnswers.push_back(gifPath);
+        std::atomic<Clock::rep> told{0};
+        const auto t0 = Clock::now();
+        std::thread sender([&] {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(delayMs));
+            told = Clock::now().time_since_epoch().count();
+            ::kill(::getpid(), SIGTERM);
+        });
+        open->click();
+        const auto waited = Clock::now();
+        sender.join();
+        // The quit ends the application's loop, as in the program; later loops run again.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        app.reset();
+        const auto ended = Clock::now();
+        const Clock::time_point signalled{Clock::duration(told.load())};
+        if (signalled >= waited) {
+            state.SkipWithError("the decode ended before the signal");
+            return;
+        }
+        state.counters["quit_to_wait_end_ms"] = MsSince(signalled, waited);
+        state.counters["quit_to_teardown_end_ms"] = MsSince(signalled, ended);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    double frameMs = 0;
+    double stretchMs = 0;
+    CodecPace(bytes, frameMs, stretchMs);
+    state.counters["one_frame_ms"] = frameMs;
+    state.counters["longest_between_looks_ms"] = stretchMs;
+}
+BENCHMARK(BM_FlashQuitSignalDuringDecode)
+    ->Arg(200)
+    ->Arg(1500)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -113,7 +113,7 @@ public:
     // One line at (x, y), the top-left of its cell. In opaque mode the cell (text extent
     // by cell height) is filled with the background colour first. Returns the width.
     int TextOut(int x, int y, QStringView text);
-    // The same with nothing drawn outside clip.
+    // The same with nothing drawn outside clip (a name inside its area's outline).
     int TextOut(int x, int y, QStringView text, const Rect& clip);
     // Width (sum of advances and character extras) and cell height of one line.
     QSize GetTextExtent(QStringView text) const;

@@ -312,13 +312,10 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
         }
         dc.SelectFont(TextFontOf(look));
         dc.SetTextColor(ColourOf(look, e));
-        // Within its own box: at small heights a glyph reaches past its cell, which
-        // would light pixels the box does not hold wherever the fixed text is not the
-        // tallest or widest element.
-        const Rect box{SaturateToInt32(layout.Left[i]), SaturateToInt32(layout.Top[i]),
-                       SaturateToInt32(layout.Left[i] + layout.Widths[i]),
-                       SaturateToInt32(layout.Top[i] + HeightOf(look, e))};
-        dc.TextOut(box.left, box.top, texts[i], box);
+        // Clipped at the drawing's edge only: in the Chinese faces, descenders and
+        // accents reach past the text's cell at most heights. The elements drawn
+        // after it cover their own boxes.
+        dc.TextOut(SaturateToInt32(layout.Left[i]), SaturateToInt32(layout.Top[i]), texts[i]);
     }
     return drawing;
 }
