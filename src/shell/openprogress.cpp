@@ -14,11 +14,14 @@ namespace korva {
 
 namespace {
 
-// The open whose window is up on this thread: long work started by an area while it
-// is opened waits in that window rather than opening a second one. Records reach
-// their open through the archive's load context, not through this.
-thread_local OpenProgressScope* shownOpen = nullptr;
-thread_local OpenProgress* busyProgress = nullptr;
+// Where long work on this thread waits: in the window of the open under way, whose
+// records reach it through the archive's load context, not through this; otherwise
+// in the busy window.
+struct Waits {
+    OpenProgressScope* shownOpen = nullptr;
+    OpenProgress* busyProgress = nullptr;
+};
+thread_local Waits waits;
 
 // What a wait may take before the event loop runs: short work stays out of sight.
 int quietMs = 40;
@@ -41,7 +44,7 @@ OpenProgressScope::OpenProgressScope(OpenProgress* progress, const Archive& ar)
 {
     if (LoadContext* context = ar.Context())
         outer_ = std::exchange(context->Progress, this);
-    shownOuter_ = std::exchange(shownOpen, this);
+    shownOuter_ = std::exchange(waits.shownOpen, this);
     if (progress_)
         progress_->Begin(ar.FileName());
 }
@@ -50,7 +53,7 @@ OpenProgressScope::~OpenProgressScope()
 {
     if (LoadContext* context = ar_.Context())
         context->Progress = outer_;
-    shownOpen = shownOuter_;
+    waits.shownOpen = shownOuter_;
     if (progress_)
         progress_->End();
 }
@@ -100,7 +103,7 @@ void OpenWait(const Archive& ar, int ms)
 
 bool OpeningProject()
 {
-    return shownOpen != nullptr;
+    return waits.shownOpen != nullptr;
 }
 
 void SetQuietWaitMs(int ms)
@@ -110,16 +113,16 @@ void SetQuietWaitMs(int ms)
 
 void SetBusyProgress(OpenProgress* progress)
 {
-    busyProgress = progress;
+    waits.busyProgress = progress;
 }
 
 void WaitAnswering(const QString& label, const BackgroundWork& work)
 {
     if (work.WaitFor(quietMs))
         return;
-    OpenProgressScope* open = shownOpen;
+    OpenProgressScope* open = waits.shownOpen;
     const bool opening = open && open->progress_;
-    OpenProgress* progress = opening ? open->progress_ : busyProgress;
+    OpenProgress* progress = opening ? open->progress_ : waits.busyProgress;
     if (!progress) {
         work.WaitFor(-1);
         return;
@@ -132,12 +135,12 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
         {
             if (own) {
                 progress->End();
-                busyProgress = progress;
+                waits.busyProgress = progress;
             }
         }
     } busy{progress, !opening};
     if (busy.own) {
-        busyProgress = nullptr;
+        waits.busyProgress = nullptr;
         progress->Begin(label);
     }
     while (!work.WaitFor(0)) {

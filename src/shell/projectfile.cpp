@@ -329,25 +329,12 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
         return OpenOutcome::Failed;
     }
 
-    // The file is whole: its language, then its project, taken whole; beside what it
-    // holds stay where it was read from, the information pane's file name and the
-    // screen, which takes only the sides the canvas can draw.
     ProjectVersion = version;
     if (fileVersion >= 260) {
         LanguagePath = staged.LanguagePath;
         ApplyProjectLanguage();
     }
-    const CLedParameterSet screen = LedParameters;
-    const CLedParameterSet storedScreen = staged.LedParameters;
-    const QString playFile = held.PlayFileText;
-    State() = std::move(staged.State());
-    ProjectPath = openedPath;
-    PlayFileText = playFile;
-    LedParameters = screen;
-    TakeStoredScreen(storedScreen);
-    // The canvas scrolls over at most the largest screen.
-    ScrollX = std::clamp(ScrollX, 0, MaxScreenSide);
-    ScrollY = std::clamp(ScrollY, 0, MaxScreenSide);
+    TakeStaged(staged, openedPath, held.PlayFileText);
 
     QStringList leftOut;
     try {
@@ -376,6 +363,23 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     if (!leftOut.isEmpty())
         ShowError(LeftOutMessage(ar.FileName(), leftOut));
     return OpenOutcome::Opened;
+}
+
+void ProjectModel::TakeStaged(ProjectModel& staged, const QString& openedPath, const QString& playFile)
+{
+    // The file's project is taken whole; beside what it holds stay where it was read
+    // from, the information pane's file name and the screen, which takes only the
+    // sides the canvas can draw.
+    const CLedParameterSet screen = LedParameters;
+    const CLedParameterSet storedScreen = staged.LedParameters;
+    State() = std::move(staged.State());
+    ProjectPath = openedPath;
+    PlayFileText = playFile;
+    LedParameters = screen;
+    TakeStoredScreen(storedScreen);
+    // The canvas scrolls over at most the largest screen.
+    ScrollX = std::clamp(ScrollX, 0, MaxScreenSide);
+    ScrollY = std::clamp(ScrollY, 0, MaxScreenSide);
 }
 
 void ProjectModel::ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut)

@@ -254,6 +254,7 @@ private:
     enum class OpenOutcome { Opened, Failed, Cancelled };
     OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside);
     void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
+    void TakeStaged(ProjectModel& staged, const QString& openedPath, const QString& playFile);
     static bool CountersHold(ProjectModel& staged);
     void RestoreHeld(ProjectModel& held);
     // After the file has been read: each area counted in file order, those past the
