@@ -139,12 +139,17 @@ TEST_F(FlashApp, AddChoosePreviewCompileSaveAndOpen)
     EXPECT_EQ(area->FrameCount(), 2);
     EXPECT_EQ(area->GifBytes(), flashkit::TwoFrames());
     EXPECT_EQ(Control<QLineEdit>(pane, 1058)->text(), chosen);
+    // The pane shows the counts of the file just chosen.
+    EXPECT_EQ(Control<QLabel>(pane, 1127)->text(), QStringLiteral("2"));
+    EXPECT_EQ(Control<QLineEdit>(pane, 1060)->text(), QStringLiteral("2"));
     EXPECT_TRUE(dialogs.shown.empty());
 
     // Back to the telephone for the preview: it plays on the canvas.
     dialogs.fileAnswers.push_back(QDir(folder.Path()).filePath(QStringLiteral("gif/tel.gif")));
     Control<QAbstractButton>(pane, 1059)->click();
     ASSERT_EQ(area->FrameCount(), 4);
+    EXPECT_EQ(Control<QLabel>(pane, 1127)->text(), QStringLiteral("4"));
+    EXPECT_EQ(Control<QLineEdit>(pane, 1060)->text(), QStringLiteral("4"));
     area->Speed = 10;
     // The preview runs its own event loop until it is stopped: watched from a timer.
     const auto end = std::chrono::steady_clock::now() + 20s; // generous on a loaded machine

@@ -141,13 +141,18 @@ void CFlashpro::OnOpen()
     }
     WorkingCopy().FileName = *path;
     Send(FileCode);
-    // A decode the user cancelled leaves the area with its own file: shown again.
+    // What the area holds now: the chosen file with its counts, or its own when the
+    // choice was refused or its decode cancelled.
     const auto* model = dynamic_cast<const ProjectModel*>(WorkingCopy().ViewWindow);
     const auto* area = model ? dynamic_cast<const CFlashCrol*>(model->FindArea(WorkingCopy().Key)) : nullptr;
-    if (area && area->FileName != *path) {
+    if (area) {
         const LoadGuard guard(*this);
         file_->setText(area->FileName);
+        framesToUse_->setText(QString::number(area->FramesToUse));
+        total_->setText(QString::number(area->TotalFrames));
         WorkingCopy().FileName = area->FileName;
+        WorkingCopy().FramesToUse = area->FramesToUse;
+        WorkingCopy().TotalFrames = area->TotalFrames;
     }
 }
 
