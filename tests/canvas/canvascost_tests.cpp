@@ -490,3 +490,49 @@ TEST(EditCost, AnOpenSaysItsWordOnceItsWindowHasGone)
     // Chinese names are listed with the enumeration comma.
     EXPECT_TRUE(said.contains(QStringLiteral("、"))) << said.toStdString();
 }
+
+// An animation left out of the open takes a new name without a word and stays left
+// out, holding nothing and counting for nothing: the other areas are edited as the
+// budget allows, and once it fits its frames come back.
+TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
+{
+    ViewRig maker(1024, 512);
+    const QString gif = WriteGif(maker.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
+    CControlWindow* text = maker.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    PaneSize(*maker.view, *text, 512, 256);
+    auto* flash = static_cast<CFlashCrol*>(maker.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    PaneSize(*maker.view, *flash, 256, 128);
+    SendPaneChange(*maker.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    const std::int64_t animation = CostOf(ProjectModel::AreaCostOf(*flash));
+    const QString path = maker.dir.filePath(QStringLiteral("a.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+
+    // The static text fits, the animation beside it does not.
+    const CostBudgetScope budget(PictureBytes(512, 256) + animation / 2);
+    ViewRig open(1024, 512, false);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    auto* left = static_cast<CFlashCrol*>(open.view->AreaSlot(KindFlash).At(0));
+    CControlWindow* kept = open.view->AreaSlot(KindStaticText).At(0);
+    ASSERT_TRUE(left->CostLeftOut);
+    ASSERT_FALSE(kept->CostLeftOut);
+    const std::size_t said = open.dialogs.shown.size();
+    SendPaneChange(*open.view, *left, AreaKindOf(KindFlash)->paneNameCode,
+                   [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
+    EXPECT_EQ(left->Name, QStringLiteral("renamed"));
+    EXPECT_TRUE(left->CostLeftOut);
+    EXPECT_EQ(left->FrameCount(), 0);
+    EXPECT_EQ(open.view->ProjectCost(), PictureBytes(512, 256));
+    // The static text made smaller: taken, and the animation's room with it.
+    PaneSize(*open.view, *kept, 64, 32);
+    EXPECT_EQ(QSize(kept->Width, kept->Height), QSize(64, 32));
+    EXPECT_EQ(open.dialogs.shown.size(), said);
+    // The next edit of the animation finds room: it comes back, frames and all.
+    SendPaneChange(*open.view, *left, AreaKindOf(KindFlash)->paneNameCode,
+                   [](CControlWindow& c) { c.Name = QStringLiteral("back"); });
+    EXPECT_FALSE(left->CostLeftOut);
+    EXPECT_EQ(left->FrameCount(), 16);
+    EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+    EXPECT_EQ(open.dialogs.shown.size(), said);
+}

@@ -832,5 +832,40 @@ TEST(PhotoProject, StoredPagesPastTheirItemRefuseTheFileAndPastTheBudgetAreLeftO
     ProjectModel::ProjectBudgetBytes = budget;
 }
 
+// A mouse resize of a picture-text area to a size past the budget is refused before
+// anything of it changes: its items stay as they were (none read again, none twice),
+// and the project saved after it opens whole.
+TEST(PhotoProject, AResizePastTheBudgetChangesNoItem)
+{
+    const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
+    Rig rig(64, 32);
+    rig.AddCaption(kKindCaption, {QStringLiteral("ABCDEFGHIJKL")});
+    rig.AddText(kKindText, {QStringLiteral("one"), QStringLiteral("two")});
+    rig.AddPicture(kKindPicture, LedRed);
+    ASSERT_EQ(rig.area->PlayOrder.size(), 3);
+    ProjectModel::ProjectBudgetBytes = rig.view->ProjectCost() + PictureBytes(64, 32);
+    const QStringList order = rig.area->PlayOrder;
+    const std::size_t said = rig.dialogs.shown.size();
+    // As the mouse leaves it: the drag's size on the area, then the end of the drag.
+    rig.view->resizeStart_ = {rig.area->Key, rig.area->ProgramPos, rig.area->ScreenPos, 64, 32};
+    rig.view->ResizeEdge = QStringLiteral("BSIZENS");
+    rig.area->Resizing = true;
+    rig.area->Height = 256;
+    rig.view->EndAreaResize(*rig.area);
+    EXPECT_EQ(QSize(rig.area->Width, rig.area->Height), QSize(64, 32));
+    EXPECT_EQ(rig.area->PlayOrder, order);
+    EXPECT_EQ(rig.area->CaptionItems.size(), 1u);
+    EXPECT_EQ(rig.area->TextItems.size(), 1u);
+    EXPECT_EQ(rig.area->PictureItems.size(), 1u);
+    ASSERT_GT(rig.dialogs.shown.size(), said);
+    EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(rig.area->Name));
+    const QString path = rig.Save(QStringLiteral("kept.ZQ"));
+    Rig other;
+    ASSERT_TRUE(other.view->OpenProjectFrom(path));
+    for (const auto& area : other.view->AreaSlot(KindPhoto).Array)
+        EXPECT_FALSE(area->CostLeftOut);
+    ProjectModel::ProjectBudgetBytes = budget;
+}
+
 } // namespace
 } // namespace korva
