@@ -2,6 +2,8 @@
 // the event loop waits between two ticks of a 10 ms timer while the file is chosen in
 // the pane, the area is resized, and a project holding it is opened. Two files: 64
 // frames of 8192 x 8192 (2^32 pixels in about 3 MB) and 40 frames of 1920 x 1080.
+// And how soon the wait ends when the program is told to quit in the middle of a
+// frame, beside what decoding one such frame takes.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
 #include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
 #include "content/picture/ui/flashpro.h"
 #include "platform/commandids.h"
 #include "poster/gif/gifpicture.h"
@@ -159,5 +162,70 @@ void BM_FlashLongGifGaps(benchmark::State& state)
     state.counters["file_KB"] = double(bytes.size()) / 1024;
 }
 BENCHMARK(BM_FlashLongGifGaps)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Quit told while one 8192 x 8192 frame of four is decoded: the time from the quit to
+// the end of the choice (the decode is stopped inside the frame, not waited out), and
+// what decoding one such frame takes alone.
+void BM_FlashQuitDuringDecode(benchmark::State& state)
+{
+    EnsureApp();
+    const QByteArray bytes = flashkit::LongGif(8192, 8192, 4);
+    QTemporaryDir dir;
+    const QString gifPath = QDir(dir.path()).filePath(QStringLiteral("long.gif"));
+    {
+        QFile f(gifPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            state.SkipWithError("cannot write the GIF");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        const auto frameStart = Clock::now();
+        DecodeFlash(flashkit::LongGif(8192, 8192, 1), QSize(64, 32), QStringLiteral("one.gif"));
+        state.counters["frame_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+
+        UiTexts().SetBuiltinTexts();
+        ScriptedDialogs dialogs;
+        auto app = std::make_unique<CKORVAApp>();
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QStringLiteral("en_US"));
+        options.programFolder = dir.path();
+        if (!app->InitInstance(options)) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        app->Frame()->OnCommand(ID_ADD_FLASH);
+        auto* pane = dynamic_cast<CFlashpro*>(app->Frame()->FlashPane);
+        auto* open = pane ? pane->findChild<QAbstractButton*>(QStringLiteral("c1059")) : nullptr;
+        if (!open) {
+            state.SkipWithError("no animation pane");
+            return;
+        }
+        pane->SetDialogs(&dialogs);
+        app->View()->SetDialogs(&dialogs);
+        dialogs.fileAnswers.push_back(gifPath);
+        Clock::time_point told{};
+        QTimer quit;
+        quit.setSingleShot(true);
+        QObject::connect(&quit, &QTimer::timeout, [&] {
+            told = Clock::now();
+            QCoreApplication::exit(0);
+        });
+        quit.start(100);
+        open->click();
+        const auto ended = Clock::now();
+        // The application's loop ends the exit it was told, so later loops run again.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        if (told == Clock::time_point{}) {
+            state.SkipWithError("the decode ended before the quit");
+            return;
+        }
+        state.counters["quit_to_end_ms"] = std::chrono::duration<double, std::milli>(ended - told).count();
+        app.reset();
+        state.SetIterationTime(std::chrono::duration<double>(ended - told).count());
+    }
+}
+BENCHMARK(BM_FlashQuitDuringDecode)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
