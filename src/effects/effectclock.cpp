@@ -13,7 +13,7 @@ void SteadyEffectClock::Sleep(int milliseconds)
     if (milliseconds <= 0)
         return;
     asked_.fetch_add(milliseconds, std::memory_order_relaxed);
-    WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
+    WaitUntil(Now() + std::chrono::milliseconds(milliseconds));
 }
 
 void SteadyEffectClock::SleepStep(int milliseconds)
@@ -24,7 +24,7 @@ void SteadyEffectClock::SleepStep(int milliseconds)
     // Paced from when the last wait was due, so drawing does not stretch the
     // effect; more than a step behind (a stall, a pause between pages) the pace
     // starts again from now instead of rushing through steps to catch up.
-    const Time now = std::chrono::steady_clock::now();
+    const Time now = Now();
     Time due = lastDue_ + std::chrono::milliseconds(milliseconds);
     if (due <= now)
         due = now + std::chrono::milliseconds(milliseconds);
@@ -33,9 +33,14 @@ void SteadyEffectClock::SleepStep(int milliseconds)
 
 void SteadyEffectClock::WaitUntil(Time due)
 {
-    while (cancelled_.load() == 0 && std::chrono::steady_clock::now() < due)
-        WaitWhileEqual(cancelled_, 0, due);
-    lastDue_ = std::min(due, std::chrono::steady_clock::now());
+    while (cancelled_.load() == 0 && Now() < due)
+        WaitTill(due);
+    lastDue_ = std::min(due, Now());
+}
+
+void SteadyEffectClock::WaitTill(Time due)
+{
+    WaitWhileEqual(cancelled_, 0, due);
 }
 
 std::int64_t SteadyEffectClock::CurrentSeconds()

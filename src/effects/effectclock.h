@@ -35,8 +35,14 @@ public:
     // The milliseconds all sleeps so far asked for, however long they really took.
     std::int64_t AskedMs() const { return asked_.load(std::memory_order_relaxed); }
 
-private:
+protected:
     using Time = std::chrono::steady_clock::time_point;
+    // The time the waits are measured in, and the wait itself (which may end early:
+    // it is asked again). Tests put time that moves by hand in their place.
+    virtual Time Now() const { return std::chrono::steady_clock::now(); }
+    virtual void WaitTill(Time due);
+
+private:
     void WaitUntil(Time due);
 
     Time lastDue_; // when the last wait was due to end (or ended, when cut short)

@@ -15,6 +15,7 @@
 #include "platform/settingsstore.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
+#include "support/waituntil.h"
 
 using namespace korva;
 using namespace canvastest;
@@ -212,7 +213,7 @@ struct FakePath {
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 20000) { // generous: a loaded machine starts programs slowly
+        while (t.elapsed() < std::chrono::milliseconds(test::kPatience).count()) {
             QFile f(Marker(name));
             if (f.open(QIODevice::ReadOnly)) {
                 const QString text = QString::fromUtf8(f.readAll());

@@ -168,7 +168,7 @@ TEST_F(ClockPreview, EditsDuringAPreviewRaceNoPlayer)
     ticker->Fire();
     ASSERT_TRUE(clocktest::WaitForFrames(v.view, 1));
     const std::uint64_t first = v.view.Preview().Frames().Serial();
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + test::kPatience;
     for (int i = 0; v.view.Preview().Frames().Serial() < first + 6 && std::chrono::steady_clock::now() < end; ++i) {
         dial.Text = QStringLiteral("第%1次").arg(i);
         dial.TextOn = 1;

@@ -124,7 +124,7 @@ TEST_F(DatePreview, EditsDuringAPreviewRaceNoPlayer)
     // back to back, so that they fall into the players' passes, until the area has
     // been played a few more times meanwhile.
     const std::uint64_t first = v.view.Preview().Frames().Serial();
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + test::kPatience;
     for (int i = 0; v.view.Preview().Frames().Serial() < first + 3 && std::chrono::steady_clock::now() < end; ++i) {
         date.Text = QStringLiteral("第%1次").arg(i);
         date.DisplayMode = i % 2;

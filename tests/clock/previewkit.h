@@ -19,6 +19,7 @@
 #include "effects/framesink.h"
 #include "effects/previewengine.h"
 #include "platform/bitmap.h"
+#include "support/waituntil.h"
 
 namespace korva::clocktest {
 
@@ -62,13 +63,10 @@ private:
     const VirtualTime& time_;
 };
 
-// Waits, ten seconds at the most, until the preview has shown `atLeast` frames.
+// Waits until the preview has shown `atLeast` frames; false when they never come.
 inline bool WaitForFrames(CKORVAView& view, std::uint64_t atLeast)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (view.Preview().Frames().Serial() < atLeast && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return view.Preview().Frames().Serial() >= atLeast;
+    return test::PollUntil([&] { return view.Preview().Frames().Serial() >= atLeast; });
 }
 
 inline bool SameBitmap(const Bitmap& a, const Bitmap& b)

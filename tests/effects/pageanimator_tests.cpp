@@ -13,6 +13,7 @@
 #include "effects/previewframestore.h"
 #include "effects/strippool.h"
 #include "effecttestkit.h"
+#include "support/waituntil.h"
 
 namespace korva {
 namespace {
@@ -533,67 +534,89 @@ TEST(PreviewFrameStoreTest, APushShowsEveryStepFromItsStripAndPaintsIt)
     }
 }
 
+// The steady clock's pacing in time that moves only when it waits or the test says
+// (drawing a step); its waits wake `late` after they were due, as on a busy machine.
+class SteppedSteadyClock : public SteadyEffectClock {
+public:
+    explicit SteppedSteadyClock(std::chrono::milliseconds late = {}) : late_(late) {}
+    void Pass(std::chrono::milliseconds span) { now_ += span; }
+    // Milliseconds since the test began.
+    std::int64_t At() const { return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - kStart).count(); }
+
+protected:
+    Time Now() const override { return now_; }
+    void WaitTill(Time due) override { now_ = std::max(now_, due) + late_; }
+
+private:
+    // Far from the clock's zero, as the steady clock is.
+    static constexpr Time kStart = Time(std::chrono::hours(1000));
+    std::chrono::milliseconds late_;
+    Time now_ = kStart;
+};
+
 TEST(SteadyEffectClockTest, StepsArePacedFromTheLastDeadlineNotFromTheEndOfDrawing)
 {
-    using namespace std::chrono;
-    const auto spin = [](milliseconds span) {
-        const auto until = steady_clock::now() + span;
-        while (steady_clock::now() < until) {
-        }
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds late;
     };
-    SteadyEffectClock clock;
-    const auto start = steady_clock::now();
-    clock.Sleep(100);
-    spin(100ms); // drawing the step
-    clock.SleepStep(200);
-    const auto paced = steady_clock::now() - start;
-    EXPECT_GE(paced, 300ms);
-    EXPECT_LT(paced, 390ms) << "the drawing time was added to the step";
+    for (const Case c : {Case{"on time", 0ms}, Case{"waking late", 30ms}}) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t late = c.late.count();
+        SteppedSteadyClock clock(c.late);
+        clock.Sleep(100);
+        EXPECT_EQ(clock.At(), 100 + late);
+        clock.Pass(100ms); // drawing the step
+        clock.SleepStep(200);
+        EXPECT_EQ(clock.At(), 300 + late) << "the drawing time (or the late wake) was added to the step";
 
-    // Behind by more than a step: a full step, no rush to catch up.
-    spin(150ms);
-    const auto behind = steady_clock::now();
-    clock.SleepStep(40);
-    EXPECT_GE(steady_clock::now() - behind, 40ms);
+        // Behind by more than a step: a full step from now, no rush to catch up.
+        clock.Pass(150ms);
+        clock.SleepStep(40);
+        EXPECT_EQ(clock.At(), 300 + late + 150 + 40 + late);
+        EXPECT_EQ(clock.AskedMs(), 340);
+    }
 
     // A wait cut short leaves no deadline in the future.
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(20ms);
-        clock.Cancel();
-    });
+    SteppedSteadyClock clock;
+    clock.Cancel();
     clock.Sleep(60000);
-    canceller.join();
+    EXPECT_EQ(clock.At(), 0);
     clock.Reset();
-    const auto after = steady_clock::now();
     clock.SleepStep(20);
-    EXPECT_LT(steady_clock::now() - after, 10s);
+    EXPECT_EQ(clock.At(), 20);
 }
 
 TEST(SteadyEffectClockTest, CancelEndsAWaitFromAnotherThread)
 {
+    using namespace std::chrono_literals;
     SteadyEffectClock clock;
-    const auto start = std::chrono::steady_clock::now();
+    // Far beyond the limit below: a cancel that let the wait run on fails.
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Once the wait has begun (it counts what it asks for first).
+        test::PollUntil([&] { return clock.AskedMs() >= 600000; });
         clock.Cancel();
     });
-    clock.Sleep(60000);
+    const auto start = std::chrono::steady_clock::now();
+    clock.Sleep(600000);
     canceller.join();
     EXPECT_TRUE(clock.Cancelled());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::kPatience);
     clock.Reset();
     EXPECT_FALSE(clock.Cancelled());
 
     // Once cancelled, later waits end at once until the clock is reset.
     clock.Cancel();
     const auto again = std::chrono::steady_clock::now();
-    clock.Sleep(60000);
-    clock.SleepStep(60000);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(30));
+    clock.Sleep(600000);
+    clock.SleepStep(600000);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, test::kPatience);
     clock.Reset();
+    // A wait lasts at least what it asked for.
     const auto reset = std::chrono::steady_clock::now();
     clock.Sleep(30);
-    EXPECT_GE(std::chrono::steady_clock::now() - reset, std::chrono::milliseconds(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - reset, 30ms);
 }
 
 // The frame store between the animator threads and the canvas.

@@ -2,9 +2,7 @@
 // the areas, and deletes one, while the players play them. Under ThreadSanitizer
 // this is the check that a player reads only what the area published for it.
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <QCoreApplication>
 
@@ -18,9 +16,9 @@
 #include "effects/previewframestore.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
+#include "support/waituntil.h"
 
 using namespace korva;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -99,15 +97,15 @@ TEST_F(PreviewKindsTest, EditsAndADeleteDuringAPreviewRaceNoPlayer)
     view.OnStartPreview();
     ticker->Fire();
     const auto waitFrames = [&](std::uint64_t atLeast) {
-        const auto end = std::chrono::steady_clock::now() + 20s; // generous: a loaded machine is slow
-        while (view.Preview().Frames().Serial() < atLeast && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(2ms);
-        return view.Preview().Frames().Serial() >= atLeast;
+        return test::PollUntil([&] { return view.Preview().Frames().Serial() >= atLeast; });
     };
     ASSERT_TRUE(waitFrames(20));
 
-    // The panes' edits, as the view applies them: change, redraw, republish.
+    // The panes' edits, as the view applies them: change, redraw, republish; each
+    // once the players have shown a frame since the one before, so that they fall
+    // into the players' passes however the threads are scheduled.
     for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(waitFrames(view.Preview().Frames().Serial() + 1));
         scrolling.Text = QStringLiteral("第%1次 edit").arg(i);
         scrolling.Draw();
         paged.EntrySpeed = i % 17;
@@ -117,7 +115,6 @@ TEST_F(PreviewKindsTest, EditsAndADeleteDuringAPreviewRaceNoPlayer)
         still.Draw();
         if (i % 10 == 0)
             ticker->Fire();
-        std::this_thread::sleep_for(3ms);
     }
 
     // The delete command's order: off the players, out of the lists, freed.

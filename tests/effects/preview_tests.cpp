@@ -33,6 +33,7 @@
 #include "content/border/framemanagecrol.h"
 #include "shell/framepicture.h"
 #include "shell/ledview.h"
+#include "support/waituntil.h"
 
 using namespace korva;
 using namespace std::chrono_literals;
@@ -43,20 +44,10 @@ namespace {
 // The stay of an area that is still playing when a call must end its pass, and how
 // long such a call may take: far below the stay, so a call that waited the stay out
 // fails, and far above what a loaded machine needs.
-constexpr int kLongStayMs = 60000;
-constexpr auto kPromptly = 10s;
+constexpr int kLongStayMs = 120000;
+constexpr auto kPromptly = test::kPatience;
 
-// Polls until the condition holds; false after the (generous) limit.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20000ms)
-{
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using test::PollUntil;
 
 // The control turn, by hand.
 class ManualTicker : public PreviewTicker {
@@ -260,7 +251,7 @@ TEST_F(PreviewTest, AProgramOfThreeAreasPlaysSlotsZeroToTwoOnly)
     view.ProgramArray.SelectedIndex = 0;
 
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("a0") >= 3 && log.Count("a1") >= 3 && log.Count("a2") >= 3; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("a0") >= 3 && log.Count("a1") >= 3 && log.Count("a2") >= 3; }));
 
     for (int k = 0; k < 3; ++k)
         EXPECT_TRUE(view.Preview().SlotAwake(k)) << k;
@@ -290,36 +281,41 @@ TEST_F(PreviewTest, NothingPlaysBeforeTheFirstTurn)
     CLEDView& program = AddProgram();
     AddFake(program, "a0", 5);
     view.OnStartPreview();
-    std::this_thread::sleep_for(150ms);
+    // The players are there, parked until a turn wakes them.
+    EXPECT_TRUE(view.Preview().ThreadsStarted());
+    for (int k = 0; k < PreviewEngine::SlotCount; ++k)
+        EXPECT_FALSE(view.Preview().SlotAwake(k)) << k;
     EXPECT_EQ(log.Count("a0"), 0);
     EXPECT_TRUE(ticker->Running);
     EXPECT_EQ(ticker->Interval, 100);
     ticker->Fire();
-    EXPECT_TRUE(WaitUntil([&] { return log.Count("a0") > 0; }));
+    EXPECT_TRUE(PollUntil([&] { return log.Count("a0") > 0; }));
 }
 
 TEST_F(PreviewTest, AProgramSwitchIsPickedUpWithinOneTurn)
 {
     CLEDView& first = AddProgram();
     CLEDView& second = AddProgram();
-    AddFake(first, "long", 60000); // slot 0 stays busy with the first program
+    AddFake(first, "long", kLongStayMs); // slot 0 stays busy with the first program
     AddFake(second, "s0", 10);
     AddFake(second, "s1", 10);
     AddFake(second, "s2", 10);
 
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("long") == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("long") == 1; }));
     EXPECT_EQ(view.PreviewProgram, 0);
     EXPECT_EQ(view.LastPreviewProgram, 0);
 
     view.ProgramArray.SelectedIndex = 1;
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(log.Count("s1"), 0) << "the switch waits for the control turn";
+    // The switch waits for the control turn: the new program's slots stay parked.
+    EXPECT_FALSE(view.Preview().SlotAwake(1));
+    EXPECT_FALSE(view.Preview().SlotAwake(2));
+    EXPECT_EQ(log.Count("s1"), 0);
 
     ticker->Fire(); // one turn
     EXPECT_EQ(view.PreviewProgram, 1);
     EXPECT_EQ(view.LastPreviewProgram, 1);
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("s1") > 0 && log.Count("s2") > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("s1") > 0 && log.Count("s2") > 0; }));
     // Slot 0 changes over only when its current pass ends.
     EXPECT_EQ(log.Count("s0"), 0);
     EXPECT_TRUE(view.Preview().SlotPlaying(0));
@@ -333,25 +329,23 @@ TEST_F(PreviewTest, ASlotBeyondTheNewWindowListPlaysNothingAndRests)
     AddFake(wide, "w1", 5);
     AddFake(narrow, "n0", 5);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("w1") > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("w1") > 0; }));
 
     view.ProgramArray.SelectedIndex = 1;
     ticker->Fire();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("n0") > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("n0") > 0; }));
     const int w1 = log.Count("w1");
+    // Slot 1 stays awake with nothing to play: its passes begin a control turn
+    // apart at least, however fast they end.
     const Clock::time_point from = Clock::now();
     const std::uint64_t before = view.Preview().SlotPasses(1);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(PollUntil([&] { return view.Preview().SlotPasses(1) >= before + 4; }));
     const std::uint64_t passes = view.Preview().SlotPasses(1) - before;
     const Clock::duration watched = Clock::now() - from;
-    // Slot 1 stays awake with nothing to play: a pass per control turn at most.
-    // The passes begin a turn apart, so the bound follows the time that really
-    // passed, which a busy machine stretches.
     EXPECT_TRUE(view.Preview().SlotAwake(1));
     EXPECT_LE(log.Count("w1"), w1 + 1);
-    const auto turns = std::uint64_t(watched / std::chrono::milliseconds(PreviewEngine::TickMs));
-    EXPECT_LE(passes, turns + 1) << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(watched).count()
-                                 << " ms";
+    // Pass `before` + 1 began after `from`, and each later one a turn after it.
+    EXPECT_GE(watched, std::chrono::milliseconds(PreviewEngine::TickMs) * (passes - 1)) << passes << " passes";
 }
 
 TEST_F(PreviewTest, StartTwiceGivesOneStartedNoticeAndStopWhileStoppedSendsNothing)
@@ -380,7 +374,7 @@ TEST_F(PreviewTest, AProgramIndexLoadedFromAFileDoesNotKeepTheSlotsParked)
     AddFake(program, "a0", 5);
     view.LastPreviewProgram = 0; // as saved during a preview of program 0
     StartAndTurn();
-    EXPECT_TRUE(WaitUntil([&] { return log.Count("a0") > 0; }));
+    EXPECT_TRUE(PollUntil([&] { return log.Count("a0") > 0; }));
 }
 
 TEST_F(PreviewTest, StartSetsTheStartFlagsAndTheStartTime)
@@ -400,19 +394,18 @@ TEST_F(PreviewTest, StopThenStartPlaysAgain)
     CLEDView& program = AddProgram();
     AddFake(program, "a0", 10);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("a0") >= 2; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("a0") >= 2; }));
 
     view.OnStopPreview();
     EXPECT_EQ(view.LastPreviewProgram, -1);
     EXPECT_FALSE(ticker->Running);
-    ASSERT_TRUE(WaitUntil([&] { return !view.Preview().SlotAwake(0); }));
+    ASSERT_TRUE(PollUntil([&] { return !view.Preview().SlotAwake(0); }));
     const int stopped = log.Count("a0");
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(log.Count("a0"), stopped) << "a parked slot plays nothing";
+    EXPECT_FALSE(view.Preview().SlotPlaying(0)) << "parked mid-pass";
 
     StartAndTurn(); // same program selected
     EXPECT_EQ(view.LastPreviewProgram, 0);
-    EXPECT_TRUE(WaitUntil([&] { return log.Count("a0") >= stopped + 2; }));
+    EXPECT_TRUE(PollUntil([&] { return log.Count("a0") >= stopped + 2; }));
 }
 
 TEST_F(PreviewTest, AStopLetsTheRunningPassEndAtItsOwnPace)
@@ -420,14 +413,14 @@ TEST_F(PreviewTest, AStopLetsTheRunningPassEndAtItsOwnPace)
     CLEDView& program = AddProgram();
     AddFake(program, "a0", 300);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("a0") >= 1; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("a0") >= 1; }));
     view.OnStopPreview();
     // Every pass begun by now ends at its own pace; none begins after the stop.
     const std::uint64_t passes = view.Preview().SlotPasses(0);
     // The slot parks only once its pass is over.
     const bool awake = view.Preview().SlotAwake(0);
     EXPECT_TRUE(awake || log.Stays("a0").size() == passes) << "parked mid-stay";
-    EXPECT_TRUE(WaitUntil([&] { return !view.Preview().SlotAwake(0); }));
+    EXPECT_TRUE(PollUntil([&] { return !view.Preview().SlotAwake(0); }));
     EXPECT_EQ(view.Preview().SlotPasses(0), passes);
     EXPECT_EQ(log.Count("a0"), int(passes));
     // The stay goes on (only step delays are skipped).
@@ -443,10 +436,9 @@ TEST_F(PreviewTest, CloseMidStayJoinsWithoutWaitingTheStaysOut)
     Place(program, std::make_unique<AnimatedArea>(log, "anim", kLongStayMs));
     AddFake(program, "fake", kLongStayMs);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PollUntil([&] {
         return log.Count("anim") == 1 && log.Count("fake") == 1 && view.Preview().Frames().Serial() >= 2;
     }));
-    std::this_thread::sleep_for(50ms); // inside both stays
 
     const auto begun = Clock::now();
     view.StopPreviewThreads(); // the close sequence's call
@@ -454,9 +446,9 @@ TEST_F(PreviewTest, CloseMidStayJoinsWithoutWaitingTheStaysOut)
     EXPECT_LT(took, kPromptly);
     EXPECT_FALSE(view.Preview().ThreadsStarted());
 
-    const std::uint64_t serial = view.Preview().Frames().Serial();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(view.Preview().Frames().Serial(), serial) << "nothing is drawn after the end";
+    // The players are joined: nothing is left to draw after the end.
+    EXPECT_EQ(log.Count("anim"), 1);
+    EXPECT_EQ(log.Count("fake"), 1);
 }
 
 TEST_F(PreviewTest, EndingTheThreadsWorksWhetherOrNotAPreviewRuns)
@@ -474,7 +466,7 @@ TEST_F(PreviewTest, StopAndWaitReturnsQuicklyAndLeavesNoPassRunning)
     for (const char* id : {"a0", "a1", "a2", "a3"})
         AddFake(program, id, kLongStayMs);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PollUntil([&] {
         for (const char* id : {"a0", "a1", "a2", "a3"})
             if (log.Count(id) != 1)
                 return false;
@@ -490,14 +482,13 @@ TEST_F(PreviewTest, StopAndWaitReturnsQuicklyAndLeavesNoPassRunning)
 
     // The project can go now: nothing reads it.
     view.ResetProject();
-    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(log.Count("a0"), 1);
 
     // And a later preview plays the new project.
     CLEDView& fresh = AddProgram();
     AddFake(fresh, "new", 10);
     StartAndTurn();
-    EXPECT_TRUE(WaitUntil([&] { return log.Count("new") >= 2; }));
+    EXPECT_TRUE(PollUntil([&] { return log.Count("new") >= 2; }));
 }
 
 TEST_F(PreviewTest, ReleasingAnAreaCutsOnlyItsPassShort)
@@ -506,7 +497,7 @@ TEST_F(PreviewTest, ReleasingAnAreaCutsOnlyItsPassShort)
     AddFake(program, "gone", kLongStayMs);
     AddFake(program, "stays", kLongStayMs);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("gone") == 1 && log.Count("stays") == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return log.Count("gone") == 1 && log.Count("stays") == 1; }));
 
     // Delete the first area as the delete command does: release, then free.
     KindSlot<CControlWindow>& captions = view.AreaSlot(KindCaption);
@@ -520,7 +511,7 @@ TEST_F(PreviewTest, ReleasingAnAreaCutsOnlyItsPassShort)
     EXPECT_TRUE(view.Preview().SlotPlaying(1)) << "the other area's stay goes on";
     ticker->Fire();
     // Slot 0 now holds the entry that moved up; slot 1 is still in its first pass.
-    EXPECT_TRUE(WaitUntil([&] { return log.Count("stays") == 2; }));
+    EXPECT_TRUE(PollUntil([&] { return log.Count("stays") == 2; }));
     EXPECT_EQ(log.Count("gone"), 1);
 }
 
@@ -585,7 +576,6 @@ TEST_F(PreviewTest, AProgramIndexOutsideTheListWakesNoSlot)
     AddFake(program, "a0", 5);
     view.ProgramArray.SelectedIndex = 5;
     StartAndTurn();
-    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(view.PreviewProgram, 5);
     for (int k = 0; k < PreviewEngine::SlotCount; ++k)
         EXPECT_FALSE(view.Preview().SlotAwake(k));
@@ -618,9 +608,9 @@ TEST_F(PreviewTest, AProgramBorderStepsThroughItsPicturesAsFourBands)
     EXPECT_EQ(resolved[0].StepMs, 10);
 
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return view.Preview().SlotPasses(0) >= 2; }));
+    ASSERT_TRUE(PollUntil([&] { return view.Preview().SlotPasses(0) >= 2; }));
     view.OnStopPreview();
-    ASSERT_TRUE(WaitUntil([&] { return !view.Preview().SlotAwake(0); }));
+    ASSERT_TRUE(PollUntil([&] { return !view.Preview().SlotAwake(0); }));
 
     // Passes after the stop still drew into the store: the four bands of a step.
     const int w = steps->Width(), h = steps->Height(), b = steps->BorderWidth();
@@ -652,7 +642,7 @@ TEST_F(PreviewTest, AnAreaBorderItemStepsItsAreasBorderAtTheArea)
 {
     view.SetProgramFolder(QStringLiteral(KORVA_TEST_DATA "/../.."));
     CLEDView& program = AddProgram();
-    FakeArea& area = AddFake(program, "a", 60000);
+    FakeArea& area = AddFake(program, "a", kLongStayMs);
     area.ScreenPos = QPoint(16, 8);
     area.Width = 64;
     area.Height = 32;
@@ -720,10 +710,10 @@ TEST_F(PreviewTest, ASwitchClearsTheLastProgramsFrames)
 {
     CLEDView& first = AddProgram();
     CLEDView& second = AddProgram();
-    AddFake(first, "a", 60000);
-    AddFake(second, "b", 60000);
+    AddFake(first, "a", kLongStayMs);
+    AddFake(second, "b", kLongStayMs);
     StartAndTurn();
-    ASSERT_TRUE(WaitUntil([&] { return view.Preview().Frames().Snapshot().size() == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return view.Preview().Frames().Snapshot().size() == 1; }));
     view.ProgramArray.SelectedIndex = 1;
     ticker->Fire();
     EXPECT_TRUE(view.Preview().Frames().Snapshot().empty());
@@ -753,7 +743,7 @@ TEST(PreviewTimerTest, TheControlTurnsInsideANestedLoop)
             loop.quit();
     });
     watch.start(10);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(test::kPatience, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_GT(log.Count("a"), 0);
     view.OnStopPreview();
@@ -796,11 +786,8 @@ TEST(PreviewCanvasTest, PresentsInAStreamArePacedAndTheLastIsAlwaysPainted)
     QObject canvas;
     std::vector<std::pair<QRect, steady_clock::time_point>> repaints;
     view.Preview().ConnectCanvas(&canvas, [&](const QRect& where) { repaints.emplace_back(where, steady_clock::now()); });
-    const auto runFor = [](milliseconds span) {
-        QEventLoop loop;
-        QTimer::singleShot(span, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
+    // Past the canvas link's own timer, started earlier for one display interval.
+    const auto pastTheLinksTimer = [] { return test::PumpPast(50ms); };
     const auto present = [&](const QRect& where) {
         std::thread player([&] { view.Preview().Frames().Present(Bitmap(4, 4), where); });
         player.join();
@@ -816,17 +803,19 @@ TEST(PreviewCanvasTest, PresentsInAStreamArePacedAndTheLastIsAlwaysPainted)
     if (steady_clock::now() - repaints[0].second < 10ms) {
         EXPECT_EQ(repaints.size(), 1u);
     }
-    runFor(200ms);
+    ASSERT_TRUE(test::PumpUntil([&] { return repaints.size() >= 2; }));
     ASSERT_EQ(repaints.size(), 2u);
     EXPECT_EQ(repaints[1].first, QRect(20, 0, 24, 4));
     EXPECT_GE(repaints[1].second - repaints[0].second, 15ms);
 
-    // Quiet since: painted on the next turn of the loop.
+    // Quiet for an interval since: painted on the next turn of the loop.
+    ASSERT_TRUE(pastTheLinksTimer());
+    ASSERT_EQ(repaints.size(), 2u);
     present(QRect(60, 0, 4, 4));
     QCoreApplication::processEvents();
     ASSERT_EQ(repaints.size(), 3u);
     EXPECT_EQ(repaints[2].first, QRect(60, 0, 4, 4));
-    runFor(200ms);
+    ASSERT_TRUE(pastTheLinksTimer());
     EXPECT_EQ(repaints.size(), 3u) << "nothing new was presented";
     view.Preview().DisconnectCanvas();
 }

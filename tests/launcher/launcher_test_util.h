@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "platform/windowlist.h"
+#include "support/waituntil.h"
 
 namespace korva::test {
 
@@ -80,7 +81,7 @@ public:
 };
 
 // Runs the event loop until done() holds or the deadline passes; done() at the end.
-inline bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+inline bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kPatience)
 {
     QElapsedTimer clock;
     clock.start();

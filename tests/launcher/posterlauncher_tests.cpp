@@ -143,8 +143,8 @@ TEST(PosterLauncher, WaitsForTheWindowRetitlesItAndEndsOnePassAfterItIsGone)
     ASSERT_TRUE(RunUntil([&] { return ended > 0; }));
     EXPECT_EQ(launcher.Passes(), passes + 1);
     EXPECT_TRUE(dialogs.shown.empty());
-    // Nothing runs after the end.
-    RunUntil([] { return false; }, 20ms);
+    // Nothing runs after the end, past the ticks it would have made.
+    ASSERT_TRUE(test::PumpPast(20ms));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(launcher.Passes(), passes + 1);
 }
@@ -169,7 +169,7 @@ TEST(PosterLauncher, ItsOwnEditorRenamedByAnotherProgramKeepsItRunning)
     QObject::connect(&launcher, &PosterLauncher::ended, [&] { ended = true; });
 
     ASSERT_TRUE(launcher.Start());
-    RunUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(test::PumpPast(100ms)); // past the short wait
     ASSERT_TRUE(RunUntil([&] { return launcher.Passes() >= 5 || ended; }));
     EXPECT_FALSE(ended);
     EXPECT_EQ(desk.windows[0].title, paneTitle);
@@ -222,7 +222,7 @@ TEST(PosterLauncher, WithoutWindowsItEndsWithTheEditor)
     ASSERT_TRUE(launcher.Start());
     ASSERT_EQ(starts.calls.size(), 1u);
     EXPECT_FALSE(starts.calls[0].second);
-    RunUntil([] { return false; }, 30ms);
+    ASSERT_TRUE(test::PumpPast(30ms));
     EXPECT_FALSE(ended);
     proc.Remove(kEditorPid);
     EXPECT_TRUE(RunUntil([&] { return ended; }));

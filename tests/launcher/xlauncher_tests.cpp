@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -73,9 +72,7 @@ struct Reaper {
 // Waits without running the event loop, so the launcher makes no pass meanwhile.
 bool WaitQuietly(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 2000 && !done(); ++i)
-        QThread::msleep(10);
-    return done();
+    return test::PollUntil(done);
 }
 
 class LauncherOnX : public ::testing::Test {
@@ -153,6 +150,8 @@ TEST_F(LauncherOnX, WaitsForAWindowThatShowsLate)
 #ifdef KORVA_SARVIK
 namespace {
 
+constexpr int kFinishMs = int(std::chrono::milliseconds(test::kPatience).count());
+
 QProcessEnvironment WithoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -196,7 +195,7 @@ TEST_F(LauncherOnX, TheProgramRetitlesAndEndsWithTheEditor)
     }));
     EXPECT_EQ(sarvik.state(), QProcess::Running);
     kill(pid_t(reaper_.pid), SIGTERM);
-    ASSERT_TRUE(sarvik.waitForFinished(20000));
+    ASSERT_TRUE(sarvik.waitForFinished(kFinishMs));
     EXPECT_EQ(sarvik.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sarvik.exitCode(), 0);
     EXPECT_EQ(ReadAll(report), "QT_QPA_PLATFORM=xcb\n");
@@ -213,7 +212,7 @@ TEST(Sarvik, WithoutADisplayItEndsWithTheEditor)
     environment.insert(QStringLiteral("STANDIN_REPORT"), report);
     sarvik.setProcessEnvironment(environment);
     sarvik.start(QStringLiteral(KORVA_SARVIK), {});
-    ASSERT_TRUE(sarvik.waitForFinished(20000));
+    ASSERT_TRUE(sarvik.waitForFinished(kFinishMs));
     EXPECT_EQ(sarvik.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sarvik.exitCode(), 0);
     // The launcher's own stand-in platform is not handed on.
@@ -227,7 +226,7 @@ TEST(Sarvik, WithoutTheEditorFileItSaysSoOnceAndEnds)
     sarvik.setWorkingDirectory(empty.path());
     sarvik.setProcessEnvironment(WithoutDisplay());
     sarvik.start(QStringLiteral(KORVA_SARVIK), {});
-    ASSERT_TRUE(sarvik.waitForFinished(20000));
+    ASSERT_TRUE(sarvik.waitForFinished(kFinishMs));
     EXPECT_EQ(sarvik.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sarvik.exitCode(), 0);
     const QString said = QString::fromLocal8Bit(sarvik.readAllStandardError());

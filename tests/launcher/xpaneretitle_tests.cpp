@@ -3,12 +3,11 @@
 // keep theirs.
 #include <unistd.h>
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include "../support/xvfbserver.h"
 #include "content/picture/ui/flashpro.h"
+#include "support/waituntil.h"
 #include "xclient.h"
 
 using namespace korva;
@@ -53,8 +52,7 @@ TEST(PaneRetitleOnX, OnePassGivesTheEditorsWindowThePaneTitle)
 
     RetitleWorker worker(DesktopRetitlePass(), std::chrono::milliseconds(50));
     worker.Start();
-    for (int i = 0; i < 500 && worker.Passes() < 1; ++i)
-        QThread::msleep(10);
+    test::PollUntil([&] { return worker.Passes() >= 1; });
     worker.Stop();
     ASSERT_GE(worker.Passes(), 1);
     for (const Window& w : windows)

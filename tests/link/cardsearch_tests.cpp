@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/cardprotocol.h"
 #include "link/cardsearch.h"
 #include "link/dialoglink.h"
 #include "link/netaddress.h"
@@ -138,17 +139,7 @@ protected:
         search.OnSearched = [this](const QList<NETPRO>& all) { searched = all; ++searchedCalls; };
         search.OnEnded = [this] { ++ended; };
     }
-    bool RunToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (search.IsRunning()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool RunToEnd() { return PumpUntil([this] { return !search.IsRunning(); }); }
     bool StartCard(SimCard& card, const char* address, std::uint16_t port = 0)
     {
         card.SetUdpAddress(address, port);
@@ -234,13 +225,13 @@ TEST_F(Search, AnswerPastTheBoundIsDropped)
     t.UdpAnswerBound = LinkTimings::ms(500);
     search.SetTimings(t, NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(10)});
     SimCard late, quick;
-    late.SetLateDelay(std::chrono::seconds(15)); // past the bound, within the wait below
+    late.SetLateDelay(std::chrono::seconds(15)); // past the bound, within the search's wait below
     late.Script("GETIP", -1, SimFault::LateAnswer);
     ASSERT_TRUE(StartCard(late, "127.0.0.108"));
     ASSERT_TRUE(StartCard(quick, "127.0.0.109", late.UdpPort()));
     quick.SetAddresses({"192.168.1.109", "192.168.1.1", "8.8.8.8"});
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 107, 110}), CardSearch::Start::Started);
-    ASSERT_TRUE(RunToEnd(std::chrono::seconds(30)));
+    ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(searched, (QList<NETPRO>{{"192.168.1.109", "192.168.1.1", "8.8.8.8"}}));
     EXPECT_EQ(late.CountOf("GETIP"), 1);
 }
@@ -294,10 +285,11 @@ TEST_F(Search, StopEndsTheLoopAtTheNextHost)
     search.SetCardPort(9); // nothing answers: each host costs one receive time-out
     const auto begun = std::chrono::steady_clock::now();
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 0, 255}), CardSearch::Start::Started);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Stopped once it has asked a few hosts, long before the last.
+    ASSERT_TRUE(PumpUntil([this] { return statuses.size() >= 3; }));
     search.Stop();
     // The hosts asked until the stop, at most one per receive time-out since the
-    // start however long this thread slept, then one more, then the two closing
+    // start however long this thread took, then one more, then the two closing
     // statuses.
     const auto asked = (std::chrono::steady_clock::now() - begun) / std::chrono::milliseconds(30) + 1;
     ASSERT_TRUE(RunToEnd());
@@ -308,21 +300,17 @@ TEST_F(Search, StopEndsTheLoopAtTheNextHost)
 
 TEST_F(Search, StopAndJoinCutsTheClosingPauseAndDropsLateReports)
 {
-    search.SetTimings(FastTimings(), NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(60000)});
+    search.SetTimings(FastTimings(), NetDialogTimings{LinkTimings::ms(0), LinkTimings::ms(600000)});
     search.SetCardPort(9);
     ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 5, 5}), CardSearch::Start::Started);
     // The list comes just before the closing pause.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (searchedCalls == 0 && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(PumpUntil([this] { return searchedCalls > 0; }));
     ASSERT_EQ(searchedCalls, 1);
     const qsizetype told = statuses.size();
     const auto before = std::chrono::steady_clock::now();
     search.StopAndJoin();
     // Far below the pause: a join that waited it out fails.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kPatience);
     EXPECT_FALSE(search.IsRunning());
     QCoreApplication::processEvents();
     EXPECT_EQ(statuses.size(), told) << "reports of a joined search are dropped";
@@ -333,6 +321,14 @@ TEST_F(Search, StopAndJoinCutsTheClosingPauseAndDropsLateReports)
 
 class AddressSet : public ::testing::Test {
 protected:
+    // A clock query sent after a sequence, through its socket: once the card has it,
+    // it has everything the sequence sent before (one socket, in order).
+    static void SendMarker(UdpLink& link, SimCard& card)
+    {
+        link.SetCard(QStringLiteral("127.0.0.1"), card.UdpPort());
+        ASSERT_GT(link.Send(ClockQueryFrame()), 0);
+        ASSERT_TRUE(card.WaitFor("GETTIME", 1));
+    }
     void SetUp() override
     {
         EnsureCoreApp();
@@ -391,8 +387,8 @@ TEST_F(AddressSet, UdpFailureEndsTheSequenceAtThatStep)
         ASSERT_TRUE(link.Create(FastTimings().UdpReceiveTimeout));
         const AddressSetRequest request{"127.0.0.1", "127.0.0.1", "10.0.0.1", "8.8.8.8"};
         EXPECT_EQ(SetAddressesUdp(link, request, card.UdpPort(), pauses, status), c.outcome);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(card.Commands().size(), c.sent) << "nothing after the failed step, no restart";
+        ASSERT_NO_FATAL_FAILURE(SendMarker(link, card));
+        EXPECT_EQ(card.Commands().size(), c.sent + 1) << "nothing after the failed step, no restart";
     }
 }
 
@@ -414,8 +410,8 @@ TEST_F(AddressSet, MalformedAddressSendsNothing)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SetAddressesUdp(link, c.request, card.UdpPort(), pauses, status), c.outcome);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(card.Commands().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(SendMarker(link, card));
+    EXPECT_EQ(card.Commands(), QList<QByteArray>{"GETTIME"});
 }
 
 TEST_F(AddressSet, SerialSequenceAndReadBack)

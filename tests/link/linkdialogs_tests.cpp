@@ -15,6 +15,7 @@
 #include "link/linkworker.h"
 #include "link/ui/progressdialog.h"
 #include "texts/uitexttable.h"
+#include "support/waituntil.h"
 
 using namespace korva;
 
@@ -87,9 +88,7 @@ TEST_F(ProgressDialog, StaysLiveWhileAJobRuns)
             steps.Step(20, 20, QString::number(i));
             // Each step waits for a tick of the UI thread (however slow the machine),
             // up to a bound that a frozen window would run into.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (paints <= i && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            test::PollUntil([&paints, i] { return paints > i; });
         }
     });
     EXPECT_TRUE(dialog.isVisible());

@@ -122,7 +122,7 @@ TEST_F(Progress, WorkerJobKeepsTheUiThreadHandlingEvents)
     const auto ui = std::this_thread::get_id();
     // Each step waits until the UI thread has turned the timer once more: a UI thread
     // that stood still while the job ran leaves the job waiting out the limit.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
     RunOffUiThread(progress, [&](ProgressSink& steps) {
         onUiThread = std::this_thread::get_id() == ui;
         for (int i = 0; i < 10; ++i) {

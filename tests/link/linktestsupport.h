@@ -16,6 +16,7 @@
 #include "shell/progressinfo.h"
 #include "platform/dialogs.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 
 // Readable failures: texts as text, not as their code units.
 inline void PrintTo(const QString& text, std::ostream* os)

@@ -47,15 +47,6 @@ T* Child(QWidget* parent, const char* name)
     return child;
 }
 
-void Pump(const std::function<bool()>& until, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!until() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 // Acts once on the first shown dialog of type T, whenever it comes up. The watch
 // ends when it has acted, or when the returned timer is deleted.
 template <typename T>
@@ -558,7 +549,7 @@ protected:
         Edit("1360")->setText(QString::number(first));
         Edit("1170")->setText(QString::number(last));
         Child<QPushButton>(dialog.get(), "1135")->click();
-        Pump([this] { return !dialog->Searching(); });
+        EXPECT_TRUE(PumpUntil([this] { return !dialog->Searching(); }));
     }
 
     CNetConfig fields;
@@ -634,8 +625,8 @@ TEST_F(NetDialog, ClosingDuringASearchStopsAndJoinsIt)
     // Nothing answers, and the first host alone is waited for far longer than the
     // close may take: a close that let the search run on fails.
     link.cardPort = 9;
-    link.timings.UdpReceiveTimeout = LinkTimings::ms(60000);
-    link.timings.UdpAnswerBound = LinkTimings::ms(60000);
+    link.timings.UdpReceiveTimeout = LinkTimings::ms(600000);
+    link.timings.UdpAnswerBound = LinkTimings::ms(600000);
     Open();
     Edit("1360")->setText(QStringLiteral("0"));
     Child<QPushButton>(dialog.get(), "1135")->click();
@@ -643,11 +634,11 @@ TEST_F(NetDialog, ClosingDuringASearchStopsAndJoinsIt)
     EXPECT_FALSE(Child<QPushButton>(dialog.get(), "1135")->isEnabled()) << "one search at a time";
     // Closed once the first host is being asked.
     QLabel* status = Child<QLabel>(dialog.get(), "1351");
-    Pump([status] { return status->text() == QStringLiteral("正在搜索控制卡..."); });
+    PumpUntil([status] { return status->text() == QStringLiteral("正在搜索控制卡..."); });
     ASSERT_EQ(status->text(), QStringLiteral("正在搜索控制卡..."));
     const auto before = std::chrono::steady_clock::now();
     dialog->reject();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kPatience);
     EXPECT_FALSE(dialog->Searching());
     QCoreApplication::processEvents();
     dialog.reset();

@@ -14,11 +14,13 @@
 #include <QList>
 #include <QString>
 
+#include "support/waituntil.h"
+
 namespace korva::test {
 
 // How long a test waits for what is sure to come: far more than a loaded machine
 // needs, and nothing at all when it comes at once.
-inline constexpr std::chrono::seconds kSureToCome{20};
+inline constexpr std::chrono::seconds kSureToCome = kPatience;
 // A late answer that comes after the program has given up however slowly this
 // machine runs; stopping the card ends the wait at once.
 inline constexpr std::chrono::seconds kLongPastEveryWait{60};

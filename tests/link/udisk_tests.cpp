@@ -1,5 +1,6 @@
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,10 +261,14 @@ TEST_P(KilledCopy, LeavesNoTemporaryAfterTheNextCopy)
             std::thread feeder([&fifo] {
                 const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
                 const QByteArray chunk(1 << 16, 'x');
-                // The fifo holds 64 KiB: once these are in, the copy is well under way.
+                // The fifo holds 64 KiB: once these are in, the copy is well under way;
+                // it is killed once it has taken them all and waits for more.
                 for (int i = 0; i < 8 && fd >= 0; ++i)
                     (void)!::write(fd, chunk.constData(), std::size_t(chunk.size()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                korva::test::PollUntil([fd] {
+                    int unread = 0;
+                    return fd < 0 || ::ioctl(fd, FIONREAD, &unread) != 0 || unread == 0;
+                });
                 ::kill(::getpid(), SIGKILL);
             });
             CopyFileReplacing(QFile::decodeName(fifo), target, nullptr, GetParam());

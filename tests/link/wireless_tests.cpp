@@ -91,17 +91,7 @@ protected:
         wireless.OnSendDataWireless(cardFile);
     }
     // The transfer ends on the poll thread and is taken up by this thread's events.
-    bool WaitUntilEnded(std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (wireless.IsRunning()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool WaitUntilEnded() { return PumpUntil([this] { return !wireless.IsRunning(); }); }
     void ExpectIdle()
     {
         EXPECT_EQ(view.LinkState, QStringLiteral("NULL"));
@@ -126,7 +116,7 @@ TEST_F(Wireless, FileIsAnnouncedAndArrivesWhole)
     Start(data);
     EXPECT_EQ(view.LinkState, QStringLiteral("Data")) << "the command returns while the thread polls";
     ASSERT_TRUE(WaitUntilEnded());
-    ASSERT_TRUE(module.WaitForData(std::chrono::seconds(2)));
+    ASSERT_TRUE(module.WaitForData());
     EXPECT_EQ(module.Announcement(), QByteArray("001234"));
     EXPECT_EQ(module.Data(), data);
     EXPECT_EQ(module.Received(), QByteArray("SHI$"));
@@ -165,7 +155,7 @@ TEST_P(WirelessScripts, StatusesGetTheirAnswersAndTheFileStillArrives)
     const QByteArray data = TestBytes(1500, 3);
     Start(data);
     ASSERT_TRUE(WaitUntilEnded());
-    ASSERT_TRUE(module.WaitForData(std::chrono::seconds(2)));
+    ASSERT_TRUE(module.WaitForData());
     EXPECT_EQ(module.Received(), QByteArray(c.sentByPc));
     EXPECT_EQ(module.Data(), data);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -202,7 +192,7 @@ TEST_F(Wireless, StatusSplitAcrossPollsIsKept)
     const QByteArray data = TestBytes(2000, 9);
     Start(data);
     ASSERT_TRUE(WaitUntilEnded());
-    ASSERT_TRUE(module.WaitForData(std::chrono::seconds(2)));
+    ASSERT_TRUE(module.WaitForData());
     EXPECT_EQ(module.Received(), QByteArray("SHI$"));
     EXPECT_EQ(module.Data(), data);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -241,7 +231,7 @@ TEST_F(Wireless, SerialClockIsRefusedWhileATransferRuns)
     EXPECT_EQ(view.LinkState, QStringLiteral("Data"));
 
     clock.OnSetTimeNet(); // the network path takes no link state
-    EXPECT_TRUE(card.WaitFor("SETTIME", 1, std::chrono::seconds(2)));
+    EXPECT_TRUE(card.WaitFor("SETTIME", 1));
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("时间校验成功！"));
 
@@ -255,13 +245,13 @@ TEST_F(Wireless, CancelEndsAtOnceWithoutAMessage)
     // A poll interval far beyond the bound: a cancel that waited it out would show,
     // while starting and ending the thread on a loaded machine stays well inside.
     WirelessTimings slow;
-    slow.PollInterval = std::chrono::seconds(20);
+    slow.PollInterval = std::chrono::minutes(10);
     wireless.SetTimings(slow);
     Start(TestBytes(600));
     ASSERT_TRUE(wireless.IsRunning());
     const auto before = std::chrono::steady_clock::now();
     wireless.Cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kPatience);
     EXPECT_FALSE(wireless.IsRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.shown.empty());
@@ -272,7 +262,7 @@ TEST_F(Wireless, ModuleThatStopsTakingDataIsAFailureNotASuccess)
 {
     module.StallInData();
     Start(TestBytes(1 << 20));
-    ASSERT_TRUE(WaitUntilEnded(std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntilEnded());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, kWirelessTimeOut);
     ExpectIdle();
@@ -339,9 +329,7 @@ TEST(WirelessLifetime, DestroyingTheCommandMidTransferStopsThePollThread)
         wireless.OnSendDataWireless(file);
         ASSERT_TRUE(wireless.IsRunning());
         // Let it reach the data phase, where the module has stopped reading.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (module.Announcement().size() < 6 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        PollUntil([&] { return module.Announcement().size() >= 6; });
         EXPECT_EQ(module.Announcement(), QByteArray("100000"));
     }
     QCoreApplication::processEvents();

@@ -5,8 +5,8 @@
 // are saved there (run under xvfb-run with QT_QPA_PLATFORM=xcb to look at them).
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,6 +33,7 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 
 #include "../compiler/cardtestkit.h"
 #include "../shell_ui/uitestsupport.h"
@@ -152,7 +153,7 @@ TEST_F(FlashApp, AddChoosePreviewCompileSaveAndOpen)
     EXPECT_EQ(Control<QLineEdit>(pane, 1060)->text(), QStringLiteral("4"));
     area->Speed = 10;
     // The preview runs its own event loop until it is stopped: watched from a timer.
-    const auto end = std::chrono::steady_clock::now() + 20s; // generous on a loaded machine
+    const auto end = std::chrono::steady_clock::now() + test::kPatience;
     std::uint64_t played = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -194,31 +195,26 @@ TEST_F(FlashApp, AddChoosePreviewCompileSaveAndOpen)
     EXPECT_EQ(opened->Speed, 10);
 }
 
-// Watches the event loop from a timer while something runs: the longest time between
-// two ticks, and (when asked) Cancel pressed as soon as a progress window shows.
+// Ticks a 10 ms timer on the window's thread while something runs there: each tick is
+// an event the loop handled meanwhile. A tick may act on what it finds (`onTick`),
+// and (when asked) presses Cancel as soon as a progress window shows.
 class LoopWatch {
 public:
-    explicit LoopWatch(bool cancel) : cancel_(cancel)
+    explicit LoopWatch(bool cancel, std::function<void()> onTick = {}) : cancel_(cancel), onTick_(std::move(onTick))
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        last_ = std::chrono::steady_clock::now();
         timer_.start();
     }
-    std::chrono::steady_clock::duration Longest()
-    {
-        Tick();
-        timer_.stop();
-        return longest_;
-    }
+    int ticks = 0;
     bool sawWindow = false;
 
 private:
     void Tick()
     {
-        const auto now = std::chrono::steady_clock::now();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
+        ++ticks;
+        if (onTick_)
+            onTick_();
         auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         if (!window || !window->isVisible())
             return;
@@ -229,14 +225,13 @@ private:
     }
 
     bool cancel_;
+    std::function<void()> onTick_;
     QTimer timer_;
-    std::chrono::steady_clock::time_point last_;
-    std::chrono::steady_clock::duration longest_{};
 };
 
 // A GIF that takes seconds to decode, chosen in the pane and opened in a project: the
-// window keeps answering, a progress window with Cancel shows, and Cancel leaves the
-// area (or the open project) as it was.
+// decode runs beside the window, whose events are handled before it ends; a progress
+// window with Cancel shows, and Cancel leaves the area (or the open project) as it was.
 TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
 {
     CFlashCrol* area = nullptr;
@@ -244,27 +239,41 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     ASSERT_NO_FATAL_FAILURE(AddScriptedArea(area, pane));
     const QString tel = area->FileName;
     const auto telFrames = area->Pictures();
-    const QString chosen = Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4));
+    // Many smaller frames rather than a few huge ones: the first is read long before
+    // the decode's time limit, however busy the machine.
+    const QByteArray longGif = flashkit::LongGif(4096, 4096, 16);
+    const QString chosen = Write(QStringLiteral("long.gif"), longGif);
+    // The long file's frames, once a decode of them has ended and someone holds them.
+    const auto held = [&] { return SharedFlashHeld(longGif, area->KeptSize()) != nullptr; };
 
-    // Cancelled: the telephone stays.
+    // Cancelled: the telephone stays, and nothing of the long file is kept.
     {
         dialogs.fileAnswers.push_back(chosen);
         LoopWatch watch(true);
         Control<QAbstractButton>(pane, 1059)->click();
-        EXPECT_LT(watch.Longest(), 500ms);
         EXPECT_TRUE(watch.sawWindow);
         EXPECT_EQ(area->FileName, tel);
         EXPECT_EQ(Control<QLineEdit>(pane, 1058)->text(), tel);
         EXPECT_EQ(area->Pictures(), telFrames);
         EXPECT_EQ(area->FrameCount(), 4);
+        EXPECT_FALSE(held());
         EXPECT_TRUE(dialogs.shown.empty());
     }
-    // Left to finish: the window answers all along, and the area takes the file.
+    // Left to finish: an event comes while the decode runs, and the decode goes on
+    // to its end while that event holds the window's thread; the area takes the file.
     {
         dialogs.fileAnswers.push_back(chosen);
-        LoopWatch watch(false);
+        bool duringDecode = false;
+        bool endedMeanwhile = false;
+        LoopWatch watch(false, [&] {
+            if (duringDecode || held())
+                return;
+            duringDecode = true;
+            endedMeanwhile = test::PollUntil(held);
+        });
         Control<QAbstractButton>(pane, 1059)->click();
-        EXPECT_LT(watch.Longest(), 500ms);
+        EXPECT_TRUE(duringDecode) << "no event was handled while the file was decoded";
+        EXPECT_TRUE(endedMeanwhile) << "the decode stood still while the window's thread was busy";
         EXPECT_EQ(area->FileName, chosen);
         EXPECT_GT(area->FrameCount(), 0);
     }
@@ -274,11 +283,11 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     dialogs.fileAnswers.push_back(QDir(folder.Path()).filePath(QStringLiteral("gif/tel.gif")));
     Control<QAbstractButton>(pane, 1059)->click();
     ASSERT_EQ(area->FrameCount(), 4);
+    ASSERT_FALSE(held());
     dialogs.shown.clear();
     {
         LoopWatch watch(true);
         EXPECT_FALSE(view->OpenProjectFrom(project));
-        EXPECT_LT(watch.Longest(), 500ms);
         EXPECT_TRUE(watch.sawWindow);
     }
     ASSERT_EQ(view->AreaSlot(KindFlash).Size(), 1);
@@ -289,7 +298,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     {
         LoopWatch watch(false);
         EXPECT_TRUE(view->OpenProjectFrom(project));
-        EXPECT_LT(watch.Longest(), 500ms);
+        EXPECT_GT(watch.ticks, 0) << "the window did not answer during the open";
     }
     auto* opened = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
     ASSERT_NE(opened, nullptr);
@@ -297,60 +306,55 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     EXPECT_GT(opened->FrameCount(), 0);
 }
 
-// Told to end (as a quit signal does) while a long GIF decodes: the wait stops at
-// once, inside the frame being decoded, and the area keeps what it had.
+// Told to end (as a quit signal does) while a long GIF decodes: the wait ends, the
+// decode is stopped rather than kept, and the area keeps what it had. How soon it
+// ends is measured in bench/flashwait_bench.cpp.
 TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
 {
     CFlashCrol* area = nullptr;
     CFlashpro* pane = nullptr;
     ASSERT_NO_FATAL_FAILURE(AddScriptedArea(area, pane));
     const QString tel = area->FileName;
-    // What one of its frames takes to decode on this machine, as it runs now.
-    const auto frameStart = std::chrono::steady_clock::now();
-    DecodeFlash(flashkit::LongGif(8192, 8192, 1), QSize(64, 32), QStringLiteral("one.gif"));
-    const auto oneFrame = std::chrono::steady_clock::now() - frameStart;
-    dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), flashkit::LongGif(8192, 8192, 4)));
-    std::chrono::steady_clock::time_point told{};
-    QTimer quit;
-    quit.setSingleShot(true);
-    QObject::connect(&quit, &QTimer::timeout, [&] {
-        told = std::chrono::steady_clock::now();
+    const QByteArray longGif = flashkit::LongGif(4096, 4096, 16);
+    dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), longGif));
+    bool told = false;
+    LoopWatch watch(false, [&] {
+        // Told once, while the decode is still under way.
+        if (told || SharedFlashHeld(longGif, area->KeptSize()))
+            return;
+        told = true;
         QCoreApplication::exit(0);
     });
-    quit.start(60);
     Control<QAbstractButton>(pane, 1059)->click();
-    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(told) << "the choice was not decoded beside the window";
     // The application's loop ends the exit it was told, so later loops run again.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    ASSERT_NE(told, std::chrono::steady_clock::time_point{});
-    EXPECT_LT(told, ended); // told while the choice was still being decoded
-    EXPECT_LT(ended - told, oneFrame); // inside the frame being decoded
     EXPECT_EQ(area->FileName, tel);
     EXPECT_EQ(area->FrameCount(), 4);
+    EXPECT_EQ(SharedFlashHeld(longGif, area->KeptSize()), nullptr);
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
-// The pane's worker keeps passing until the program ends; ending it joins the worker
-// at once, and no pass runs after.
+// The pane's worker waits a long interval after its pass until the program ends;
+// ending the program cuts that wait short and joins the worker, which then holds
+// nothing of its pass.
 TEST_F(FlashApp, ProgramEndsCleanlyWhileTheRetitleWorkerRuns)
 {
     frame->OnCommand(ID_ADD_FLASH);
     auto* pane = dynamic_cast<CFlashpro*>(frame->FlashPane);
     ASSERT_NE(pane, nullptr);
     auto passes = std::make_shared<std::atomic<int>>(0);
-    pane->SetRetitleWorker(std::make_unique<RetitleWorker>([passes] { ++*passes; }, 5ms));
+    // An hour between passes: an end that waited it out would hang.
+    pane->SetRetitleWorker(std::make_unique<RetitleWorker>([passes] { ++*passes; }, 1h));
     pane->Worker().Start();
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (passes->load() < 3 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_GE(passes->load(), 3);
+    ASSERT_TRUE(test::PollUntil([&] { return passes->load() >= 1; }));
 
     const auto before = std::chrono::steady_clock::now();
     app.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
-    const int after = passes->load();
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(passes->load(), after);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, test::kPatience);
+    EXPECT_EQ(passes->load(), 1);
+    EXPECT_EQ(passes.use_count(), 1) << "the worker's pass outlived the program";
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "shell/records.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -214,9 +214,7 @@ TEST(FlashPane, EachPressStartsAnEditorAndOneWorkerRetitles)
         EXPECT_EQ(rig.started, (std::vector<QString>{rig.pane.EditorPath(), rig.pane.EditorPath()}));
         EXPECT_EQ(rig.pane.EditorPath(), QDir(rig.dir.path()).absoluteFilePath(QStringLiteral("zurovi/qorn.bin")));
         EXPECT_TRUE(rig.worker->Started());
-        for (int i = 0; i < 500 && rig.passes.load() < 3; ++i)
-            QThread::msleep(5);
-        EXPECT_GE(rig.passes.load(), 3);
+        EXPECT_TRUE(test::PollUntil([&] { return rig.passes.load() >= 3; }));
         // The pane goes with the program: the worker is stopped and joined with it.
     }
     (void)passes;
@@ -243,14 +241,12 @@ TEST(FlashPane, TheRealStarterStartsTheEditorFileOncePerPress)
     real.OnPosterEditor();
     EXPECT_TRUE(rig.dialogs.shown.empty());
     QByteArray lines;
-    for (int i = 0; i < 500; ++i) {
+    test::PollUntil([&] {
         QFile m(marker);
         if (m.open(QIODevice::ReadOnly))
             lines = m.readAll();
-        if (lines.count('\n') >= 2)
-            break;
-        QThread::msleep(10);
-    }
+        return lines.count('\n') >= 2;
+    });
     EXPECT_EQ(lines, QByteArray("started\nstarted\n"));
 
     if (!qEnvironmentVariableIsEmpty("KORVA_FLASH_SHOTS")) {

@@ -10,6 +10,7 @@
 #include "content/picture/wordimport.h"
 #include "picturetestkit.h"
 #include "texts/uitexttable.h"
+#include "support/waituntil.h"
 
 using namespace korva;
 using picturekit::TextOf;
@@ -168,10 +169,11 @@ TEST_F(FakeConverter, FailuresGiveNothing)
         Script("while [ \"$1\" != --outdir ]; do shift; done\n"
                "head -c 17000000 /dev/zero > \"$2/a.html\"\n"),
         20000));
+    // A converter that never ends is given up at the time-out, not waited out.
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(WordImport::Import(input, kFace, Script("exec sleep 30\n"), 300));
-    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(WordImport::Import(input, kFace, Script("exec sleep 600\n"), 300));
+    EXPECT_LT(timer.elapsed(), std::chrono::milliseconds(test::kPatience).count());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "poster/ui/selectionshape.h"
 #include "poster/ui/tmain.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 
 namespace korva {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(Form, OneFrameStopsTheTimerAfterOneTick)
     Tmain& f = *form_;
     f.SpeedButton3->click();
     EXPECT_TRUE(f.Timer1->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), int(std::chrono::milliseconds(test::kPatience).count()));
     EXPECT_EQ(f.backimg->Image().pixel(5, 5), qRgb(255, 0, 0));
 }
 

@@ -29,6 +29,7 @@
 #include "poster/ui/imagecontrol.h"
 #include "poster/ui/tmain.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 #include "support/xvfbserver.h"
 #include "xuser.h"
 
@@ -42,11 +43,9 @@ QPoint Centre(const QWidget* w)
     return w->mapToGlobal(w->rect().center());
 }
 
-bool Until(const std::function<bool()>& done, int ms = 10000)
+bool Until(const std::function<bool()>& done)
 {
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        QTest::qWait(10);
-    return done();
+    return QTest::qWaitFor(done, int(std::chrono::milliseconds(test::kPatience).count()));
 }
 
 // Runs drive inside the modal dialog's own loop once the dialog shows and has the
@@ -247,7 +246,7 @@ protected:
         form_->move(0, 0);
         form_->show();
         form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), int(std::chrono::milliseconds(test::kPatience).count())));
     }
     void TearDown() override
     {
@@ -354,10 +353,11 @@ TEST_F(FormOnX, FontDialogKeepsTheBoxsStyle)
     Tmain& f = *form_;
     PosterEditor& e = f.Editor();
     user_.Click(Centre(f.newwords));
-    ASSERT_EQ(e.SelectedBox, 1);
+    ASSERT_TRUE(Until([&] { return e.SelectedBox == 1; })) << e.SelectedBox;
     user_.Click(Centre(f.m1));
     user_.Key('a', true);
     user_.Type("HI");
+    ASSERT_TRUE(Until([&] { return f.m1->toPlainText() == "HI"; })) << f.m1->toPlainText().toStdString();
     user_.Click(Centre(f.Button3));
     ASSERT_FALSE(e.m1.font.bold);
     ASSERT_FALSE(e.m1.font.italic);

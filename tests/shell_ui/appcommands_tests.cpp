@@ -15,6 +15,7 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 #include "uitestsupport.h"
 
 using namespace korva;
@@ -132,7 +133,8 @@ TEST(AppCommands, EachOpensItsFirstWindow)
         log.opened.clear();
         app.Frame()->OnCommand(c.command);
         // Until what showed is closed again.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.opened.empty() && closer.AllClosed(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.opened.empty() && closer.AllClosed(); },
+                                    int(std::chrono::milliseconds(test::kPatience).count())));
         EXPECT_EQ(log.opened.front(), QLatin1String(c.first)) << log.opened.front().toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }

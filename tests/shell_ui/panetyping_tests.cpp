@@ -50,6 +50,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 #include "uitestsupport.h"
 
 using namespace korva;
@@ -240,7 +241,7 @@ struct Window {
         frame->setWindowState(Qt::WindowNoState);
         frame->setGeometry(0, 0, 1500, 900);
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame, int(std::chrono::milliseconds(test::kPatience).count())));
     }
     ~Window()
     {
