@@ -23,6 +23,7 @@
 #include "content/clock/dialcrol.h"
 #include "content/clock/zqcrol.h"
 #include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
@@ -220,6 +221,12 @@ TEST(ProjectBudget, EditsUpToAndPastTheBudgetOpenAgainAsSaved)
 // editor takes saves and opens again once nothing holds the frames.
 TEST(ProjectBudget, AnimationsTheEditorTakesOpenAgainFresh)
 {
+    // The frames are compared: no time bound may cut a decode on a loaded machine.
+    struct NoTimeBound {
+        int before = FlashDecodeLimitMs;
+        NoTimeBound() { FlashDecodeLimitMs = 1 << 30; }
+        ~NoTimeBound() { FlashDecodeLimitMs = before; }
+    } noTimeBound;
     for (const bool sameFile : {true, false}) {
         SCOPED_TRACE(sameFile ? "one file" : "two files");
         QString path;
