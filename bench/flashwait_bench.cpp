@@ -103,6 +103,43 @@ double LongestGapMs(Work work)
     return std::chrono::duration<double, std::milli>(longest).count();
 }
 
+// The program started with one animation area filling a 1920 x 1080 screen, its pane
+// and the pane's open button answering through `dialogs`.
+struct FullScreenAnimation {
+    std::unique_ptr<CKORVAApp> app;
+    CKORVAView* view = nullptr;
+    CFlashCrol* area = nullptr;
+    QAbstractButton* open = nullptr;
+
+    // Null when it stands; otherwise what went wrong.
+    const char* Start(const QString& folder, ScriptedDialogs& dialogs)
+    {
+        UiTexts().SetBuiltinTexts();
+        app = std::make_unique<CKORVAApp>();
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QStringLiteral("en_US"));
+        options.programFolder = folder;
+        if (!app->InitInstance(options))
+            return "the program did not start";
+        view = app->View();
+        view->LedParameters.LedWidth = 1920;
+        view->LedParameters.LedHeight = 1080;
+        app->Frame()->OnCommand(ID_ADD_FLASH);
+        area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
+        auto* pane = dynamic_cast<CFlashpro*>(app->Frame()->FlashPane);
+        open = pane ? pane->findChild<QAbstractButton*>(QStringLiteral("c1059")) : nullptr;
+        if (!area || !open)
+            return "no animation area or pane";
+        area->Width = 1920;
+        area->Height = 1080;
+        area->UpdatePosition();
+        area->RebuildPages();
+        pane->SetDialogs(&dialogs);
+        view->SetDialogs(&dialogs);
+        return nullptr;
+    }
+};
+
 void BM_FlashLongGifGaps(benchmark::State& state)
 {
     EnsureApp();
@@ -117,33 +154,16 @@ void BM_FlashLongGifGaps(benchmark::State& state)
         }
     }
     for (auto _ : state) {
-        UiTexts().SetBuiltinTexts();
         ScriptedDialogs dialogs;
-        auto app = std::make_unique<CKORVAApp>();
-        CKORVAApp::Options options;
-        options.systemLocale = QLocale(QStringLiteral("en_US"));
-        options.programFolder = dir.path();
-        if (!app->InitInstance(options)) {
-            state.SkipWithError("the program did not start");
+        FullScreenAnimation rig;
+        if (const char* failed = rig.Start(dir.path(), dialogs)) {
+            state.SkipWithError(failed);
             return;
         }
-        CKORVAView* view = app->View();
-        view->LedParameters.LedWidth = 1920;
-        view->LedParameters.LedHeight = 1080;
-        app->Frame()->OnCommand(ID_ADD_FLASH);
-        auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
-        auto* pane = dynamic_cast<CFlashpro*>(app->Frame()->FlashPane);
-        auto* open = pane ? pane->findChild<QAbstractButton*>(QStringLiteral("c1059")) : nullptr;
-        if (!area || !open) {
-            state.SkipWithError("no animation area or pane");
-            return;
-        }
-        area->Width = 1920;
-        area->Height = 1080;
-        area->UpdatePosition();
-        area->RebuildPages();
-        pane->SetDialogs(&dialogs);
-        view->SetDialogs(&dialogs);
+        auto& app = rig.app;
+        CKORVAView* view = rig.view;
+        CFlashCrol* area = rig.area;
+        QAbstractButton* open = rig.open;
 
         const auto t0 = Clock::now();
         dialogs.fileAnswers.push_back(gifPath);
@@ -234,33 +254,14 @@ void BM_FlashQuitSignalDuringDecode(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        UiTexts().SetBuiltinTexts();
         ScriptedDialogs dialogs;
-        auto app = std::make_unique<CKORVAApp>();
-        CKORVAApp::Options options;
-        options.systemLocale = QLocale(QStringLiteral("en_US"));
-        options.programFolder = dir.path();
-        if (!app->InitInstance(options)) {
-            state.SkipWithError("the program did not start");
+        FullScreenAnimation rig;
+        if (const char* failed = rig.Start(dir.path(), dialogs)) {
+            state.SkipWithError(failed);
             return;
         }
-        CKORVAView* view = app->View();
-        view->LedParameters.LedWidth = 1920;
-        view->LedParameters.LedHeight = 1080;
-        app->Frame()->OnCommand(ID_ADD_FLASH);
-        auto* area = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
-        auto* pane = dynamic_cast<CFlashpro*>(app->Frame()->FlashPane);
-        auto* open = pane ? pane->findChild<QAbstractButton*>(QStringLiteral("c1059")) : nullptr;
-        if (!area || !open) {
-            state.SkipWithError("no animation area or pane");
-            return;
-        }
-        area->Width = 1920;
-        area->Height = 1080;
-        area->UpdatePosition();
-        area->RebuildPages();
-        pane->SetDialogs(&dialogs);
-        view->SetDialogs(&dialogs);
+        auto& app = rig.app;
+        QAbstractButton* open = rig.open;
 
         dialogs.fileAnswers.push_back(gifPath);
         std::atomic<Clock::rep> told{0};

@@ -19,9 +19,37 @@ namespace {
 
 constexpr char kStagingLockName[] = ".korva-lock";
 
+void RemoveStagingWhenStale(int parent, const QByteArray& name, pid_t pid)
+{
+    if (::kill(pid, 0) == 0 || errno != ESRCH)
+        return;
+    const int dir = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    struct stat st {};
+    bool stale = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid();
+    const int lock = stale ? ::openat(dir, kStagingLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (lock >= 0) {
+        struct stat lockSt {};
+        stale = ::fstat(lock, &lockSt) == 0 && S_ISREG(lockSt.st_mode) && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+    } else if (stale) {
+        stale = errno == ENOENT;
+    }
+    // The name is removed only while it still names the folder that was emptied.
+    struct stat now {};
+    if (stale && EmptyFolderAt(dir) && ::fstatat(parent, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+    if (lock >= 0)
+        ::close(lock);
+    ::close(dir);
+}
+
+} // namespace
+
 // Empties the folder open at `dir` through descriptors only: a link is removed, never
 // followed. False when something stayed.
-bool EmptyStagingFolder(int dir)
+bool EmptyFolderAt(int dir)
 {
     const int listFd = ::dup(dir);
     if (listFd < 0)
@@ -47,7 +75,7 @@ bool EmptyStagingFolder(int dir)
                 whole = false;
                 continue;
             }
-            whole = EmptyStagingFolder(sub) && whole;
+            whole = EmptyFolderAt(sub) && whole;
             ::close(sub);
             whole = ::unlinkat(dir, name, AT_REMOVEDIR) == 0 && whole;
         } else {
@@ -57,34 +85,6 @@ bool EmptyStagingFolder(int dir)
     ::closedir(list);
     return whole;
 }
-
-void RemoveStagingWhenStale(int parent, const QByteArray& name, pid_t pid)
-{
-    if (::kill(pid, 0) == 0 || errno != ESRCH)
-        return;
-    const int dir = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return;
-    struct stat st {};
-    bool stale = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid();
-    const int lock = stale ? ::openat(dir, kStagingLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (lock >= 0) {
-        struct stat lockSt {};
-        stale = ::fstat(lock, &lockSt) == 0 && S_ISREG(lockSt.st_mode) && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
-    } else if (stale) {
-        stale = errno == ENOENT;
-    }
-    // The name is removed only while it still names the folder that was emptied.
-    struct stat now {};
-    if (stale && EmptyStagingFolder(dir) && ::fstatat(parent, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
-        && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
-        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
-    if (lock >= 0)
-        ::close(lock);
-    ::close(dir);
-}
-
-} // namespace
 
 void RemoveStaleStagingFolders(const QString& parent, const QString& prefix)
 {

@@ -15,4 +15,8 @@ namespace korva {
 // never followed, and a link under such a name is left alone.
 void RemoveStaleStagingFolders(const QString& parent, const QString& prefix);
 
+// Empties the folder open at `dir` through descriptors only: a link is removed, never
+// followed. False when something stayed.
+bool EmptyFolderAt(int dir);
+
 } // namespace korva

@@ -130,6 +130,23 @@ FlashDecode DecodeFlash(const QByteArray& bytes, std::int64_t pixelLimit)
 
 namespace {
 
+// The file's logical screen, or where it is zero the extent of the frames read whole.
+QSize GifScreenOf(const TGifPicture& gif)
+{
+    QSize full(gif.Width(), gif.Height());
+    if (full.width() > 0 && full.height() > 0)
+        return full;
+    QRect extent;
+    for (const auto& frame : gif.Images())
+        if (frame->Whole())
+            extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
+    if (full.width() <= 0)
+        full.setWidth(extent.width());
+    if (full.height() <= 0)
+        full.setHeight(extent.height());
+    return full;
+}
+
 // One decode: each frame kept as soon as it is read, against the pixel, time and
 // kept-bytes limits; a stop keeps the frames read whole before it.
 class FlashDecoder {
@@ -273,18 +290,7 @@ void FlashDecoder::OnFrame(TGifFrame& frame)
 
 QSize FlashDecoder::FullScreen() const
 {
-    QSize full(gif_.Width(), gif_.Height());
-    if (full.width() > 0 && full.height() > 0)
-        return full;
-    QRect extent;
-    for (const auto& frame : gif_.Images())
-        if (frame->Whole())
-            extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
-    if (full.width() <= 0)
-        full.setWidth(extent.width());
-    if (full.height() <= 0)
-        full.setHeight(extent.height());
-    return full;
+    return GifScreenOf(gif_);
 }
 
 void FlashDecoder::Load()
@@ -418,17 +424,7 @@ FlashScan ScanFlash(const QByteArray& bytes, std::int64_t pixelLimit)
     } catch (const GIFException&) {
     } catch (const std::bad_alloc&) {
     }
-    QSize full(gif.Width(), gif.Height());
-    if (full.width() <= 0 || full.height() <= 0) {
-        QRect extent;
-        for (const auto& frame : gif.Images())
-            if (frame->Whole())
-                extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
-        if (full.width() <= 0)
-            full.setWidth(extent.width());
-        if (full.height() <= 0)
-            full.setHeight(extent.height());
-    }
+    const QSize full = GifScreenOf(gif);
     scan.Screen = full;
     if (deferred) {
         scan.Sampled = full;

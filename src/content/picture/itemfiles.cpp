@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include "platform/safesave.h"
+#include "platform/stagingfolders.h"
 #include <QTemporaryDir>
 
 namespace korva {
@@ -109,45 +110,6 @@ const RunFolder& Folder()
     return folder;
 }
 
-// Empties the folder open at `dir` and removes what it holds, through descriptors
-// only: a link is removed, never followed. False when something stayed.
-bool EmptyFolder(int dir)
-{
-    const int listFd = ::dup(dir);
-    if (listFd < 0)
-        return false;
-    DIR* list = ::fdopendir(listFd);
-    if (!list) {
-        ::close(listFd);
-        return false;
-    }
-    bool whole = true;
-    while (const dirent* entry = ::readdir(list)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        struct stat st;
-        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            whole = false;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0) {
-                whole = false;
-                continue;
-            }
-            whole = EmptyFolder(sub) && whole;
-            ::close(sub);
-            whole = ::unlinkat(dir, name, AT_REMOVEDIR) == 0 && whole;
-        } else {
-            whole = ::unlinkat(dir, name, 0) == 0 && whole;
-        }
-    }
-    ::closedir(list);
-    return whole;
-}
-
 // Removes one entry of the temporary folder when it is a stale item folder of this
 // user: a real directory whose lock this call takes. A folder without a lock file
 // (made by an older build) is stale when the process its name gives is gone.
@@ -172,7 +134,7 @@ void RemoveWhenStale(int temp, const QString& entry, qint64 pid)
     }
     // The name is removed only while it still names the folder that was emptied.
     struct stat now;
-    if (stale && EmptyFolder(dir) && ::fstatat(temp, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+    if (stale && EmptyFolderAt(dir) && ::fstatat(temp, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
         && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
         ::unlinkat(temp, name.constData(), AT_REMOVEDIR);
     if (lock >= 0)
