@@ -25,7 +25,7 @@ public:
     virtual void Present(const Bitmap& frame, const QRect& where) = 0;
 
     // A frame that is the rectangle `source` of `image`, an image nobody draws into
-    // any more: a sink may keep a shallow copy instead of the pixels.
+    // while a copy of it is held: a sink may keep a shallow copy instead of the pixels.
     virtual void PresentShared(const QImage& image, const QRect& source, const QRect& where)
     {
         Bitmap view;

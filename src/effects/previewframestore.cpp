@@ -20,12 +20,11 @@ void PreviewFrameStore::Present(const Bitmap& frame, const QRect& where)
 {
     if (frame.IsNull())
         return;
-    QImage released; // freed outside the lock
     std::function<void(const QRect&)> notify;
     {
         std::lock_guard lock(mutex_);
         Kept& kept = At(where);
-        std::swap(released, kept.Shared);
+        kept.Shared = QImage(); // let go under the lock, as in PresentShared
         kept.Source = QRect();
         if (kept.Own.size() != frame.Image().size())
             kept.Own = QImage(frame.Image().size(), QImage::Format_RGB32);
@@ -43,12 +42,14 @@ void PreviewFrameStore::PresentShared(const QImage& image, const QRect& source, 
 {
     if (image.isNull() || !image.rect().contains(source) || image.format() != QImage::Format_RGB32)
         return FrameSink::PresentShared(image, source, where);
-    QImage released = image; // the older one, freed outside the lock
     std::function<void(const QRect&)> notify;
     {
         std::lock_guard lock(mutex_);
         Kept& kept = At(where);
-        std::swap(released, kept.Shared);
+        // The older image goes under the lock, after every paint that drew it. Shared
+        // images come from pools, where letting one go only marks its memory free to
+        // be drawn into again.
+        kept.Shared = image;
         kept.Source = source;
         kept.Serial = ++serial_;
         notify = frameReady_;
@@ -79,8 +80,9 @@ void PreviewFrameStore::Paint(QPainter& painter, const QImage* under) const
         shown.push_back(f.Shared.isNull() ? Shown{f.Where.topLeft(), f.Own, f.Own.rect()}
                                           : Shown{f.Where.topLeft(), f.Shared, f.Source});
     }
-    // Shared images are never drawn into again, so the players need not wait for
-    // the screen; copied frames are rewritten in place and are drawn under the lock.
+    // Shared images are not drawn into again while a copy of them is held, so the
+    // players need not wait for the screen; copied frames are rewritten in place and
+    // are drawn under the lock.
     if (!own)
         lock.unlock();
     if (under && !under->isNull()) {
@@ -97,6 +99,12 @@ void PreviewFrameStore::Paint(QPainter& painter, const QImage* under) const
     }
     for (const Shown& s : shown)
         painter.drawImage(s.At, s.Image, s.Source);
+    // The copies go under the lock: whoever draws into a shared image again once its
+    // last copy is gone then finds this drawing ordered before it.
+    if (!own) {
+        lock.lock();
+        shown.clear();
+    }
 }
 
 std::vector<PreviewFrameStore::Frame> PreviewFrameStore::Snapshot() const

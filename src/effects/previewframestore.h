@@ -18,8 +18,8 @@ namespace korva {
 // threads present into it; the UI thread paints the latest frame of every area
 // over the canvas. A newer frame for the same rectangle replaces the older. Pixels
 // are copied in under the store's lock into a buffer the rectangle keeps, unless
-// the frame is a window of an image nobody draws into any more: then the store
-// keeps that image (shared, read only) and copies nothing.
+// the frame is a window of an image nobody draws into while a copy of it is held:
+// then the store keeps that image (shared, read only) and copies nothing.
 class PreviewFrameStore : public FrameSink {
 public:
     struct Frame {

@@ -2,13 +2,16 @@
 // and card, the card's bit planes and the project record worked out by hand, the
 // estimate and its labels, and the pane's change codes.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
+#include "effects/previewframestore.h"
 #include "flashtestkit.h"
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
@@ -321,6 +325,169 @@ TEST_F(Flash, PreviewPassesAndTheirPauses)
     stopped.Play(flash);
     EXPECT_TRUE(stopped.sink.frames.empty());
     EXPECT_TRUE(stopped.clock.sleeps.empty());
+}
+
+// Keeps the last `hold` pictures shared with it, as the frame store keeps the one on
+// the screen, and a copy of every picture and where its pixels lie (null: copied in);
+// hands them on to `next`. Counts the pictures drawn into while it held them.
+class SharingRecorder : public FrameSink {
+public:
+    explicit SharingRecorder(std::size_t hold, FrameSink* next = nullptr) : hold_(hold), next_(next) {}
+    void Present(const Bitmap& frame, const QRect&) override
+    {
+        pictures.push_back(frame.Image().copy());
+        pixels.push_back(nullptr);
+    }
+    void PresentShared(const QImage& image, const QRect& source, const QRect& where) override
+    {
+        for (std::size_t i = 0; i < held_.size(); ++i)
+            if (held_[i] != heldCopies_[i])
+                ++changedWhileHeld;
+        pictures.push_back(image.copy(source));
+        pixels.push_back(image.constBits());
+        held_.push_back(image);
+        heldCopies_.push_back(pictures.back());
+        if (held_.size() > hold_) {
+            held_.erase(held_.begin());
+            heldCopies_.erase(heldCopies_.begin());
+        }
+        if (next_)
+            next_->PresentShared(image, source, where);
+    }
+    std::vector<QImage> pictures;
+    std::vector<const uchar*> pixels;
+    int changedWhileHeld = 0;
+
+private:
+    std::size_t hold_;
+    FrameSink* next_;
+    std::vector<QImage> held_;
+    std::vector<QImage> heldCopies_;
+};
+
+// Passes of the area's preview, on the calling thread.
+void PlayPasses(CFlashCrol& area, FrameSink& sink, int passes)
+{
+    std::atomic<bool> running{true};
+    PreviewPlayer player;
+    player.Sink = &sink;
+    player.Running = &running;
+    const PreviewPlayerScope scope(player);
+    for (int i = 0; i < passes; ++i)
+        area.PlayPreview();
+}
+
+TEST_F(Flash, PassAfterPassShowsEachCompositionAndAnUnchangedFrameAsItWas)
+{
+    // Whole frames whose colour tables differ (an unused transparent index) and that
+    // differ from the one before in a row; a partial frame, a whole frame with
+    // transparent pixels and a partial one with them.
+    GifFrame a = Solid(0, 0, 8, 4, 1);
+    GifFrame b = Solid(0, 0, 8, 4, 1);
+    Set(b, 3, 2, 2);
+    b.Transparent = 5;
+    GifFrame c = Solid(0, 0, 8, 4, 1);
+    Set(c, 6, 1, 3);
+    const std::vector<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    const QByteArray tables = Gif(8, 4, colours, {a, b, c, a});
+    GifFrame clear = Solid(0, 0, 8, 4, 0);
+    clear.Transparent = 0;
+    Set(clear, 1, 1, 2);
+    GifFrame patch = Solid(5, 2, 3, 2, 0);
+    patch.Transparent = 0;
+    Set(patch, 1, 0, 3);
+    const QByteArray mixed = Gif(8, 4, colours, {a, Solid(2, 1, 3, 2, 2), clear, c, patch, b});
+    // Frame b again, with a colour table of its own: red is blue there.
+    QByteArray local = Gif(8, 4, colours, {a});
+    local.chop(1);
+    local.append(char(0x2C));
+    for (int v : {0, 0, 8, 4})
+        flashkit::PutLe16(local, v);
+    local.append(char(0x86)); // a table of 128 colours
+    local.append(flashkit::ColourTable({qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
+    local.append(flashkit::ImageData(b.Pixels));
+    local.append(char(0x3B));
+    struct Case {
+        const char* what;
+        QByteArray gif;
+        int w, h, toUse;
+    } cases[] = {
+        {"whole frames", flashkit::Columns(5, 8, 2), 8, 2, 5},
+        {"frames 0, 2 and 4", flashkit::Columns(5, 8, 2), 8, 2, 2},
+        {"scaled 2:1", flashkit::Columns(5, 8, 2), 16, 4, 5},
+        {"colour tables", tables, 8, 4, 4},
+        {"partial and transparent", mixed, 8, 4, 6},
+        {"a colour table of its own", local, 8, 4, 2},
+        {"a partial frame scaled", TwoFrames(), 80, 16, 2},
+        {"one frame", flashkit::Columns(1, 8, 2), 8, 2, 1},
+        {"no frames", QByteArray(), 8, 2, 0},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t hold : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", the sink holding " << hold);
+            // Two areas of the file in boxes of one size, one above the other.
+            CFlashCrol areas[2];
+            for (CFlashCrol& area : areas) {
+                area.ScreenPos = QPoint(0, &area == areas ? 0 : c.h);
+                area.Width = c.w;
+                area.Height = c.h;
+                area.SetGifBytes(c.gif);
+                area.FramesToUse = c.toUse;
+                area.Speed = 0;
+                area.Draw();
+            }
+            const int n = areas[0].FrameCount();
+            const int step = FlashStep(n, c.toUse);
+            const int used = std::max(FlashUsedCount(n, c.toUse), 1);
+            std::vector<QImage> expected;
+            for (int k = 0; k < used; ++k)
+                expected.push_back(areas[0].Composition(n ? k * step : -1).Image());
+            auto check = [&](const SharingRecorder& sink, int passes) {
+                ASSERT_EQ(sink.pictures.size(), std::size_t(passes * used));
+                for (std::size_t k = 0; k < sink.pictures.size(); ++k) {
+                    EXPECT_TRUE(sink.pictures[k] == expected[k % std::size_t(used)]) << "picture " << k;
+                    EXPECT_NE(sink.pixels[k], nullptr) << "picture " << k << " copied in";
+                }
+                EXPECT_EQ(sink.changedWhileHeld, 0);
+            };
+
+            // In turn on this thread. A frame shown again with nothing changed, while a
+            // sink holds it, is the very picture shown before, by either area.
+            SharingRecorder inTurn[2] = {SharingRecorder(hold), SharingRecorder(hold)};
+            for (int pass = 0; pass < 4; ++pass)
+                PlayPasses(areas[pass % 2], inTurn[pass % 2], 1);
+            std::vector<const uchar*> pixels;
+            for (const SharingRecorder& sink : inTurn) {
+                check(sink, 2);
+                pixels.insert(pixels.end(), sink.pixels.begin(), sink.pixels.end());
+            }
+            if (used == 1 && hold > 0) {
+                EXPECT_EQ(std::count(pixels.begin(), pixels.end(), pixels.front()), std::ptrdiff_t(pixels.size()));
+            }
+
+            // Both at once on threads of their own; without a sink holding them, into a
+            // frame store that this thread paints meanwhile, as the canvas does.
+            PreviewFrameStore store;
+            FrameSink* next = hold == 0 ? &store : nullptr;
+            SharingRecorder atOnce[2] = {SharingRecorder(hold, next), SharingRecorder(hold, next)};
+            std::atomic<int> playing{2};
+            auto play = [&](int k) {
+                PlayPasses(areas[k], atOnce[k], 20);
+                --playing;
+            };
+            std::thread one(play, 0);
+            std::thread other(play, 1);
+            QImage screen(c.w, 2 * c.h, QImage::Format_RGB32);
+            while (playing.load() > 0) {
+                QPainter painter(&screen);
+                store.Paint(painter);
+            }
+            one.join();
+            other.join();
+            for (const SharingRecorder& sink : atOnce)
+                check(sink, 20);
+        }
+    }
 }
 
 TEST_F(Flash, CanvasPreviewAndCardShowOneComposition)

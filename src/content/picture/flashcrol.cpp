@@ -338,27 +338,39 @@ void CFlashCrol::PlayPreview()
     if (!shown || !shown->box.Drawable() || !player->IsRunning())
         return;
     const InnerBox& box = shown->box;
-    const FlashPictures& pictures = *shown->pictures;
     const QRect inside(0, 0, box.Width, box.Height);
     const QRect where(box.X, box.Y, box.Width, box.Height);
-    Bitmap frame(box.Width, box.Height, 0);
-    if (frame.IsNull())
-        return;
-    const int n = pictures.Count();
-    if (n == 0) {
+    const int n = shown->pictures->Count();
+    const int step = FlashStep(n, shown->framesToUse);
+
+    // The pictures earlier passes drew, this area's and those of areas that show the
+    // same frames alike: a picture held is shown again as it is, the next drawn from
+    // the nearest.
+    std::shared_ptr<FlashPreviewPictures> drawn;
+    {
+        const std::lock_guard lock(shown->drawnLock);
+        if (!shown->drawn)
+            shown->drawn = FlashPreviewPictures::Shared(shown->pictures, inside.size(), step);
+        drawn = shown->drawn;
+    }
+
+    auto show = [&](int index) {
+        const QImage picture = drawn->Picture(index);
+        if (picture.isNull())
+            return false;
         if (player->Sink)
-            player->Sink->Present(frame, where);
+            player->Sink->PresentShared(picture, inside, where);
+        return true;
+    };
+    if (n == 0) {
+        show(FlashPreviewPictures::Black);
         return;
     }
-    const int step = FlashStep(n, shown->framesToUse);
     for (int i = 0; i < n; ++i) {
         if (!player->IsRunning() || (player->Clock && player->Clock->Cancelled()))
             return;
-        if (i % step == 0) {
-            FlashComposeFrame(frame, inside, pictures, i);
-            if (player->Sink)
-                player->Sink->Present(frame, where);
-        }
+        if (i % step == 0 && !show(i))
+            return;
         if (player->Clock && shown->speed > 0)
             player->Clock->Sleep(shown->speed);
     }

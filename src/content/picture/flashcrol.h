@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "content/picture/flashframes.h"
+#include "content/picture/flashpreviewpictures.h"
 #include "content/text/textareasupport.h"
 #include "platform/costbudget.h"
 #include "shell/controlwindow.h"
@@ -47,7 +48,8 @@ public:
     // labels, and publishes what a preview plays.
     void Draw() override;
     // One pass during a preview: every frame's time on the player's clock, the used
-    // ones drawn over the last and handed to the player's sink. Writes nothing.
+    // ones drawn over the last and handed to the player's sink. Changes nothing of
+    // the area; what it drew is kept with what it played, for the next pass.
     void PlayPreview() override;
     // Keeps the frames at the inner box's size again.
     void RebuildPages() override;
@@ -122,6 +124,10 @@ private:
         InnerBox box;
         std::int32_t framesToUse = 0;
         std::int32_t speed = 0;
+        // The pictures passes draw from these, set by the first pass; they go with
+        // what they were drawn from.
+        mutable std::mutex drawnLock;
+        mutable std::shared_ptr<FlashPreviewPictures> drawn;
     };
     std::shared_ptr<const Shown> TakeShown() const;
     void Publish(std::shared_ptr<const Shown> shown);
