@@ -929,8 +929,12 @@ TEST(HostileProjectChild, OpenAndDraw)
     const std::int64_t peak = ProcessStatusBytes("VmHWM:");
     const QString said = rig.dialogs.shown.empty() ? QString() : rig.dialogs.shown.back().text;
     EXPECT_TRUE(opened || !said.isEmpty());
-    std::printf("HOSTILE opened=%d ms=%lld peak=%lld said=%s\n", int(opened), static_cast<long long>(ms),
-                static_cast<long long>(peak), said.left(160).toUtf8().constData());
+    int leftOut = 0;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : rig.view->AreaSlot(kind).Array)
+            leftOut += area->CostLeftOut;
+    std::printf("HOSTILE opened=%d leftout=%d ms=%lld peak=%lld said=%s\n", int(opened), leftOut,
+                static_cast<long long>(ms), static_cast<long long>(peak), said.left(160).toUtf8().constData());
     std::fflush(stdout);
 }
 
