@@ -1,6 +1,7 @@
 // The project file (*.ZQ): the project's header, then each program with its areas
 // kind by kind. Loading reads the whole file into a staging project first, so a
 // refused, short or damaged file leaves the open project as it was.
+#include <functional>
 #include <limits>
 
 #include <QCoreApplication>
@@ -490,6 +491,14 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
 // draws the canvas, which must find every page.
 void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut)
 {
+    // Workers read the areas while the windows answer: nothing draws them meanwhile.
+    struct Hold {
+        bool& held;
+        explicit Hold(bool& flag) : held(flag) { held = true; }
+        ~Hold() { held = false; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    } hold(drawingHeld_);
     CostTally tally;
     int areas = 0;
     for (const auto& program : ProgramArray.Array) {
@@ -533,10 +542,19 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
             }
         }
     }
+    PrepareCanvas();
 }
 
 void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex)
 {
+    // The slow part on another thread, taken here: the first drawing after the open
+    // then only shows it.
+    if (!(ops.flags & AreaKind::BorderItem)) {
+        std::function<void()> take;
+        RunAnswering(area.Name, [&area, &take] { take = area.PrepareDrawing(); });
+        if (take)
+            take();
+    }
     area.DrawStoredPages();
     if (ops.flags & AreaKind::RebuildBeforeBorders)
         area.RebuildPages();
