@@ -23,6 +23,7 @@
 #include "canvas/korvaview.h"
 #include "content/picture/photocrol.h"
 #include "content/picture/photopiccrol.h"
+#include "content/text/textlook.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
@@ -103,7 +104,18 @@ QString MakeFile(int which, const QString& folder)
             AddLarge(source, KindDial, 8);
         }
         break;
-    default: AddPictures(source); break;
+    case 3: AddPictures(source); break;
+    default:
+        // As the moving and caption kinds hold pages of their size.
+        for (int kind : {KindMoving, KindCaption})
+            for (int i = 0; i < 2; ++i)
+                if (CControlWindow* area = source.AddAreaOfKind(kind)) {
+                    area->Width = 4096;
+                    area->Height = 4096;
+                    area->UpdatePosition();
+                    dynamic_cast<TextLook&>(*area).Text = QString(2000, QLatin1Char('W'));
+                }
+        break;
     }
     const QString path = QDir(folder).filePath(QStringLiteral("large%1.ZQ").arg(which));
     return source.SaveProjectTo(path) ? path : QString();
@@ -115,7 +127,8 @@ const char* FileName(int which)
     case 0: return "8 static texts";
     case 1: return "8 date areas";
     case 2: return "64 dials";
-    default: return "3 stored pages";
+    case 3: return "3 stored pages";
+    default: return "multi-line texts and captions";
     }
 }
 
@@ -208,7 +221,7 @@ void BM_OpenLargeAreas(benchmark::State& state)
     }
     state.SetLabel(FileName(which));
 }
-BENCHMARK(BM_OpenLargeAreas)->DenseRange(0, 3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargeAreas)->DenseRange(0, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Cancel clicked as soon as the progress window shows: how long the open then takes to
 // end, and whether the project opened before is still there.

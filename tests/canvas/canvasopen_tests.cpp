@@ -24,6 +24,8 @@
 #include "content/clock/zqcrol.h"
 #include "content/picture/photocrol.h"
 #include "content/picture/photopiccrol.h"
+#include "content/text/captioncrol.h"
+#include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "shell/openprogress.h"
 
@@ -117,8 +119,8 @@ T& AddAt(CKORVAView& view, int kind, QRect box)
     return *area;
 }
 
-// One area of each kind whose drawing is a picture of its size, a picture-text area
-// showing a stored page among them.
+// One area of each kind whose drawing or pages are pictures of its size, a
+// picture-text area showing a stored page among them.
 void FillLargeAreas(CKORVAView& view)
 {
     AddAt<CStaticTextCrol>(view, KindStaticText, {0, 0, 400, 200}).Text = QStringLiteral("Opened while answering");
@@ -126,6 +128,8 @@ void FillLargeAreas(CKORVAView& view)
     AddAt<CDialCrol>(view, KindDial, {0, 200, 240, 240});
     AddAt<CCipherTimeCrol>(view, KindCipherTime, {400, 100, 400, 60}).Text = QStringLiteral("Days");
     AddAt<CZqCrol>(view, KindTemperature, {400, 160, 300, 40}).Text = QStringLiteral("Out");
+    AddAt<CMovingCrol>(view, KindMoving, {700, 200, 300, 150}).Text = QString(400, QLatin1Char('W'));
+    AddAt<CCaptionCrol>(view, KindCaption, {700, 360, 300, 60}).Text = QStringLiteral("A caption of two pages at least");
     auto& photo = AddAt<CPhotoCrol>(view, KindPhoto, {240, 200, 300, 180});
     auto item = std::make_unique<CPhotopicCrol>();
     item->ItemName = QStringLiteral("P");
@@ -160,7 +164,9 @@ protected:
         FillLargeAreas(*source.view);
         path = rig.dir.filePath(QStringLiteral("large.ZQ"));
         ASSERT_TRUE(source.view->SaveProjectTo(path));
-        // What drawing each area afresh shows.
+        // What drawing each area afresh shows, its pages made for what it holds now.
+        for (CControlWindow* area : source.view->AreasOf(source.Program().Key))
+            area->RebuildPages();
         source.view->RepaintCanvasNow();
         progress.clock = clock.get();
         rig.view->SetOpenProgress(&progress);
@@ -189,6 +195,8 @@ TEST_F(OpenWhileAnswering, TheWindowsAnswerWhileTheAreasAreMade)
     EXPECT_TRUE(read);
     EXPECT_TRUE(answered);
     ASSERT_EQ(rig.view->AreaSlot(KindPhoto).Size(), 1);
+    // The stored page shows.
+    EXPECT_EQ(rig.view->Surface.GetPixel(250, 210), RGBColor(10, 10, 0));
     EXPECT_TRUE(SamePixels(rig.view->Surface, source.view->Surface));
     // Drawn again, as choosing the program draws it.
     rig.view->RepaintCanvasNow();
