@@ -73,6 +73,11 @@ void OpenProgressScope::Rebuilt(int done, int total)
     Show(kReadShare + (total > 0 ? (100 - kReadShare) * done / total : 0));
 }
 
+void OpenProgressScope::Showing()
+{
+    Show(100);
+}
+
 void OpenProgressScope::Pulse()
 {
     if (!progress_)

@@ -45,6 +45,10 @@ public:
     // The loader's pause, with the windows answering. Throws OpenCancelled once the
     // user has cancelled.
     void Wait(int ms);
+    // Between the programs the opened project shows in its tree (each drawn as it is
+    // selected there): the windows answer. Throws OpenCancelled once the user has
+    // cancelled.
+    void Showing();
 
 private:
     friend void WaitAnswering(const QString& label, const BackgroundWork& work);

@@ -362,7 +362,11 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     } catch (const OpenCancelled&) {
         return OpenOutcome::Cancelled;
     }
-    ShowProjectTree();
+    try {
+        ShowProjectTree(&progress);
+    } catch (const OpenCancelled&) {
+        return OpenOutcome::Cancelled;
+    }
 
     // The open is decided: what it found is told once its window has gone.
     for (int kind = 1; kind < KindCount; ++kind)
@@ -568,9 +572,13 @@ void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int pr
 }
 
 // The tree, program by program, and the size labels it showed before the save.
-void ProjectModel::ShowProjectTree()
+void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
 {
     for (const auto& program : ProgramArray.Array) {
+        // The tree selects each program it is given, which draws it: the windows
+        // answer between programs.
+        if (progress && program != ProgramArray.Array.front())
+            progress->Showing();
         TREEITEM item;
         item.Image = 1;
         item.Level = QStringLiteral("two");

@@ -267,7 +267,8 @@ private:
     // After the file has been read: each area counted in file order, those past the
     // budget left out (named in leftOut), the others rebuilt.
     void RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut);
-    void ShowProjectTree();
+    // The tree of the project; an open shows it through its window.
+    void ShowProjectTree(OpenProgressScope* progress = nullptr);
     ProjectState& State() { return *this; }
 
     // Where the next reset puts the project instead of freeing it (an open under way).

@@ -89,11 +89,14 @@ bool AnsweredWhileWaiting()
 struct AnsweringProgress : OpenProgress {
     std::atomic<bool> cancel{false};
     ArmedClock* clock = nullptr;
+    std::function<void(int)> onReport;
     void Begin(const QString&) override {}
     bool Report(int percent) override
     {
         if (percent > 90 && clock)
             clock->armed = true;
+        if (onReport)
+            onReport(percent);
         QCoreApplication::processEvents();
         return !cancel;
     }
@@ -218,6 +221,40 @@ TEST_F(OpenWhileAnswering, CancelWhileTheAreasAreMadeKeepsTheProjectOpenBefore)
     EXPECT_TRUE(progress.cancel);
     EXPECT_EQ(ViewItems(*rig.view), items);
     EXPECT_TRUE(rig.dialogs.shown.empty());
+    rig.view->RepaintCanvasNow();
+    EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+// Each program the opened project shows in its tree is drawn as the tree selects it:
+// the windows answer between programs, and a cancel there keeps the project open
+// before, tree and canvas.
+TEST_F(OpenWhileAnswering, CancelWhileTheTreeIsShownKeepsTheProjectOpenBefore)
+{
+    ViewRig several{1024, 512};
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0)
+            several.view->OnAddProgram();
+        AddAt<CStaticTextCrol>(*several.view, KindStaticText, {0, 0, 600, 400}).Text = QString::number(p);
+    }
+    const QString three = rig.dir.filePath(QStringLiteral("three.ZQ"));
+    ASSERT_TRUE(several.view->SaveProjectTo(three));
+    AddAt<CStaticTextCrol>(*rig.view, KindStaticText, {10, 10, 300, 120}).Text = QStringLiteral("Kept");
+    rig.view->RepaintCanvasNow();
+    const Bitmap before = rig.view->Surface;
+    const std::vector<std::pair<QString, QString>> items = ViewItems(*rig.view);
+    ASSERT_EQ(TreeItems(rig.frame), items);
+
+    rig.frame.Clear();
+    int programsShown = 0;
+    progress.onReport = [&](int) {
+        programsShown = rig.frame.Count(UM_TREECOMMAND);
+        if (programsShown > 0)
+            progress.cancel = true;
+    };
+    EXPECT_FALSE(rig.view->OpenProjectFrom(three));
+    EXPECT_GT(programsShown, 0);
+    EXPECT_EQ(ViewItems(*rig.view), items);
+    EXPECT_EQ(TreeItems(rig.frame), items);
     rig.view->RepaintCanvasNow();
     EXPECT_TRUE(SamePixels(rig.view->Surface, before));
 }
