@@ -78,7 +78,8 @@ void CKORVAView::PrepareCanvas()
         QSize(spareSurface_.Width(), spareSurface_.Height()) == size)
         return;
     Bitmap made;
-    RunAnswering(QFileInfo(ProjectPath).fileName(), [&made, size] { made = Bitmap(size.width(), size.height(), RGBColor(255, 255, 255)); });
+    RunAnswering(QFileInfo(ProjectPath).fileName(),
+                 [&made, size] { made = Bitmap(size.width(), size.height(), RGBColor(255, 255, 255)); });
     spareSurface_ = std::move(made);
 }
 

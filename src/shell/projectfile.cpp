@@ -575,10 +575,6 @@ void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int pr
 void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
 {
     for (const auto& program : ProgramArray.Array) {
-        // The tree selects each program it is given, which draws it: the windows
-        // answer between programs.
-        if (progress && program != ProgramArray.Array.front())
-            progress->Showing();
         TREEITEM item;
         item.Image = 1;
         item.Level = QStringLiteral("two");
@@ -596,6 +592,10 @@ void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
                 sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&areaItem));
             }
         }
+        // The tree selects each program it is given, which draws it: the windows
+        // answer between programs.
+        if (progress)
+            progress->Showing();
     }
     SendSizeLabels();
 }

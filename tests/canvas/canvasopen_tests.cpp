@@ -132,7 +132,7 @@ void FillLargeAreas(CKORVAView& view)
     AddAt<CCipherTimeCrol>(view, KindCipherTime, {400, 100, 400, 60}).Text = QStringLiteral("Days");
     AddAt<CZqCrol>(view, KindTemperature, {400, 160, 300, 40}).Text = QStringLiteral("Out");
     AddAt<CMovingCrol>(view, KindMoving, {700, 200, 300, 150}).Text = QString(400, QLatin1Char('W'));
-    AddAt<CCaptionCrol>(view, KindCaption, {700, 360, 300, 60}).Text = QStringLiteral("A caption of two pages at least");
+    AddAt<CCaptionCrol>(view, KindCaption, {700, 360, 300, 60}).Text = QStringLiteral("A caption of two pages");
     auto& photo = AddAt<CPhotoCrol>(view, KindPhoto, {240, 200, 300, 180});
     auto item = std::make_unique<CPhotopicCrol>();
     item->ItemName = QStringLiteral("P");
