@@ -3,6 +3,7 @@
 // refused, short or damaged file leaves the open project as it was.
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +87,19 @@ QString LanguagePathForIndex(int index)
     default: return QStringLiteral("config\\language\\English.inf");
     }
 }
+
+// Holds the canvas's drawing of the project for the scope's life.
+class DrawingHold {
+public:
+    explicit DrawingHold(bool& held) : held_(held), outer_(std::exchange(held, true)) {}
+    ~DrawingHold() { held_ = outer_; }
+    DrawingHold(const DrawingHold&) = delete;
+    DrawingHold& operator=(const DrawingHold&) = delete;
+
+private:
+    bool& held_;
+    bool outer_;
+};
 
 // Links a border item to what it decorates as the reader finds it: by the kind word
 // of OwnerKey up to its first comma, among the programs and areas read before the
@@ -465,6 +479,16 @@ bool ProjectModel::CountersHold(ProjectModel& staged)
     return true;
 }
 
+void ProjectModel::PrepareAreaDrawing(CControlWindow& area)
+{
+    // The slow part on another thread, taken here: the first drawing then only shows
+    // it.
+    std::function<void()> take;
+    RunAnswering(area.Name, [&area, &take] { take = area.PrepareDrawing(); });
+    if (take)
+        take();
+}
+
 void ProjectModel::RestoreHeld(ProjectModel& held)
 {
     // A damaged record, or a cancel, brings the open project back as it was, from its
@@ -474,6 +498,17 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
     State() = std::move(held.State());
     for (const auto& program : ProgramArray.Array)
         program->BuildFrameBitmaps();
+    // What the areas' drawings need comes back while the windows answer, as at an
+    // open; a cancel leaves the rest to their first drawing.
+    try {
+        const DrawingHold hold(drawingHeld_);
+        for (const AreaKind* kind : AreaKinds())
+            for (const auto& area : AreaSlot(kind->slot).Array)
+                if (!area->CostLeftOut && !(kind->flags & AreaKind::BorderItem))
+                    PrepareAreaDrawing(*area);
+    } catch (...) {
+        // Cancelled, or it failed: the area's first Draw makes it, and tells what fails.
+    }
     for (const AreaKind* kind : AreaKinds())
         for (const auto& area : AreaSlot(kind->slot).Array) {
             if (area->CostLeftOut || (kind->flags & AreaKind::BorderItem))
@@ -496,13 +531,7 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
 void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut)
 {
     // Workers read the areas while the windows answer: nothing draws them meanwhile.
-    struct Hold {
-        bool& held;
-        explicit Hold(bool& flag) : held(flag) { held = true; }
-        ~Hold() { held = false; }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-    } hold(drawingHeld_);
+    const DrawingHold hold(drawingHeld_);
     CostTally tally;
     int areas = 0;
     for (const auto& program : ProgramArray.Array) {
@@ -551,14 +580,8 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
 
 void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex)
 {
-    // The slow part on another thread, taken here: the first drawing after the open
-    // then only shows it.
-    if (!(ops.flags & AreaKind::BorderItem)) {
-        std::function<void()> take;
-        RunAnswering(area.Name, [&area, &take] { take = area.PrepareDrawing(); });
-        if (take)
-            take();
-    }
+    if (!(ops.flags & AreaKind::BorderItem))
+        PrepareAreaDrawing(area);
     area.DrawStoredPages();
     if (ops.flags & AreaKind::RebuildBeforeBorders)
         area.RebuildPages();

@@ -264,6 +264,9 @@ private:
     void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
     static bool CountersHold(ProjectModel& staged);
     void RestoreHeld(ProjectModel& held);
+    // What the area's first drawing needs (PrepareDrawing), made on another thread
+    // while the windows answer. Throws OpenCancelled.
+    void PrepareAreaDrawing(CControlWindow& area);
     // After the file has been read: each area counted in file order, those past the
     // budget left out (named in leftOut), the others rebuilt.
     void RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut);

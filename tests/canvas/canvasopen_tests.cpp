@@ -83,14 +83,16 @@ bool AnsweredWhileWaiting()
     return answer->made.wait_for(guard, std::chrono::seconds(30), [&] { return answer->done; });
 }
 
-// The open's window as a test sees it: waits run the event loop, and it cancels once
-// told to. It arms the clock once the areas are being rebuilt (the file read: the
-// countdown reads the clock when it is made).
+// The open's window (and the busy window) as a test sees it: waits run the event
+// loop, and it cancels once told to, until the next wait begins. It arms the clock
+// once the areas are being rebuilt (the file read: the countdown reads the clock when
+// it is made).
 struct AnsweringProgress : OpenProgress {
     std::atomic<bool> cancel{false};
+    bool cancelled = false;
     ArmedClock* clock = nullptr;
     std::function<void(int)> onReport;
-    void Begin(const QString&) override {}
+    void Begin(const QString&) override { cancel = false; }
     bool Report(int percent) override
     {
         if (percent > 90 && clock)
@@ -98,16 +100,21 @@ struct AnsweringProgress : OpenProgress {
         if (onReport)
             onReport(percent);
         QCoreApplication::processEvents();
-        return !cancel;
+        return Going();
     }
     bool Wait(int ms) override
     {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
-        return !cancel;
+        return Going();
     }
     void End() override {}
+    bool Going()
+    {
+        cancelled = cancelled || cancel;
+        return !cancel;
+    }
 };
 
 template <typename T>
@@ -173,8 +180,13 @@ protected:
         source.view->RepaintCanvasNow();
         progress.clock = clock.get();
         rig.view->SetOpenProgress(&progress);
+        SetBusyProgress(&progress);
     }
-    void TearDown() override { rig.view->SetOpenProgress(nullptr); }
+    void TearDown() override
+    {
+        SetBusyProgress(nullptr);
+        rig.view->SetOpenProgress(nullptr);
+    }
 
     std::shared_ptr<ArmedClock> clock = std::make_shared<ArmedClock>();
     LocalClockScope clockScope{clock};
@@ -218,7 +230,7 @@ TEST_F(OpenWhileAnswering, CancelWhileTheAreasAreMadeKeepsTheProjectOpenBefore)
 
     clock->onFirstRead = [&] { progress.cancel = true; };
     EXPECT_FALSE(rig.view->OpenProjectFrom(path));
-    EXPECT_TRUE(progress.cancel);
+    EXPECT_TRUE(progress.cancelled);
     EXPECT_EQ(ViewItems(*rig.view), items);
     EXPECT_TRUE(rig.dialogs.shown.empty());
     rig.view->RepaintCanvasNow();
@@ -255,6 +267,37 @@ TEST_F(OpenWhileAnswering, CancelWhileTheTreeIsShownKeepsTheProjectOpenBefore)
     EXPECT_GT(programsShown, 0);
     EXPECT_EQ(ViewItems(*rig.view), items);
     EXPECT_EQ(TreeItems(rig.frame), items);
+    rig.view->RepaintCanvasNow();
+    EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+// A cancelled open brings the project open before back, what its drawings need made
+// again while the windows answer.
+TEST_F(OpenWhileAnswering, TheProjectOpenBeforeComesBackWhileTheWindowsAnswer)
+{
+    AddAt<CDateCrol>(*rig.view, KindDate, {10, 10, 400, 100}).TimeShown = CDateCrol::ShownValue(CDateCrol::TimeElement);
+    rig.view->RepaintCanvasNow();
+    const Bitmap before = rig.view->Surface;
+    const std::vector<std::pair<QString, QString>> items = ViewItems(*rig.view);
+
+    bool read = false;
+    bool answered = false;
+    progress.onReport = [&](int percent) {
+        // Cancelled once the first area is rebuilt; the clock is read next where the
+        // date open before comes back.
+        if (percent <= 90 || progress.cancelled)
+            return;
+        progress.cancel = true;
+        clock->onFirstRead = [&] {
+            read = true;
+            answered = AnsweredWhileWaiting();
+        };
+    };
+    EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+    EXPECT_TRUE(progress.cancelled);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ViewItems(*rig.view), items);
     rig.view->RepaintCanvasNow();
     EXPECT_TRUE(SamePixels(rig.view->Surface, before));
 }
