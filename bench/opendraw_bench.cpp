@@ -1,10 +1,12 @@
 // Opening a small file whose areas are large, in the whole program: the longest time
 // the event loop waits between two ticks of a 10 ms timer while the file is opened
-// (with its progress window) and while every program is then chosen in the tree, and
-// how long a Cancel clicked in the progress window takes to end the open. Files of a
-// few kilobytes: 8 static texts of 5792 x 5792, 8 date areas of that size, 8
+// (with its progress window) and while every program is then chosen in the tree,
+// whether the progress window showed, and how long a Cancel clicked in it takes to end
+// the open. Files of a few kilobytes on a screen of 4096 x 4096 (the budget holds
+// part of each): 8 static texts of 5792 x 5792, 8 date areas of that size, 8
 // programs of 8 dials of that size, one picture-text area whose 3 pictures store
-// pages of 5792 x 5792 over 1 x 1 images.
+// pages of 5792 x 5792 over 1 x 1 images, and 2 multi-line texts and 2 captions of
+// 4096 x 4096 with 2,000 characters each.
 #include <algorithm>
 #include <chrono>
 #include <functional>

@@ -99,6 +99,9 @@ Bitmap& CKORVAView::CanvasSurface()
             dc.BitBlt(0, 0, Surface.Width(), Surface.Height(), Surface, 0, 0);
         }
         Surface = std::move(grown);
+    } else {
+        // Made for a size the canvas no longer takes (the open did not end well).
+        spareSurface_ = Bitmap();
     }
     surfaceDirty_ = true;
     return Surface;
