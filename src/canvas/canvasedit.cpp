@@ -345,7 +345,9 @@ void DrawMoveBand(CControlWindow& area, int x, int y)
 
 void DrawContent(CControlWindow& area)
 {
-    if (area.CostLeftOut)
+    // An area an open is still making is drawn once the open has ended.
+    const CKORVAView* host = EditViewOf(area);
+    if (area.CostLeftOut || (host && host->DrawingHeld()))
         return;
     QString failure;
     try {
@@ -386,7 +388,7 @@ static void DrawLeftOut(CKORVAView& view, const CControlWindow& area)
 static void DrawArea(CControlWindow& area, bool selected)
 {
     CKORVAView* view = EditViewOf(area);
-    if (!view)
+    if (!view || view->DrawingHeld())
         return;
     if (area.CostLeftOut) {
         DrawLeftOut(*view, area);

@@ -207,6 +207,8 @@ public:
     Bitmap& CanvasSurface() override;
     // Shows the surface in the canvas window when something was drawn.
     void PresentCanvas();
+    // The size CanvasSurface gives the surface now.
+    QSize SurfaceSize() const;
     // Size of the view's window (frame and scroll bars included) and of its client
     // area. WindowSize, when set, stands for both (tests); otherwise the canvas
     // window is asked.
@@ -365,6 +367,8 @@ private:
     };
     int paintDepth_ = 0;
     bool repaintPending_ = false;
+    // A white surface an open made ahead for the size the opened project draws at.
+    Bitmap spareSurface_;
     bool surfaceDirty_ = false;
     QPoint lastPointer_;
     std::shared_ptr<QTemporaryDir> patternFolder_;
@@ -372,6 +376,7 @@ private:
 
 protected:
     AreaHost* Host() override { return this; }
+    void PrepareCanvas() override;
     MessageTarget* ViewTarget() override { return this; }
 
 private:

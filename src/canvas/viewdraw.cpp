@@ -2,11 +2,13 @@
 // surface, and the surface shown in the canvas window.
 #include <algorithm>
 
+#include <QFileInfo>
 #include <QObject>
 #include <QVariant>
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
+#include "shell/openprogress.h"
 
 namespace korva {
 
@@ -53,7 +55,7 @@ QSize CKORVAView::CanvasClientSize() const
     return {};
 }
 
-Bitmap& CKORVAView::CanvasSurface()
+QSize CKORVAView::SurfaceSize() const
 {
     // Large enough for the window and for every program on the canvas.
     QSize want = CanvasClientSize();
@@ -64,15 +66,42 @@ Bitmap& CKORVAView::CanvasSurface()
         h = std::max(h, static_cast<long long>(program->Origin.y()) + LedParameters.LedHeight);
     }
     // Sizes and places from a file are not trusted with the memory.
-    const int width = int(std::clamp<long long>(w, 1, MaxScreenSide));
-    const int height = int(std::clamp<long long>(h, 1, MaxScreenSide));
+    return {int(std::clamp<long long>(w, 1, MaxScreenSide)), int(std::clamp<long long>(h, 1, MaxScreenSide))};
+}
+
+void CKORVAView::PrepareCanvas()
+{
+    // A surface of the new size is written for the first time on a worker: at the
+    // size of a large screen that takes seconds.
+    const QSize size = SurfaceSize();
+    if (QSize(Surface.Width(), Surface.Height()) == size ||
+        QSize(spareSurface_.Width(), spareSurface_.Height()) == size)
+        return;
+    Bitmap made;
+    RunAnswering(QFileInfo(ProjectPath).fileName(),
+                 [&made, size] { made = Bitmap(size.width(), size.height(), RGBColor(255, 255, 255)); });
+    spareSurface_ = std::move(made);
+}
+
+Bitmap& CKORVAView::CanvasSurface()
+{
+    const QSize size = SurfaceSize();
+    const int width = size.width();
+    const int height = size.height();
     if (Surface.Width() != width || Surface.Height() != height) {
-        Bitmap grown(width, height, RGBColor(255, 255, 255));
+        // The surface an open made ahead for this size is white, as a new one is.
+        Bitmap grown = spareSurface_.Width() == width && spareSurface_.Height() == height
+                           ? std::move(spareSurface_)
+                           : Bitmap(width, height, RGBColor(255, 255, 255));
+        spareSurface_ = Bitmap();
         if (!Surface.IsNull()) {
             Painter dc(grown);
             dc.BitBlt(0, 0, Surface.Width(), Surface.Height(), Surface, 0, 0);
         }
         Surface = std::move(grown);
+    } else {
+        // Made for a size the canvas no longer takes (the open did not end well).
+        spareSurface_ = Bitmap();
     }
     surfaceDirty_ = true;
     return Surface;
@@ -96,7 +125,7 @@ void CKORVAView::InvalidateCanvas()
 
 void CKORVAView::UpdateCanvas()
 {
-    if (!repaintPending_)
+    if (!repaintPending_ || DrawingHeld())
         return;
     repaintPending_ = false;
     // The background is erased; a program that will be drawn clears the fixed

@@ -1,6 +1,17 @@
 #include "platform/bitmap.h"
 
+#include <algorithm>
+
+#include "platform/workstop.h"
+
 namespace korva {
+
+namespace {
+
+// Pixels one band of a fill writes before work that may be stopped looks again.
+constexpr std::int64_t kFillBandPixels = std::int64_t(1) << 20;
+
+} // namespace
 
 Bitmap::Bitmap(int width, int height, ColorRef fill)
 {
@@ -37,8 +48,20 @@ void Bitmap::SetPixel(int x, int y, ColorRef color)
 
 void Bitmap::Fill(ColorRef color)
 {
-    if (!image_.isNull())
+    if (image_.isNull())
+        return;
+    if (!StoppableWork()) {
         image_.fill(ToQRgb(color));
+        return;
+    }
+    const std::uint32_t pixel = ToQRgb(color);
+    const int width = Width();
+    const int band = int(std::max<std::int64_t>(1, kFillBandPixels / width));
+    for (int top = 0; top < Height(); top += band) {
+        StopPoint();
+        for (int y = top; y < std::min(top + band, Height()); ++y)
+            std::fill_n(ScanLine(y), width, pixel);
+    }
 }
 
 } // namespace korva

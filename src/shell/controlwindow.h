@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
     // Draws the pages an open read and left undrawn until the area was known to fit
     // (nothing for a kind whose record holds no pages).
     virtual void DrawStoredPages() {}
+    // The slow part of the area's first drawing after an open (pages the open read, a
+    // large picture written for the first time), made on another thread while the
+    // windows keep answering and the canvas draws nothing of the project: it reads the
+    // record, touches nothing else, and returns what takes the result into the area on
+    // the UI thread (empty: nothing to take). A drawing made from it is the one Draw
+    // would make.
+    virtual std::function<void()> PrepareDrawing() { return {}; }
     // Whether the pages come back by drawing alone (an animation decodes its frames
     // when drawn): a project brought back need not make them first.
     virtual bool PagesFollowDrawing() const { return false; }

@@ -1,6 +1,13 @@
 #include "shell/openprogress.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
@@ -9,6 +16,7 @@
 
 #include "platform/archive.h"
 #include "platform/loadcontext.h"
+#include "platform/workstop.h"
 
 namespace korva {
 
@@ -67,6 +75,11 @@ void OpenProgressScope::Show(int percent)
 void OpenProgressScope::Rebuilt(int done, int total)
 {
     Show(kReadShare + (total > 0 ? (100 - kReadShare) * done / total : 0));
+}
+
+void OpenProgressScope::Showing()
+{
+    Show(100);
 }
 
 void OpenProgressScope::Pulse()
@@ -153,6 +166,53 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
             throw OpenCancelled();
         }
     }
+}
+
+void RunAnswering(const QString& label, std::function<void()> work)
+{
+    struct Job {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        std::atomic<bool> stop{false};
+        std::exception_ptr failure;
+    };
+    auto job = std::make_shared<Job>();
+    std::thread worker([job, work = std::move(work)] {
+        std::exception_ptr failure;
+        try {
+            const WorkStopScope stoppable(job->stop);
+            work();
+        } catch (const WorkStopped&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard guard(job->lock);
+        job->failure = failure;
+        job->done = true;
+        job->ended.notify_all();
+    });
+    BackgroundWork waited;
+    waited.WaitFor = [job](int ms) {
+        std::unique_lock guard(job->lock);
+        if (ms < 0)
+            job->ended.wait(guard, [&] { return job->done; });
+        else
+            job->ended.wait_for(guard, std::chrono::milliseconds(ms), [&] { return job->done; });
+        return job->done;
+    };
+    waited.Percent = [] { return 0; };
+    waited.Cancel = [job] { job->stop.store(true); };
+    try {
+        WaitAnswering(label, waited);
+    } catch (...) {
+        job->stop.store(true);
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (job->failure)
+        std::rethrow_exception(job->failure);
 }
 
 } // namespace korva

@@ -45,6 +45,10 @@ public:
     // The loader's pause, with the windows answering. Throws OpenCancelled once the
     // user has cancelled.
     void Wait(int ms);
+    // Between the programs the opened project shows in its tree (each drawn as it is
+    // selected there): the windows answer. Throws OpenCancelled once the user has
+    // cancelled.
+    void Showing();
 
 private:
     friend void WaitAnswering(const QString& label, const BackgroundWork& work);
@@ -85,6 +89,11 @@ struct BackgroundWork {
 // nothing. When the user cancels (or the program is told to end) the work is asked to
 // stop, and once it has, OpenCancelled is thrown.
 void WaitAnswering(const QString& label, const BackgroundWork& work);
+// Runs work on another thread and waits for it as WaitAnswering does. The work
+// touches nothing the UI thread draws or frees meanwhile; a cancel asks it to stop
+// (WorkStopScope: it stops at the next band of a bitmap it makes), and once it has,
+// OpenCancelled is thrown. What the work throws is thrown here.
+void RunAnswering(const QString& label, std::function<void()> work);
 // The window long work outside an open shows in (none: plain waits).
 void SetBusyProgress(OpenProgress* progress);
 // How long work may take before its window shows (40 ms; tests set 0).

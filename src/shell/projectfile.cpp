@@ -1,7 +1,9 @@
 // The project file (*.ZQ): the project's header, then each program with its areas
 // kind by kind. Loading reads the whole file into a staging project first, so a
 // refused, short or damaged file leaves the open project as it was.
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,6 +87,19 @@ QString LanguagePathForIndex(int index)
     default: return QStringLiteral("config\\language\\English.inf");
     }
 }
+
+// Holds the canvas's drawing of the project for the scope's life.
+class DrawingHold {
+public:
+    explicit DrawingHold(bool& held) : held_(held), outer_(std::exchange(held, true)) {}
+    ~DrawingHold() { held_ = outer_; }
+    DrawingHold(const DrawingHold&) = delete;
+    DrawingHold& operator=(const DrawingHold&) = delete;
+
+private:
+    bool& held_;
+    bool outer_;
+};
 
 // Links a border item to what it decorates as the reader finds it: by the kind word
 // of OwnerKey up to its first comma, among the programs and areas read before the
@@ -348,7 +363,11 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     } catch (const OpenCancelled&) {
         return OpenOutcome::Cancelled;
     }
-    ShowProjectTree();
+    try {
+        ShowProjectTree(&progress);
+    } catch (const OpenCancelled&) {
+        return OpenOutcome::Cancelled;
+    }
 
     // The open is decided: what it found is told once its window has gone.
     for (int kind = 1; kind < KindCount; ++kind)
@@ -464,6 +483,16 @@ bool ProjectModel::CountersHold(ProjectModel& staged)
     return true;
 }
 
+void ProjectModel::PrepareAreaDrawing(CControlWindow& area)
+{
+    // The slow part on another thread, taken here: the first drawing then only shows
+    // it.
+    std::function<void()> take;
+    RunAnswering(area.Name, [&area, &take] { take = area.PrepareDrawing(); });
+    if (take)
+        take();
+}
+
 void ProjectModel::RestoreHeld(ProjectModel& held)
 {
     // A damaged record, or a cancel, brings the open project back as it was, from its
@@ -473,6 +502,17 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
     State() = std::move(held.State());
     for (const auto& program : ProgramArray.Array)
         program->BuildFrameBitmaps();
+    // What the areas' drawings need comes back while the windows answer, as at an
+    // open; a cancel leaves the rest to their first drawing.
+    try {
+        const DrawingHold hold(drawingHeld_);
+        for (const AreaKind* kind : AreaKinds())
+            for (const auto& area : AreaSlot(kind->slot).Array)
+                if (!area->CostLeftOut && !(kind->flags & AreaKind::BorderItem))
+                    PrepareAreaDrawing(*area);
+    } catch (...) {
+        // Cancelled, or it failed: the area's first Draw makes it, and tells what fails.
+    }
     for (const AreaKind* kind : AreaKinds())
         for (const auto& area : AreaSlot(kind->slot).Array) {
             if (area->CostLeftOut || (kind->flags & AreaKind::BorderItem))
@@ -494,6 +534,8 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
 // draws the canvas, which must find every page.
 void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut)
 {
+    // Workers read the areas while the windows answer: nothing draws them meanwhile.
+    const DrawingHold hold(drawingHeld_);
     CostTally tally;
     int areas = 0;
     for (const auto& program : ProgramArray.Array) {
@@ -537,10 +579,13 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
             }
         }
     }
+    PrepareCanvas();
 }
 
 void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex)
 {
+    if (!(ops.flags & AreaKind::BorderItem))
+        PrepareAreaDrawing(area);
     area.DrawStoredPages();
     if (ops.flags & AreaKind::RebuildBeforeBorders)
         area.RebuildPages();
@@ -554,7 +599,7 @@ void ProjectModel::RebuildArea(CControlWindow& area, const AreaKind& ops, int pr
 }
 
 // The tree, program by program, and the size labels it showed before the save.
-void ProjectModel::ShowProjectTree()
+void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
 {
     for (const auto& program : ProgramArray.Array) {
         TREEITEM item;
@@ -574,6 +619,10 @@ void ProjectModel::ShowProjectTree()
                 sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&areaItem));
             }
         }
+        // The tree selects each program it is given, which draws it: the windows
+        // answer between programs.
+        if (progress)
+            progress->Showing();
     }
     SendSizeLabels();
 }

@@ -160,6 +160,9 @@ public:
     {
         return !area.CostLeftOut && CountedCost(&area).With(AreaCostOf(area)) <= ProjectBudgetBytes;
     }
+    // While an open rebuilds the areas it read (some of it on other threads), the canvas
+    // draws nothing of the project: a repaint asked for meanwhile waits for its end.
+    bool DrawingHeld() const { return drawingHeld_; }
     // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
     static bool CapAreaText(QString& text);
 
@@ -235,8 +238,13 @@ protected:
     virtual MessageTarget* ViewTarget() { return nullptr; }
 
     void ShowError(const QString& text);
-    // What an open makes again of one area it has read: its pages and its border.
+    // What an open makes again of one area it has read: its pages and its border,
+    // and what its first drawing needs (PrepareDrawing, on another thread).
     virtual void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex);
+    // The open's last step before its tree is shown: what the first drawing of the
+    // opened project needs beside its areas (the view: its surface at the new size),
+    // made with the windows answering. Throws OpenCancelled.
+    virtual void PrepareCanvas() {}
     QString ResolveLanguagePath(const QString& stored) const;
     void ApplyProjectLanguage();
     void RestoreShownLanguage(const QString& path);
@@ -257,14 +265,19 @@ private:
     void TakeStaged(ProjectModel& staged, const QString& openedPath, const QString& playFile);
     static bool CountersHold(ProjectModel& staged);
     void RestoreHeld(ProjectModel& held);
+    // What the area's first drawing needs (PrepareDrawing), made on another thread
+    // while the windows answer. Throws OpenCancelled.
+    void PrepareAreaDrawing(CControlWindow& area);
     // After the file has been read: each area counted in file order, those past the
     // budget left out (named in leftOut), the others rebuilt.
     void RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut);
-    void ShowProjectTree();
+    // The tree of the project; an open shows it through its window.
+    void ShowProjectTree(OpenProgressScope* progress = nullptr);
     ProjectState& State() { return *this; }
 
     // Where the next reset puts the project instead of freeing it (an open under way).
     ProjectModel* setAside_ = nullptr;
+    bool drawingHeld_ = false;
 };
 
 } // namespace korva

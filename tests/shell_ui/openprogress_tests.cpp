@@ -1,5 +1,12 @@
 // A long open shows how far it has come in a modal window that keeps the frame
 // answering, and Cancel there leaves the open project as it was.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QProgressBar>
@@ -7,11 +14,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
+#include "content/clock/datecrol.h"
+#include "content/clock/localclock.h"
 #include "content/picture/photocrol.h"
 #include "platform/archive.h"
 #include "shell/openprogress.h"
@@ -249,6 +259,102 @@ TEST_F(OpenProgressUse, CancelPutsBackTheLanguageShownBefore)
     EXPECT_TRUE(menuHolds(stop));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), noButton);
     EXPECT_TRUE(view->LanguagePath.isEmpty());
+}
+
+// A clock that stands still and, the first time it is read once armed, runs
+// `onFirstRead` on the reading thread before answering.
+class ReadOnceClock : public LocalClock {
+public:
+    std::int64_t NowMs() const override { return 1709294400000; }
+    QTimeZone Zone() const override { return QTimeZone::utc(); }
+    WallTime Now() const override
+    {
+        std::function<void()> first;
+        {
+            const std::lock_guard guard(lock_);
+            first = std::exchange(onFirstRead, {});
+        }
+        if (first)
+            first();
+        return LocalClock::Now();
+    }
+    mutable std::function<void()> onFirstRead;
+
+private:
+    mutable std::mutex lock_;
+};
+
+// On the reading thread: waits, tens of seconds at most, until the UI thread finds the
+// open's window shown, and then has Cancel clicked there. True when it was shown.
+bool CancelOnceShown(QWidget* anyWindow)
+{
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool shown = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::unique_lock guard(seen->lock);
+    while (!seen->shown && std::chrono::steady_clock::now() < due) {
+        QMetaObject::invokeMethod(
+            anyWindow,
+            [seen] {
+                auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+                if (!window || !window->isVisible())
+                    return;
+                const std::lock_guard shownGuard(seen->lock);
+                seen->shown = true;
+                seen->changed.notify_all();
+            },
+            Qt::QueuedConnection);
+        seen->changed.wait_for(guard, std::chrono::milliseconds(50), [&] { return seen->shown; });
+    }
+    if (!seen->shown)
+        return false;
+    QMetaObject::invokeMethod(
+        anyWindow,
+        [] {
+            auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (auto* cancel = window ? window->findChild<QPushButton*>() : nullptr)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+// A small file whose areas take long to draw: the slow part reports nothing, yet the
+// window shows once the open takes long, and its Cancel ends the open with the project
+// open before kept.
+TEST_F(OpenProgressUse, TheWindowShowsAndCancelsWhileLargeAreasAreMade)
+{
+    ASSERT_TRUE(view->OpenProjectFrom(Project(QStringLiteral("old.ZQ"), {2})));
+    const std::vector<CControlWindow*> areas = view->AreasOf(view->ProgramArray.At(0)->Key);
+    const QString title = app.Frame()->windowTitle();
+
+    QString path;
+    {
+        ScriptedDialogs dialogs;
+        CKORVAView source(&dialogs, nullptr);
+        source.SetProgramFolder(folder.Path());
+        source.OnAddProgram();
+        auto* date = dynamic_cast<CDateCrol*>(source.AddAreaOfKind(KindDate));
+        ASSERT_NE(date, nullptr);
+        date->Width = 1024;
+        date->Height = 1024;
+        path = QDir(folder.Path()).filePath(QStringLiteral("large.ZQ"));
+        ASSERT_TRUE(source.SaveProjectTo(path));
+    }
+    auto clock = std::make_shared<ReadOnceClock>();
+    const LocalClockScope clockScope(clock);
+    bool shown = false;
+    clock->onFirstRead = [&] { shown = CancelOnceShown(app.Frame()); };
+    EXPECT_FALSE(view->OpenProjectFrom(path));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(view->ProgramArray.Size(), 1);
+    EXPECT_EQ(view->AreasOf(view->ProgramArray.At(0)->Key), areas);
+    EXPECT_EQ(app.Frame()->windowTitle(), title);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

@@ -174,6 +174,17 @@ void CCipherTimeCrol::Draw()
     preview_.Publish(*this, inner);
 }
 
+std::function<void()> CCipherTimeCrol::PrepareDrawing()
+{
+    // The drawing's memory is written here for the first time; the next Draw draws
+    // into it again.
+    auto made =
+        std::make_shared<Bitmap>(Render(*this, InnerBoxOf(*this), TextAt(*this, CurrentLocalClock()->Now())));
+    if (made->IsNull())
+        return {};
+    return [this, made] { drawing_.Picture = std::move(*made); };
+}
+
 void CCipherTimeCrol::PlayPreview()
 {
     PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include <QString>
@@ -65,6 +66,8 @@ public:
     // alone. Sends no size label.
     void Draw() override;
     void ReleasePages() override { drawing_.Picture = Bitmap(); }
+    // The drawing's memory, written ahead.
+    std::function<void()> PrepareDrawing() override;
     // During a preview: the published look at the time of the moment to the player's
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;

@@ -343,6 +343,17 @@ void CDateCrol::Draw()
     preview_.Publish(*this, inner);
 }
 
+std::function<void()> CDateCrol::PrepareDrawing()
+{
+    // The drawing of the moment, made where its memory is written for the first
+    // time; the next Draw draws the time of its own moment into that memory.
+    const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
+    auto made = std::make_shared<Bitmap>(Render(*this, LayOut(*this, InnerBoxOf(*this), texts), texts));
+    if (made->IsNull())
+        return {};
+    return [this, made] { drawing_.Picture = std::move(*made); };
+}
+
 void CDateCrol::PlayPreview()
 {
     PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <QString>
 
@@ -75,6 +76,8 @@ public:
     // player's sink, then waits 500 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
     void RebuildPages() override {}
+    // The drawing's memory, written ahead.
+    std::function<void()> PrepareDrawing() override;
 
     // Rebuilds Pieces for the screen of the area's view at the local time. False,
     // with the reason, when the area cannot be compiled; Pieces is then empty.

@@ -365,6 +365,36 @@ void CDialCrol::Draw()
     preview_.Publish(*this, inner);
 }
 
+std::function<void()> CDialCrol::PrepareDrawing()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable())
+        return {};
+    // The look as the next Draw takes its size.
+    DialLook look = *this;
+    if (inner.Height != LastHeight && inner.Width != LastWidth)
+        look.TextPos = QPoint(SaturateToInt32(inner.Width / 4), SaturateToInt32(inner.Height / 4));
+    if (!FaceBitmap.IsNull() && FaceBitmap.Width() == inner.Width && FaceBitmap.Height() == inner.Height &&
+        faceLook_ == look)
+        return {};
+    // The face, and the memory the hands are drawn in over a copy of it: both are
+    // written here for the first time.
+    struct Made {
+        Bitmap face;
+        Bitmap drawing;
+    };
+    auto made = std::make_shared<Made>();
+    made->face = RenderFace(look, inner.Width, inner.Height);
+    made->drawing = Bitmap(inner.Width, inner.Height);
+    if (made->face.IsNull() || made->drawing.IsNull())
+        return {};
+    return [this, made, look] {
+        FaceBitmap = std::move(made->face);
+        faceLook_ = look;
+        drawing_.Picture = std::move(made->drawing);
+    };
+}
+
 void CDialCrol::PlayPreview()
 {
     PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QPoint>
@@ -82,6 +83,8 @@ public:
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
     void RebuildPages() override {}
+    // The face and the drawing's memory, made ahead.
+    std::function<void()> PrepareDrawing() override;
 
     // Rebuilds Pieces for the screen of the area's view: the dial record (code 0) and
     // the hour, minute and second strips. False, with the reason, when the strips

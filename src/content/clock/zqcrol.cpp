@@ -104,6 +104,16 @@ void CZqCrol::Draw()
     preview_.Publish(*this, inner);
 }
 
+std::function<void()> CZqCrol::PrepareDrawing()
+{
+    // The drawing's memory is written here for the first time; the next Draw draws
+    // into it again.
+    auto made = std::make_shared<Bitmap>(Render(*this, InnerBoxOf(*this)));
+    if (made->IsNull())
+        return {};
+    return [this, made] { drawing_.Picture = std::move(*made); };
+}
+
 void CZqCrol::PlayPreview()
 {
     PlayClockPreview(PreviewWaitMs, [this](QPoint& at) -> Bitmap {

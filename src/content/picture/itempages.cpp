@@ -184,15 +184,21 @@ void DrawStoredPage(PINGDATA& page)
     page.StoredImage.reset();
 }
 
-void DrawStoredPages(PublishedPages& pages)
+std::shared_ptr<const ItemPageList> DrawnStoredPages(const PublishedPages& pages)
 {
     const auto list = pages.Get();
     if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; }))
-        return;
-    ItemPageList drawn = *list;
-    for (PINGDATA& page : drawn)
+        return nullptr;
+    auto drawn = std::make_shared<ItemPageList>(*list);
+    for (PINGDATA& page : *drawn)
         DrawStoredPage(page);
-    pages.Publish(std::move(drawn));
+    return drawn;
+}
+
+void DrawStoredPages(PublishedPages& pages)
+{
+    if (auto drawn = DrawnStoredPages(pages))
+        pages.Publish(std::move(drawn));
 }
 
 std::int64_t PageListBytes(const ItemPageList& pages)

@@ -108,6 +108,9 @@ private:
 void DrawStoredPage(PINGDATA& page);
 // The same for every such page of a list (a new list published only when one is).
 void DrawStoredPages(PublishedPages& pages);
+// The list with those pages drawn, the list published untouched; none when it holds no
+// such page.
+std::shared_ptr<const ItemPageList> DrawnStoredPages(const PublishedPages& pages);
 // Bytes the pages hold drawn, at 4 bytes a pixel: a bitmap several share once.
 std::int64_t PageListBytes(const ItemPageList& pages);
 

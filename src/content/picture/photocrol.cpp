@@ -269,23 +269,23 @@ void CPhotoCrol::ForPlayedItems(Self& self, F&& f)
 void CPhotoCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
-    if (HostOf(*this) && inner.Drawable()) {
-        Bitmap shown(inner.Width, inner.Height, 0);
-        if (!shown.IsNull()) {
-            Painter dc(shown);
-            ForCurrentItems([&](const auto& item) {
-                const auto pages = ActivePages(item);
-                std::size_t index = std::size_t(CurrentPage);
-                if constexpr (std::is_same_v<std::decay_t<decltype(item)>, CPhotopicCrol>)
-                    index = 0;
-                else if (CurrentPage < 0)
-                    return;
-                if (index >= pages->size() || !(*pages)[index].PageBitmap)
-                    return;
-                dc.BitBlt(0, 0, inner.Width, inner.Height, *(*pages)[index].PageBitmap, 0, 0);
-            });
-            ShowOnCanvas(*this, shown, inner);
-        }
+    if (AreaHost* host = HostOf(*this); host && inner.Drawable()) {
+        // Straight onto the canvas over black: a picture of the area's size made at
+        // each repaint would be memory written for the first time, seconds for a large
+        // area.
+        ShowOnBlack(*this, nullptr, inner);
+        Painter dc(host->CanvasSurface());
+        ForCurrentItems([&](const auto& item) {
+            const auto pages = ActivePages(item);
+            std::size_t index = std::size_t(CurrentPage);
+            if constexpr (std::is_same_v<std::decay_t<decltype(item)>, CPhotopicCrol>)
+                index = 0;
+            else if (CurrentPage < 0)
+                return;
+            if (index >= pages->size() || !(*pages)[index].PageBitmap)
+                return;
+            dc.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, *(*pages)[index].PageBitmap, 0, 0);
+        });
     }
     Publish();
 }
@@ -409,14 +409,24 @@ std::int64_t HeldPageBytes(const CPhotowordCrol& item) { return PageListBytes(*i
 std::int64_t HeldPageBytes(const CPhotopicCrol& item) { return PageListBytes(*item.Page.Get()); }
 std::int64_t HeldPageBytes(const CPhototableCrol& item) { return PageListBytes(*item.Pages.Get()); }
 
-void DrawStoredPagesOf(CPhotocaptionCrol& item)
+template <typename F>
+void ForEachPageListOf(CPhotocaptionCrol& item, F&& f)
 {
-    DrawStoredPages(item.Pages);
-    DrawStoredPages(item.ScrollPages);
+    f(item.Pages);
+    f(item.ScrollPages);
 }
-void DrawStoredPagesOf(CPhotowordCrol& item) { DrawStoredPages(item.Pages); }
-void DrawStoredPagesOf(CPhotopicCrol& item) { DrawStoredPages(item.Page); }
-void DrawStoredPagesOf(CPhototableCrol& item) { DrawStoredPages(item.Pages); }
+template <typename F>
+void ForEachPageListOf(CPhotowordCrol& item, F&& f) { f(item.Pages); }
+template <typename F>
+void ForEachPageListOf(CPhotopicCrol& item, F&& f) { f(item.Page); }
+template <typename F>
+void ForEachPageListOf(CPhototableCrol& item, F&& f) { f(item.Pages); }
+
+template <typename T>
+void DrawStoredPagesOf(T& item)
+{
+    ForEachPageListOf(item, [](PublishedPages& pages) { DrawStoredPages(pages); });
+}
 
 } // namespace
 
@@ -449,6 +459,27 @@ void CPhotoCrol::DrawStoredPages()
         for (auto& item : items)
             DrawStoredPagesOf(*item);
     });
+}
+
+std::function<void()> CPhotoCrol::PrepareDrawing()
+{
+    // Every list that holds stored pages, drawn into a new list published on the UI
+    // thread.
+    auto drawn = std::make_shared<std::vector<std::pair<PublishedPages*, std::shared_ptr<const ItemPageList>>>>();
+    const auto draw = [&](PublishedPages& pages) {
+        if (auto list = DrawnStoredPages(pages))
+            drawn->emplace_back(&pages, std::move(list));
+    };
+    ForEachArray(*this, [&](auto& items) {
+        for (auto& item : items)
+            ForEachPageListOf(*item, draw);
+    });
+    if (drawn->empty())
+        return {};
+    return [drawn] {
+        for (auto& [pages, list] : *drawn)
+            pages->Publish(std::move(list));
+    };
 }
 
 void CPhotoCrol::RebuildPages()

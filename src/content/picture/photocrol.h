@@ -64,6 +64,8 @@ public:
     void Cost(CostParts& parts) const;
     // Draws the pages an open read and left undrawn.
     void DrawStoredPages() override;
+    // The same into new lists, published when taken.
+    std::function<void()> PrepareDrawing() override;
 
     // The record; text items take the file version (a project being read) into
     // account. Without one: the newest.

@@ -341,6 +341,23 @@ void CCaptionCrol::Draw()
     preview_.PublishPlay(*this, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
 }
 
+std::function<void()> CCaptionCrol::PrepareDrawing()
+{
+    // The pages drawn through a copy's memo, which the next Draw finds drawn the same,
+    // and the memory of the canvas drawing written ahead.
+    auto copy = std::make_shared<CCaptionCrol>(*this);
+    if (BuildsAsStrip(EntryEffect))
+        copy->BuildScrollPages();
+    else
+        copy->BuildPages();
+    if (const InnerBox inner = InnerBoxOf(*this); inner.Drawable())
+        copy->shown_.Picture = Bitmap(inner.Width, inner.Height);
+    return [this, copy] {
+        pageMemo_ = copy->pageMemo_;
+        shown_.Picture = std::move(copy->shown_.Picture);
+    };
+}
+
 void CCaptionCrol::BuildPages()
 {
     const InnerBox inner = InnerBoxOf(*this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     // What the record declares to hold, before anything is drawn.
     void Cost(CostParts& parts) const;
     void ReleasePages() override;
+    // The pages and the canvas drawing's memory, made ahead.
+    std::function<void()> PrepareDrawing() override;
     // One pass: every page with its entry, stay and exit, through the preview
     // player's animator; pages are skipped once the preview stops.
     void PlayPreview() override;

@@ -297,6 +297,15 @@ void CMovingCrol::RebuildPages()
     preview_.PublishPages(std::move(pages));
 }
 
+std::function<void()> CMovingCrol::PrepareDrawing()
+{
+    // The pages drawn through a copy's memo: the rebuild that follows finds each of
+    // them there, drawn the same, and draws none again.
+    auto copy = std::make_shared<CMovingCrol>(*this);
+    copy->RebuildPages();
+    return [this, copy] { pageMemo_ = copy->pageMemo_; };
+}
+
 void CMovingCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     void Draw() override;
     void PlayPreview() override;
     void RebuildPages() override;
+    // The pages, drawn ahead for the rebuild.
+    std::function<void()> PrepareDrawing() override;
     // What the pages the record lays out to hold, before any is drawn.
     void Cost(CostParts& parts) const;
     void ReleasePages() override;

@@ -217,7 +217,12 @@ void CStaticTextCrol::Draw()
     drawn_.reset();
     Bitmap render = Render();
     ShowOnCanvas(*this, render, inner);
+    Keep(std::move(render), inner, std::move(look));
+    preview_.PublishPlay(EffectSettings{}, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
+}
 
+void CStaticTextCrol::Keep(Bitmap render, const InnerBox& inner, DrawnLook look)
+{
     // What a preview shows of the area: this drawing, at the inner area.
     PreviewState::PageList shown;
     if (!render.IsNull()) {
@@ -229,8 +234,20 @@ void CStaticTextCrol::Draw()
         shown.push_back(std::move(page));
     }
     preview_.PublishPages(std::move(shown));
-    preview_.PublishPlay(EffectSettings{}, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
     drawn_ = std::move(look);
+}
+
+std::function<void()> CStaticTextCrol::PrepareDrawing()
+{
+    DrawnLook look = LookNow();
+    if (drawn_ && *drawn_ == look)
+        return {};
+    // Rendered from the look alone: the Draw that finds it kept shows it as made.
+    auto made = std::make_shared<Bitmap>(Render());
+    return [this, made, inner = InnerBoxOf(*this), look = std::move(look)] {
+        if (LookNow() == look)
+            Keep(std::move(*made), inner, look);
+    };
 }
 
 void CStaticTextCrol::PlayPreview()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,8 +16,8 @@
 
 namespace korva {
 
-
 class Archive;
+struct InnerBox;
 
 // A static text area: one block of text, word-wrapped inside the area and aligned
 // horizontally and vertically, without pages or effects. Its Compile is the
@@ -41,6 +42,8 @@ public:
     // During a preview: shows the area's last drawing, then waits 100 ms.
     void PlayPreview() override;
     void RebuildPages() override {}
+    // The inner area rendered, kept as a Draw keeps it.
+    std::function<void()> PrepareDrawing() override;
 
     // Renders the inner area and packs it into CardData by the screen parameters of
     // the moment (or those given); sends nothing and changes no size field.
@@ -90,6 +93,8 @@ private:
         bool operator==(const DrawnLook&) const = default;
     };
     DrawnLook LookNow() const;
+    // Keeps a drawing of the look as the preview's page and the next Draw's.
+    void Keep(Bitmap render, const InnerBox& inner, DrawnLook look);
 
     PreviewState preview_;
     std::optional<DrawnLook> drawn_;

@@ -38,6 +38,8 @@ bool OpenProgressWindow::Report(int percent)
         return true;
     if (percent > window_->value())
         window_->setValue(percent);
+    // However the share grows, an open that has taken long shows its window.
+    ShowWhenLong();
     QCoreApplication::processEvents(Flags());
     return !window_->wasCanceled();
 }
@@ -47,8 +49,7 @@ bool OpenProgressWindow::Wait(int ms)
     if (!window_)
         return true;
     // Work that reports no progress still shows its window once it takes long.
-    if (!window_->isVisible() && started_.isValid() && started_.elapsed() >= showAfterMs_)
-        window_->show();
+    ShowWhenLong();
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     QObject::connect(window_.get(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
@@ -56,6 +57,12 @@ bool OpenProgressWindow::Wait(int ms)
     if (!window_->wasCanceled() && loop.exec(Flags()) < 0)
         return false;
     return !window_->wasCanceled();
+}
+
+void OpenProgressWindow::ShowWhenLong()
+{
+    if (!window_->isVisible() && started_.isValid() && started_.elapsed() >= showAfterMs_)
+        window_->show();
 }
 
 // The frame is painted and its timers run; input is taken only once the modal

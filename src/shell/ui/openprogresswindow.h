@@ -30,6 +30,7 @@ public:
 
 private:
     QEventLoop::ProcessEventsFlags Flags() const;
+    void ShowWhenLong();
 
     QWidget* owner_;
     int showAfterMs_;

@@ -1,0 +1,305 @@
+// Opening a project whose areas take long to draw: the long part is made while the
+// windows keep answering, a cancel then keeps the project open before, and the canvas
+// after the open shows what drawing the same areas afresh shows.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include "canvastestkit.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/localclock.h"
+#include "content/clock/zqcrol.h"
+#include "content/picture/photocrol.h"
+#include "content/picture/photopiccrol.h"
+#include "content/text/captioncrol.h"
+#include "content/text/movingcrol.h"
+#include "content/text/statictextcrol.h"
+#include "shell/openprogress.h"
+
+using namespace korva;
+using namespace canvastest;
+
+namespace {
+
+// Noon on 1 March 2024, UTC.
+constexpr std::int64_t kNoon = 1709294400000;
+
+// A clock that stands still; the first time it is read once armed it runs `onFirstRead`
+// on the reading thread before answering.
+class ArmedClock : public LocalClock {
+public:
+    std::int64_t NowMs() const override { return kNoon; }
+    QTimeZone Zone() const override { return QTimeZone::utc(); }
+    WallTime Now() const override
+    {
+        std::function<void()> first;
+        if (armed) {
+            const std::lock_guard guard(lock_);
+            first = std::exchange(onFirstRead, {});
+        }
+        if (first)
+            first();
+        return LocalClock::Now();
+    }
+    std::atomic<bool> armed{false};
+    mutable std::function<void()> onFirstRead;
+
+private:
+    mutable std::mutex lock_;
+};
+
+// Posts a call to the UI thread and waits, for tens of seconds at most, until the UI
+// thread has made it: true when it did, so the windows answered meanwhile.
+bool AnsweredWhileWaiting()
+{
+    struct Answer {
+        std::mutex lock;
+        std::condition_variable made;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [answer] {
+            const std::lock_guard guard(answer->lock);
+            answer->done = true;
+            answer->made.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock guard(answer->lock);
+    return answer->made.wait_for(guard, std::chrono::seconds(30), [&] { return answer->done; });
+}
+
+// The open's window (and the busy window) as a test sees it: waits run the event
+// loop, and it cancels once told to, until the next wait begins. It arms the clock
+// once the areas are being rebuilt (the file read: the countdown reads the clock when
+// it is made).
+struct AnsweringProgress : OpenProgress {
+    std::atomic<bool> cancel{false};
+    bool cancelled = false;
+    ArmedClock* clock = nullptr;
+    std::function<void(int)> onReport;
+    void Begin(const QString&) override { cancel = false; }
+    bool Report(int percent) override
+    {
+        if (percent > 90 && clock)
+            clock->armed = true;
+        if (onReport)
+            onReport(percent);
+        QCoreApplication::processEvents();
+        return Going();
+    }
+    bool Wait(int ms) override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return Going();
+    }
+    void End() override {}
+    bool Going()
+    {
+        cancelled = cancelled || cancel;
+        return !cancel;
+    }
+};
+
+template <typename T>
+T& AddAt(CKORVAView& view, int kind, QRect box)
+{
+    auto* area = dynamic_cast<T*>(view.AddAreaOfKind(kind));
+    EXPECT_NE(area, nullptr);
+    area->Width = box.width();
+    area->Height = box.height();
+    area->ProgramPos = box.topLeft();
+    area->UpdatePosition();
+    return *area;
+}
+
+// One area of each kind whose drawing or pages are pictures of its size, a
+// picture-text area showing a stored page among them.
+void FillLargeAreas(CKORVAView& view)
+{
+    AddAt<CStaticTextCrol>(view, KindStaticText, {0, 0, 400, 200}).Text = QStringLiteral("Opened while answering");
+    AddAt<CDateCrol>(view, KindDate, {400, 0, 400, 100}).TimeShown = CDateCrol::ShownValue(CDateCrol::TimeElement);
+    AddAt<CDialCrol>(view, KindDial, {0, 200, 240, 240});
+    AddAt<CCipherTimeCrol>(view, KindCipherTime, {400, 100, 400, 60}).Text = QStringLiteral("Days");
+    AddAt<CZqCrol>(view, KindTemperature, {400, 160, 300, 40}).Text = QStringLiteral("Out");
+    AddAt<CMovingCrol>(view, KindMoving, {700, 200, 300, 150}).Text = QString(400, QLatin1Char('W'));
+    AddAt<CCaptionCrol>(view, KindCaption, {700, 360, 300, 60}).Text = QStringLiteral("A caption of two pages");
+    auto& photo = AddAt<CPhotoCrol>(view, KindPhoto, {240, 200, 300, 180});
+    auto item = std::make_unique<CPhotopicCrol>();
+    item->ItemName = QStringLiteral("P");
+    item->Width = 300;
+    item->Height = 180;
+    PINGDATA page = item->PageRecord();
+    page.Width = 300;
+    page.Height = 180;
+    auto picture = std::make_shared<Bitmap>(300, 180);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 300; ++x)
+            picture->SetPixel(x, y, RGBColor(x, y, (x ^ y) & 0xFF));
+    page.PageBitmap = std::move(picture);
+    item->SetPage(page);
+    photo.PlayOrder.append(item->ItemName);
+    photo.PictureItems.push_back(std::move(item));
+    photo.CurrentItemName = QStringLiteral("P");
+    photo.CurrentPage = 0;
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() && a.Image() == b.Image();
+}
+
+class OpenWhileAnswering : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.view->LedParameters.LedWidth = rig.view->LedParameters.LedWidth;
+        source.view->LedParameters.LedHeight = rig.view->LedParameters.LedHeight;
+        FillLargeAreas(*source.view);
+        path = rig.dir.filePath(QStringLiteral("large.ZQ"));
+        ASSERT_TRUE(source.view->SaveProjectTo(path));
+        // What drawing each area afresh shows, its pages made for what it holds now.
+        for (CControlWindow* area : source.view->AreasOf(source.Program().Key))
+            area->RebuildPages();
+        source.view->RepaintCanvasNow();
+        progress.clock = clock.get();
+        rig.view->SetOpenProgress(&progress);
+        SetBusyProgress(&progress);
+    }
+    void TearDown() override
+    {
+        SetBusyProgress(nullptr);
+        rig.view->SetOpenProgress(nullptr);
+    }
+
+    std::shared_ptr<ArmedClock> clock = std::make_shared<ArmedClock>();
+    LocalClockScope clockScope{clock};
+    ViewRig rig{1024, 512};
+    ViewRig source{1024, 512};
+    AnsweringProgress progress;
+    QString path;
+};
+
+// The date is drawn at the time it reads: while it is made, a call posted to the UI
+// thread is made, and the canvas then shows what drawing the areas afresh shows.
+TEST_F(OpenWhileAnswering, TheWindowsAnswerWhileTheAreasAreMade)
+{
+    bool answered = false;
+    bool read = false;
+    clock->onFirstRead = [&] {
+        read = true;
+        answered = AnsweredWhileWaiting();
+    };
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(answered);
+    ASSERT_EQ(rig.view->AreaSlot(KindPhoto).Size(), 1);
+    // The stored page shows.
+    EXPECT_EQ(rig.view->Surface.GetPixel(250, 210), RGBColor(10, 10, 0));
+    EXPECT_TRUE(SamePixels(rig.view->Surface, source.view->Surface));
+    // Drawn again, as choosing the program draws it.
+    rig.view->RepaintCanvasNow();
+    EXPECT_TRUE(SamePixels(rig.view->Surface, source.view->Surface));
+}
+
+// Cancel while the areas are made: the project open before stays, and draws as it
+// did.
+TEST_F(OpenWhileAnswering, CancelWhileTheAreasAreMadeKeepsTheProjectOpenBefore)
+{
+    CStaticTextCrol& kept = AddAt<CStaticTextCrol>(*rig.view, KindStaticText, {10, 10, 300, 120});
+    kept.Text = QStringLiteral("Kept");
+    rig.view->RepaintCanvasNow();
+    const Bitmap before = rig.view->Surface;
+    const std::vector<std::pair<QString, QString>> items = ViewItems(*rig.view);
+
+    clock->onFirstRead = [&] { progress.cancel = true; };
+    EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+    EXPECT_TRUE(progress.cancelled);
+    EXPECT_EQ(ViewItems(*rig.view), items);
+    EXPECT_TRUE(rig.dialogs.shown.empty());
+    rig.view->RepaintCanvasNow();
+    EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+// Each program the opened project shows in its tree is drawn as the tree selects it:
+// the windows answer between programs, and a cancel there keeps the project open
+// before, tree and canvas.
+TEST_F(OpenWhileAnswering, CancelWhileTheTreeIsShownKeepsTheProjectOpenBefore)
+{
+    ViewRig several{1024, 512};
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0)
+            several.view->OnAddProgram();
+        AddAt<CStaticTextCrol>(*several.view, KindStaticText, {0, 0, 600, 400}).Text = QString::number(p);
+    }
+    const QString three = rig.dir.filePath(QStringLiteral("three.ZQ"));
+    ASSERT_TRUE(several.view->SaveProjectTo(three));
+    AddAt<CStaticTextCrol>(*rig.view, KindStaticText, {10, 10, 300, 120}).Text = QStringLiteral("Kept");
+    rig.view->RepaintCanvasNow();
+    const Bitmap before = rig.view->Surface;
+    const std::vector<std::pair<QString, QString>> items = ViewItems(*rig.view);
+    ASSERT_EQ(TreeItems(rig.frame), items);
+
+    rig.frame.Clear();
+    int programsShown = 0;
+    progress.onReport = [&](int) {
+        programsShown = rig.frame.Count(UM_TREECOMMAND);
+        if (programsShown > 0)
+            progress.cancel = true;
+    };
+    EXPECT_FALSE(rig.view->OpenProjectFrom(three));
+    EXPECT_GT(programsShown, 0);
+    EXPECT_EQ(ViewItems(*rig.view), items);
+    EXPECT_EQ(TreeItems(rig.frame), items);
+    rig.view->RepaintCanvasNow();
+    EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+// A cancelled open brings the project open before back, what its drawings need made
+// again while the windows answer.
+TEST_F(OpenWhileAnswering, TheProjectOpenBeforeComesBackWhileTheWindowsAnswer)
+{
+    AddAt<CDateCrol>(*rig.view, KindDate, {10, 10, 400, 100}).TimeShown = CDateCrol::ShownValue(CDateCrol::TimeElement);
+    rig.view->RepaintCanvasNow();
+    const Bitmap before = rig.view->Surface;
+    const std::vector<std::pair<QString, QString>> items = ViewItems(*rig.view);
+
+    bool read = false;
+    bool answered = false;
+    progress.onReport = [&](int percent) {
+        // Cancelled once the first area is rebuilt; the clock is read next where the
+        // date open before comes back.
+        if (percent <= 90 || progress.cancelled)
+            return;
+        progress.cancel = true;
+        clock->onFirstRead = [&] {
+            read = true;
+            answered = AnsweredWhileWaiting();
+        };
+    };
+    EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+    EXPECT_TRUE(progress.cancelled);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ViewItems(*rig.view), items);
+    rig.view->RepaintCanvasNow();
+    EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+} // namespace
