@@ -171,9 +171,7 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
 void RunAnswering(const QString& label, std::function<void()> work)
 {
     struct Job {
-        std::mutex lock;
-        std::condition_variable ended;
-        bool done = false;
+        WorkEnd end;
         std::atomic<bool> stop{false};
         std::exception_ptr failure;
     };
@@ -187,20 +185,11 @@ void RunAnswering(const QString& label, std::function<void()> work)
         } catch (...) {
             failure = std::current_exception();
         }
-        const std::lock_guard guard(job->lock);
         job->failure = failure;
-        job->done = true;
-        job->ended.notify_all();
+        job->end.Mark();
     });
     BackgroundWork waited;
-    waited.WaitFor = [job](int ms) {
-        std::unique_lock guard(job->lock);
-        if (ms < 0)
-            job->ended.wait(guard, [&] { return job->done; });
-        else
-            job->ended.wait_for(guard, std::chrono::milliseconds(ms), [&] { return job->done; });
-        return job->done;
-    };
+    waited.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };
     waited.Percent = [] { return 0; };
     waited.Cancel = [job] { job->stop.store(true); };
     try {

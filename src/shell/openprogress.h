@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 
 #include <QString>
@@ -94,6 +97,33 @@ void WaitAnswering(const QString& label, const BackgroundWork& work);
 // (WorkStopScope: it stops at the next band of a bitmap it makes), and once it has,
 // OpenCancelled is thrown. What the work throws is thrown here.
 void RunAnswering(const QString& label, std::function<void()> work);
+
+// The end of work on another thread as a wait reads it: the worker marks it once its
+// results are in place, and a wait that sees it may read them.
+class WorkEnd {
+public:
+    void Mark()
+    {
+        const std::lock_guard guard(lock_);
+        done_ = true;
+        ended_.notify_all();
+    }
+    // True once marked, waiting up to ms milliseconds (-1: no end).
+    bool WaitFor(int ms)
+    {
+        std::unique_lock guard(lock_);
+        if (ms < 0)
+            ended_.wait(guard, [&] { return done_; });
+        else
+            ended_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return done_; });
+        return done_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable ended_;
+    bool done_ = false;
+};
 // The window long work outside an open shows in (none: plain waits).
 void SetBusyProgress(OpenProgress* progress);
 // How long work may take before its window shows (40 ms; tests set 0).

@@ -287,6 +287,23 @@ bool ProjectModel::LoadProject(Archive& ar)
     return outcome == OpenOutcome::Opened;
 }
 
+std::optional<ProjectModel::OpenOutcome> ProjectModel::OpenStep(const Archive& ar, const std::function<void()>& step)
+{
+    // A damaged record or a cancel ends the open; the open project comes back.
+    try {
+        step();
+    } catch (const ArchiveException& e) {
+        ShowError(e.message());
+        return OpenOutcome::Failed;
+    } catch (const std::bad_alloc&) {
+        ShowError(ProjectTooLargeMessage(ar.FileName()));
+        return OpenOutcome::Failed;
+    } catch (const OpenCancelled&) {
+        return OpenOutcome::Cancelled;
+    }
+    return std::nullopt;
+}
+
 ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held,
                                                  bool& setAside)
 {
@@ -328,17 +345,8 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     staged.ProjectVersion = version;
     staged.LanguagePath = LanguagePath;
     int textsCut = 0;
-    try {
-        ReadRecords(ar, staged, fileVersion, textsCut);
-    } catch (const ArchiveException& e) {
-        ShowError(e.message());
-        return OpenOutcome::Failed;
-    } catch (const std::bad_alloc&) {
-        ShowError(ProjectTooLargeMessage(ar.FileName()));
-        return OpenOutcome::Failed;
-    } catch (const OpenCancelled&) {
-        return OpenOutcome::Cancelled;
-    }
+    if (const auto ended = OpenStep(ar, [&] { ReadRecords(ar, staged, fileVersion, textsCut); }))
+        return *ended;
     if (!CountersHold(staged)) {
         ShowError(ArchiveException::DamagedMessage(ar.FileName()));
         return OpenOutcome::Failed;
@@ -352,17 +360,8 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     TakeStaged(staged, openedPath, held.PlayFileText);
 
     QStringList leftOut;
-    try {
-        RebuildLoadedProject(progress, leftOut);
-    } catch (const ArchiveException& e) {
-        ShowError(e.message());
-        return OpenOutcome::Failed;
-    } catch (const std::bad_alloc&) {
-        ShowError(ProjectTooLargeMessage(ar.FileName()));
-        return OpenOutcome::Failed;
-    } catch (const OpenCancelled&) {
-        return OpenOutcome::Cancelled;
-    }
+    if (const auto ended = OpenStep(ar, [&] { RebuildLoadedProject(progress, leftOut); }))
+        return *ended;
     try {
         ShowProjectTree(&progress);
     } catch (const OpenCancelled&) {

@@ -3,7 +3,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDateTime>
@@ -261,6 +263,8 @@ private:
     // aside into `held` first; how it ended.
     enum class OpenOutcome { Opened, Failed, Cancelled };
     OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside);
+    // Runs one step of an open; how the open ended when the step ended it.
+    std::optional<OpenOutcome> OpenStep(const Archive& ar, const std::function<void()>& step);
     void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
     void TakeStaged(ProjectModel& staged, const QString& openedPath, const QString& playFile);
     static bool CountersHold(ProjectModel& staged);

@@ -147,9 +147,7 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
     // Held to what the project has left.
     const std::int64_t limit = FramesBudget();
     struct Job {
-        std::mutex lock;
-        std::condition_variable ended;
-        bool done = false;
+        WorkEnd end;
         FlashDecode result;
         FlashDecodeWatch watch;
     };
@@ -168,20 +166,11 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
             result.Error = failed->Error;
             result.Pictures = std::move(failed);
         }
-        const std::lock_guard guard(job->lock);
         job->result = std::move(result);
-        job->done = true;
-        job->ended.notify_all();
+        job->end.Mark();
     });
     BackgroundWork work;
-    work.WaitFor = [job](int ms) {
-        std::unique_lock guard(job->lock);
-        if (ms < 0)
-            job->ended.wait(guard, [&] { return job->done; });
-        else
-            job->ended.wait_for(guard, std::chrono::milliseconds(ms), [&] { return job->done; });
-        return job->done;
-    };
+    work.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };
     work.Percent = [job] { return job->watch.Percent.load(std::memory_order_relaxed); };
     work.Cancel = [job] { job->watch.Cancel.store(true); };
     // Events handled meanwhile may draw the area: it shows what it holds until then.
