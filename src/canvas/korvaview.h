@@ -58,6 +58,8 @@ public:
     struct CandidateEdit {
         const AreaKind* Kind = nullptr;
         std::unique_ptr<CControlWindow> Record;
+        // The area the record was made from (null: a new area).
+        const CControlWindow* Live = nullptr;
         bool Reselect = false;
     };
     // Judges the candidate of `area` (null: a new area), prepares it and takes it into
@@ -65,6 +67,11 @@ public:
     // cancelled its preparation: the area is then as it was. `area` is found again
     // after a preparation that waited (null when it went meanwhile).
     bool TakeCandidate(CControlWindow*& area, CandidateEdit& edit);
+    // After an edit that changed what the project counts: the areas left out become
+    // those the next open of the project would leave out. One that comes back is made
+    // whole as an edit that makes it fit makes it; one past what is left lets go of
+    // what it holds.
+    void SettleLeftOut();
     // Whether two areas of a kind hold the same record (a pane's echo changes nothing).
     bool SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const;
     // The drag's start, where a resize the budget refuses ends.
@@ -365,6 +372,11 @@ private:
         CandidateEdit*& slot_;
         CandidateEdit* outer_;
     };
+    // An area the count brings back: what it must hold made on a candidate, then its
+    // pages and border.
+    void BringBack(CControlWindow* area, const AreaKind& kind);
+    // The area if its kind's array still holds it (a wait may have let it go).
+    CControlWindow* HeldArea(const AreaKind& kind, const CControlWindow* area) const;
     int paintDepth_ = 0;
     bool repaintPending_ = false;
     // A white surface an open made ahead for the size the opened project draws at.

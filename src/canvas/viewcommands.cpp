@@ -309,6 +309,8 @@ void CKORVAView::DeleteProgram(QString key)
         KeepSelectionInRange(slot, below);
     }
     Modified = true;
+    // What it held goes to the areas left out, in file order.
+    SettleLeftOut();
     // The tree selects a neighbouring node next, which makes a program current.
 }
 
@@ -376,6 +378,8 @@ void CKORVAView::DeleteArea(QString key, TREEITEM* record)
         }
     }
     Modified = true;
+    // What it held goes to the areas left out, in file order.
+    SettleLeftOut();
     RepaintCanvasNow();
 }
 

@@ -3,6 +3,7 @@
 // area is touched. Nothing is taken back: a refused candidate is dropped.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QBuffer>
 
@@ -19,9 +20,87 @@ namespace korva {
 std::int64_t CKORVAView::CostLeftFor(const CControlWindow& area) const
 {
     // What the others leave, and never less than what the area's record was judged
-    // to take: a decode holds what was counted for it.
-    const std::int64_t others = CountedCost(&area).Total();
-    return std::max(ProjectBudgetBytes - others, CostOf(AreaCostOf(area)));
+    // to take: a decode holds what was counted for it. A candidate stands for the
+    // area it was made from, found as an object, never by its key.
+    const CControlWindow* counted = &area;
+    CostParts own;
+    if (candidate_ && candidate_->Record.get() == &area && candidate_->Kind) {
+        counted = candidate_->Live;
+        own = AreaCost(*candidate_->Kind, area);
+    } else {
+        own = AreaCostOf(area);
+    }
+    const std::int64_t others = CountedCost(counted).Total();
+    return std::max(ProjectBudgetBytes - others, CostOf(own));
+}
+
+CControlWindow* CKORVAView::HeldArea(const AreaKind& kind, const CControlWindow* area) const
+{
+    for (const auto& held : AreaSlot(kind.slot).Array)
+        if (held.get() == area)
+            return held.get();
+    return nullptr;
+}
+
+void CKORVAView::SettleLeftOut()
+{
+    const OpenCount count = CountAsOpened();
+    std::vector<std::pair<CControlWindow*, const AreaKind*>> back;
+    bool changed = false;
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : AreaSlot(kind->slot).Array) {
+            const bool out = count.Leaves(*area);
+            if (out == area->CostLeftOut)
+                continue;
+            changed = true;
+            if (!out) {
+                back.emplace_back(area.get(), kind);
+                continue;
+            }
+            // Past what is left once room went to an area before it: it holds
+            // nothing, as at the next open.
+            area->CostLeftOut = true;
+            ReleaseFromPreview(area.get());
+            area->ReleasePages();
+            area->ReleaseFrameBitmaps();
+            SendTreeLabel(*area);
+        }
+    // In file order, each found again: making one may wait with the windows answering.
+    for (const auto& [area, kind] : back)
+        if (CControlWindow* held = HeldArea(*kind, area); held && held->CostLeftOut)
+            BringBack(held, *kind);
+    if (changed)
+        InvalidateCanvas();
+}
+
+void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
+{
+    if (kind.clone && kind.assign && kind.prepare) {
+        CandidateEdit edit;
+        edit.Kind = &kind;
+        edit.Live = area;
+        edit.Record = kind.clone(*area);
+        edit.Record->CostLeftOut = false;
+        try {
+            const CandidateScope scope(candidate_, edit);
+            kind.prepare(*edit.Record);
+        } catch (const OpenCancelled&) {
+            // Counted all the same: its first drawing makes what it holds.
+            edit.Record.reset();
+        }
+        area = HeldArea(kind, area);
+        if (!area || !area->CostLeftOut)
+            return;
+        if (edit.Record)
+            kind.assign(*area, *edit.Record);
+    }
+    area->CostLeftOut = false;
+    if (!(kind.flags & AreaKind::BorderItem)) {
+        area->RebuildPages();
+        area->BuildFrameBitmaps();
+    }
+    SendTreeLabel(*area);
+    AreaSizeChanged(*area);
 }
 
 void CKORVAView::ReselectArea(CControlWindow& area)
@@ -58,7 +137,8 @@ bool CKORVAView::SameRecord(const AreaKind& kind, CControlWindow& a, CControlWin
 bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
 {
     CControlWindow& candidate = *edit.Record;
-    const CostVerdict verdict = JudgeArea(area, candidate);
+    edit.Live = area;
+    const CostVerdict verdict = JudgeArea(area, candidate, *edit.Kind);
     if (!verdict.Taken) {
         if (dialogs_)
             dialogs_->MessageBox(ProjectTooLargeMessage(area ? area->Name : candidate.Name), QStringLiteral("KORVA"),
@@ -82,10 +162,7 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
             return false;
         }
         if (before) {
-            area = nullptr;
-            for (const auto& still : AreaSlot(edit.Kind->slot).Array)
-                if (still.get() == before)
-                    area = still.get();
+            area = HeldArea(*edit.Kind, before);
             if (!area)
                 return false;
         }
@@ -93,6 +170,15 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     candidate.CostLeftOut = !verdict.Counted;
     if (area && edit.Kind->assign)
         edit.Kind->assign(*area, candidate);
+    // What it freed goes to the areas left out before any other, as at the next open
+    // (a new area frees nothing).
+    if (area) {
+        const CControlWindow* taken = area;
+        SettleLeftOut();
+        area = HeldArea(*edit.Kind, taken);
+        if (!area)
+            return false;
+    }
     return true;
 }
 

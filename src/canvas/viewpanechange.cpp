@@ -217,6 +217,7 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
         program->BuildFrameBitmaps();
         InvalidateCanvas();
         Modified = true;
+        SettleLeftOut();
         return;
     }
     if (!TakeProgramField(*program, copy, code))

@@ -471,13 +471,38 @@ bool ProjectModel::CountersHold(ProjectModel& staged)
     // selected index outside its array (deleting once left such files) selects none.
     for (int kind = 0; kind < KindCount; ++kind) {
         const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
-        const int running = staged.RunningNumber(kind);
+        std::int32_t& running = staged.RunningNumber(kind);
         if (staged.HighestIndex(kind) != size - 1 || running < size - 1 ||
             running == std::numeric_limits<int>::max())
             return false;
         std::int32_t& selected = staged.SelectedIndex(kind);
         if (selected < 0 || selected > std::max(size - 1, 0))
             selected = 0;
+        // A new key never repeats one the file holds: the running number goes past
+        // every number its keys carry. An area's key names its kind, which edits
+        // and deletes find it by.
+        const QLatin1String word(KindWord(kind));
+        const auto passKey = [&](const QString& key) {
+            if (!key.startsWith(word))
+                return kind == KindProgram;
+            bool number = false;
+            const qlonglong n = QStringView(key).mid(word.size()).toLongLong(&number);
+            if (!number || n <= running)
+                return true;
+            if (n >= std::numeric_limits<int>::max())
+                return false;
+            running = std::int32_t(n);
+            return true;
+        };
+        if (kind == KindProgram) {
+            for (const auto& program : staged.ProgramArray.Array)
+                if (!passKey(program->Key))
+                    return false;
+        } else {
+            for (const auto& area : staged.AreaSlot(kind).Array)
+                if (!passKey(area->Key))
+                    return false;
+        }
     }
     return true;
 }
@@ -525,41 +550,65 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
     ShowProjectTree();
 }
 
-// Counts every record in file order (a program's border, then its areas kind by
-// kind) with the function edits are judged by, before anything is drawn: an area past
-// what is left is left out (it keeps its record and holds nothing), so a file an
-// earlier build saved past the budget still opens. Then rebuilds, program by program,
-// what the file does not hold, before the tree hears of anything: its selection
-// draws the canvas, which must find every page.
+ProjectModel::OpenCount ProjectModel::CountAsOpened(const CostChange& change) const
+{
+    // The file's order: a program's border, then its areas kind by kind, each kind's
+    // in the order of its array, as a save writes them and an open reads them.
+    OpenCount count;
+    CostTally tally;
+    const auto take = [&](const CControlWindow& area, const AreaKind& kind) {
+        const CostParts parts = AreaCost(kind, area);
+        if (tally.With(parts) <= ProjectBudgetBytes)
+            tally.Add(parts);
+        else
+            count.LeftOut.push_back(&area);
+    };
+    for (const auto& program : ProgramArray.Array) {
+        CostParts border;
+        (program.get() == change.Program && change.ProgramRecord ? *change.ProgramRecord : *program).BorderCost(border);
+        tally.Add(border);
+        for (int kind : kBlockOrder) {
+            const AreaKind& ops = *AreaKindOf(kind);
+            for (const auto& area : AreaSlot(kind).Array) {
+                if (area->ProgramKey != program->Key || area.get() == change.Gone)
+                    continue;
+                if (area.get() == change.Live && change.Record)
+                    take(*change.Record, *change.RecordKind);
+                else
+                    take(*area, ops);
+            }
+            if (!change.Live && change.Record && change.RecordKind->slot == kind &&
+                change.Record->ProgramKey == program->Key)
+                take(*change.Record, *change.RecordKind);
+        }
+    }
+    count.Total = tally.Total();
+    return count;
+}
+
+// Counts every record in file order with the function edits are judged by, before
+// anything is drawn: an area past what is left is left out (it keeps its record and
+// holds nothing), so a file an earlier build saved past the budget still opens. Then
+// rebuilds, program by program, what the file does not hold, before the tree hears
+// of anything: its selection draws the canvas, which must find every page.
 void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList& leftOut)
 {
     // Workers read the areas while the windows answer: nothing draws them meanwhile.
     const DrawingHold hold(drawingHeld_);
-    CostTally tally;
     int areas = 0;
     for (const auto& program : ProgramArray.Array) {
         program->View = Host();
         program->ViewWindow = ViewTarget();
-        CostParts border;
-        program->BorderCost(border);
-        tally.Add(border);
-        for (int kind : kBlockOrder) {
-            const AreaKind* ops = AreaKindOf(kind);
-            for (const auto& area : AreaSlot(kind).Array) {
-                if (area->Program != program.get())
-                    continue;
-                area->ViewWindow = ViewTarget();
-                ++areas;
-                const CostParts parts = AreaCost(*ops, *area);
-                if (tally.With(parts) <= ProjectBudgetBytes) {
-                    tally.Add(parts);
-                } else {
-                    area->CostLeftOut = true;
-                    leftOut << area->Name;
-                }
-            }
-        }
     }
+    const OpenCount count = CountAsOpened();
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array) {
+            area->ViewWindow = ViewTarget();
+            area->CostLeftOut = count.Leaves(*area);
+            ++areas;
+        }
+    for (const CControlWindow* out : count.LeftOut)
+        leftOut << out->Name;
     for (const auto& program : ProgramArray.Array)
         program->BuildFrameBitmaps();
     int rebuilt = 0;

@@ -1,5 +1,6 @@
 #include "shell/projectmodel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -110,30 +111,56 @@ CostTally ProjectModel::CountedCost(const CControlWindow* without, const CLEDVie
     }
     for (const AreaKind* kind : AreaKinds())
         for (const auto& area : AreaSlot(kind->slot).Array)
-            if (!area->CostLeftOut && !(without && (area.get() == without || area->Key == without->Key)))
+            if (!area->CostLeftOut && area.get() != without)
                 tally.Add(AreaCost(*kind, *area));
     return tally;
 }
 
-ProjectModel::CostVerdict ProjectModel::JudgeArea(const CControlWindow* live, const CControlWindow& candidate) const
+bool ProjectModel::OpenCount::Leaves(const CControlWindow& area) const
 {
-    const std::int64_t with = CountedCost(live ? live : &candidate).With(AreaCostOf(candidate));
+    return std::find(LeftOut.begin(), LeftOut.end(), &area) != LeftOut.end();
+}
+
+bool ProjectModel::OpenCount::LeavesCounted(const ProjectModel& project) const
+{
+    for (const CControlWindow* area : LeftOut)
+        for (const AreaKind* kind : AreaKinds())
+            for (const auto& held : project.AreaSlot(kind->slot).Array)
+                if (held.get() == area && !area->CostLeftOut)
+                    return true;
+    return false;
+}
+
+ProjectModel::CostVerdict ProjectModel::JudgeArea(const CControlWindow* live, const CControlWindow& candidate,
+                                                  const AreaKind& kind) const
+{
+    CostChange change;
+    change.Live = live;
+    change.Record = &candidate;
+    change.RecordKind = &kind;
+    const OpenCount count = CountAsOpened(change);
+    const bool counted = !count.Leaves(candidate);
     if (live && live->CostLeftOut)
-        return {true, with <= ProjectBudgetBytes};
-    if (with <= ProjectBudgetBytes)
+        return {true, counted};
+    if (counted && !count.LeavesCounted(*this))
         return {true, true};
-    // Smaller, renamed or the same: never refused, whatever the project holds.
-    if (live && with <= ProjectCost())
+    // Smaller, renamed or the same: never refused, whatever the project holds; what
+    // it frees goes first to the areas left out before the ones it would leave out.
+    if (live && counted && CountedCost(live).With(AreaCost(kind, candidate)) <= ProjectCost())
         return {true, true};
     return {false, true};
 }
 
 bool ProjectModel::ProgramBorderTaken(const CLEDView& live, const CLEDView& candidate) const
 {
+    CostChange change;
+    change.Program = &live;
+    change.ProgramRecord = &candidate;
+    if (!CountAsOpened(change).LeavesCounted(*this))
+        return true;
     CostParts parts;
     candidate.BorderCost(parts);
-    const std::int64_t with = CountedCost(nullptr, &live).With(parts);
-    return with <= ProjectBudgetBytes || with <= ProjectCost();
+    return CountedCost(nullptr, &live).With(parts) <= ProjectCost();
 }
 
 bool ProjectModel::HasContent() const

@@ -138,22 +138,46 @@ public:
     static inline std::int64_t ProjectBudgetBytes = CostBudget::ProjectBytes;
     // What the project's records declare, one function of the records and the screen
     // alone: the programs' borders and each area's parts (AreaCost), shared parts once.
-    // Areas left out of the open are not counted, nor `without` (an area, found by its
-    // key, so a candidate stands for the area it was made from) or the border of
-    // `withoutProgram`.
+    // Areas left out of the open are not counted, nor the area `without` (the object
+    // itself, never another of its key) or the border of `withoutProgram`.
     CostTally CountedCost(const CControlWindow* without = nullptr, const CLEDView* withoutProgram = nullptr) const;
     std::int64_t ProjectCost() const { return CountedCost().Total(); }
     // An area's parts, by the kind its key names (none for an unknown kind).
     static CostParts AreaCostOf(const CControlWindow& area);
+    // The project as it would be saved, with one change: a candidate in place of the
+    // area it was made from (`Live`; null: a new area, the last of its kind in its
+    // program), an area gone, or a program's border from a candidate program.
+    struct CostChange {
+        const CControlWindow* Live = nullptr;
+        const CControlWindow* Record = nullptr;
+        const AreaKind* RecordKind = nullptr;
+        const CControlWindow* Gone = nullptr;
+        const CLEDView* Program = nullptr;
+        const CLEDView* ProgramRecord = nullptr;
+    };
+    // How an open of that project counts it: every record in file order (a program's
+    // border, then its areas kind by kind), an area that does not fit in what is left
+    // left out. The editor leaves out exactly these.
+    struct OpenCount {
+        std::int64_t Total = 0;
+        std::vector<const CControlWindow*> LeftOut; // in file order; the candidate itself when left out
+        bool Leaves(const CControlWindow& area) const;
+        // Whether it leaves out an area the project counts now.
+        bool LeavesCounted(const ProjectModel& project) const;
+    };
+    OpenCount CountAsOpened(const CostChange& change) const;
+    OpenCount CountAsOpened() const { return CountAsOpened(CostChange()); }
     // How an edit stands with the budget, judged on the candidate before the area
-    // (`live`, null for a new one) is touched: taken when the project with it fits,
-    // or when it does not raise the project's cost; an area left out of the open
-    // takes every edit and is counted again once it fits.
+    // (`live`, null for a new one) is touched, as the next open would judge the saved
+    // project: taken when the open would count it and every area counted now; or,
+    // for an area counted now, when it does not raise the project's cost (the room it
+    // frees goes to the areas left out, in file order, as at the next open). An area
+    // left out of the open takes every edit and is counted again once it fits.
     struct CostVerdict {
         bool Taken = true;
         bool Counted = true;
     };
-    CostVerdict JudgeArea(const CControlWindow* live, const CControlWindow& candidate) const;
+    CostVerdict JudgeArea(const CControlWindow* live, const CControlWindow& candidate, const AreaKind& kind) const;
     // The same for a program's border.
     bool ProgramBorderTaken(const CLEDView& live, const CLEDView& candidate) const;
     // Whether the project holds the area as its record now stands (a size being

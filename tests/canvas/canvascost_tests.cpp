@@ -99,6 +99,18 @@ struct CancellingProgress : OpenProgress {
     }
 };
 
+// The keys of the areas left out, in key order.
+QString LeftOutKeys(const CKORVAView& view)
+{
+    QStringList keys;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : view.AreaSlot(kind).Array)
+            if (area->CostLeftOut)
+                keys << area->Key;
+    keys.sort();
+    return keys.join(QLatin1Char(' '));
+}
+
 struct QuietWaits {
     QuietWaits() { SetQuietWaitMs(0); }
     ~QuietWaits() { SetQuietWaitMs(40); }
@@ -125,8 +137,36 @@ TEST(EditCostChild, OpenAndCount)
             leftOut += area->CostLeftOut;
     std::printf("COST opened=%d leftout=%d cost=%lld\n", int(opened), leftOut,
                 static_cast<long long>(rig.view->ProjectCost()));
+    std::printf("LEFTOUT %s\n", qPrintable(LeftOutKeys(*rig.view)));
     std::fflush(stdout);
 }
+
+namespace {
+
+// What the open prints of the file at `path` under `budget`: its COST and LEFTOUT
+// lines, from a process of its own.
+std::pair<std::string, std::string> OpenElsewhere(const QString& path, std::int64_t budget, const QString& folder)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_COST_FILE"), path);
+    env.insert(QStringLiteral("KORVA_COST_BUDGET"), QString::number(budget));
+    env.insert(QStringLiteral("KORVA_COST_FOLDER"), folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EditCostChild.OpenAndCount")});
+    EXPECT_TRUE(child.waitForFinished(5 * 60 * 1000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    const auto line = [&](const char* head) {
+        const qsizetype at = out.indexOf(head);
+        EXPECT_GE(at, 0) << out.toStdString();
+        return at < 0 ? std::string() : out.mid(at, out.indexOf('\n', at) - at).toStdString();
+    };
+    return {line("COST "), line("LEFTOUT ")};
+}
+
+} // namespace
 
 // Edits of every kind, in every way the editor offers (its pane, the mouse, the add
 // commands, a border, an animation's file), up to and past a budget: each refused
@@ -231,21 +271,8 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
     }
     for (const auto& [path, cost] : saves) {
         SCOPED_TRACE(path.toStdString());
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVA_COST_FILE"), path);
-        env.insert(QStringLiteral("KORVA_COST_BUDGET"), QString::number(budget));
-        env.insert(QStringLiteral("KORVA_COST_FOLDER"), rig.dir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EditCostChild.OpenAndCount")});
-        ASSERT_TRUE(child.waitForFinished(5 * 60 * 1000));
-        const QByteArray out = child.readAllStandardOutput();
-        ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
-        const qsizetype at = out.indexOf("COST ");
-        ASSERT_GE(at, 0) << out.toStdString();
-        const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
-        EXPECT_EQ(line.toStdString(), (QByteArray("COST opened=1 leftout=0 cost=") + QByteArray::number(qlonglong(cost))).toStdString());
+        EXPECT_EQ(OpenElsewhere(path, budget, rig.dir.path()).first,
+                  "COST opened=1 leftout=0 cost=" + std::to_string(cost));
     }
 }
 
@@ -344,6 +371,169 @@ TEST(EditCost, ALeftOutAreaIsSelectedQuietlyAndMadeSmallerAsAnOperatorWould)
     EXPECT_EQ(open.dialogs.shown.size(), said);
     EXPECT_FALSE(open.frame.NodeOf(left.Key)->text.contains(UiTexts().Format(1360, {left.Name})));
     EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+}
+
+// The areas left out after any edit are those the next open of the saved project
+// leaves out: room that a delete or a smaller area frees goes to the areas left out,
+// in file order, before a later area can take it, and an edit that would take it is
+// refused. Every step's save opens in a process of its own with the same areas left
+// out.
+TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
+{
+    constexpr std::int64_t unit = PictureBytes(256, 256);
+    struct Made {
+        int program;
+        int width;
+        int height;
+    };
+    enum Action { Delete, Size, DeleteProgram };
+    struct Step {
+        const char* what;
+        Action action;
+        const char* key;
+        int width = 0;
+        int height = 0;
+        bool refused = false;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Made> areas; // static texts, keyed in this order
+        std::int64_t units;      // the budget
+        std::vector<std::pair<Step, const char*>> steps; // each with what is left out after it
+    };
+    const std::vector<Case> cases = {
+        {"a delete brings back the area left out before a later one, which then may not grow into its room",
+         {{0, 512, 256}, {0, 512, 256}, {0, 768, 256}, {0, 256, 256}},
+         6,
+         {{{"delete the second", Delete, "StaticText,1"}, ""},
+          {{"the last wider", Size, "StaticText,3", 512, 256, true}, ""},
+          {{"the third narrower", Size, "StaticText,2", 256, 256}, ""},
+          {{"the last wider again", Size, "StaticText,3", 512, 256}, ""}}},
+        {"a smaller area brings back the area left out after it, before a later one",
+         {{0, 768, 256}, {0, 1024, 256}, {0, 512, 256}},
+         6,
+         {{{"the first narrower", Size, "StaticText,0", 512, 256}, "StaticText,2"},
+          {{"the last, left out, wider", Size, "StaticText,2", 768, 256}, "StaticText,2"},
+          {{"the second narrower", Size, "StaticText,1", 256, 256}, ""}}},
+        {"a program deleted gives its room to the areas of the next",
+         {{0, 1024, 256}, {1, 1024, 256}, {1, 512, 256}},
+         6,
+         {{{"delete the first program", DeleteProgram, "LED,0"}, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig maker(2048, 1024);
+        for (const Made& made : c.areas) {
+            if (made.program >= maker.view->ProgramArray.Size())
+                maker.view->OnAddProgram();
+            CControlWindow* area = maker.view->AddAreaOfKind(KindStaticText);
+            ASSERT_NE(area, nullptr);
+            ASSERT_EQ(area->ProgramKey, QStringLiteral("LED,%1").arg(made.program));
+            area->Width = made.width;
+            area->Height = made.height;
+        }
+        const QString start = maker.dir.filePath(QStringLiteral("start.ZQ"));
+        ASSERT_TRUE(maker.view->SaveProjectTo(start));
+
+        const std::int64_t budget = c.units * unit + 1000;
+        const CostBudgetScope scope(budget);
+        ViewRig rig(2048, 1024, false);
+        ASSERT_TRUE(rig.view->OpenProjectFrom(start));
+        ASSERT_FALSE(LeftOutKeys(*rig.view).isEmpty());
+        std::vector<std::pair<QString, std::string>> saves;
+        for (const auto& [step, leftOut] : c.steps) {
+            SCOPED_TRACE(step.what);
+            const std::size_t said = rig.dialogs.shown.size();
+            const QString key = QString::fromLatin1(step.key);
+            if (step.action == Size) {
+                CControlWindow* area = rig.view->FindArea(key);
+                ASSERT_NE(area, nullptr);
+                const QSize before(area->Width, area->Height);
+                PaneSize(*rig.view, *area, step.width, step.height);
+                EXPECT_EQ(QSize(area->Width, area->Height), step.refused ? before : QSize(step.width, step.height));
+            } else {
+                rig.frame.selectedKey = key;
+                rig.view->OnDelete();
+                EXPECT_EQ(step.action == Delete ? rig.view->FindArea(key) != nullptr
+                                                : rig.view->FindProgram(key) != nullptr,
+                          false);
+            }
+            EXPECT_EQ(rig.dialogs.shown.size() - said, step.refused ? 1u : 0u);
+            EXPECT_EQ(LeftOutKeys(*rig.view).toStdString(), leftOut);
+            EXPECT_LE(rig.view->ProjectCost(), budget);
+            const QString path = rig.dir.filePath(QStringLiteral("step%1.ZQ").arg(saves.size()));
+            ASSERT_TRUE(rig.view->SaveProjectTo(path));
+            saves.emplace_back(path, ("LEFTOUT " + LeftOutKeys(*rig.view)).trimmed().toStdString());
+        }
+        for (const auto& [path, leftOut] : saves) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(QString::fromStdString(OpenElsewhere(path, budget, rig.dir.path()).second).trimmed().toStdString(),
+                      leftOut);
+        }
+    }
+}
+
+// A file whose keys run ahead of their kind's running number: the next area gets a
+// key of its own and is counted as itself, never as the area whose key it would
+// repeat. A key that names another kind, or leaves no number for the next, is
+// damage.
+TEST(EditCost, AKeyReadRaisesItsKindsRunningNumber)
+{
+    ViewRig maker(2048, 1024);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(maker.view->AddAreaOfKind(KindStaticText), nullptr);
+    // The first deleted: the keys 1 and 2 stay.
+    maker.frame.selectedKey = QStringLiteral("StaticText,0");
+    maker.view->OnDelete();
+    auto& slot = maker.view->AreaSlot(KindStaticText);
+    ASSERT_EQ(slot.Size(), 2);
+    ASSERT_EQ(slot.At(1)->Key, QStringLiteral("StaticText,2"));
+    slot.At(1)->Width = 512;
+    slot.At(1)->Height = 512;
+    const std::int64_t small = CostOf(ProjectModel::AreaCostOf(*slot.At(0)));
+    const std::int64_t big = PictureBytes(512, 512);
+    // A running number behind the keys, as a file may hold it.
+    slot.RunningNumber = 1;
+    const QString ahead = maker.dir.filePath(QStringLiteral("ahead.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(ahead));
+
+    for (const bool room : {false, true}) {
+        SCOPED_TRACE(room ? "room for the new area" : "no room for it");
+        // The new area is the size of the first.
+        const CostBudgetScope scope(big + 2 * small - (room ? 0 : 1));
+        ViewRig rig(2048, 1024, false);
+        ASSERT_TRUE(rig.view->OpenProjectFrom(ahead));
+        ASSERT_EQ(LeftOutKeys(*rig.view), QString());
+        const std::size_t said = rig.dialogs.shown.size();
+        CControlWindow* added = rig.view->AddAreaOfKind(KindStaticText);
+        const auto& opened = rig.view->AreaSlot(KindStaticText);
+        if (!room) {
+            EXPECT_EQ(added, nullptr);
+            EXPECT_EQ(rig.dialogs.shown.size() - said, 1u);
+            EXPECT_EQ(opened.Size(), 2);
+            continue;
+        }
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->Key, QStringLiteral("StaticText,3"));
+        EXPECT_EQ(opened.RunningNumber, 3);
+        EXPECT_EQ(rig.view->ProjectCost(), big + 2 * small);
+        EXPECT_EQ(rig.view->FindArea(QStringLiteral("StaticText,2"))->Width, 512);
+    }
+
+    // Keys that break the rule are damage; one without a number keeps its place.
+    struct Bad {
+        const char* key;
+        bool opens;
+    };
+    for (const Bad& bad : {Bad{"Dial,7", false}, Bad{"StaticText,2147483647", false}, Bad{"", false},
+                           Bad{"StaticText,x", true}}) {
+        SCOPED_TRACE(bad.key);
+        slot.At(0)->Key = QString::fromLatin1(bad.key);
+        const QString path = maker.dir.filePath(QStringLiteral("bad.ZQ"));
+        ASSERT_TRUE(maker.view->SaveProjectTo(path));
+        ViewRig rig(2048, 1024, false);
+        EXPECT_EQ(rig.view->OpenProjectFrom(path), bad.opens);
+    }
 }
 
 // A cancel at any wait for an animation's frames leaves the area as it was, and
@@ -524,11 +714,13 @@ TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
     EXPECT_TRUE(left->CostLeftOut);
     EXPECT_EQ(left->FrameCount(), 0);
     EXPECT_EQ(open.view->ProjectCost(), PictureBytes(512, 256));
-    // The static text made smaller: taken, and the animation's room with it.
+    // The static text made smaller: taken, and the animation comes back in the
+    // room it frees, frames and all, as the next open would count it.
     PaneSize(*open.view, *kept, 64, 32);
     EXPECT_EQ(QSize(kept->Width, kept->Height), QSize(64, 32));
     EXPECT_EQ(open.dialogs.shown.size(), said);
-    // The next edit of the animation finds room: it comes back, frames and all.
+    EXPECT_FALSE(left->CostLeftOut);
+    EXPECT_EQ(left->FrameCount(), 16);
     SendPaneChange(*open.view, *left, AreaKindOf(KindFlash)->paneNameCode,
                    [](CControlWindow& c) { c.Name = QStringLiteral("back"); });
     EXPECT_FALSE(left->CostLeftOut);
