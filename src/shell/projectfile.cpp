@@ -570,7 +570,7 @@ ProjectModel::OpenCount ProjectModel::CountAsOpened(const CostChange& change) co
         for (int kind : kBlockOrder) {
             const AreaKind& ops = *AreaKindOf(kind);
             for (const auto& area : AreaSlot(kind).Array) {
-                if (area->ProgramKey != program->Key || area.get() == change.Gone)
+                if (area->ProgramKey != program->Key)
                     continue;
                 if (area.get() == change.Live && change.Record)
                     take(*change.Record, *change.RecordKind);

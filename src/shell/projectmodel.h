@@ -146,12 +146,11 @@ public:
     static CostParts AreaCostOf(const CControlWindow& area);
     // The project as it would be saved, with one change: a candidate in place of the
     // area it was made from (`Live`; null: a new area, the last of its kind in its
-    // program), an area gone, or a program's border from a candidate program.
+    // program), or a program's border from a candidate program.
     struct CostChange {
         const CControlWindow* Live = nullptr;
         const CControlWindow* Record = nullptr;
         const AreaKind* RecordKind = nullptr;
-        const CControlWindow* Gone = nullptr;
         const CLEDView* Program = nullptr;
         const CLEDView* ProgramRecord = nullptr;
     };
