@@ -386,7 +386,7 @@ TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
         int width;
         int height;
     };
-    enum Action { Delete, Size, DeleteProgram };
+    enum Action { Delete, Size, DeleteProgram, BorderOff, BorderOn };
     struct Step {
         const char* what;
         Action action;
@@ -397,12 +397,14 @@ TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
     };
     struct Case {
         const char* what;
+        bool border; // the first program's border on
         std::vector<Made> areas; // static texts, keyed in this order
-        std::int64_t units;      // the budget
+        std::int64_t units;      // the budget beside the border
         std::vector<std::pair<Step, const char*>> steps; // each with what is left out after it
     };
     const std::vector<Case> cases = {
         {"a delete brings back the area left out before a later one, which then may not grow into its room",
+         false,
          {{0, 512, 256}, {0, 512, 256}, {0, 768, 256}, {0, 256, 256}},
          6,
          {{{"delete the second", Delete, "StaticText,1"}, ""},
@@ -410,19 +412,61 @@ TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
           {{"the third narrower", Size, "StaticText,2", 256, 256}, ""},
           {{"the last wider again", Size, "StaticText,3", 512, 256}, ""}}},
         {"a smaller area brings back the area left out after it, before a later one",
+         false,
          {{0, 768, 256}, {0, 1024, 256}, {0, 512, 256}},
          6,
          {{{"the first narrower", Size, "StaticText,0", 512, 256}, "StaticText,2"},
           {{"the last, left out, wider", Size, "StaticText,2", 768, 256}, "StaticText,2"},
           {{"the second narrower", Size, "StaticText,1", 256, 256}, ""}}},
         {"a program deleted gives its room to the areas of the next",
+         false,
          {{0, 1024, 256}, {1, 1024, 256}, {1, 512, 256}},
          6,
          {{{"delete the first program", DeleteProgram, "LED,0"}, ""}}},
+        {"a program's border switched off gives its room to the area left out, and may not take it back",
+         true,
+         {{0, 1024, 256}, {0, 512, 256}},
+         4,
+         {{{"the border off", BorderOff, "LED,0"}, ""},
+          {{"the border on again", BorderOn, "LED,0", 0, 0, true}, ""},
+          {{"the first narrower", Size, "StaticText,0", 256, 256}, ""},
+          {{"the border on", BorderOn, "LED,0"}, ""}}},
+    };
+    const QString pictureFile = QStringLiteral("config/frame/custom_color/big.bmp");
+    // The program's border as its pane switches it: the border, then its item.
+    const auto switchBorder = [&](CKORVAView& view, const QTemporaryDir& dir, const QString& key, bool on) {
+        CLEDView* program = view.FindProgram(key);
+        ASSERT_NE(program, nullptr);
+        CLEDView copy = *program;
+        copy.BorderOn = on;
+        copy.BorderPicturePath = dir.filePath(pictureFile);
+        copy.BorderPictureName = QStringLiteral("big");
+        copy.BorderColourClass = QStringLiteral("custom_color");
+        view.OnProgramPaneChange(3133, copy);
+        FRAMENOTICE notice;
+        notice.Picture = on ? QStringLiteral("big") : NoBorderPicture();
+        notice.OwnerKey = key;
+        notice.Level = 0;
+        notice.OwnerName = program->Name;
+        notice.ProgramKey = key;
+        view.OnFrameNotice(notice);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ViewRig maker(2048, 1024);
+        ViewRig rig(2048, 1024, false);
+        for (const QTemporaryDir* dir : {&maker.dir, &rig.dir}) {
+            QDir().mkpath(QFileInfo(dir->filePath(pictureFile)).path());
+            ASSERT_TRUE(WriteBitmapFile(dir->filePath(pictureFile), Bitmap(1024, 64, 0x0000FF)));
+        }
+        std::int64_t border = 0;
+        if (c.border) {
+            switchBorder(*maker.view, maker.dir, maker.Program(0).Key, true);
+            ASSERT_TRUE(maker.Program(0).BorderOn);
+            border = maker.view->ProjectCost();
+            // Room enough for the areas the case gives it.
+            ASSERT_GE(border, 2 * unit);
+        }
         for (const Made& made : c.areas) {
             if (made.program >= maker.view->ProgramArray.Size())
                 maker.view->OnAddProgram();
@@ -435,9 +479,8 @@ TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
         const QString start = maker.dir.filePath(QStringLiteral("start.ZQ"));
         ASSERT_TRUE(maker.view->SaveProjectTo(start));
 
-        const std::int64_t budget = c.units * unit + 1000;
+        const std::int64_t budget = c.units * unit + border + 1000;
         const CostBudgetScope scope(budget);
-        ViewRig rig(2048, 1024, false);
         ASSERT_TRUE(rig.view->OpenProjectFrom(start));
         ASSERT_FALSE(LeftOutKeys(*rig.view).isEmpty());
         std::vector<std::pair<QString, std::string>> saves;
@@ -451,6 +494,10 @@ TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
                 const QSize before(area->Width, area->Height);
                 PaneSize(*rig.view, *area, step.width, step.height);
                 EXPECT_EQ(QSize(area->Width, area->Height), step.refused ? before : QSize(step.width, step.height));
+            } else if (step.action == BorderOff || step.action == BorderOn) {
+                const bool on = step.action == BorderOn;
+                switchBorder(*rig.view, rig.dir, key, on);
+                EXPECT_EQ(rig.view->FindProgram(key)->BorderOn, on && !step.refused);
             } else {
                 rig.frame.selectedKey = key;
                 rig.view->OnDelete();
