@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "content/picture/flashcrol.h"
+#include "picture/flashpaths.h"
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
@@ -72,11 +73,19 @@ void BM_Flash_DecodeAndPlay_Ours(benchmark::State& state)
 {
     UiTexts().SetBuiltinTexts();
     const QByteArray& bytes = Animation();
+    // Chosen from a file, as the pane chooses it; drawn.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("anim.gif"));
+    if (!flashkit::WriteGifFile(path, bytes)) {
+        state.SkipWithError("cannot write the GIF");
+        return;
+    }
     for (auto _ : state) {
         CFlashCrol flash;
         flash.Width = W;
         flash.Height = H;
-        flash.SetGifBytes(bytes);
+        flash.FileName = path;
+        flash.ReadGifFile();
         flash.Draw();
         VirtualClock clock;
         NullSink sink;

@@ -32,6 +32,7 @@
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
 
+#include "picture/flashpaths.h"
 #include "picture/flashtestkit.h"
 #include "support/scripteddialogs.h"
 
@@ -220,8 +221,7 @@ struct FlashProject {
             a->Height = h;
             a->ViewWindow = &view;
             a->SetProgram(program);
-            a->FileName = QStringLiteral("anim.gif");
-            a->SetGifBytes(gif);
+            flashkit::ChooseGif(*a, gif);
             a->Draw();
             program->WindowKeys.append(a->Key);
             areas.Array.push_back(std::move(a));
@@ -301,8 +301,7 @@ void BM_OpenAnimationProject(benchmark::State& state)
             a->Width = w;
             a->Height = h;
             a->UpdatePosition();
-            a->FileName = QStringLiteral("anim.gif");
-            a->SetGifBytes(gif);
+            flashkit::ChooseGif(*a, gif);
         }
         if (!saved.SaveProjectTo(path)) {
             state.SkipWithError("cannot save the project");

@@ -1,7 +1,7 @@
 // An animation area's GIF bytes as a project file brings them: the frames the codec
-// finds, the same frames kept at the area's size drawing the same pixels, then the
-// used frames drawn into the area's box and packed for the card, in both
-// orientations and colour modes.
+// finds, as many as the scan of the record counts, the same frames kept at the area's
+// size drawing the same pixels, then the used frames drawn into the area's box and
+// packed for the card, in both orientations and colour modes.
 //
 // The pixel budget is smaller than an area's, so one input stays well inside the
 // fuzzer's timeout; the decoding path is the same.
@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap(); // frames from bytes that are no GIF
 
     const int n = pictures.Count();
+    // The scan that counts the record finds the frames the decode keeps.
+    if (!pictures.Short && ScanFlash(bytes, std::int64_t(1) << 22).Count() != n)
+        __builtin_trap();
     const int step = FlashStep(n, n / 3);
     if (step < 1 || FlashUsedCount(n, n / 3) > n + 1)
         __builtin_trap();

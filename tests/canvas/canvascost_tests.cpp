@@ -644,13 +644,19 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
 }
 
 // A decode cut by its time bound shows fewer frames and says so; the record keeps
-// the file's frames, and saving writes what was read.
+// the file's frames, and saving writes what was read, byte for byte.
 TEST(EditCost, ATimeBoundChangesNoRecord)
 {
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("a.ZQ"));
     QByteArray before;
+    struct Restore {
+        int before = FlashDecodeLimitMs;
+        ~Restore() { FlashDecodeLimitMs = before; }
+    } restore;
     {
+        // No bound a slow machine reaches while the file is made.
+        FlashDecodeLimitMs = 1 << 30;
         // Made and let go: nobody holds the frames the open decodes.
         ViewRig rig(1024, 512);
         const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(12, 64, 32));
@@ -664,11 +670,11 @@ TEST(EditCost, ATimeBoundChangesNoRecord)
         before = saved.readAll();
     }
 
-    const int limit = FlashDecodeLimitMs;
+    // 0 cuts every decode at its first frame.
     FlashDecodeLimitMs = 0;
     ViewRig open(1024, 512, false);
     const bool opened = open.view->OpenProjectFrom(path);
-    FlashDecodeLimitMs = limit;
+    FlashDecodeLimitMs = restore.before;
     ASSERT_TRUE(opened);
     auto* cut = static_cast<CFlashCrol*>(open.view->AreaSlot(KindFlash).At(0));
     EXPECT_LT(cut->FrameCount(), 12);
@@ -678,12 +684,12 @@ TEST(EditCost, ATimeBoundChangesNoRecord)
     for (const auto& shown : open.dialogs.shown)
         told = told || shown.text.contains(UiTexts().Format(1361, {cut->Name}));
     EXPECT_TRUE(told);
-    const QString again = open.dir.filePath(QStringLiteral("a.ZQ"));
-    ASSERT_TRUE(open.view->SaveProjectTo(again));
-    QFile resaved(again);
+    // Saved over the file it came from: the header names the file, so every byte is
+    // as read.
+    ASSERT_TRUE(open.view->SaveProjectTo(path));
+    QFile resaved(path);
     ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
-    // The header names the file it was written as: the same name, the same bytes.
-    EXPECT_EQ(resaved.readAll().size(), before.size());
+    EXPECT_EQ(resaved.readAll(), before);
 }
 
 // An open says its word once its window has gone: one message for what it found,

@@ -26,6 +26,7 @@
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
 #include "effects/previewframestore.h"
+#include "flashpaths.h"
 #include "flashtestkit.h"
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
@@ -37,6 +38,7 @@
 #include "shell/ledview.h"
 #include "shell/records.h"
 #include "support/scripteddialogs.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -263,7 +265,7 @@ TEST_F(Flash, StepsOfFramesToUse)
         CFlashCrol flash;
         flash.Width = 8;
         flash.Height = 1;
-        flash.SetGifBytes(flashkit::Columns(c.frames, 8, 1));
+        flashkit::ChooseGif(flash, flashkit::Columns(c.frames, 8, 1));
         ASSERT_EQ(flash.FrameCount(), c.frames);
         flash.FramesToUse = c.toUse;
         flash.Speed = 50;
@@ -299,7 +301,7 @@ TEST_F(Flash, PreviewPassesAndTheirPauses)
     CFlashCrol flash;
     flash.Width = 8;
     flash.Height = 1;
-    flash.SetGifBytes(flashkit::Columns(3, 8, 1));
+    flashkit::ChooseGif(flash, flashkit::Columns(3, 8, 1));
     flash.Speed = 0;
     flash.Draw();
     FlashPass fast;
@@ -364,6 +366,24 @@ private:
     std::vector<QImage> held_;
     std::vector<QImage> heldCopies_;
 };
+
+// Black and each used frame drawn over the last into a box of `size`, from the file's
+// frames decoded at their own size: what canvas, preview and card show, one picture
+// (black) when there are no frames.
+std::vector<QImage> Composed(const QByteArray& gif, QSize size, int toUse)
+{
+    const std::shared_ptr<const FlashPictures> frames = DecodeFlash(gif).Pictures;
+    const int n = frames->Count();
+    Bitmap picture(size.width(), size.height(), 0);
+    std::vector<QImage> out;
+    if (n == 0)
+        out.push_back(picture.Image().copy());
+    for (int i = 0; i < n; i += FlashStep(n, toUse)) {
+        FlashComposeFrame(picture, QRect(QPoint(0, 0), size), *frames, i);
+        out.push_back(picture.Image().copy());
+    }
+    return out;
+}
 
 // Passes of the area's preview, on the calling thread.
 void PlayPasses(CFlashCrol& area, FrameSink& sink, int passes)
@@ -431,17 +451,13 @@ TEST_F(Flash, PassAfterPassShowsEachCompositionAndAnUnchangedFrameAsItWas)
                 area.ScreenPos = QPoint(0, &area == areas ? 0 : c.h);
                 area.Width = c.w;
                 area.Height = c.h;
-                area.SetGifBytes(c.gif);
+                flashkit::ChooseGif(area, c.gif);
                 area.FramesToUse = c.toUse;
                 area.Speed = 0;
                 area.Draw();
             }
-            const int n = areas[0].FrameCount();
-            const int step = FlashStep(n, c.toUse);
-            const int used = std::max(FlashUsedCount(n, c.toUse), 1);
-            std::vector<QImage> expected;
-            for (int k = 0; k < used; ++k)
-                expected.push_back(areas[0].Composition(n ? k * step : -1).Image());
+            const std::vector<QImage> expected = Composed(c.gif, QSize(c.w, c.h), c.toUse);
+            const int used = int(expected.size());
             auto check = [&](const SharingRecorder& sink, int passes) {
                 ASSERT_EQ(sink.pictures.size(), std::size_t(passes * used));
                 for (std::size_t k = 0; k < sink.pictures.size(); ++k) {
@@ -496,14 +512,17 @@ TEST_F(Flash, CanvasPreviewAndCardShowOneComposition)
     CFlashCrol flash;
     v.Attach(flash, 80, 16, 8, 0);
     const QString path = WriteFlashFile(dir, QStringLiteral("two.gif"), TwoFrames());
-    flash.FileName = path;
-    flash.ReloadFrames();
+    flashkit::ChooseGifFile(flash, path);
     ASSERT_EQ(flash.FrameCount(), 2);
     flash.Draw();
+    FlashPass pass;
+    pass.Play(flash);
+    ASSERT_EQ(pass.sink.frames.size(), 2u);
+    EXPECT_EQ(pass.sink.places[0], QRect(8, 0, 80, 16));
 
     // Scaled 2:1: the partial frame lands at (64, 8), 16 x 8, transparent parts kept.
-    const Bitmap first = flash.Composition(0);
-    const Bitmap both = flash.Composition(1);
+    const Bitmap& first = pass.sink.frames[0];
+    const Bitmap& both = pass.sink.frames[1];
     EXPECT_EQ(first.GetPixel(0, 0), RGBColor(255, 0, 0));
     EXPECT_EQ(first.GetPixel(1, 1), RGBColor(255, 0, 0));
     EXPECT_EQ(both.GetPixel(64, 8), RGBColor(255, 0, 0));
@@ -517,13 +536,21 @@ TEST_F(Flash, CanvasPreviewAndCardShowOneComposition)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 80; ++x)
             ASSERT_EQ(canvas.GetPixel(8 + x, y), first.GetPixel(x, y)) << x << "," << y;
-
-    FlashPass pass;
-    pass.Play(flash);
-    ASSERT_EQ(pass.sink.frames.size(), 2u);
-    EXPECT_TRUE(Same(pass.sink.frames[0], first));
-    EXPECT_TRUE(Same(pass.sink.frames[1], both));
-    EXPECT_EQ(pass.sink.places[0], QRect(8, 0, 80, 16));
+    // The card's second frame lights what the preview's second picture shows red.
+    ASSERT_TRUE(flash.Compile());
+    const std::size_t plane = 3 * 4 * 16;
+    ASSERT_EQ(flash.CompiledData.size(), 2 * 2 * plane);
+    int unlike = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const std::size_t at = 2 * plane + (std::size_t(y) * 3 + std::size_t(x / 32)) * 4;
+            const std::uint32_t word = std::uint32_t(flash.CompiledData[at]) | std::uint32_t(flash.CompiledData[at + 1]) << 8 |
+                                       std::uint32_t(flash.CompiledData[at + 2]) << 16 |
+                                       std::uint32_t(flash.CompiledData[at + 3]) << 24;
+            if (bool((word >> (31 - x % 32)) & 1u) != (RedOf(both.GetPixel(x, y)) > 17))
+                ++unlike;
+        }
+    EXPECT_EQ(unlike, 0);
 
     // For looking at: the canvas and the two frames the preview showed, enlarged.
     if (!qEnvironmentVariableIsEmpty("KORVA_FLASH_SHOTS")) {
@@ -573,8 +600,7 @@ TEST_F(Flash, PackedBytesOfTwoFramesByHand)
         FlashView v(c.ledType, c.color);
         CFlashCrol flash;
         v.Attach(flash, 40, 8);
-        flash.FileName = path;
-        flash.ReloadFrames();
+        flashkit::ChooseGifFile(flash, path);
         CountingPacer pacer;
         ASSERT_TRUE(flash.Compile(&pacer, nullptr));
         EXPECT_EQ(flash.CompiledData, c.bytes);
@@ -610,7 +636,7 @@ TEST_F(Flash, RecordByHand)
     CFlashCrol flash;
     flash.Key = QStringLiteral("Flash,3");
     const QByteArray gif = flashkit::Columns(2, 8, 1);
-    flash.SetGifBytes(gif);
+    flashkit::ChooseGif(flash, gif);
     flash.FramesToUse = 1;
     flash.Speed = 250;
     flash.FileName = QStringLiteral("a.gif");
@@ -670,27 +696,25 @@ TEST_F(Flash, ChoosingFiles)
     v.Attach(flash, 40, 8);
 
     // Not a GIF: the message, the bytes kept, no frames, a black box.
-    flash.FileName = WriteFlashFile(dir, QStringLiteral("x.gif"), QByteArray("PNG not a gif"));
-    flash.ReloadFrames();
+    flashkit::ChooseGifFile(flash, WriteFlashFile(dir, QStringLiteral("x.gif"), QByteArray("PNG not a gif")));
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
     EXPECT_EQ(v.dialogs.shown[0].text, QStringLiteral("文件格式不正确！"));
     EXPECT_EQ(flash.GifLength(), 13);
     EXPECT_EQ(flash.TotalFrames, 0);
-    flash.Draw();
-    EXPECT_TRUE(Same(flash.Composition(0), Bitmap(40, 8, 0)));
+    const std::vector<Bitmap> shown = flashkit::PreviewPictures(flash);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Same(shown[0], Bitmap(40, 8, 0)));
 
     // A read-only file is read like any other.
     const QString readOnly = WriteFlashFile(dir, QStringLiteral("ro.gif"), TwoFrames());
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    flash.FileName = readOnly;
-    flash.ReloadFrames();
+    flashkit::ChooseGifFile(flash, readOnly);
     EXPECT_EQ(flash.TotalFrames, 2);
     EXPECT_EQ(flash.FramesToUse, 2);
     EXPECT_EQ(v.dialogs.shown.size(), 1u);
 
     // A file that cannot be opened: nothing, and no message.
-    flash.FileName = dir.filePath(QStringLiteral("missing.gif"));
-    flash.ReloadFrames();
+    flashkit::ChooseGifFile(flash, dir.filePath(QStringLiteral("missing.gif")));
     EXPECT_EQ(flash.GifLength(), 0);
     EXPECT_EQ(flash.TotalFrames, 0);
     EXPECT_EQ(v.dialogs.shown.size(), 1u);
@@ -703,8 +727,7 @@ TEST_F(Flash, ChoosingFiles)
         f.write("GIF89a");
         ASSERT_TRUE(f.resize(CFlashCrol::MaxFileBytes + 1));
     }
-    flash.FileName = big;
-    flash.ReloadFrames();
+    flashkit::ChooseGifFile(flash, big);
     ASSERT_EQ(v.dialogs.shown.size(), 2u);
     EXPECT_TRUE(v.dialogs.shown[1].text.contains(QStringLiteral("64 MB")));
     EXPECT_EQ(flash.GifLength(), 0);
@@ -722,8 +745,7 @@ TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
     FlashView v;
     CFlashCrol flash;
     v.Attach(flash, 8, 1);
-    flash.FileName = WriteFlashFile(dir, QStringLiteral("cut.gif"), gif);
-    flash.ReloadFrames();
+    flashkit::ChooseGifFile(flash, WriteFlashFile(dir, QStringLiteral("cut.gif"), gif));
     EXPECT_EQ(flash.TotalFrames, 2);
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
     EXPECT_TRUE(v.dialogs.shown[0].text.startsWith(flash.FileName));
@@ -742,8 +764,7 @@ TEST_F(Flash, PartialFramesUseTheFilesScreenAfterChoosingAndLoading)
     FlashView v;
     CFlashCrol chosen;
     v.Attach(chosen, 80, 16);
-    chosen.FileName = WriteFlashFile(dir, QStringLiteral("p.gif"), gif);
-    chosen.ReloadFrames();
+    flashkit::ChooseGifFile(chosen, WriteFlashFile(dir, QStringLiteral("p.gif"), gif));
     CFlashCrol loaded;
     v.Attach(loaded, 80, 16);
     Load(loaded, Store(chosen, &chosen));
@@ -753,9 +774,13 @@ TEST_F(Flash, PartialFramesUseTheFilesScreenAfterChoosingAndLoading)
     ASSERT_EQ(loaded.FrameCount(), 2);
     EXPECT_EQ(loaded.Pictures()->Screen, QSize(40, 8));
     EXPECT_EQ(loaded.Pictures()->Frames[1].Place, QRect(32, 4, 8, 4));
-    EXPECT_TRUE(Same(chosen.Composition(1), loaded.Composition(1)));
-    EXPECT_EQ(loaded.Composition(1).GetPixel(64, 8), RGBColor(255, 0, 0));
-    EXPECT_EQ(loaded.Composition(1).GetPixel(0, 8), RGBColor(0, 0, 0));
+    const std::vector<Bitmap> fromChoice = flashkit::PreviewPictures(chosen);
+    const std::vector<Bitmap> fromLoad = flashkit::PreviewPictures(loaded);
+    ASSERT_EQ(fromChoice.size(), 2u);
+    ASSERT_EQ(fromLoad.size(), 2u);
+    EXPECT_TRUE(Same(fromChoice[1], fromLoad[1]));
+    EXPECT_EQ(fromLoad[1].GetPixel(64, 8), RGBColor(255, 0, 0));
+    EXPECT_EQ(fromLoad[1].GetPixel(0, 8), RGBColor(0, 0, 0));
 }
 
 // n frames of w x h whose data ends early with the end code: one red pixel at the
@@ -780,8 +805,7 @@ TEST_F(Flash, EveryFrameOfALongAnimationIsKept)
     FlashView v;
     CFlashCrol chosen;
     v.Attach(chosen, 64, 32);
-    chosen.FileName = WriteFlashFile(dir, QStringLiteral("long.gif"), gif);
-    chosen.ReloadFrames();
+    flashkit::ChooseGifFile(chosen, WriteFlashFile(dir, QStringLiteral("long.gif"), gif));
     EXPECT_TRUE(v.dialogs.shown.empty());
     EXPECT_EQ(chosen.TotalFrames, 40);
     EXPECT_EQ(chosen.FramesToUse, 40);
@@ -807,8 +831,7 @@ TEST_F(Flash, AFileCutInsideAFrameKeepsTheWholeFramesAndSaysSo)
         FlashView v;
         CFlashCrol chosen;
         v.Attach(chosen, 40, 8);
-        chosen.FileName = WriteFlashFile(dir, QStringLiteral("cut.gif"), gif);
-        chosen.ReloadFrames();
+        flashkit::ChooseGifFile(chosen, WriteFlashFile(dir, QStringLiteral("cut.gif"), gif));
         EXPECT_EQ(chosen.TotalFrames, 2);
         ASSERT_EQ(v.dialogs.shown.size(), 1u);
         EXPECT_EQ(v.dialogs.shown[0].text, chosen.FileName + QStringLiteral(": Premature end of data"));
@@ -839,7 +862,7 @@ TEST_F(Flash, AreasOfOneFileShareFramesKeptAtTheirInnerSize)
     v.Attach(a, 64, 32);
     v.Attach(b, 64, 32);
     v.Attach(c, 64, 32);
-    a.SetGifBytes(gif);
+    flashkit::ChooseGif(a, gif);
     // Each its own copy of the bytes, as a project load reads them.
     Load(b, Store(a, &a));
     Load(c, Store(a, &a));
@@ -895,7 +918,7 @@ TEST_F(Flash, FramesKeptAtTheInnerSizeDrawAsTheWholeFrames)
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
             CFlashCrol area;
             v.Attach(area, size.width(), size.height(), 5, 7);
-            area.SetGifBytes(gif);
+            flashkit::ChooseGif(area, gif);
             ASSERT_EQ(area.FrameCount(), own.Pictures->Count());
             Bitmap expected(size.width() + 9, size.height() + 4, 0);
             Bitmap kept(size.width() + 9, size.height() + 4, 0);
@@ -927,10 +950,11 @@ TEST_F(Flash, AnOffsetFrameIsScaledWithTheWholeScreen)
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         CFlashCrol area;
         v.Attach(area, size.width(), size.height());
-        area.SetGifBytes(gif);
+        flashkit::ChooseGif(area, gif);
         ASSERT_EQ(area.FrameCount(), 2);
-        const Bitmap drawn = area.Composition(1);
-        ASSERT_FALSE(drawn.IsNull());
+        const std::vector<Bitmap> shown = flashkit::PreviewPictures(area);
+        ASSERT_EQ(shown.size(), 2u);
+        const Bitmap& drawn = shown[1];
         int wrong = 0;
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) {
@@ -1020,7 +1044,7 @@ TEST_F(Flash, AreasSayWhatTheyHold)
     const QByteArray small = OnePixelFrames(3, 640, 480);
     CFlashCrol a;
     v.Attach(a, 64, 32);
-    a.SetGifBytes(small);
+    flashkit::ChooseGif(a, small);
     EXPECT_EQ(a.HeldBytes(), 3 * 64 * 32 + 256 * 4 + small.size());
 
     // Full-screen areas of 1920 x 1080: each frame costs its pixels, whatever the GIF.
@@ -1029,7 +1053,7 @@ TEST_F(Flash, AreasSayWhatTheyHold)
         const QByteArray gif = OnePixelFrames(frames, 1920, 1080);
         CFlashCrol full;
         v.Attach(full, 1920, 1080);
-        full.SetGifBytes(gif);
+        flashkit::ChooseGif(full, gif);
         ASSERT_EQ(full.FrameCount(), frames);
         held[frames / 6] = full.HeldBytes() - gif.size();
         EXPECT_EQ(held[frames / 6], std::int64_t(frames) * 1920 * 1080 + 256 * 4);
@@ -1046,10 +1070,10 @@ TEST_F(Flash, TheRecordDeclaresWhatItsFramesHoldBeforeAnyIsDecoded)
     FlashView v;
     CFlashCrol a;
     v.Attach(a, 64, 32);
+    flashkit::ChooseGif(a, gif);
     a.FileName = QStringLiteral("a.gif");
-    a.SetGifBytes(gif);
     const QByteArray record = Store(a, &a);
-    a.SetGifBytes({}); // nobody holds the decode
+    flashkit::ChooseGif(a, QByteArray()); // nobody holds the decode
 
     // A byte a kept pixel, the one colour table the frames share, and the file's bytes.
     const std::int64_t frames = 3 * 64 * 32 + 256 * 4;
@@ -1069,8 +1093,8 @@ TEST_F(Flash, TheRecordDeclaresWhatItsFramesHoldBeforeAnyIsDecoded)
     // Two areas of one file and size hold one set of frames between them.
     c.Cost(parts);
     EXPECT_EQ(CostOf(parts), frames + 2 * gif.size());
-    // What the decode keeps is what was counted.
-    b.SetGifBytes(b.GifBytes());
+    // What the decode keeps, once the open has found it fits, is what was counted.
+    b.RebuildPages();
     EXPECT_EQ(b.HeldBytes(), frames + gif.size());
 
     // Chosen alone past its budget: nothing kept, the refusal said, no card data.
@@ -1106,7 +1130,7 @@ TEST_F(Flash, EstimateAndLabels)
         flash.BorderOn = c.border > 0;
         flash.BorderWidth = c.border;
         if (c.frames)
-            flash.SetGifBytes(flashkit::Columns(c.frames, 8, 1));
+            flashkit::ChooseGif(flash, flashkit::Columns(c.frames, 8, 1));
         EXPECT_EQ(CFlashCrol::Estimate(c.frames, InnerBoxOf(flash), c.color), c.estimate);
         flash.Draw();
         EXPECT_EQ(flash.DataSize, c.estimate);
@@ -1157,6 +1181,139 @@ TEST_F(Flash, PaneChangeCodes)
     CFlashCrol area;
     CControlWindow other;
     EXPECT_FALSE(FlashPaneChange(area, other, 2531));
+}
+
+// Decodes bound to a time of the test's choosing: none that a slow machine reaches, or
+// 0, which cuts every decode at its first frame.
+struct FlashTimeBound {
+    int before = FlashDecodeLimitMs;
+    explicit FlashTimeBound(int ms) { FlashDecodeLimitMs = ms; }
+    ~FlashTimeBound() { FlashDecodeLimitMs = before; }
+};
+constexpr int FlashNoTimeBound = 1 << 30;
+
+// The frames a cut file declares are the frames it shows and sends. Cut at every
+// byte: the scan that counts the record, the decode that keeps the frames and the
+// card agree, also where a frame's data lacks only its end code (its pixels are all
+// there) and where the file ends right after a frame's code size (no data at all).
+TEST_F(Flash, EveryCutOfAFileDeclaresTheFramesItShowsAndSends)
+{
+    const FlashTimeBound untimed(FlashNoTimeBound);
+    const QByteArray whole = flashkit::Columns(6, 8, 2);
+    // 8 x 2 on a one-colour screen: one word a row, 8 bytes a frame.
+    constexpr int frameBytes = 8;
+    FlashView v;
+    int cutsShowingSome = 0;
+    for (qsizetype at = 0; at <= whole.size(); ++at) {
+        SCOPED_TRACE(testing::Message() << "cut at " << at << " of " << whole.size());
+        const QByteArray gif = whole.left(at);
+        const int scanned = ScanFlash(gif).Count();
+        const int decoded = DecodeFlash(gif, QSize(8, 2), QStringLiteral("cut.gif")).Pictures->Count();
+        EXPECT_EQ(scanned, decoded);
+
+        CFlashCrol area;
+        v.Attach(area, 8, 2);
+        flashkit::ChooseGifFile(area, WriteFlashFile(dir, QStringLiteral("cut%1.gif").arg(at), gif));
+        EXPECT_EQ(area.TotalFrames, decoded);
+        EXPECT_EQ(area.FramesToUse, decoded);
+        EXPECT_EQ(area.FrameCount(), decoded);
+        QString error;
+        ASSERT_TRUE(area.Compile(nullptr, &error)) << error.toStdString();
+        EXPECT_EQ(area.CompiledLength, frameBytes * std::max(decoded, 1));
+        cutsShowingSome += decoded > 0 && decoded < 6;
+    }
+    EXPECT_GT(cutsShowingSome, 0);
+    // The file's two frame ends as the codec reads them: the last data byte (the end
+    // code) gone, the frame's pixels whole; the file ending after the code size.
+    const qsizetype last = whole.lastIndexOf(char(0x2C));
+    EXPECT_EQ(ScanFlash(whole.left(whole.size() - 3)).Count(), 6);
+    EXPECT_EQ(ScanFlash(whole.left(last + 11)).Count(), 5);
+}
+
+// Whole blocks, but frame 2 of 5 starts with a code no table holds: the codec stops
+// there. The record, the canvas and the card all have the one frame before it, and
+// choosing the file says why.
+TEST_F(Flash, ABadCodeEndsTheFramesTheRecordDeclares)
+{
+    const FlashTimeBound untimed(FlashNoTimeBound);
+    QByteArray gif = flashkit::Columns(5, 8, 2);
+    const qsizetype second = gif.indexOf(char(0x2C), gif.indexOf(char(0x2C)) + 1);
+    ASSERT_GT(second, 0);
+    // Descriptor (10), code size, block size, clear: then a code past the table.
+    ASSERT_EQ(gif[second + 12], char(0x80));
+    gif[second + 13] = char(0xFF);
+    FlashView v;
+    CFlashCrol area;
+    v.Attach(area, 8, 2);
+    flashkit::ChooseGifFile(area, WriteFlashFile(dir, QStringLiteral("bad.gif"), gif));
+    EXPECT_EQ(area.TotalFrames, 1);
+    EXPECT_EQ(area.FramesToUse, 1);
+    EXPECT_EQ(area.FrameCount(), 1);
+    ASSERT_EQ(v.dialogs.shown.size(), 1u);
+    EXPECT_EQ(v.dialogs.shown[0].text, area.FileName + QStringLiteral(": Circular decoder table entry"));
+    ASSERT_TRUE(area.Compile());
+    EXPECT_EQ(area.CompiledLength, 8);
+}
+
+// A decode the time bound cuts is this machine's, not the file's: it is shared with no
+// other area, the area's compile, rebuild or next choice decodes again, and the
+// message says how to get the frames. The bound at 0 cuts every decode at its first
+// frame, whatever the machine.
+TEST_F(Flash, ADecodeCutByTheTimeBoundIsNeitherKeptNorShared)
+{
+    const QByteArray gif = flashkit::Columns(6, 8, 2);
+    const QString path = WriteFlashFile(dir, QStringLiteral("six.gif"), gif);
+    FlashView v;
+    CFlashCrol area;
+    v.Attach(area, 8, 2);
+    const QString told = UiTexts().Format(msg::AnimationNotShownInTime, {area.Name});
+    {
+        const FlashTimeBound cut(0);
+        flashkit::ChooseGifFile(area, path);
+        EXPECT_EQ(area.FrameCount(), 0);
+        ASSERT_EQ(v.dialogs.shown.size(), 1u);
+        EXPECT_EQ(v.dialogs.shown[0].text, told);
+        // The record keeps the file's frames, and the estimate counts them.
+        EXPECT_EQ(area.TotalFrames, 6);
+        area.Draw();
+        EXPECT_EQ(area.DataSize, CFlashCrol::Estimate(6, InnerBoxOf(area), OneColor));
+        // Refused by name; asked again, it was decoded again (and cut again).
+        QString error;
+        EXPECT_FALSE(area.Compile(nullptr, &error));
+        EXPECT_EQ(error, told);
+        EXPECT_EQ(SharedFlashHeld(area.GifBytes(), area.KeptSize()), nullptr);
+    }
+    const FlashTimeBound untimed(FlashNoTimeBound);
+    // The bound back: a new area of the file at the same size decodes for itself.
+    CFlashCrol other;
+    v.Attach(other, 8, 2);
+    flashkit::ChooseGifFile(other, path);
+    EXPECT_EQ(other.FrameCount(), 6);
+    EXPECT_EQ(v.dialogs.shown.size(), 1u);
+    // The cut area's compile decodes again and sends every frame.
+    QString error;
+    ASSERT_TRUE(area.Compile(nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(area.CompiledLength, 6 * 8);
+    EXPECT_EQ(area.FrameCount(), 6);
+
+    // Cut again; then the same file chosen again, and a rebuild, each decode it whole.
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "chosen again" : "rebuilt");
+        {
+            const FlashTimeBound cut(0);
+            CFlashCrol fresh;
+            v.Attach(fresh, 16, 4);
+            area = fresh;
+            flashkit::ChooseGifFile(area, path);
+            ASSERT_EQ(area.FrameCount(), 0);
+        }
+        if (choose)
+            flashkit::ChooseGifFile(area, path);
+        else
+            area.RebuildPages();
+        EXPECT_EQ(area.FrameCount(), 6);
+        EXPECT_NE(SharedFlashHeld(area.GifBytes(), area.KeptSize()), nullptr);
+    }
 }
 
 } // namespace

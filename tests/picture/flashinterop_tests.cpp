@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "content/picture/flashcrol.h"
+#include "flashpaths.h"
 #include "flashtestkit.h"
 #include "texts/uitexttable.h"
 
@@ -77,7 +78,7 @@ TEST_F(Flash, CommasInColourTableAndImageDataAreNoFrames)
     const int theirs = int(ids.count('\n'));
     CFlashCrol flash;
     flash.FileName = path;
-    EXPECT_TRUE(flash.LoadGifFile().isEmpty());
+    EXPECT_TRUE(flash.ReadGifFile().isEmpty());
     EXPECT_EQ(theirs, 2);
     EXPECT_EQ(flash.TotalFrames, theirs);
 }
@@ -113,13 +114,18 @@ TEST_F(Flash, DisposalNoneAtOneToOneEqualsCoalesce)
         CFlashCrol flash;
         flash.Width = c.size.width();
         flash.Height = c.size.height();
+        // Chosen as the pane chooses it, with nothing to say about it.
         flash.FileName = path;
-        ASSERT_TRUE(flash.LoadGifFile().isEmpty());
+        ASSERT_TRUE(flash.ReadGifFile().isEmpty());
+        AreaKindOf(KindFlash)->prepare(flash);
+        ASSERT_TRUE(flash.TakeNote().isEmpty());
         const int n = flash.FrameCount();
+        const std::vector<Bitmap> shown = flashkit::PreviewPictures(flash);
+        ASSERT_EQ(shown.size(), std::size_t(n));
         const qsizetype frameBytes = qsizetype(c.size.width()) * c.size.height() * 4;
         ASSERT_EQ(rgba.size(), frameBytes * n);
         for (int k = 0; k < n; ++k) {
-            const Bitmap ours = flash.Composition(k);
+            const Bitmap& ours = shown[std::size_t(k)];
             const auto* px = reinterpret_cast<const std::uint8_t*>(rgba.constData() + frameBytes * k);
             for (int y = 0; y < c.size.height(); ++y)
                 for (int x = 0; x < c.size.width(); ++x, px += 4)

@@ -21,6 +21,7 @@
 #include "texts/uitexttable.h"
 
 #include "../compiler/cardtestkit.h"
+#include "flashpaths.h"
 #include "flashtestkit.h"
 
 namespace korva {
@@ -174,7 +175,11 @@ TEST(FlashKind, ProjectRoundTripKeepsTheAnimation)
     // Loading uses every frame found again.
     EXPECT_EQ(b->FramesToUse, 2);
     a->FramesToUse = 2;
-    EXPECT_EQ(b->Composition(1).Image(), a->Composition(1).Image());
+    const std::vector<Bitmap> before = flashkit::PreviewPictures(*a);
+    const std::vector<Bitmap> after = flashkit::PreviewPictures(*b);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].Image(), before[1].Image());
     EXPECT_TRUE(q.view->ProgramArray.At(0)->WindowKeys.contains(b->Key));
 }
 

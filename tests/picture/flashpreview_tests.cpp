@@ -4,12 +4,15 @@
 #include <atomic>
 #include <thread>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "content/picture/flashcrol.h"
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
+#include "flashpaths.h"
 #include "flashtestkit.h"
 #include "texts/uitexttable.h"
 
@@ -42,9 +45,12 @@ TEST(FlashPreview, ReloadsDuringPreview)
     CFlashCrol flash;
     flash.Width = 32;
     flash.Height = 8;
-    const QByteArray a = flashkit::Columns(6, 32, 8);
-    const QByteArray b = flashkit::Columns(3, 16, 4);
-    flash.SetGifBytes(a);
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.gif"));
+    const QString b = dir.filePath(QStringLiteral("b.gif"));
+    ASSERT_TRUE(flashkit::WriteGifFile(a, flashkit::Columns(6, 32, 8)));
+    ASSERT_TRUE(flashkit::WriteGifFile(b, flashkit::Columns(3, 16, 4)));
+    flashkit::ChooseGifFile(flash, a);
     flash.Draw();
 
     CountingClock clock;
@@ -63,11 +69,10 @@ TEST(FlashPreview, ReloadsDuringPreview)
         }
     });
     for (int i = 0; i < 200 || passes.load() < 10; ++i) {
-        flash.SetGifBytes(i % 2 ? a : b);
+        flashkit::ChooseGifFile(flash, i % 2 ? a : b);
         flash.Speed = 10 + i % 5;
         flash.FramesToUse = i % 7;
         flash.Draw();
-        (void)flash.Composition(1);
         std::this_thread::yield();
     }
     running = false;

@@ -25,6 +25,7 @@
 #include "texts/messageslots.h"
 #include "platform/costbudget.h"
 #include "platform/seterror.h"
+#include "poster/gif/gifexception.h"
 #include "texts/costtexts.h"
 #include "shell/openprogress.h"
 #include "texts/uitexttable.h"
@@ -197,7 +198,8 @@ std::int64_t CFlashCrol::HeldBytes() const
 
 bool CFlashCrol::FramesAreKept() const
 {
-    return pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData();
+    return pictures_->Kept == KeptSize() && pictures_->Source.constData() == gifBytes_.constData() &&
+           !pictures_->Short;
 }
 
 void CFlashCrol::DecodeFramesNow()
@@ -232,12 +234,18 @@ QString CFlashCrol::TakeNote()
     return std::exchange(loadNote_, QString());
 }
 
-void CFlashCrol::KeepFramesNow()
+void CFlashCrol::KeepFramesNow(bool againWhenCut)
 {
     // The frames of a size whose decode the user cancelled are not decoded again until
     // the size, the file or the user's mind changes.
     if (decoding_ || FramesAreKept() ||
         (declined_ == KeptSize() && pictures_->Source.constData() == gifBytes_.constData()))
+        return;
+    // Decoding on every repaint would keep the window waiting for ever on a machine
+    // too slow for the file: the cut frames stand in until an edit, a rebuild, a
+    // choice or a compile asks for them again.
+    if (!againWhenCut && pictures_->Short && pictures_->Kept == KeptSize() &&
+        pictures_->Source.constData() == gifBytes_.constData())
         return;
     try {
         DecodeFramesNow();
@@ -277,11 +285,6 @@ std::int64_t CFlashCrol::Estimate(int frames, const InnerBox& inner, int colorMo
     return n * (plane + 16) + 16;
 }
 
-Bitmap CFlashCrol::Composition(int upTo) const
-{
-    return ComposeWith(*pictures_, upTo);
-}
-
 Bitmap CFlashCrol::ComposeWith(const FlashPictures& pictures, int upTo) const
 {
     const InnerBox inner = InnerBoxOf(*this);
@@ -300,11 +303,13 @@ void CFlashCrol::Draw()
     // While a size is being dragged the frames kept stand in, scaled; the end of
     // the resize keeps them at the new size.
     if (!Resizing)
-        KeepFramesNow();
+        KeepFramesNow(false);
     const InnerBox inner = InnerBoxOf(*this);
     const ScreenMode mode = ScreenModeOf(*this);
     if (HostOf(*this) && EstimatedColorMode(mode.Color)) {
-        DataSize = SaturateToInt32(Estimate(pictures_->Count(), inner, mode.Color));
+        // The frames the record declares, whatever this machine had time to decode:
+        // the estimate is saved with the project.
+        DataSize = SaturateToInt32(Estimate(Scan()->Count(), inner, mode.Color));
         ReportSizeChange(*this);
     }
     const Bitmap first = ComposeWith(*pictures_, 0);
@@ -373,7 +378,7 @@ void CFlashCrol::ReleasePages()
 
 void CFlashCrol::RebuildPages()
 {
-    KeepFramesNow();
+    KeepFramesNow(true);
     // An open tells what it found once it has ended.
     if (!OpeningProject() && !loadNote_.isEmpty())
         TellUser(*this, TakeNote());
@@ -420,39 +425,6 @@ void CFlashCrol::TakeGifBytes(QByteArray bytes)
     loadNote_.clear();
     TotalFrames = Scan()->Count();
     FramesToUse = TotalFrames;
-}
-
-bool CFlashCrol::ReloadFrames()
-{
-    bool cancelled = false;
-    const QString message = LoadGifFile(&cancelled);
-    if (!message.isEmpty())
-        TellUser(*this, message);
-    return !cancelled;
-}
-
-QString CFlashCrol::LoadGifFile(bool* cancelled)
-{
-    if (cancelled)
-        *cancelled = false;
-    // Read and decoded apart: a cancelled decode leaves the area as it was.
-    CFlashCrol next(*this);
-    const QString message = next.ReadGifFile();
-    try {
-        next.DecodeFramesNow();
-    } catch (const OpenCancelled&) {
-        if (cancelled)
-            *cancelled = true;
-        return {};
-    }
-    *this = next;
-    return TakeNote();
-}
-
-void CFlashCrol::SetGifBytes(QByteArray bytes)
-{
-    TakeGifBytes(std::move(bytes));
-    KeepFramesNow();
 }
 
 // Card data -----------------------------------------------------------------------
@@ -502,6 +474,12 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
         return false;
     }
     const int n = pictures->Count();
+    // The card gets the frames the record declares, or nothing.
+    if (pictures->Short || n != Scan()->Count()) {
+        const QString why = pictures->Error.isEmpty() ? QString::fromLatin1(gifmsg::InvalidData) : pictures->Error;
+        SetError(error, QStringLiteral("%1: %2").arg(Name, why));
+        return false;
+    }
     const std::int64_t frames = std::max(FlashUsedCount(n, FramesToUse), 1);
     if (frames * PlaneCount(screen.Color) * planeBytes > MaxCardBytes) {
         SetError(error,

@@ -60,17 +60,10 @@ public:
     // and frames to use become the number of frames its blocks hold. Nothing is
     // decoded. The message for a file too large or not a GIF is handed back.
     QString ReadGifFile();
-    // ReadGifFile, then the frames at the inner box, and what went wrong told to the
-    // user of the view. A long decode waits with the windows answering; false when
-    // the user cancelled it (the record is read all the same).
-    bool ReloadFrames();
-    // The same, with the message handed back instead (empty when there is none).
-    QString LoadGifFile(bool* cancelled = nullptr);
-    // Takes GIF bytes as they stand, with their frame counts, and keeps their frames.
-    void SetGifBytes(QByteArray bytes);
     // Keeps the frames of the record at the inner box's size, decoding them when it
-    // holds none such, with the windows answering. Throws OpenCancelled when the user
-    // cancels the decode; the area then holds what it held.
+    // holds none such (frames a decode cut short are none such), with the windows
+    // answering. Throws OpenCancelled when the user cancels the decode; the area then
+    // holds what it held.
     void DecodeFramesNow();
     // What the last decode found wrong (a damaged file, the time bound), once; empty
     // when nothing waits to be told.
@@ -89,11 +82,6 @@ public:
 
     // The size estimate of n frames in an inner box on a screen of a colour mode.
     static std::int64_t Estimate(int frames, const InnerBox& inner, int colorMode);
-
-    // The used frames' composition at the inner size from the frames held: black and
-    // every used frame up to and including `upTo` drawn over the last. Null when the
-    // box cannot be drawn.
-    Bitmap Composition(int upTo) const;
 
     const QByteArray& GifBytes() const { return gifBytes_; }
     std::int32_t GifLength() const { return std::int32_t(gifBytes_.size()); }
@@ -134,7 +122,8 @@ private:
     // Takes new record bytes: the frame counts from their scan.
     void TakeGifBytes(QByteArray bytes);
     bool FramesAreKept() const;
-    void KeepFramesNow();
+    // A repaint shows frames a decode cut short as they are; a rebuild decodes again.
+    void KeepFramesNow(bool againWhenCut);
     void ShareBytes();
     // Decodes on another thread while this one waits with the windows answering;
     // throws OpenCancelled when the user cancels.

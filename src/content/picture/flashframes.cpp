@@ -213,6 +213,7 @@ private:
     QVector<QRgb> lastColours_;
     bool deferred_ = false;
     bool timedOut_ = false;
+    bool outOfMemory_ = false;
 };
 
 void FlashDecoder::NoteCut(const TGifFrame& frame)
@@ -308,6 +309,7 @@ void FlashDecoder::Load()
         error_ = e.Message();
     } catch (const std::bad_alloc&) {
         error_ = QString::fromLatin1(gifmsg::OutOfResources);
+        outOfMemory_ = true;
     }
     // A load that stopped keeps the frames it read whole.
     pictures_->Screen = FullScreen();
@@ -327,6 +329,7 @@ void FlashDecoder::Load()
     } catch (const std::bad_alloc&) {
         if (error_.isEmpty())
             error_ = QString::fromLatin1(gifmsg::OutOfResources);
+        outOfMemory_ = true;
     }
 }
 
@@ -362,6 +365,7 @@ FlashDecode FlashDecoder::Run(const QString& what)
     if (!cut_.isEmpty() && !pictures_->TooLarge && !pictures_->Cancelled)
         error_ = cut_;
     pictures_->TimedOut = timedOut_ && !pictures_->Cancelled;
+    pictures_->Short = (timedOut_ || outOfMemory_) && !pictures_->Cancelled && !pictures_->TooLarge;
     pictures_->Error = error_;
     result.Error = error_;
     result.Pictures = std::move(pictures_);
@@ -388,8 +392,8 @@ std::uint64_t ColoursKey(const TGifFrame& frame)
 
 FlashScan ScanFlash(const QByteArray& bytes, std::int64_t pixelLimit)
 {
-    // The decode's own reader and limits, skipping the image data: the frames it
-    // finds are those the decode reads, less any whose data turns out damaged.
+    // The decode's own reader and limits, its codes followed and no pixel kept: the
+    // frames it finds are those the decode reads whole.
     FlashScan scan;
     scan.IsGif = bytes.startsWith("GIF");
     if (!scan.IsGif)
@@ -540,9 +544,9 @@ FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what
     if (auto alive = Held(cache, key, bytes, kept))
         return DecodeOf(std::move(alive));
     FlashDecode decoded = DecodeFlash(bytes, kept, what, FlashPixelLimit, keptLimit, watch);
-    // A refusal depends on what else is open, a cancel on the user: asked again, it
-    // is decided again.
-    if (decoded.Pictures->TooLarge || decoded.Pictures->Cancelled)
+    // A refusal depends on what else is open, a cancel on the user, a decode cut
+    // short on this machine's time and memory: asked again, it is decided again.
+    if (decoded.Pictures->TooLarge || decoded.Pictures->Cancelled || decoded.Pictures->Short)
         return decoded;
     const std::lock_guard guard(cache.lock);
     for (auto at = cache.entries.begin(); at != cache.entries.end();)

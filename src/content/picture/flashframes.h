@@ -47,6 +47,10 @@ struct FlashPictures {
     bool TooLarge = false; // the kept frames would pass what may be kept: none kept
     bool Cancelled = false; // the decode was stopped before its end: nothing kept
     bool TimedOut = false;  // the time bound cut the decode: the frames before it kept
+    // This machine stopped the decode before the file's end (its time bound, its
+    // memory): the frames before it are kept to be shown, but they are not the file's
+    // frames, so nobody shares them and asked again the file is decoded again.
+    bool Short = false;
 
     int Count() const { return int(Frames.size()); }
     // Bytes the kept frames hold: their indexes and each colour table once.
@@ -65,8 +69,8 @@ constexpr std::int64_t FlashFramePixels = std::int64_t(1) << 26;
 // Pixels all frames of one file may decode to, at their own size: a few seconds'
 // work (a 66-frame 1080p poster is a quarter of it).
 constexpr std::int64_t FlashPixelLimit = std::int64_t(1) << 29;
-// How long one file may take to decode: past it the frames read so far are kept,
-// with the codec's "too large" message, whatever the machine.
+// How long one file may take to decode: past it the frames read so far stand in,
+// with the codec's "too large" message, until the file is decoded again.
 constexpr int FlashDecodeMs = 10000;
 // The bound decodes start with (tests set a shorter one).
 inline int FlashDecodeLimitMs = FlashDecodeMs;
@@ -101,10 +105,11 @@ FlashDecode SharedFlash(const QByteArray& bytes, QSize kept, const QString& what
 // The shared frames when someone holds them; null otherwise.
 std::shared_ptr<const FlashPictures> SharedFlashHeld(const QByteArray& bytes, QSize kept);
 
-// What a scan of a GIF file's blocks finds, without decoding any pixel: the logical
-// screen and every image the decode would read, up to the per-file limits, with the
-// colour table it is drawn with. The decode keeps no more than this (a frame whose
-// data is damaged keeps less), so what it declares is known before anything is held.
+// What a scan of a GIF file's blocks finds, keeping no pixel: the logical screen and
+// every image the decode reads whole, up to the per-file limits, with the colour table
+// it is drawn with. The scan follows each frame's codes with the decode's own reader,
+// so a cut or damaged file declares the frames a decode keeps, and what it declares is
+// known before anything is held.
 struct FlashScan {
     struct Frame {
         QRect Place;

@@ -315,36 +315,18 @@ void TGifFrame::LoadFromStream(TGIFMemoryStream& stream)
     if (image_)
         image_->ReserveLoadPixels(pixels);
     if (image_ && image_->StructureOnly()) {
-        SkipImageData(stream, pixels);
+        SkipImageData(stream);
         return;
     }
     AllocateData(transparent_ ? std::uint8_t(TransparentIndex()) : 0);
     DecodeImageData(stream);
 }
 
-void TGifFrame::SkipImageData(TGIFMemoryStream& stream, std::int64_t pixels)
+void TGifFrame::SkipImageData(TGIFMemoryStream& stream)
 {
-    // As the decoder walks it, without decoding: its checks of the code size, and the
-    // sub-blocks to their terminator or the end of the bytes.
-    const int minimum = stream.ReadByte();
-    if (minimum < 0) {
-        whole_ = pixels <= 0;
-        return;
-    }
-    if (minimum > 11)
-        throw GIFException(gifmsg::InvalidData);
-    for (;;) {
-        const int size = stream.ReadByte();
-        if (size <= 0)
-            break;
-        // A block the bytes cut short leaves the decoder short of its pixels.
-        if (stream.Position() + size > stream.Size()) {
-            whole_ = false;
-            stream.Seek(size);
-            break;
-        }
-        stream.Seek(size);
-    }
+    // The decoder's own walk of the codes, writing nothing: a frame is whole here
+    // exactly when a decode reads it whole.
+    whole_ = TLZWDecoder::Decode(stream, nullptr, width_, height_, Interlaced(), this);
 }
 
 void TGifFrame::DropPixels()

@@ -160,7 +160,7 @@ private:
     void AllocateData(std::uint8_t fill);
     void BuildBitmap();
     void DecodeImageData(TGIFMemoryStream& stream);
-    void SkipImageData(TGIFMemoryStream& stream, std::int64_t pixels);
+    void SkipImageData(TGIFMemoryStream& stream);
     void ConvertIndexed(const QImage& picture);
     void ConvertTrueColor(const QImage& picture);
     void ApplyAlphaMask(const QImage& picture);

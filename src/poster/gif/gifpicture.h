@@ -194,8 +194,8 @@ public:
     void SetLoadPixelLimit(std::int64_t pixels) { loadPixelLimit_ = std::clamp<std::int64_t>(pixels, 0, MaxImagePixels); }
     // Raises "Image too large" for a 32-bit render past MaxRenderPixels or the load limit.
     void CheckRenderSize(std::int64_t width, std::int64_t height) const;
-    // A load that reads the blocks and skips the image data: the frames come with
-    // their places, colour tables and extensions and no pixels, each taken as whole.
+    // A load that keeps no pixels: the frames come with their places, colour tables
+    // and extensions, their codes followed to tell the whole ones as a decode does.
     void SetStructureOnly(bool on) { structureOnly_ = on; }
     bool StructureOnly() const { return structureOnly_; }
     // Internal: the reader's running pixel count, to refuse oversized files early.

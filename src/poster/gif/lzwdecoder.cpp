@@ -45,53 +45,26 @@ private:
     bool warned_ = false;
 };
 
-} // namespace
+// The gathered image data of one frame.
+struct CodeSource {
+    const std::uint8_t* data;
+    std::int64_t size;
+    int minimum;
+    TGIFItem* reporter;
+};
 
-bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
-                         TGIFItem* reporter)
+// Follows the codes to the frame's last pixel or the end code. Writing, it puts the
+// pixels; otherwise it only counts them, so a reader that keeps no pixels finds the
+// very frames, damaged and cut ones alike, that a decode finds.
+template <bool Write>
+bool Walk(const CodeSource& source, std::uint8_t* pixels, int width, int height, bool interlaced)
 {
     const std::int64_t total = std::int64_t(width) * height;
-    const int minimum = stream.ReadByte();
-    if (minimum < 0)
-        return total <= 0;
-    // Codes are at most 12 bits wide.
-    if (minimum > 11)
-        throw GIFException(gifmsg::InvalidData);
-
-    // Gather the sub-blocks into one buffer sized by a walk along the chain; the
-    // stream ends up after the terminator.
-    const std::uint8_t* const bytes = stream.Data();
-    const std::int64_t end = stream.Size();
-    std::int64_t dataSize = 0;
-    for (std::int64_t at = stream.Position(); at < end;) {
-        const int size = bytes[at++];
-        if (size == 0)
-            break;
-        const std::int64_t got = std::min<std::int64_t>(size, end - at);
-        dataSize += got;
-        at += got;
-    }
-    // 8 zero bytes past the data let a code be one unaligned 64-bit load.
-    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size_t(dataSize) + 8]);
-    std::memset(data.get() + dataSize, 0, 8);
-    for (std::int64_t filled = 0;;) {
-        const int size = stream.ReadByte();
-        if (size <= 0)
-            break;
-        const std::int64_t got = stream.Read(data.get() + filled, size);
-        filled += got;
-        if (got < size) {
-            if (reporter)
-                reporter->ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::PrematureEnd));
-            break;
-        }
-    }
-
-    if (total <= 0)
-        return true;
+    const int minimum = source.minimum;
+    TGIFItem* const reporter = source.reporter;
     std::vector<std::uint8_t> staged;
     std::uint8_t* out = pixels;
-    if (interlaced) {
+    if (Write && interlaced) {
         staged.assign(pixels, pixels + total);
         out = staged.data();
     }
@@ -110,7 +83,7 @@ bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
         length[i] = 1;
     }
 
-    CodeReader reader(data.get(), dataSize, reporter);
+    CodeReader reader(source.data, source.size, reporter);
     int codeWidth = 0;
     int limit = 0;
     int nextFree = 0;
@@ -157,7 +130,9 @@ bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
             // Only a pixel may follow a clear: no table entry exists yet.
             if (code > eoi)
                 throw GIFException(gifmsg::CircularTableEntry);
-            out[pos++] = std::uint8_t(code);
+            if constexpr (Write)
+                out[pos] = std::uint8_t(code);
+            ++pos;
             prev = code;
             if (pos >= total) {
                 done = true;
@@ -176,23 +151,26 @@ bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
         if (code < nextFree) {
             len = length[code];
             head = first[code];
-            put(code, len);
+            if constexpr (Write)
+                put(code, len);
         } else if (code == nextFree) {
             // The code being defined: previous string plus its own first byte.
             len = length[prev] + 1;
             head = first[prev];
-            if (pos + len <= total) {
-                put(prev, len - 1);
-                out[pos + len - 1] = head;
-            } else {
-                int c = prev;
-                for (int k = len - 2; k > 0; --k) {
-                    stack[k] = suffix[c];
-                    c = prefix[c];
+            if constexpr (Write) {
+                if (pos + len <= total) {
+                    put(prev, len - 1);
+                    out[pos + len - 1] = head;
+                } else {
+                    int c = prev;
+                    for (int k = len - 2; k > 0; --k) {
+                        stack[k] = suffix[c];
+                        c = prefix[c];
+                    }
+                    stack[0] = std::uint8_t(c);
+                    stack[len - 1] = head;
+                    std::memcpy(out + pos, stack, size_t(total - pos));
                 }
-                stack[0] = std::uint8_t(c);
-                stack[len - 1] = head;
-                std::memcpy(out + pos, stack, size_t(total - pos));
             }
         } else {
             // Past the next free entry: the table would refer to itself.
@@ -221,7 +199,7 @@ bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
         reader.Read(codeWidth);
     }
 
-    if (interlaced) {
+    if (Write && interlaced) {
         static constexpr int start[4] = {0, 4, 2, 1};
         static constexpr int step[4] = {8, 8, 4, 2};
         const std::uint8_t* src = staged.data();
@@ -232,6 +210,54 @@ bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int wid
             }
     }
     return done || ended;
+}
+
+} // namespace
+
+bool TLZWDecoder::Decode(TGIFMemoryStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+                         TGIFItem* reporter)
+{
+    const std::int64_t total = std::int64_t(width) * height;
+    const int minimum = stream.ReadByte();
+    if (minimum < 0)
+        return total <= 0;
+    // Codes are at most 12 bits wide.
+    if (minimum > 11)
+        throw GIFException(gifmsg::InvalidData);
+
+    // Gather the sub-blocks into one buffer sized by a walk along the chain; the
+    // stream ends up after the terminator.
+    const std::uint8_t* const bytes = stream.Data();
+    const std::int64_t end = stream.Size();
+    std::int64_t dataSize = 0;
+    for (std::int64_t at = stream.Position(); at < end;) {
+        const int size = bytes[at++];
+        if (size == 0)
+            break;
+        const std::int64_t got = std::min<std::int64_t>(size, end - at);
+        dataSize += got;
+        at += got;
+    }
+    // 8 zero bytes past the data let a code be one unaligned 64-bit load.
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size_t(dataSize) + 8]);
+    std::memset(data.get() + dataSize, 0, 8);
+    for (std::int64_t filled = 0;;) {
+        const int size = stream.ReadByte();
+        if (size <= 0)
+            break;
+        const std::int64_t got = stream.Read(data.get() + filled, size);
+        filled += got;
+        if (got < size) {
+            if (reporter)
+                reporter->ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::PrematureEnd));
+            break;
+        }
+    }
+
+    if (total <= 0)
+        return true;
+    const CodeSource source{data.get(), dataSize, minimum, reporter};
+    return pixels ? Walk<true>(source, pixels, width, height, interlaced) : Walk<false>(source, nullptr, width, height, false);
 }
 
 } // namespace korva
