@@ -171,8 +171,12 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     if (area && edit.Kind->assign)
         edit.Kind->assign(*area, candidate);
     // What it freed goes to the areas left out before any other, as at the next open
-    // (a new area frees nothing).
-    if (area) {
+    // (a new area frees nothing). With none left out before or after, nothing moves.
+    bool anyLeftOut = verdict.LeavesOut;
+    for (int kind = 1; kind < KindCount && !anyLeftOut; ++kind)
+        for (const auto& held : AreaSlot(kind).Array)
+            anyLeftOut = anyLeftOut || held->CostLeftOut;
+    if (area && anyLeftOut) {
         const CControlWindow* taken = area;
         SettleLeftOut();
         area = HeldArea(*edit.Kind, taken);

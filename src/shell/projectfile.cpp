@@ -556,6 +556,7 @@ ProjectModel::OpenCount ProjectModel::CountAsOpened(const CostChange& change) co
     // in the order of its array, as a save writes them and an open reads them.
     OpenCount count;
     CostTally tally;
+    bool placed = false;
     const auto take = [&](const CControlWindow& area, const AreaKind& kind) {
         const CostParts parts = AreaCost(kind, area);
         if (tally.With(parts) <= ProjectBudgetBytes)
@@ -578,10 +579,15 @@ ProjectModel::OpenCount ProjectModel::CountAsOpened(const CostChange& change) co
                     take(*area, ops);
             }
             if (!change.Live && change.Record && change.RecordKind->slot == kind &&
-                change.Record->ProgramKey == program->Key)
+                change.Record->ProgramKey == program->Key) {
                 take(*change.Record, *change.RecordKind);
+                placed = true;
+            }
         }
     }
+    // A new area of no program is never saved; it is counted all the same, last.
+    if (!change.Live && change.Record && !placed)
+        take(*change.Record, *change.RecordKind);
     count.Total = tally.Total();
     return count;
 }

@@ -140,15 +140,16 @@ ProjectModel::CostVerdict ProjectModel::JudgeArea(const CControlWindow* live, co
     change.RecordKind = &kind;
     const OpenCount count = CountAsOpened(change);
     const bool counted = !count.Leaves(candidate);
+    const bool leavesOut = !count.LeftOut.empty();
     if (live && live->CostLeftOut)
-        return {true, counted};
+        return {true, counted, leavesOut};
     if (counted && !count.LeavesCounted(*this))
-        return {true, true};
+        return {true, true, leavesOut};
     // Smaller, renamed or the same: never refused, whatever the project holds; what
     // it frees goes first to the areas left out before the ones it would leave out.
     if (live && counted && CountedCost(live).With(AreaCost(kind, candidate)) <= ProjectCost())
-        return {true, true};
-    return {false, true};
+        return {true, true, leavesOut};
+    return {false, true, leavesOut};
 }
 
 bool ProjectModel::ProgramBorderTaken(const CLEDView& live, const CLEDView& candidate) const

@@ -175,6 +175,8 @@ public:
     struct CostVerdict {
         bool Taken = true;
         bool Counted = true;
+        // The count leaves some area out (the candidate or another).
+        bool LeavesOut = false;
     };
     CostVerdict JudgeArea(const CControlWindow* live, const CControlWindow& candidate, const AreaKind& kind) const;
     // The same for a program's border.
