@@ -23,6 +23,7 @@
 #include "platform/costbudget.h"
 #include "shell/openprogress.h"
 #include "shell/records.h"
+#include "support/workgate.h"
 #include "texts/costtexts.h"
 #include "texts/uitexttable.h"
 
@@ -87,10 +88,13 @@ struct CancellingProgress : OpenProgress {
     int begun = 0;
     int ended = 0;
     bool cancel = true;
+    // Pressed once this holds, when it is given.
+    std::function<bool()> cancelWhen;
     std::function<void()> onEnd;
     void Begin(const QString&) override { ++begun; }
-    bool Report(int) override { return !cancel; }
-    bool Wait(int) override { return !cancel; }
+    bool Report(int) override { return Going(); }
+    bool Wait(int) override { return Going(); }
+    bool Going() const { return !cancel && !(cancelWhen && cancelWhen()); }
     void End() override
     {
         ++ended;
@@ -359,7 +363,9 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
         ~Reset() { SetBusyProgress(nullptr); }
     } reset;
     progress.cancel = false;
-    // Files whose decodes take a while: the cancel finds them under way.
+    // Each decode cancelled waits at its start until the cancel has come.
+    test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral(".gif")); });
+    gate.Open();
     const QString first = WriteGif(rig.dir, QStringLiteral("first.gif"), flashkit::Columns(40, 512, 256));
     const QString second = WriteGif(rig.dir, QStringLiteral("second.gif"), flashkit::Columns(41, 512, 256));
     auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
@@ -370,6 +376,7 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
     const auto frames = flash->Pictures();
 
     progress.cancel = true;
+    gate.Close();
     // Choosing another file.
     SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = second; });
     EXPECT_EQ(flash->FileName, first);
@@ -388,17 +395,22 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
     // An open cancelled while it decodes brings the project back; its animation takes
     // its frames again when drawn, the cancel's wait over.
     progress.cancel = false;
+    gate.Open();
     const QString kept = rig.dir.filePath(QStringLiteral("kept.ZQ"));
     ASSERT_TRUE(rig.view->SaveProjectTo(kept));
     SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = second; });
     const QString other = rig.dir.filePath(QStringLiteral("other.ZQ"));
     ASSERT_TRUE(rig.view->SaveProjectTo(other));
     ASSERT_TRUE(rig.view->OpenProjectFrom(kept));
-    progress.cancel = true;
+    gate.Close();
+    const int decodes = gate.Arrived();
+    progress.cancelWhen = [&] { return gate.Waiting() > 0; };
     rig.view->SetOpenProgress(&progress);
     EXPECT_FALSE(rig.view->OpenProjectFrom(other));
     rig.view->SetOpenProgress(nullptr);
-    progress.cancel = false;
+    EXPECT_EQ(gate.Arrived(), decodes + 1);
+    progress.cancelWhen = {};
+    gate.Open();
     auto* back = static_cast<CFlashCrol*>(rig.view->AreaSlot(KindFlash).At(0));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GifBytes(), bytes);
