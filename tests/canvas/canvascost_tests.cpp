@@ -253,6 +253,66 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
     }
 }
 
+// A project past the budget, as a larger budget let it be made: every edit that does
+// not raise its cost is taken without a word, an animation's frames made within what
+// its record was counted for; an edit that raises the cost is refused.
+TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
+{
+    ViewRig rig(2048, 1024);
+    const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
+    CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    PaneSize(*rig.view, *text, 1024, 512);
+    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    PaneSize(*rig.view, *flash, 256, 128);
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    ASSERT_EQ(flash->FrameCount(), 16);
+    // Less than the static text alone holds.
+    const CostBudgetScope budget(rig.view->ProjectCost() / 4);
+    ASSERT_GT(CostOf(ProjectModel::AreaCostOf(*text)), ProjectModel::ProjectBudgetBytes);
+
+    struct Edit {
+        const char* what;
+        bool taken;
+        std::function<void()> run;
+        std::function<bool()> shows; // the edit is seen in the area
+    };
+    const auto name = [&](CControlWindow& area, const QString& to) {
+        SendPaneChange(*rig.view, area, AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode,
+                       [&](CControlWindow& c) { c.Name = to; });
+    };
+    const std::vector<Edit> edits = {
+        {"the static text renamed", true, [&] { name(*text, QStringLiteral("renamed")); },
+         [&] { return text->Name == QStringLiteral("renamed"); }},
+        {"the static text moved", true,
+         [&] {
+             SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 1,
+                            [](CControlWindow& c) { c.ProgramPos.setX(8); });
+         },
+         [&] { return text->ProgramPos.x() == 8; }},
+        {"the static text narrower, still past the budget", true, [&] { PaneSize(*rig.view, *text, 768, 512); },
+         [&] { return text->Width == 768; }},
+        {"the animation renamed", true, [&] { name(*flash, QStringLiteral("moving")); },
+         [&] { return flash->Name == QStringLiteral("moving") && flash->FrameCount() == 16; }},
+        {"the animation smaller: its frames made again", true, [&] { PaneSize(*rig.view, *flash, 128, 64); },
+         [&] { return flash->Width == 128 && flash->Height == 64 && flash->FrameCount() == 16; }},
+        {"the static text wider", false, [&] { PaneSize(*rig.view, *text, 1024, 512); },
+         [&] { return text->Width == 1024; }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::size_t said = rig.dialogs.shown.size();
+        const std::int64_t before = rig.view->ProjectCost();
+        edit.run();
+        EXPECT_EQ(edit.shows(), edit.taken);
+        EXPECT_EQ(rig.dialogs.shown.size(), said + (edit.taken ? 0 : 1));
+        EXPECT_LE(rig.view->ProjectCost(), before);
+    }
+    EXPECT_FALSE(text->CostLeftOut);
+    EXPECT_FALSE(flash->CostLeftOut);
+}
+
 // Two areas show one GIF at one size and hold its frames once. When the open must
 // leave the first out, the second counts the frames it would hold: nothing comes
 // for free because another area of the same file came first.
