@@ -176,9 +176,10 @@ void RunAnswering(const QString& label, std::function<void()> work)
         std::exception_ptr failure;
     };
     auto job = std::make_shared<Job>();
-    std::thread worker([job, work = std::move(work)] {
+    std::thread worker([job, label, work = std::move(work)] {
         std::exception_ptr failure;
         try {
+            WorkStarts(label, job->stop);
             const WorkStopScope stoppable(job->stop);
             work();
         } catch (const WorkStopped&) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <functional>
+#include <mutex>
 
 #include <QString>
 
@@ -124,6 +125,17 @@ private:
     std::condition_variable ended_;
     bool done_ = false;
 };
+
+// Called on the thread of each work a wait answers for before the work begins, with
+// what it works on and the flag a cancel sets (unset: nothing). Tests hold the work
+// there until they have done what must come while it runs.
+inline std::function<void(const QString& what, const std::atomic<bool>& stop)> WorkStartHook;
+inline void WorkStarts(const QString& what, const std::atomic<bool>& stop)
+{
+    if (WorkStartHook)
+        WorkStartHook(what, stop);
+}
+
 // The window long work outside an open shows in (none: plain waits).
 void SetBusyProgress(OpenProgress* progress);
 // How long work may take before its window shows (40 ms; tests set 0).

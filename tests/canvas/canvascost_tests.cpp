@@ -23,6 +23,7 @@
 #include "platform/costbudget.h"
 #include "shell/openprogress.h"
 #include "shell/records.h"
+#include "support/workgate.h"
 #include "texts/costtexts.h"
 #include "texts/uitexttable.h"
 
@@ -87,10 +88,13 @@ struct CancellingProgress : OpenProgress {
     int begun = 0;
     int ended = 0;
     bool cancel = true;
+    // Pressed once this holds, when it is given.
+    std::function<bool()> cancelWhen;
     std::function<void()> onEnd;
     void Begin(const QString&) override { ++begun; }
-    bool Report(int) override { return !cancel; }
-    bool Wait(int) override { return !cancel; }
+    bool Report(int) override { return Going(); }
+    bool Wait(int) override { return Going(); }
+    bool Going() const { return !cancel && !(cancelWhen && cancelWhen()); }
     void End() override
     {
         ++ended;
@@ -274,6 +278,66 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
         EXPECT_EQ(OpenElsewhere(path, budget, rig.dir.path()).first,
                   "COST opened=1 leftout=0 cost=" + std::to_string(cost));
     }
+}
+
+// A project past the budget, as a larger budget let it be made: every edit that does
+// not raise its cost is taken without a word, an animation's frames made within what
+// its record was counted for; an edit that raises the cost is refused.
+TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
+{
+    ViewRig rig(2048, 1024);
+    const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
+    CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    PaneSize(*rig.view, *text, 1024, 512);
+    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    PaneSize(*rig.view, *flash, 256, 128);
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    ASSERT_EQ(flash->FrameCount(), 16);
+    // Less than the static text alone holds.
+    const CostBudgetScope budget(rig.view->ProjectCost() / 4);
+    ASSERT_GT(CostOf(ProjectModel::AreaCostOf(*text)), ProjectModel::ProjectBudgetBytes);
+
+    struct Edit {
+        const char* what;
+        bool taken;
+        std::function<void()> run;
+        std::function<bool()> shows; // the edit is seen in the area
+    };
+    const auto name = [&](CControlWindow& area, const QString& to) {
+        SendPaneChange(*rig.view, area, AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode,
+                       [&](CControlWindow& c) { c.Name = to; });
+    };
+    const std::vector<Edit> edits = {
+        {"the static text renamed", true, [&] { name(*text, QStringLiteral("renamed")); },
+         [&] { return text->Name == QStringLiteral("renamed"); }},
+        {"the static text moved", true,
+         [&] {
+             SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 1,
+                            [](CControlWindow& c) { c.ProgramPos.setX(8); });
+         },
+         [&] { return text->ProgramPos.x() == 8; }},
+        {"the static text narrower, still past the budget", true, [&] { PaneSize(*rig.view, *text, 768, 512); },
+         [&] { return text->Width == 768; }},
+        {"the animation renamed", true, [&] { name(*flash, QStringLiteral("moving")); },
+         [&] { return flash->Name == QStringLiteral("moving") && flash->FrameCount() == 16; }},
+        {"the animation smaller: its frames made again", true, [&] { PaneSize(*rig.view, *flash, 128, 64); },
+         [&] { return flash->Width == 128 && flash->Height == 64 && flash->FrameCount() == 16; }},
+        {"the static text wider", false, [&] { PaneSize(*rig.view, *text, 1024, 512); },
+         [&] { return text->Width == 1024; }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::size_t said = rig.dialogs.shown.size();
+        const std::int64_t before = rig.view->ProjectCost();
+        edit.run();
+        EXPECT_EQ(edit.shows(), edit.taken);
+        EXPECT_EQ(rig.dialogs.shown.size(), said + (edit.taken ? 0 : 1));
+        EXPECT_LE(rig.view->ProjectCost(), before);
+    }
+    EXPECT_FALSE(text->CostLeftOut);
+    EXPECT_FALSE(flash->CostLeftOut);
 }
 
 // Two areas show one GIF at one size and hold its frames once. When the open must
@@ -596,7 +660,9 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
         ~Reset() { SetBusyProgress(nullptr); }
     } reset;
     progress.cancel = false;
-    // Files whose decodes take a while: the cancel finds them under way.
+    // Each decode cancelled waits at its start until the cancel has come.
+    test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral(".gif")); });
+    gate.Open();
     const QString first = WriteGif(rig.dir, QStringLiteral("first.gif"), flashkit::Columns(40, 512, 256));
     const QString second = WriteGif(rig.dir, QStringLiteral("second.gif"), flashkit::Columns(41, 512, 256));
     auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
@@ -607,6 +673,7 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
     const auto frames = flash->Pictures();
 
     progress.cancel = true;
+    gate.Close();
     // Choosing another file.
     SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = second; });
     EXPECT_EQ(flash->FileName, first);
@@ -625,17 +692,22 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
     // An open cancelled while it decodes brings the project back; its animation takes
     // its frames again when drawn, the cancel's wait over.
     progress.cancel = false;
+    gate.Open();
     const QString kept = rig.dir.filePath(QStringLiteral("kept.ZQ"));
     ASSERT_TRUE(rig.view->SaveProjectTo(kept));
     SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = second; });
     const QString other = rig.dir.filePath(QStringLiteral("other.ZQ"));
     ASSERT_TRUE(rig.view->SaveProjectTo(other));
     ASSERT_TRUE(rig.view->OpenProjectFrom(kept));
-    progress.cancel = true;
+    gate.Close();
+    const int decodes = gate.Arrived();
+    progress.cancelWhen = [&] { return gate.Waiting() > 0; };
     rig.view->SetOpenProgress(&progress);
     EXPECT_FALSE(rig.view->OpenProjectFrom(other));
     rig.view->SetOpenProgress(nullptr);
-    progress.cancel = false;
+    EXPECT_EQ(gate.Arrived(), decodes + 1);
+    progress.cancelWhen = {};
+    gate.Open();
     auto* back = static_cast<CFlashCrol*>(rig.view->AreaSlot(KindFlash).At(0));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GifBytes(), bytes);

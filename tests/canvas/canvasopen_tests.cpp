@@ -28,6 +28,7 @@
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "shell/openprogress.h"
+#include "support/workgate.h"
 
 using namespace korva;
 using namespace canvastest;
@@ -300,6 +301,34 @@ TEST_F(OpenWhileAnswering, TheProjectOpenBeforeComesBackWhileTheWindowsAnswer)
     EXPECT_EQ(ViewItems(*rig.view), items);
     rig.view->RepaintCanvasNow();
     EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+// A repaint asked for while a worker makes what the areas' drawings need draws nothing
+// of the project half made: the canvas stays as it was, also once the worker runs, and
+// shows the opened project after the open.
+TEST_F(OpenWhileAnswering, ARepaintAskedWhileTheAreasAreMadeWaitsForTheOpensEnd)
+{
+    test::WorkGate gate;
+    bool asked = false;
+    bool unchanged = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (asked || gate.Waiting() == 0)
+            return;
+        asked = true;
+        const Bitmap before = rig.view->Surface;
+        rig.view->InvalidateCanvas();
+        unchanged = SamePixels(rig.view->Surface, before);
+        // Asked again while the worker runs: nothing touches what it makes.
+        gate.Open();
+        rig.view->InvalidateCanvas();
+    });
+    tick.start(5);
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    tick.stop();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(unchanged) << "the canvas was drawn while the open made its areas";
+    EXPECT_TRUE(SamePixels(rig.view->Surface, source.view->Surface));
 }
 
 } // namespace

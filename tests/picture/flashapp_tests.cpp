@@ -34,6 +34,7 @@
 #include "shell/ui/mainframe.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
+#include "support/workgate.h"
 
 #include "../compiler/cardtestkit.h"
 #include "../shell_ui/uitestsupport.h"
@@ -229,9 +230,10 @@ private:
     QTimer timer_;
 };
 
-// A GIF that takes seconds to decode, chosen in the pane and opened in a project: the
-// decode runs beside the window, whose events are handled before it ends; a progress
-// window with Cancel shows, and Cancel leaves the area (or the open project) as it was.
+// A long GIF chosen in the pane and opened in a project: the decode runs beside the
+// window, whose events are handled before it ends; a progress window with Cancel
+// shows, and Cancel leaves the area (or the open project) as it was. The decode waits
+// at its start until the test has done what comes while it runs.
 TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
 {
     CFlashCrol* area = nullptr;
@@ -243,6 +245,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     // the decode's time limit, however busy the machine.
     const QByteArray longGif = flashkit::LongGif(4096, 4096, 16);
     const QString chosen = Write(QStringLiteral("long.gif"), longGif);
+    test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral("long.gif")); });
     // The long file's frames, once a decode of them has ended and someone holds them.
     const auto held = [&] { return SharedFlashHeld(longGif, area->KeptSize()) != nullptr; };
 
@@ -252,6 +255,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
         LoopWatch watch(true);
         Control<QAbstractButton>(pane, 1059)->click();
         EXPECT_TRUE(watch.sawWindow);
+        EXPECT_EQ(gate.Arrived(), 1);
         EXPECT_EQ(area->FileName, tel);
         EXPECT_EQ(Control<QLineEdit>(pane, 1058)->text(), tel);
         EXPECT_EQ(area->Pictures(), telFrames);
@@ -259,16 +263,18 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
         EXPECT_FALSE(held());
         EXPECT_TRUE(dialogs.shown.empty());
     }
-    // Left to finish: an event comes while the decode runs, and the decode goes on
-    // to its end while that event holds the window's thread; the area takes the file.
+    // Left to finish: an event comes while the decode waits to begin; let go then, the
+    // decode goes on to its end while that event holds the window's thread; the area
+    // takes the file.
     {
         dialogs.fileAnswers.push_back(chosen);
         bool duringDecode = false;
         bool endedMeanwhile = false;
         LoopWatch watch(false, [&] {
-            if (duringDecode || held())
+            if (duringDecode || gate.Waiting() == 0)
                 return;
             duringDecode = true;
+            gate.Let();
             endedMeanwhile = test::PollUntil(held);
         });
         Control<QAbstractButton>(pane, 1059)->click();
@@ -289,6 +295,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
         LoopWatch watch(true);
         EXPECT_FALSE(view->OpenProjectFrom(project));
         EXPECT_TRUE(watch.sawWindow);
+        EXPECT_EQ(gate.Arrived(), 3);
     }
     ASSERT_EQ(view->AreaSlot(KindFlash).Size(), 1);
     auto* kept = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
@@ -296,9 +303,13 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     EXPECT_EQ(kept->FrameCount(), 4);
     EXPECT_NE(kept->FileName, chosen);
     {
-        LoopWatch watch(false);
+        LoopWatch watch(false, [&] {
+            if (gate.Waiting() > 0)
+                gate.Let();
+        });
         EXPECT_TRUE(view->OpenProjectFrom(project));
         EXPECT_GT(watch.ticks, 0) << "the window did not answer during the open";
+        EXPECT_EQ(gate.Arrived(), 4);
     }
     auto* opened = dynamic_cast<CFlashCrol*>(view->AreaSlot(KindFlash).At(0));
     ASSERT_NE(opened, nullptr);
@@ -317,10 +328,12 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
     const QString tel = area->FileName;
     const QByteArray longGif = flashkit::LongGif(4096, 4096, 16);
     dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), longGif));
+    // The decode begins once the wait has ended it: only the end stops it.
+    test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral("long.gif")); });
     bool told = false;
     LoopWatch watch(false, [&] {
         // Told once, while the decode is still under way.
-        if (told || SharedFlashHeld(longGif, area->KeptSize()))
+        if (told || gate.Waiting() == 0)
             return;
         told = true;
         QCoreApplication::exit(0);

@@ -156,6 +156,7 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
     std::thread worker([job, bytes, kept, what, limit] {
         FlashDecode result;
         try {
+            WorkStarts(what, job->watch.Cancel);
             result = SharedFlash(bytes, kept, what, limit, &job->watch);
         } catch (...) {
             auto failed = std::make_shared<FlashPictures>();
