@@ -1,6 +1,6 @@
-// An animation area's work on a 100-frame 480 x 240 GIF: decoding the file into its
-// frames and one preview pass over them on a virtual clock, beside ImageMagick
-// composing the same file's frames (convert x.gif -coalesce rgba:-).
+// An animation area's work on a 100-frame 480 x 240 GIF: scanning the file for its
+// frames, decoding them, and one preview pass over them on a virtual clock, beside
+// ImageMagick composing the same file's frames (convert x.gif -coalesce rgba:-).
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
 #include "picture/flashpaths.h"
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
@@ -134,5 +135,31 @@ void BM_Flash_Coalesce_ImageMagick(benchmark::State& state)
 
 } // namespace
 
+// What the record's count costs: the file's frames found by following their codes,
+// no pixel kept (every choice and open scans the file once), beside the decode that
+// keeps the frames at their own size.
+void BM_Flash_Scan_Ours(benchmark::State& state)
+{
+    const QByteArray& bytes = Animation();
+    for (auto _ : state) {
+        const FlashScan scan = ScanFlash(bytes);
+        if (scan.Count() != Frames)
+            state.SkipWithError("not every frame found");
+    }
+    state.counters["MB"] = double(bytes.size()) / (1 << 20);
+}
+
+void BM_Flash_Decode_Ours(benchmark::State& state)
+{
+    const QByteArray& bytes = Animation();
+    for (auto _ : state) {
+        const FlashDecode decoded = DecodeFlash(bytes);
+        if (decoded.Pictures->Count() != Frames)
+            state.SkipWithError("not every frame decoded");
+    }
+}
+
+BENCHMARK(BM_Flash_Scan_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Flash_Decode_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Flash_DecodeAndPlay_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Flash_Coalesce_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
