@@ -65,6 +65,8 @@ public:
     // cancelled its preparation: the area is then as it was. `area` is found again
     // after a preparation that waited (null when it went meanwhile).
     bool TakeCandidate(CControlWindow*& area, CandidateEdit& edit);
+    // The canvas after a pane's change: the area the pane shows drawn on top, framed.
+    void ShowPaneArea(CControlWindow& area);
     // Whether two areas of a kind hold the same record (a pane's echo changes nothing).
     bool SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const;
     // The drag's start, where a resize the budget refuses ends.
