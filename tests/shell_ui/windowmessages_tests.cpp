@@ -1,10 +1,17 @@
 // The real window's messages and marks: a message fits the screen, an open that
 // tells something leaves the project as its file, the tree shows selected what the
 // pane shows, and the left-out mark follows the language.
+#include <cstdio>
 #include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -295,6 +302,76 @@ TEST_F(WindowMessages, TheLeftOutMarkFollowsTheLanguage)
     expectMarks("English");
     ChooseLanguage(QStringLiteral("TraditionalChinese"));
     expectMarks("TraditionalChinese");
+}
+
+} // namespace
+
+namespace {
+
+// The file dialog's date column as a user sees it, in a child started with a
+// Traditional Chinese system locale (the system locale is read once, at start).
+TEST(FileDialogDatesChild, ShowTheDateColumn)
+{
+    if (!qEnvironmentVariableIsSet("KORVA_FILE_DATES_CHILD"))
+        GTEST_SKIP() << "started by FileDialogDates.ReadInATraditionalChineseLocale only";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.ZQ")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 5, 6), QTime(13, 41)), QFileDevice::FileModificationTime));
+    file.close();
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QAbstractItemModel* model = details ? details->model() : nullptr;
+        if (!model)
+            return;
+        const QModelIndex root = details->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            if (model->index(row, 0, root).data().toString() == QStringLiteral("a.ZQ"))
+                shown = model->index(row, 3, root).data().toString();
+        if (!shown.isEmpty())
+            dialog->reject();
+    });
+    poll.start(20);
+    QtDialogs dialogs;
+    FileRequest request;
+    request.folder = dir.path();
+    EXPECT_FALSE(dialogs.OpenFile(request).has_value());
+    std::printf("shown: %s\n", qUtf8Printable(shown));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(QLatin1Char('B'))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("1:41"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLocale::system().pmText())) << shown.toStdString();
+}
+
+// Traditional Chinese writes the day period with a letter Qt does not read: the
+// dialog showed "B13:41".
+TEST(FileDialogDates, ReadInATraditionalChineseLocale)
+{
+    EXPECT_EQ(FileTimeFormat(QLocale(QStringLiteral("zh_TW"))), QStringLiteral("yyyy/M/d APh:mm"));
+    for (const char* name : {"zh_CN", "en_US", "zh_HK"})
+        EXPECT_EQ(FileTimeFormat(QLocale(QLatin1String(name))),
+                  QLocale(QLatin1String(name)).dateTimeFormat(QLocale::ShortFormat))
+            << name;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_FILE_DATES_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_TW.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("zh_TW.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FileDialogDatesChild.ShowTheDateColumn")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString said = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("shown: 2024/5/6 下午1:41"))) << said.toStdString();
 }
 
 } // namespace
