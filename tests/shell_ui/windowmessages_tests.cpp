@@ -232,6 +232,17 @@ TEST_F(WindowMessages, AnyMessageFitsTheScreen)
         shown.remove(QChar(0x200B));
         EXPECT_TRUE(shown == text || boxes.seen.front().detail.contains(text));
     }
+    // Text that breaks already is shown as it is.
+    const QString sentences[] = {
+        QStringLiteral("发生意外错误：刚才的操作未完成；程序继续运行，为稳妥起见，请将工作另存为新文件。").repeated(6),
+        QStringLiteral("An unexpected error occurred; the program goes on. ").repeated(6).trimmed(),
+    };
+    for (const QString& text : sentences) {
+        QMessageBox box(frame);
+        SetUpMessageBox(box, text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        EXPECT_EQ(box.text(), text);
+        EXPECT_TRUE(box.detailedText().isEmpty());
+    }
 }
 
 // Every kind of area selected in the tree after a save, each of two of a kind in

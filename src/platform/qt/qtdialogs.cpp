@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 #include <QTreeView>
 
 namespace korva {
@@ -21,28 +22,33 @@ namespace korva {
 namespace {
 
 // A run with no place to break (a long path) gets places, so the box wraps it at
-// its own width instead of growing past the screen.
+// its own width instead of growing past the screen. Text that breaks already (words,
+// Chinese) stays as it is.
 QString BreakableText(const QString& text, const QFontMetrics& metrics, int width)
 {
     const QChar breakHere(0x200B); // zero-width space: a place to break, nothing shown
     QString out;
     out.reserve(text.size());
-    int run = 0; // the advance since the last place to break
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        out += c;
-        if (c.isSpace()) {
-            run = 0;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype from = 0;
+    for (qsizetype to = lines.toNextBoundary(); to > from; from = to, to = lines.toNextBoundary()) {
+        const QString run = text.mid(from, to - from);
+        if (metrics.horizontalAdvance(run) <= width * 4 / 5) {
+            out += run;
             continue;
         }
-        run += metrics.horizontalAdvance(c);
-        const bool pair = c.isHighSurrogate() && i + 1 < text.size();
-        if (!pair && run > width * 4 / 5) {
-            out += breakHere;
-            run = 0;
-        } else if (!pair && (c == QLatin1Char('/') || c == QLatin1Char('\\')) && run > width / 4) {
-            out += breakHere;
-            run = 0;
+        int advance = 0; // since the last place to break
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const QChar c = run.at(i);
+            out += c;
+            advance += metrics.horizontalAdvance(c);
+            if (c.isHighSurrogate() || i + 1 == run.size())
+                continue;
+            const bool separator = c == QLatin1Char('/') || c == QLatin1Char('\\');
+            if (advance > width * 4 / 5 || (separator && advance > width / 4)) {
+                out += breakHere;
+                advance = 0;
+            }
         }
     }
     return out;
