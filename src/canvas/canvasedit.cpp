@@ -365,13 +365,13 @@ void DrawContent(CControlWindow& area)
         view->dialogs()->MessageBox(failure, QStringLiteral("KORVA"), MB_OK);
 }
 
-// An area left out of the open shows its outline and its name, nothing of its content.
+// An area left out of the open shows its outline and its name, nothing of its content;
+// what is drawn under it stays seen.
 static void DrawLeftOut(CKORVAView& view, const CControlWindow& area)
 {
     const Rect box{area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
                    SaturatedSum(area.ScreenPos.y(), area.Height)};
     Painter dc(view.CanvasSurface());
-    dc.FillRect(box, 0);
     dc.SetPen(LeftOutColour);
     dc.SetNullBrush();
     dc.Rectangle(box.left, box.top, box.right, box.bottom);

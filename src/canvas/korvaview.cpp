@@ -110,7 +110,7 @@ void CKORVAView::AreaSizeChanged(CControlWindow& area)
     TREEITEM item;
     area.ReportedSize = area.DataSize;
     item.Level = QStringLiteral("three");
-    item.Text = SizeLabel(area.Name, area.DataSize);
+    item.Text = area.CostLeftOut ? TreeName(area) : SizeLabel(area.Name, area.DataSize);
     item.Key = area.Key;
     sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
 }

@@ -72,6 +72,8 @@ public:
     // whole as an edit that makes it fit makes it; one past what is left lets go of
     // what it holds.
     void SettleLeftOut();
+    // The canvas after a pane's change: the area the pane shows drawn on top, framed.
+    void ShowPaneArea(CControlWindow& area);
     // Whether two areas of a kind hold the same record (a pane's echo changes nothing).
     bool SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const;
     // The drag's start, where a resize the budget refuses ends.

@@ -119,8 +119,10 @@ bool CKORVAView::OnCmdMsg(int commandId)
             }
             sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(folder + QLatin1Char('\\') + entry.path));
             // The tree relabels the project node in the new language: its size goes
-            // with it again.
-            SendProjectSizeLabel();
+            // with it again, and every label that carries a text of the language
+            // (an area's left-out mark) is made again, on the canvas too.
+            SendSizeLabels();
+            InvalidateCanvas();
             // The project file names its language.
             if (LanguagePath != entry.path)
                 Modified = true;

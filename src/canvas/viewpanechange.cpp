@@ -3,16 +3,41 @@
 // The codes every area kind shares are handled here; each kind's own codes are its
 // descriptor's paneChange.
 #include <algorithm>
+#include <optional>
+
+#include <QBuffer>
 
 #include "canvas/canvasedit.h"
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
+#include "platform/archive.h"
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
 #include "platform/dialogs.h"
 #include "shell/records.h"
 
 namespace korva {
+
+namespace {
+
+// A program's record as the project file holds it; nothing when it cannot be
+// written (then every change counts).
+std::optional<QByteArray> ProgramPaneRecordBytes(CLEDView& program)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    try {
+        program.Serialize(ar);
+        ar.Close();
+    } catch (const ArchiveException&) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
 
 void CKORVAView::SendTreeLabel(const CControlWindow& area)
 {
@@ -77,6 +102,8 @@ bool CKORVAView::ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area,
         steps.Border = steps.Repaint = true;
     } else if (border == 0) {
         steps.Repaint = true;
+        // Refused, the switch stays as it was; what the kind's own part of the code
+        // changed (the date's alignment) is still taken.
         if (!BorderSwitchAllowed(FindProgram(area.ProgramKey), area.Key, copy.BorderOn))
             return false;
         area.BorderOn = copy.BorderOn;
@@ -142,26 +169,34 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     CControlWindow& target = edit.Record ? *edit.Record : *area;
     const bool wasLeftOut = area->CostLeftOut;
     PaneSteps steps;
+    bool switchRefused = false;
     {
         const CandidateScope scope(candidate_, edit);
         steps.Own = pane->paneChange && pane->paneChange(target, copy, code);
-        if (!steps.Own && !ApplySharedPaneCode(*pane, target, copy, code, steps)) {
-            InvalidateCanvas();
-            return;
-        }
+        switchRefused = !steps.Own && !ApplySharedPaneCode(*pane, target, copy, code, steps);
     }
-    // A pane showing an area left out of the open sends what it shows: that changes
-    // nothing, and selecting the area never brings it back.
-    if (edit.Record && wasLeftOut && SameRecord(*pane, *area, *edit.Record))
+    // A pane sends what it shows when it loads an area, and a refused switch leaves
+    // the record as it was: only a change of the record is an edit. An area left out
+    // of the open is never brought back by one.
+    const bool changed = !edit.Record || !SameRecord(*pane, *area, *edit.Record);
+    if (switchRefused && (!edit.Record || !changed)) {
+        InvalidateCanvas();
+        ShowPaneArea(*area);
+        return;
+    }
+    if (!changed && wasLeftOut)
         return;
     if (edit.Record && !TakeCandidate(area, edit)) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).
         if (area && code == pane->paneBorderCode && copy.BorderOn && !area->BorderOn && BorderItemOf(area->Key))
             OnFrameNotice(BorderOffNotice(*area));
+        if (area)
+            ShowPaneArea(*area);
         return;
     }
-    Modified = true;
+    if (changed)
+        Modified = true;
     if (area->CostLeftOut) {
         // Left out of the open it holds nothing until an edit makes it fit.
         area->ReleasePages();
@@ -169,6 +204,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         if (steps.TreeLabel)
             SendTreeLabel(*area);
         InvalidateCanvas();
+        ShowPaneArea(*area);
         return;
     }
     if (wasLeftOut) {
@@ -181,9 +217,20 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     AreaSizeChanged(*area);
     if (edit.Reselect)
         RefreshPane(*area);
-    DrawContent(*area);
     if (pane->paneFlags & AreaKind::TailRepaintNow)
-        RepaintCanvasNow();
+        InvalidateCanvas();
+    ShowPaneArea(*area);
+}
+
+void CKORVAView::ShowPaneArea(CControlWindow& area)
+{
+    // What waits to be drawn first, then the area the pane shows over it with its
+    // frame, as a selection in the tree shows it.
+    UpdateCanvas();
+    if (area.ProgramKey == CurrentProgramKey)
+        Select(area);
+    else
+        DrawContent(area);
 }
 
 void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
@@ -195,9 +242,9 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
     borderRefusedProgram_.clear();
     const bool border = code == 3133 || code == 3134 || code == 3135 || code == 3136 || code == 3138 || code == 3139;
     if (border) {
+        // A refused switch leaves the program as it was.
         if (code == 3133 && !BorderSwitchAllowed(program, program->Key, copy.BorderOn)) {
             InvalidateCanvas();
-            Modified = true;
             return;
         }
         // The border is judged on a candidate before the program takes it.
@@ -213,16 +260,20 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
             InvalidateCanvas();
             return;
         }
+        const auto before = ProgramPaneRecordBytes(*program);
         TakeProgramBorder(*program, copy, code);
         program->BuildFrameBitmaps();
         InvalidateCanvas();
-        Modified = true;
+        if (!before || ProgramPaneRecordBytes(*program) != before)
+            Modified = true;
         SettleLeftOut();
         return;
     }
-    if (!TakeProgramField(*program, copy, code))
-        return;
-    Modified = true;
+    // The pane sends what it shows when it loads the program: only a change of the
+    // record is an edit.
+    const auto before = ProgramPaneRecordBytes(*program);
+    if (TakeProgramField(*program, copy, code) && (!before || ProgramPaneRecordBytes(*program) != before))
+        Modified = true;
 }
 
 void CKORVAView::TakeProgramBorder(CLEDView& program, const CLEDView& copy, int code)

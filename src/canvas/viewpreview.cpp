@@ -29,14 +29,11 @@ void CKORVAView::OnStartPreview()
     if (PreviewRunning)
         return;
     // What the open left out is not played: the preview says which areas those are.
-    QStringList leftOut;
-    for (int kind = 1; kind < KindCount; ++kind)
-        for (const auto& area : AreaSlot(kind).Array)
-            if (area->CostLeftOut)
-                leftOut << area->Name;
-    if (!leftOut.isEmpty() && dialogs_)
-        dialogs_->MessageBox(UiTexts().Format(msg::PreviewLeftOut, {JoinedNames(leftOut)}), QStringLiteral("KORVA"),
-                             MB_OK, MB_ICONWARNING);
+    if (const QStringList leftOut = LeftOutNames(); !leftOut.isEmpty() && dialogs_) {
+        const MessageNames names = NamesForMessage(leftOut);
+        dialogs_->DetailedMessageBox(UiTexts().Format(msg::PreviewLeftOut, {names.inText}), names.detail,
+                                     QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+    }
     if (!preview_.ThreadsStarted())
         StartPreviewThreads();
     PreviewStartFlags = {true, true, true};

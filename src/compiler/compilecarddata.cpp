@@ -88,11 +88,16 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
     };
 
     // An area left out of the open holds nothing to pack: it must be made smaller
-    // (or deleted) first.
-    for (int kind = 1; kind < KindCount; ++kind)
-        for (const auto& area : view.AreaSlot(kind).Array)
-            if (area->CostLeftOut)
-                return fail(LeftOutCompileMessage(area->Name));
+    // (or deleted) first. All of them are named, as the preview names them.
+    if (const QStringList leftOut = view.LeftOutNames(); !leftOut.isEmpty()) {
+        if (progress)
+            progress->CloseProgress();
+        const MessageNames names = NamesForMessage(leftOut);
+        if (Dialogs* dialogs = view.dialogs())
+            dialogs->DetailedMessageBox(LeftOutCompileMessage(names.inText), names.detail, QStringLiteral("KORVA"),
+                                        MB_OK, MB_ICONERROR);
+        return false;
+    }
 
     // The dialog offers the present as the clock value to set.
     const QDateTime now = QDateTime::currentDateTime();

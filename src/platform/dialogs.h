@@ -30,6 +30,13 @@ public:
     virtual ~Dialogs() = default;
     virtual int MessageBox(const QString& text, const QString& caption,
                            int buttons = MB_OK, int icon = MB_ICONNONE) = 0;
+    // A message with a detail too long for its text (a list of names, one a line):
+    // the window keeps the detail where it scrolls; here it follows the text.
+    virtual int DetailedMessageBox(const QString& text, const QString& detail, const QString& caption,
+                                   int buttons = MB_OK, int icon = MB_ICONNONE)
+    {
+        return MessageBox(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, caption, buttons, icon);
+    }
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> OpenFile(const FileRequest& request) = 0;
     virtual std::optional<QString> SaveFile(const FileRequest& request) = 0;

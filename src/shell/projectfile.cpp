@@ -133,12 +133,12 @@ void LinkBorderItem(const ProjectModel& view, CFrameManageCrol& item, int progra
 }
 
 // The areas an open left out: they stay in the project as they are, drawn and sent
-// to the card only once made smaller.
+// to the card only once made smaller. A long list goes to the message's detail.
 QString LeftOutMessage(const QString& file, const QStringList& names)
 {
     return UiTexts().Format(msg::AreasLeftOut, {file.isEmpty() ? UiTexts().Text(msg::TheProject) : file,
                                                 qint64(names.size()), qint64(CostBudget::ProjectBytes >> 20),
-                                                JoinedNames(names)});
+                                                NamesForMessage(names).inText});
 }
 
 } // namespace
@@ -226,11 +226,19 @@ public:
 
     int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
     {
+        return DetailedMessageBox(text, QString(), caption, buttons, icon);
+    }
+    int DetailedMessageBox(const QString& text, const QString& detail, const QString& caption, int buttons,
+                           int icon) override
+    {
         // A question cannot wait for its answer.
         if (buttons != MB_OK)
-            return shown_ ? shown_->MessageBox(text, caption, buttons, icon) : IDCANCEL;
-        if (!texts_.contains(text))
+            return shown_ ? shown_->DetailedMessageBox(text, detail, caption, buttons, icon) : IDCANCEL;
+        if (!texts_.contains(text)) {
             texts_ << text;
+            if (!detail.isEmpty())
+                details_ << detail;
+        }
         if (icon == MB_ICONERROR || icon_ == MB_ICONNONE)
             icon_ = icon;
         return IDOK;
@@ -249,14 +257,17 @@ public:
     {
         slot_ = shown_;
         if (show && shown_ && !texts_.isEmpty())
-            shown_->MessageBox(texts_.join(QStringLiteral("\n\n")), QStringLiteral("KORVA"), MB_OK, icon_);
+            shown_->DetailedMessageBox(texts_.join(QStringLiteral("\n\n")), details_.join(QStringLiteral("\n\n")),
+                                       QStringLiteral("KORVA"), MB_OK, icon_);
         texts_.clear();
+        details_.clear();
     }
 
 private:
     Dialogs*& slot_;
     Dialogs* shown_;
     QStringList texts_;
+    QStringList details_;
     int icon_ = MB_ICONNONE;
 };
 
@@ -379,7 +390,7 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
         ShowError(UiTexts().Format(msg::AreaTextsCut, {ar.FileName(), textsCut, MaxAreaTextBytes / 1024}));
     }
     if (!leftOut.isEmpty())
-        ShowError(LeftOutMessage(ar.FileName(), leftOut));
+        ShowError(LeftOutMessage(ar.FileName(), leftOut), NamesForMessage(leftOut).detail);
     return OpenOutcome::Opened;
 }
 
@@ -679,6 +690,15 @@ void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
             progress->Showing();
     }
     SendSizeLabels();
+    // The tree selected each area node as it was given, without a word to the view:
+    // it shows selected what the pane shows, the current program, so a click on any
+    // area is a new selection.
+    if (!CurrentProgramKey.isEmpty()) {
+        TREEITEM current;
+        current.Level = QStringLiteral("two");
+        current.Key = CurrentProgramKey;
+        sendMessage(MainFrame, UM_SELECTTREEITEM, 0, toLParam(&current));
+    }
 }
 
 // The labels the tree shows with sizes: the project, every program, every area of a
@@ -694,26 +714,15 @@ void ProjectModel::SendSizeLabels()
         sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
     }
     for (const AreaKind* kind : AreaKinds()) {
-        if (!(kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit)))
-            continue;
+        const bool sized = kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit);
         for (const auto& area : AreaSlot(kind->slot).Array) {
-            TREEITEM item;
-            item.Level = QStringLiteral("three");
-            item.Text = SizeLabel(TreeName(*area), area->DataSize);
-            item.Key = area->Key;
-            sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
-        }
-    }
-    // Areas the open left out are marked whatever their kind.
-    for (const AreaKind* kind : AreaKinds()) {
-        if (kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit))
-            continue;
-        for (const auto& area : AreaSlot(kind->slot).Array) {
-            if (!area->CostLeftOut)
+            // An area the open left out makes no card data: whatever its kind it
+            // shows its name and the mark alone.
+            if (!sized && !area->CostLeftOut)
                 continue;
             TREEITEM item;
             item.Level = QStringLiteral("three");
-            item.Text = TreeName(*area);
+            item.Text = area->CostLeftOut ? TreeName(*area) : SizeLabel(area->Name, area->DataSize);
             item.Key = area->Key;
             sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
         }

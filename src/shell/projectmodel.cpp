@@ -204,6 +204,16 @@ QString ProjectModel::TreeName(const CControlWindow& area)
     return area.CostLeftOut ? UiTexts().Format(msg::AreaLeftOutMark, {area.Name}) : area.Name;
 }
 
+QStringList ProjectModel::LeftOutNames() const
+{
+    QStringList names;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array)
+            if (area->CostLeftOut)
+                names << area->Name;
+    return names;
+}
+
 void ProjectModel::SendProjectSizeLabel()
 {
     TREEITEM item;
@@ -223,10 +233,10 @@ int ProjectModel::LanguageIndexOf(QString text)
     return 2;
 }
 
-void ProjectModel::ShowError(const QString& text)
+void ProjectModel::ShowError(const QString& text, const QString& detail)
 {
     if (dialogs_)
-        dialogs_->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        dialogs_->DetailedMessageBox(text, detail, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
 }
 
 } // namespace korva

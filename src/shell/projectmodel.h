@@ -231,6 +231,9 @@ public:
     // The name the tree and the canvas show for an area: marked when the open left
     // it out.
     static QString TreeName(const CControlWindow& area);
+    // The names of the areas the open left out that are still left out, in the
+    // order of the kinds' slots: what a compile, a preview and the tree name.
+    QStringList LeftOutNames() const;
 
     // Sends the project's size label to the tree; with SendSizeLabels, those of every
     // program and of every area of a kind that reports its size.
@@ -264,7 +267,7 @@ protected:
     virtual AreaHost* Host() { return nullptr; }
     virtual MessageTarget* ViewTarget() { return nullptr; }
 
-    void ShowError(const QString& text);
+    void ShowError(const QString& text, const QString& detail = QString());
     // What an open makes again of one area it has read: its pages and its border,
     // and what its first drawing needs (PrepareDrawing, on another thread).
     virtual void RebuildArea(CControlWindow& area, const AreaKind& ops, int programIndex);

@@ -24,4 +24,20 @@ QString JoinedNames(const QStringList& names)
     return names.join(chinese ? QStringLiteral("、") : QStringLiteral(", "));
 }
 
+MessageNames NamesForMessage(const QStringList& names)
+{
+    // About three lines of a message box.
+    constexpr int kMostInText = 120;
+    const QString all = JoinedNames(names);
+    if (all.size() <= kMostInText)
+        return {all, QString()};
+    QStringList first;
+    for (const QString& name : names) {
+        if (!first.isEmpty() && JoinedNames(first + QStringList{name}).size() > kMostInText)
+            break;
+        first << name;
+    }
+    return {JoinedNames(first) + QStringLiteral("…"), names.join(QLatin1Char('\n'))};
+}
+
 } // namespace korva

@@ -12,4 +12,13 @@ QString LeftOutCompileMessage(const QString& what);
 // Names in a list, joined as the language shown joins them ("a、b" in Chinese).
 QString JoinedNames(const QStringList& names);
 
+// Names a message gives: all of them in its text when they are few; else the first
+// ones and "…" in its text and all of them in its detail, one a line, so the
+// message stays as short as the screen.
+struct MessageNames {
+    QString inText;
+    QString detail;
+};
+MessageNames NamesForMessage(const QStringList& names);
+
 } // namespace korva

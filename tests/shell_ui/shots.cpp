@@ -6,13 +6,20 @@
 //   korva_ui_shots zh_CN -1 clocks out.png   (the four clock kinds, the date pane in front,
 //                                              the window saved to out.png)
 //   korva_ui_shots en_US -1 dial out.png     (a dial area, its pane in front)
+//   korva_ui_shots zh_TW -1 leftout out.png  (a project opened with many areas left
+//                                             out: its message saved to out.png.box.png and
+//                                             out.png.details.png, with the screen, then the window)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include "canvas/korvaview.h"
+#include "shell/controlwindow.h"
+#include "platform/commandids.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/cooltabctrl.h"
 #include "shell/ui/mainframe.h"
@@ -49,6 +56,59 @@ int main(int argc, char* argv[])
                 if (page == QLatin1String("dial"))
                     break;
             }
+        } else if (page == QLatin1String("leftout")) {
+            korva::CKORVAView* view = korva.View();
+            korva::CLedParameterSet screen = view->LedParameters;
+            screen.LedWidth = 256;
+            screen.LedHeight = 128;
+            view->SetLedParameters(screen);
+            // One small area drawn, then large ones over it, over several programs.
+            for (int i = 0; i < 30; ++i) {
+                if (i > 0 && i % 6 == 0)
+                    view->OnCmdMsg(korva::ID_ADD_PROGRAM);
+                korva::CControlWindow* area = view->AddAreaOfKind(i % 3 == 1 ? korva::KindDial : korva::KindStaticText);
+                if (!area || i % 6 == 0)
+                    continue;
+                area->Width = area->Height = 1024;
+                area->Name += QStringLiteral("-") + QString(40, QChar(0x5B57));
+            }
+            // The open speaks the project's language: the locale's.
+            const QString locale = QString::fromLocal8Bit(argv[1]);
+            view->LanguagePath = QStringLiteral("config\\language\\") +
+                                 (locale == QLatin1String("zh_TW")   ? QStringLiteral("TraditionalChinese.inf")
+                                  : locale == QLatin1String("en_US") ? QStringLiteral("English.inf")
+                                                                     : QStringLiteral("SimplifiedChinese.inf"));
+            const QString file = output + QStringLiteral(".ZQ");
+            QTimer closeSaved;
+            QObject::connect(&closeSaved, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->accept();
+            });
+            closeSaved.start(50);
+            view->SaveProjectTo(file);
+            closeSaved.stop();
+            korva::ProjectModel::ProjectBudgetBytes = 8 << 20;
+            QTimer look;
+            int step = 0;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                QScreen* where = box->screen();
+                if (step == 0) {
+                    where->grabWindow(0).save(output + QStringLiteral(".box.png"));
+                    for (QAbstractButton* button : box->buttons())
+                        if (box->buttonRole(button) == QMessageBox::ActionRole)
+                            button->click();
+                    step = 1;
+                } else {
+                    where->grabWindow(0).save(output + QStringLiteral(".details.png"));
+                    box->button(QMessageBox::Ok)->click();
+                    look.stop();
+                }
+            });
+            look.start(300);
+            view->OpenProjectFrom(file);
         } else if (!page.isEmpty()) {
             frame->PropertyTabs->SetActivePage(page);
         }

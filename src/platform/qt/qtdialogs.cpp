@@ -1,21 +1,142 @@
 #include "platform/qt/qtdialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 #include <QTreeView>
 
 namespace korva {
 
+namespace {
+
+// A run with no place to break (a long path) gets places, so the box wraps it at
+// its own width instead of growing past the screen. Text that breaks already (words,
+// Chinese) stays as it is.
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    const QChar breakHere(0x200B); // zero-width space: a place to break, nothing shown
+    QString out;
+    out.reserve(text.size());
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype from = 0;
+    for (qsizetype to = lines.toNextBoundary(); to > from; from = to, to = lines.toNextBoundary()) {
+        const QString run = text.mid(from, to - from);
+        if (metrics.horizontalAdvance(run) <= width * 4 / 5) {
+            out += run;
+            continue;
+        }
+        int advance = 0; // since the last place to break
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const QChar c = run.at(i);
+            out += c;
+            advance += metrics.horizontalAdvance(c);
+            if (c.isHighSurrogate() || i + 1 == run.size())
+                continue;
+            const bool separator = c == QLatin1Char('/') || c == QLatin1Char('\\');
+            if (advance > width * 4 / 5 || (separator && advance > width / 4)) {
+                out += breakHere;
+                advance = 0;
+            }
+        }
+    }
+    return out;
+}
+
+// The screen the box shows on: its parent's, or the one it would take.
+QRect MessageScreenArea(const QMessageBox& box)
+{
+    const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : box.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// Keeps a shown message box on its screen: a window manager's frame may still push
+// a box of the screen's size past it.
+class ScreenMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QRect area = MessageScreenArea(*this);
+        const QSize frame = frameGeometry().size() - size();
+        if (width() + frame.width() > area.width() || height() + frame.height() > area.height())
+            setFixedSize(std::min(width(), area.width() - frame.width()),
+                         std::min(height(), area.height() - frame.height()));
+        QRect placed = frameGeometry();
+        placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height())));
+        move(placed.topLeft());
+    }
+};
+
+} // namespace
+
+void FitMessageText(QMessageBox& box, const QString& text, const QString& detail)
+{
+    // Where a message box wraps its text: half the screen, at most 500 pixels.
+    const QRect area = MessageScreenArea(box);
+    const int width = std::max(200, std::min(area.width() / 2, 500));
+    const QFontMetrics metrics(box.font());
+    QString shown = BreakableText(text, metrics, width);
+    QString more = detail;
+    // A text taller than a third of the screen shows its first lines; the whole of it
+    // is in the detail, which scrolls, so the box and its buttons stay on the screen.
+    const int most = std::max(metrics.lineSpacing() * 3, area.height() / 3);
+    auto height = [&](const QString& t) {
+        return metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, t).height();
+    };
+    if (height(shown) > most) {
+        qsizetype low = 0, high = shown.size();
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (height(shown.left(mid) + QStringLiteral("…")) <= most)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        // Cut at the end of a line or a word where there is one near.
+        qsizetype cut = low;
+        for (qsizetype i = low; i > low * 3 / 4; --i)
+            if (shown.at(i - 1).isSpace()) {
+                cut = i;
+                break;
+            }
+        if (cut > 0 && shown.at(cut - 1).isHighSurrogate())
+            --cut;
+        shown = shown.left(cut).trimmed() + QStringLiteral("…");
+        more = detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail;
+    }
+    box.setText(shown);
+    if (!more.isEmpty())
+        box.setDetailedText(more);
+}
+
 void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& caption, int buttons, int icon)
 {
+    SetUpMessageBox(box, text, QString(), caption, buttons, icon);
+}
+
+void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& detail, const QString& caption,
+                     int buttons, int icon)
+{
     box.setWindowTitle(caption);
-    box.setText(text);
+    FitMessageText(box, text, detail);
     switch (icon) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -43,8 +164,14 @@ void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& capti
 
 int QtDialogs::MessageBox(const QString& text, const QString& caption, int buttons, int icon)
 {
-    QMessageBox box(parent_);
-    SetUpMessageBox(box, text, caption, buttons, icon);
+    return DetailedMessageBox(text, QString(), caption, buttons, icon);
+}
+
+int QtDialogs::DetailedMessageBox(const QString& text, const QString& detail, const QString& caption, int buttons,
+                                  int icon)
+{
+    ScreenMessageBox box(parent_);
+    SetUpMessageBox(box, text, detail, caption, buttons, icon);
     switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
@@ -53,11 +180,52 @@ int QtDialogs::MessageBox(const QString& text, const QString& caption, int butto
     }
 }
 
+QString FileTimeFormat(const QLocale& locale)
+{
+    const QString format = locale.dateTimeFormat(QLocale::ShortFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+        } else if (!quoted && c == QLatin1Char('B')) {
+            while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('B'))
+                ++i;
+            out += QStringLiteral("AP");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 namespace {
+
+// The file dialog's date column in the system's format, read with the letters Qt
+// knows: the day period of some locales ("Bh:mm" in Traditional Chinese) is no
+// letter of Qt's and was shown as a "B" before the time.
+class FileDateColumn : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kDateColumn = 3;
+        if (index.column() == kDateColumn && role == Qt::DisplayRole)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QLocale locale = QLocale::system();
+                return locale.toString(files->lastModified(mapToSource(index)), FileTimeFormat(locale));
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& r, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, r.title, r.folder);
+    dialog.setProxyModel(new FileDateColumn(&dialog));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!r.filters.isEmpty())

@@ -1,0 +1,388 @@
+// The real window's messages and marks: a message fits the screen, an open that
+// tells something leaves the project as its file, the tree shows selected what the
+// pane shows, and the left-out mark follows the language.
+#include <cstdio>
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "canvas/korvaview.h"
+#include "content/areakind.h"
+#include "platform/commandids.h"
+#include "platform/qt/qtdialogs.h"
+#include "shell/controlwindow.h"
+#include "shell/ui/korvaapp.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/program.h"
+#include "support/scripteddialogs.h"
+#include "texts/messageslots.h"
+#include "uitestsupport.h"
+
+using namespace korva;
+
+namespace {
+
+struct MessageBudgetScope {
+    std::int64_t before = ProjectModel::ProjectBudgetBytes;
+    explicit MessageBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
+    ~MessageBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
+};
+
+QRect GlobalRect(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// Looks at every message box the program shows, opens its detail where it has one,
+// and closes it with OK as a user would.
+struct BoxLook {
+    struct Seen {
+        QString text;
+        QString detail;
+        QRect screen;
+        QRect box;
+        QRect ok;
+        QRect expanded; // with its detail shown
+        QRect okExpanded;
+    };
+    QTimer timer;
+    std::vector<Seen> seen;
+    BoxLook()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            if (!ok)
+                return;
+            Seen s;
+            s.text = box->text();
+            s.detail = box->detailedText();
+            s.screen = box->screen()->availableGeometry();
+            s.box = box->frameGeometry();
+            s.ok = GlobalRect(ok);
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            s.expanded = box->frameGeometry();
+            s.okExpanded = GlobalRect(ok);
+            seen.push_back(s);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        timer.start(20);
+    }
+};
+
+void ExpectOnScreen(const BoxLook::Seen& s)
+{
+    EXPECT_TRUE(s.screen.contains(s.box)) << "box " << s.box.width() << "x" << s.box.height() << " on "
+                                          << s.screen.width() << "x" << s.screen.height();
+    EXPECT_TRUE(s.screen.contains(s.ok));
+    EXPECT_TRUE(s.screen.contains(s.expanded)) << "with its detail " << s.expanded.width() << "x"
+                                               << s.expanded.height();
+    EXPECT_TRUE(s.screen.contains(s.okExpanded));
+}
+
+class WindowMessages : public ::testing::Test {
+protected:
+    void Start(Dialogs* dialogs)
+    {
+        ResetTexts();
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QStringLiteral("zh_CN"));
+        options.programFolder = folder.Path();
+        options.dialogs = dialogs;
+        ASSERT_TRUE(app.InitInstance(options));
+        frame = app.Frame();
+        view = app.View();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+    void TearDown() override
+    {
+        UiTexts().SetProgramFolder(QString());
+        ResetTexts();
+    }
+
+    // A project of static texts too large for the budget the test sets, with long
+    // names, over as many programs as they need; saved, its names kept.
+    QString SaveLargeProject(int areas, int nameLength)
+    {
+        for (int i = 0; i < areas; ++i) {
+            if (i > 0 && i % 6 == 0)
+                view->OnCmdMsg(ID_ADD_PROGRAM);
+            CControlWindow* area = view->AddAreaOfKind(KindStaticText);
+            EXPECT_NE(area, nullptr);
+            if (!area)
+                break;
+            // As an earlier build let it be made: set, not edited.
+            area->Width = 1024;
+            area->Height = 1024;
+            area->Name = QStringLiteral("%1-").arg(i) + QString(nameLength, QChar(0x5B57));
+            names << area->Name;
+        }
+        const QString path = folder.dir.filePath(QStringLiteral("large.ZQ"));
+        EXPECT_TRUE(view->SaveProjectTo(path));
+        return path;
+    }
+
+    void ClickNode(const QString& key)
+    {
+        QTreeWidget* tree = frame->ProgramTree->Tree();
+        QTreeWidgetItem* node = frame->ProgramTree->NodeOfKey(key);
+        ASSERT_NE(node, nullptr);
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+    }
+
+    // Picks a language from the canvas's language menu with the keyboard.
+    void ChooseLanguage(const QString& name)
+    {
+        QTimer::singleShot(0, [name] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == name) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            menu->close();
+        });
+        view->OnLanguage();
+    }
+
+    ProgramFolder folder;
+    CKORVAApp app;
+    CMainFrame* frame = nullptr;
+    CKORVAView* view = nullptr;
+    QStringList names;
+};
+
+// The one message of an open that left out many areas with long names stays on the
+// screen, its OK in reach, the names all in its detail; the open leaves the project
+// unmodified, the tree shows the program the pane shows, and a click on a left-out
+// area selects it without changing anything.
+TEST_F(WindowMessages, TheMessageOfALargeOpenFitsTheScreenAndChangesNothing)
+{
+    Start(nullptr);
+    BoxLook boxes;
+    const QString path = SaveLargeProject(24, 60);
+    boxes.seen.clear(); // the save's word
+    const MessageBudgetScope budget(1 << 20);
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    const BoxLook::Seen& seen = boxes.seen.front();
+    ExpectOnScreen(seen);
+    for (const QString& name : names)
+        EXPECT_TRUE(seen.detail.contains(name)) << name.toStdString();
+    EXPECT_FALSE(view->Modified);
+
+    QTreeWidgetItem* current = frame->ProgramTree->Tree()->currentItem();
+    EXPECT_EQ(current, frame->ProgramTree->NodeOfKey(view->CurrentProgramKey));
+    const CControlWindow* left = nullptr;
+    for (const auto& area : view->AreaSlot(KindStaticText).Array)
+        if (area->ProgramKey == view->CurrentProgramKey && area->CostLeftOut)
+            left = area.get();
+    ASSERT_NE(left, nullptr);
+    ClickNode(left->Key);
+    EXPECT_EQ(view->PreviousAreaKey, left->Key);
+    EXPECT_EQ(frame->ProgramTree->Tree()->currentItem(), frame->ProgramTree->NodeOfKey(left->Key));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->Modified);
+    EXPECT_TRUE(boxes.seen.size() == 1u);
+}
+
+// Any message stays on the screen: a path with no place to break, a long text.
+TEST_F(WindowMessages, AnyMessageFitsTheScreen)
+{
+    Start(nullptr);
+    QtDialogs dialogs(frame);
+    const QString path = QStringLiteral("/home/user/") + QString(250, QLatin1Char('a')) + QStringLiteral(".ZQ");
+    QString many;
+    for (int i = 0; i < 400; ++i)
+        many += QStringLiteral("line %1 of a long message\n").arg(i);
+    const QString texts[] = {
+        QStringLiteral("An error occurred while writing to ") + path,
+        many,
+    };
+    for (const QString& text : texts) {
+        BoxLook boxes;
+        dialogs.MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        ExpectOnScreen(boxes.seen.front());
+        // Nothing of it is lost: what the box does not show is in its detail.
+        QString shown = boxes.seen.front().text;
+        shown.remove(QChar(0x200B));
+        EXPECT_TRUE(shown == text || boxes.seen.front().detail.contains(text));
+    }
+    // Text that breaks already is shown as it is.
+    const QString sentences[] = {
+        QStringLiteral("发生意外错误：刚才的操作未完成；程序继续运行，为稳妥起见，请将工作另存为新文件。").repeated(6),
+        QStringLiteral("An unexpected error occurred; the program goes on. ").repeated(6).trimmed(),
+    };
+    for (const QString& text : sentences) {
+        QMessageBox box(frame);
+        SetUpMessageBox(box, text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        EXPECT_EQ(box.text(), text);
+        EXPECT_TRUE(box.detailedText().isEmpty());
+    }
+}
+
+// Every kind of area selected in the tree after a save, each of two of a kind in
+// turn: the panes show them and the project stays as saved.
+TEST_F(WindowMessages, SelectingEveryKindOfAreaLeavesASavedProjectUnmodified)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    QStringList keys;
+    int inProgram = 0;
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!kind->Built() || kind->addCommand == 0)
+            continue;
+        for (int twice = 0; twice < 2; ++twice) {
+            if (inProgram == 6) {
+                view->OnCmdMsg(ID_ADD_PROGRAM);
+                inProgram = 0;
+            }
+            auto& slot = view->AreaSlot(kind->slot);
+            const int before = slot.Size();
+            frame->OnCommand(kind->addCommand);
+            if (slot.Size() == before)
+                continue;
+            keys << slot.At(slot.Size() - 1)->Key;
+            ++inProgram;
+        }
+    }
+    EXPECT_GE(keys.size(), 18);
+    const QString path = folder.dir.filePath(QStringLiteral("kinds.ZQ"));
+    ASSERT_TRUE(view->SaveProjectTo(path));
+    ASSERT_FALSE(view->Modified);
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& key : keys) {
+            SCOPED_TRACE(key.toStdString());
+            ClickNode(key);
+            QApplication::processEvents();
+            EXPECT_EQ(view->PreviousAreaKey, key);
+            EXPECT_FALSE(view->Modified);
+        }
+        // Opened again: the same.
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        EXPECT_FALSE(view->Modified);
+    }
+}
+
+// A language switch relabels the left-out marks of the tree.
+TEST_F(WindowMessages, TheLeftOutMarkFollowsTheLanguage)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    const QString path = SaveLargeProject(3, 4);
+    const MessageBudgetScope budget(1 << 20);
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    const auto expectMarks = [&](const char* language) {
+        SCOPED_TRACE(language);
+        for (const auto& area : view->AreaSlot(KindStaticText).Array) {
+            ASSERT_TRUE(area->CostLeftOut);
+            QTreeWidgetItem* node = frame->ProgramTree->NodeOfKey(area->Key);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->text(0), UiTexts().Format(msg::AreaLeftOutMark, {area->Name}));
+        }
+    };
+    expectMarks("opened");
+    const QString chinese = UiTexts().Format(msg::AreaLeftOutMark, {names.front()});
+    ChooseLanguage(QStringLiteral("English"));
+    ASSERT_EQ(UiTexts().ShownLanguage(), 2);
+    ASSERT_NE(UiTexts().Format(msg::AreaLeftOutMark, {names.front()}), chinese);
+    expectMarks("English");
+    ChooseLanguage(QStringLiteral("TraditionalChinese"));
+    expectMarks("TraditionalChinese");
+}
+
+} // namespace
+
+namespace {
+
+// The file dialog's date column as a user sees it, in a child started with a
+// Traditional Chinese system locale (the system locale is read once, at start).
+TEST(FileDialogDatesChild, ShowTheDateColumn)
+{
+    if (!qEnvironmentVariableIsSet("KORVA_FILE_DATES_CHILD"))
+        GTEST_SKIP() << "started by FileDialogDates.ReadInATraditionalChineseLocale only";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.ZQ")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 5, 6), QTime(13, 41)), QFileDevice::FileModificationTime));
+    file.close();
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QAbstractItemModel* model = details ? details->model() : nullptr;
+        if (!model)
+            return;
+        const QModelIndex root = details->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            if (model->index(row, 0, root).data().toString() == QStringLiteral("a.ZQ"))
+                shown = model->index(row, 3, root).data().toString();
+        if (!shown.isEmpty())
+            dialog->reject();
+    });
+    poll.start(20);
+    QtDialogs dialogs;
+    FileRequest request;
+    request.folder = dir.path();
+    EXPECT_FALSE(dialogs.OpenFile(request).has_value());
+    std::printf("shown: %s\n", qUtf8Printable(shown));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(QLatin1Char('B'))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("1:41"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLocale::system().pmText())) << shown.toStdString();
+}
+
+// Traditional Chinese writes the day period with a letter Qt does not read: the
+// dialog showed "B13:41".
+TEST(FileDialogDates, ReadInATraditionalChineseLocale)
+{
+    EXPECT_EQ(FileTimeFormat(QLocale(QStringLiteral("zh_TW"))), QStringLiteral("yyyy/M/d APh:mm"));
+    for (const char* name : {"zh_CN", "en_US", "zh_HK"})
+        EXPECT_EQ(FileTimeFormat(QLocale(QLatin1String(name))),
+                  QLocale(QLatin1String(name)).dateTimeFormat(QLocale::ShortFormat))
+            << name;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_FILE_DATES_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_TW.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("zh_TW.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FileDialogDatesChild.ShowTheDateColumn")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString said = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("shown: 2024/5/6 下午1:41"))) << said.toStdString();
+}
+
+} // namespace
