@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 #include "shell/ledparameterset.h"
 
 using namespace korva;

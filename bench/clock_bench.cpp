@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "canvas/korvaview.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/posterledlayout.h"

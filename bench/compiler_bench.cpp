@@ -9,11 +9,11 @@
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "compiler/carddatacompiler.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "compiler/cardsources.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/posterledlayout.h"
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 
 using namespace korva;
 

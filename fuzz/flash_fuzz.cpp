@@ -12,7 +12,7 @@
 #include <QByteArray>
 
 #include "content/picture/flashframes.h"
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 #include "shell/ledparameterset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

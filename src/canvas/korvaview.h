@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QString>
 
-#include "effects/previewengine.h"
+#include "preview/previewengine.h"
 #include "platform/commandids.h"
 #include "platform/messages.h"
 #include "shell/areahost.h"
@@ -399,7 +399,7 @@ private:
     QString documentsFolder_;
 
     // ---- Preview: start and stop commands and the players (canvas/viewpreview.cpp,
-    // effects/previewengine.*) ----
+    // preview/previewengine.*) ----
 public:
     // Commands 32827 and 32828. The start returns when the frame's nested loop ends.
     void OnStartPreview();

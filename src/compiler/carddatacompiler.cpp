@@ -6,7 +6,7 @@
 #include <span>
 
 #include "content/areakind.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "compiler/cardformat.h"
 #include "compiler/cardlayout.h"
 #include "compiler/cardsources.h"

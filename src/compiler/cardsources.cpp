@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "content/areakind.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 

@@ -14,7 +14,7 @@
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/compileprogress.h"
-#include "compiler/pacer.h"
+#include "content/pacer.h"
 #include "compiler/posterledlayout.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 #include "shell/ledparameterset.h"
 #include "platform/intmath.h"
 #include "platform/painter.h"

@@ -9,7 +9,7 @@
 #include "content/areakind.h"
 #include "clocktestkit.h"
 #include "compiler/barledlayout.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "compiler/carddatacompiler.h"
 #include "compiler/cardsources.h"
 #include "compiler/posterledlayout.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clocktestkit.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "content/clock/clockpieces.h"
 #include "platform/textcodec.h"
 

@@ -16,7 +16,7 @@
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
-#include "effects/previewengine.h"
+#include "preview/previewengine.h"
 #include "effects/previewframestore.h"
 #include "previewkit.h"
 

@@ -17,7 +17,7 @@
 #include "content/clock/localclock.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
-#include "effects/previewengine.h"
+#include "preview/previewengine.h"
 #include "platform/bitmap.h"
 #include "support/waituntil.h"
 

@@ -14,11 +14,11 @@
 
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "compiler/cardsources.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/compileprogress.h"
-#include "compiler/pacer.h"
+#include "content/pacer.h"
 #include "content/sensor/sensorcrol.h"
 #include "platform/dialogs.h"
 

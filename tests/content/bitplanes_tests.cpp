@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 #include "shell/ledparameterset.h"
 
 using namespace korva;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../effects/effecttestkit.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "content/text/textkinds.h"
 #include "content/text/movingcrol.h"
 #include "effects/previewplayer.h"

@@ -8,7 +8,7 @@
 #include "effects/pageanimator.h"
 
 #include "content/text/statictextcrol.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "content/text/textkinds.h"
 #include "platform/painter.h"
 #include "textkindtestkit.h"

@@ -12,7 +12,7 @@
 #include "canvas/korvaview.h"
 #include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"
-#include "effects/previewengine.h"
+#include "preview/previewengine.h"
 #include "effects/previewframestore.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"

@@ -28,7 +28,7 @@
 #include "canvas/korvaview.h"
 #include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
-#include "effects/previewengine.h"
+#include "preview/previewengine.h"
 #include "effects/previewframestore.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/framepicture.h"

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "canvas/korvaview.h"
-#include "compiler/cardcontent.h"
-#include "compiler/pacer.h"
+#include "content/cardcontent.h"
+#include "content/pacer.h"
 #include "content/picture/flashcrol.h"
 #include "content/picture/flashframes.h"
 #include "content/picture/flashpanechanges.h"

@@ -12,7 +12,7 @@
 
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
-#include "compiler/pacer.h"
+#include "content/pacer.h"
 #include "content/picture/flashcrol.h"
 #include "platform/messages.h"
 #include "shell/ledview.h"

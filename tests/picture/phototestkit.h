@@ -17,7 +17,7 @@
 #include "canvas/korvaview.h"
 #include "content/areakind.h"
 #include "content/picture/itemfiles.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "content/picture/photocrol.h"
 #include "effects/pageanimator.h"
 #include "effects/previewplayer.h"

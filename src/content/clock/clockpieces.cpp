@@ -1,7 +1,7 @@
 #include "content/clock/clockpieces.h"
 
-#include "compiler/cardcontent.h"
-#include "compiler/bitplanes.h"
+#include "content/cardcontent.h"
+#include "content/bitplanes.h"
 #include "content/text/textareasupport.h"
 #include "shell/controlwindow.h"
 #include "shell/ledparameterset.h"

@@ -4,7 +4,7 @@
 #include <span>
 
 
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"

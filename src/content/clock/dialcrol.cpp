@@ -6,8 +6,8 @@
 
 #include <QStringList>
 
-#include "compiler/cardcontent.h"
-#include "compiler/bitplanes.h"
+#include "content/cardcontent.h"
+#include "content/bitplanes.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"

@@ -1,6 +1,6 @@
 #include "content/clock/zqcrol.h"
 
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"

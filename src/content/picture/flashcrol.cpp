@@ -8,11 +8,11 @@
 
 #include <QFile>
 
-#include "compiler/cardcontent.h"
-#include "compiler/pacer.h"
+#include "content/cardcontent.h"
+#include "content/pacer.h"
 #include "content/picture/itemhost.h"
 #include "content/picture/itempages.h"
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 #include "effects/previewplayer.h"
 #include "effects/effectclock.h"
 #include "effects/framesink.h"

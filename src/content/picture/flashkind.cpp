@@ -2,7 +2,7 @@
 #include <QDir>
 
 #include "platform/costbudget.h"
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "content/areakind.h"
 #include "content/picture/flashcrol.h"
 #include "content/picture/flashpanechanges.h"

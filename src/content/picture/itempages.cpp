@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 #include "content/text/textareasupport.h"
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"

@@ -7,7 +7,7 @@
 
 #include <QDateTime>
 
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "content/picture/itemhost.h"
 #include "content/text/textareasupport.h"
 #include "effects/effectrandom.h"

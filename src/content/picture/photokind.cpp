@@ -1,5 +1,5 @@
 // The picture-text kind.
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "content/areakind.h"
 #include "content/picture/photocrol.h"
 #include "content/picture/photopanechanges.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "compiler/bitplanes.h"
-#include "compiler/cardcontent.h"
+#include "content/bitplanes.h"
+#include "content/cardcontent.h"
 #include "content/text/pagepictures.h"
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"

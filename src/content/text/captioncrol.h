@@ -11,7 +11,7 @@
 
 #include "content/text/pagememo.h"
 #include "effects/effectsettings.h"
-#include "effects/previewstate.h"
+#include "content/previewstate.h"
 #include "content/text/textareasupport.h"
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"

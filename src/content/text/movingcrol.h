@@ -9,7 +9,7 @@
 
 #include "content/text/pagememo.h"
 #include "effects/effectsettings.h"
-#include "effects/previewstate.h"
+#include "content/previewstate.h"
 #include "content/text/textlook.h"
 #include "platform/costbudget.h"
 #include "platform/font.h"

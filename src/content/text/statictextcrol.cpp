@@ -8,7 +8,7 @@
 
 #include <QFile>
 
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 #include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/effectclock.h"

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "effects/previewstate.h"
+#include "content/previewstate.h"
 #include "content/text/textlook.h"
 #include "platform/bitmap.h"
 #include "platform/painter.h"

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "compiler/cardcontent.h"
+#include "content/cardcontent.h"
 #include "effects/effectsettings.h"
 #include "shell/controlwindow.h"
 

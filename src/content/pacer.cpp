@@ -1,4 +1,4 @@
-#include "compiler/pacer.h"
+#include "content/pacer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

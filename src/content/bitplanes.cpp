@@ -1,4 +1,4 @@
-#include "compiler/bitplanes.h"
+#include "content/bitplanes.h"
 
 #include "platform/intmath.h"
 #include "shell/ledparameterset.h"

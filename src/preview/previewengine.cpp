@@ -1,4 +1,4 @@
-#include "effects/previewengine.h"
+#include "preview/previewengine.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "effects/previewstate.h"
+#include "content/previewstate.h"
 
 #include "effects/previewplayer.h"
 
