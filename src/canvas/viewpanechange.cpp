@@ -146,9 +146,11 @@ void CKORVAView::RunPaneSteps(const AreaKind& pane, CControlWindow& area, int co
 
 void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& copy)
 {
-    // Only the panes that send changes have codes.
+    // Only the panes that send changes have codes. One that arrives while an open
+    // replaces the project was meant for an area of the project replaced, not for
+    // the new area of the same key.
     const AreaKind* pane = AreaKindOfPaneMessage(message);
-    if (!pane || pane->paneNameCode == 0)
+    if (!pane || pane->paneNameCode == 0 || Opening())
         return;
     // A copy whose object is gone (deleted, or the project reset) changes nothing.
     CControlWindow* area = nullptr;
@@ -235,7 +237,7 @@ void CKORVAView::ShowPaneArea(CControlWindow& area)
 
 void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
 {
-    CLEDView* program = FindProgram(copy.Key);
+    CLEDView* program = Opening() ? nullptr : FindProgram(copy.Key);
     if (!program)
         return;
     PaintBatch batch(*this);

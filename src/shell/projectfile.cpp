@@ -275,6 +275,11 @@ private:
 
 bool ProjectModel::LoadProject(Archive& ar)
 {
+    struct OpeningScope {
+        bool& opening;
+        bool was = std::exchange(opening, true);
+        ~OpeningScope() { opening = was; }
+    } opening{opening_};
     HeldMessages messages(dialogs_);
     // The open project, set aside while the file is read and rebuilt, and given back
     // when the open does not end well.

@@ -190,6 +190,9 @@ public:
     // While an open rebuilds the areas it read (some of it on other threads), the canvas
     // draws nothing of the project: a repaint asked for meanwhile waits for its end.
     bool DrawingHeld() const { return drawingHeld_; }
+    // While an open replaces the project: what a pane hands over meanwhile (a typed
+    // value as its field loses the focus) addressed the project being replaced.
+    bool Opening() const { return opening_; }
     // Cuts an area text to MaxAreaTextBytes at a whole character; true when it did.
     static bool CapAreaText(QString& text);
 
@@ -310,6 +313,7 @@ private:
     // Where the next reset puts the project instead of freeing it (an open under way).
     ProjectModel* setAside_ = nullptr;
     bool drawingHeld_ = false;
+    bool opening_ = false;
 };
 
 } // namespace korva

@@ -127,6 +127,39 @@ TEST(CanvasWindow, APaneEditLeavesTheAreaFramedOnTop)
     }
 }
 
+// A left-out area the pane makes small enough is drawn at once, framed, with its
+// size in the tree.
+TEST(CanvasWindow, ALeftOutAreaBroughtBackByItsPaneShowsAtOnce)
+{
+    UiTexts().SetBuiltinTexts();
+    ViewRig maker(512, 256);
+    for (int i = 0; i < 2; ++i) {
+        CControlWindow* area = maker.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        area->Width = 512;
+        area->Height = 256;
+    }
+    const QString path = maker.dir.filePath(QStringLiteral("two.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    const WindowBudgetScope budget(std::int64_t(512) * 256 * 4 * 3 / 2);
+    ViewRig open(512, 256, false);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    CControlWindow& left = *open.view->AreaSlot(KindStaticText).At(1);
+    ASSERT_TRUE(left.CostLeftOut);
+    SelectInTree(*open.view, left);
+    const int code = AreaKindOf(KindStaticText)->paneNameCode;
+    MoveByPane(*open.view, left, {64, 64});
+    WindowPaneChange(*open.view, left, code + 3, [](CControlWindow& c) { c.Width = 64; });
+    WindowPaneChange(*open.view, left, code + 4, [](CControlWindow& c) { c.Height = 32; });
+    ASSERT_FALSE(left.CostLeftOut);
+    const Bitmap& surface = open.view->Surface;
+    EXPECT_EQ(surface.GetPixel(left.ScreenPos.x() - 1, left.ScreenPos.y() + 16), SelectionColour);
+    EXPECT_EQ(surface.GetPixel(left.ScreenPos.x() + 32, left.ScreenPos.y() + 32), SelectionColour);
+    const TreeFrame::Node* node = open.frame.NodeOf(left.Key);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text, SizeLabel(left.Name, left.DataSize));
+}
+
 // The tree and the canvas name a left-out area with its mark in the language shown,
 // the same for every kind, without a size; a compile and a preview name every one.
 TEST(CanvasWindow, EveryLeftOutAreaIsNamedAlikeEverywhere)

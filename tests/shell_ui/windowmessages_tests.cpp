@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -28,6 +29,7 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
+#include "content/clock/ui/clockpane.h"
 #include "support/scripteddialogs.h"
 #include "texts/messageslots.h"
 #include "uitestsupport.h"
@@ -383,6 +385,51 @@ TEST(FileDialogDates, ReadInATraditionalChineseLocale)
     const QString said = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("shown: 2024/5/6 下午1:41"))) << said.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A width typed into a dial's pane, its field still holding the focus, when a project
+// with an area of the same key is opened: the field hands the value over as it loses
+// the focus during the open. It was meant for the area replaced: the opened area keeps
+// its width and the project stays as its file.
+TEST_F(WindowMessages, AValueTypedBeforeAnOpenStaysWithTheProjectReplaced)
+{
+    Start(nullptr);
+    BoxLook boxes;
+    SaveLargeProject(3, 4);
+    CControlWindow* dial = view->AddAreaOfKind(KindDial);
+    ASSERT_NE(dial, nullptr);
+    const int width = dial->Width;
+    const QString key = dial->Key;
+    const QString path = folder.dir.filePath(QStringLiteral("dial.ZQ"));
+    ASSERT_TRUE(view->SaveProjectTo(path));
+    boxes.seen.clear();
+    auto* pane = dynamic_cast<CClockPane*>(frame->DialPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    // The field as a user reaches it: the window active, a click into it, typing.
+    struct Fields : CClockPane {
+        using CClockPane::WidthEdit;
+    };
+    QLineEdit* edit = static_cast<Fields*>(pane)->WidthEdit();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::number(width * 2));
+
+    // Opened with a word to tell (the areas left out).
+    const MessageBudgetScope budget(1 << 20);
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    EXPECT_EQ(boxes.seen.size(), 1u);
+    const CControlWindow* opened = view->FindArea(key);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Width, width);
+    EXPECT_FALSE(view->Modified);
 }
 
 } // namespace
