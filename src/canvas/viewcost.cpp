@@ -167,7 +167,9 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
                 return false;
         }
     }
-    candidate.CostLeftOut = !verdict.Counted;
+    // A counted area stays counted here: the settling below lets go of what it holds
+    // when the count leaves it out.
+    candidate.CostLeftOut = area && !area->CostLeftOut ? false : !verdict.Counted;
     if (area && edit.Kind->assign)
         edit.Kind->assign(*area, candidate);
     // What it freed goes to the areas left out before any other, as at the next open

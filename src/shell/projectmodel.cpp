@@ -146,9 +146,10 @@ ProjectModel::CostVerdict ProjectModel::JudgeArea(const CControlWindow* live, co
     if (counted && !count.LeavesCounted(*this))
         return {true, true, leavesOut};
     // Smaller, renamed or the same: never refused, whatever the project holds; what
-    // it frees goes first to the areas left out before the ones it would leave out.
-    if (live && counted && CountedCost(live).With(AreaCost(kind, candidate)) <= ProjectCost())
-        return {true, true, leavesOut};
+    // it frees goes first to the areas left out before the ones it would leave out,
+    // and the area itself is left out where the next open would leave it out.
+    if (live && CountedCost(live).With(AreaCost(kind, candidate)) <= ProjectCost())
+        return {true, counted, leavesOut || !counted};
     return {false, true, leavesOut};
 }
 

@@ -282,7 +282,8 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
 
 // A project past the budget, as a larger budget let it be made: every edit that does
 // not raise its cost is taken without a word, an animation's frames made within what
-// its record was counted for; an edit that raises the cost is refused.
+// its record was counted for; an area the next open would leave out is left out once
+// edited; an edit that raises the cost of a counted area past what is left is refused.
 TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
 {
     ViewRig rig(2048, 1024);
@@ -324,8 +325,8 @@ TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
          [&] { return flash->Name == QStringLiteral("moving") && flash->FrameCount() == 16; }},
         {"the animation smaller: its frames made again", true, [&] { PaneSize(*rig.view, *flash, 128, 64); },
          [&] { return flash->Width == 128 && flash->Height == 64 && flash->FrameCount() == 16; }},
-        {"the static text wider", false, [&] { PaneSize(*rig.view, *text, 1024, 512); },
-         [&] { return text->Width == 1024; }},
+        {"the animation wider than what is left", false, [&] { PaneSize(*rig.view, *flash, 2048, 64); },
+         [&] { return flash->Width == 2048; }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
@@ -336,7 +337,9 @@ TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
         EXPECT_EQ(rig.dialogs.shown.size(), said + (edit.taken ? 0 : 1));
         EXPECT_LE(rig.view->ProjectCost(), before);
     }
-    EXPECT_FALSE(text->CostLeftOut);
+    // The static text alone passes the budget: the next open leaves it out, and so
+    // does the editor once it is edited.
+    EXPECT_TRUE(text->CostLeftOut);
     EXPECT_FALSE(flash->CostLeftOut);
 }
 
