@@ -57,8 +57,9 @@ public:
     void ReleasePages() override;
 
     // Reads the file named by FileName into the record: its bytes, and total frames
-    // and frames to use become the number of frames its blocks hold. Nothing is
-    // decoded. The message for a file too large or not a GIF is handed back.
+    // and frames to use become the number of frames a decode reads whole, as a scan
+    // finds them. No pixel is kept. The message for a file too large or not a GIF is
+    // handed back.
     QString ReadGifFile();
     // Keeps the frames of the record at the inner box's size, decoding them when it
     // holds none such (frames a decode cut short are none such), with the windows
@@ -92,7 +93,7 @@ public:
     // Bytes the area holds: its frames as kept and the GIF's bytes.
     std::int64_t HeldBytes() const;
     // What the record declares: the GIF's bytes, and its frames kept at the inner box
-    // as a scan of its blocks finds them (one part for every area of the same bytes at
+    // as a scan of its codes finds them (one part for every area of the same bytes at
     // the same box).
     void Cost(CostParts& parts) const;
     // The scan of the record's bytes.
