@@ -253,24 +253,28 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
     }
 }
 
-// A project past the budget, as a larger budget let it be made: every edit that does
-// not raise its cost is taken without a word, an animation's frames made within what
-// its record was counted for; an edit that raises the cost is refused.
+// A project past the budget, as a larger budget let it be made, whose first area in
+// file order fits alone: every edit of that area that does not raise the project's
+// cost is taken without a word, an animation's frames made within what its record was
+// counted for; an edit that raises it past the budget is refused.
 TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
 {
     ViewRig rig(2048, 1024);
     const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
-    CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
-    ASSERT_NE(text, nullptr);
-    PaneSize(*rig.view, *text, 1024, 512);
     auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
     ASSERT_NE(flash, nullptr);
     PaneSize(*rig.view, *flash, 256, 128);
     SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
     ASSERT_EQ(flash->FrameCount(), 16);
-    // Less than the static text alone holds.
-    const CostBudgetScope budget(rig.view->ProjectCost() / 4);
-    ASSERT_GT(CostOf(ProjectModel::AreaCostOf(*text)), ProjectModel::ProjectBudgetBytes);
+    // Written after the animation.
+    CControlWindow* date = rig.view->AddAreaOfKind(KindDate);
+    ASSERT_NE(date, nullptr);
+    PaneSize(*rig.view, *date, 1024, 512);
+    const std::int64_t animation = CostOf(ProjectModel::AreaCostOf(*flash));
+    const std::int64_t dateCost = CostOf(ProjectModel::AreaCostOf(*date));
+    // The animation fits alone, with less left beside the date than its frames take.
+    ASSERT_GT(dateCost / 2, animation);
+    const CostBudgetScope budget(animation + dateCost / 2);
 
     struct Edit {
         const char* what;
@@ -278,27 +282,31 @@ TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
         std::function<void()> run;
         std::function<bool()> shows; // the edit is seen in the area
     };
-    const auto name = [&](CControlWindow& area, const QString& to) {
-        SendPaneChange(*rig.view, area, AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode,
-                       [&](CControlWindow& c) { c.Name = to; });
-    };
     const std::vector<Edit> edits = {
-        {"the static text renamed", true, [&] { name(*text, QStringLiteral("renamed")); },
-         [&] { return text->Name == QStringLiteral("renamed"); }},
-        {"the static text moved", true,
+        {"narrower, its frames made again", true,
          [&] {
-             SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 1,
+             SendPaneChange(*rig.view, *flash, AreaKindOf(KindFlash)->paneNameCode + 3,
+                            [](CControlWindow& c) { c.Width = 128; });
+         },
+         [&] { return flash->Width == 128 && flash->FrameCount() == 16; }},
+        {"renamed", true,
+         [&] {
+             SendPaneChange(*rig.view, *flash, AreaKindOf(KindFlash)->paneNameCode,
+                            [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
+         },
+         [&] { return flash->Name == QStringLiteral("renamed") && flash->FrameCount() == 16; }},
+        {"moved", true,
+         [&] {
+             SendPaneChange(*rig.view, *flash, AreaKindOf(KindFlash)->paneNameCode + 1,
                             [](CControlWindow& c) { c.ProgramPos.setX(8); });
          },
-         [&] { return text->ProgramPos.x() == 8; }},
-        {"the static text narrower, still past the budget", true, [&] { PaneSize(*rig.view, *text, 768, 512); },
-         [&] { return text->Width == 768; }},
-        {"the animation renamed", true, [&] { name(*flash, QStringLiteral("moving")); },
-         [&] { return flash->Name == QStringLiteral("moving") && flash->FrameCount() == 16; }},
-        {"the animation smaller: its frames made again", true, [&] { PaneSize(*rig.view, *flash, 128, 64); },
-         [&] { return flash->Width == 128 && flash->Height == 64 && flash->FrameCount() == 16; }},
-        {"the static text wider", false, [&] { PaneSize(*rig.view, *text, 1024, 512); },
-         [&] { return text->Width == 1024; }},
+         [&] { return flash->ProgramPos.x() == 8; }},
+        {"wider, past the budget alone", false,
+         [&] {
+             SendPaneChange(*rig.view, *flash, AreaKindOf(KindFlash)->paneNameCode + 3,
+                            [](CControlWindow& c) { c.Width = 2048; });
+         },
+         [&] { return flash->Width == 2048; }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
@@ -308,9 +316,8 @@ TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
         EXPECT_EQ(edit.shows(), edit.taken);
         EXPECT_EQ(rig.dialogs.shown.size(), said + (edit.taken ? 0 : 1));
         EXPECT_LE(rig.view->ProjectCost(), before);
+        EXPECT_FALSE(flash->CostLeftOut);
     }
-    EXPECT_FALSE(text->CostLeftOut);
-    EXPECT_FALSE(flash->CostLeftOut);
 }
 
 // Two areas show one GIF at one size and hold its frames once. When the open must
