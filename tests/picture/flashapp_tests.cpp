@@ -241,9 +241,9 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     ASSERT_NO_FATAL_FAILURE(AddScriptedArea(area, pane));
     const QString tel = area->FileName;
     const auto telFrames = area->Pictures();
-    // Many smaller frames rather than a few huge ones: the first is read long before
-    // the decode's time limit, however busy the machine.
-    const QByteArray longGif = flashkit::LongGif(4096, 4096, 16);
+    // The decode waits at the gate until the test lets it go: its length need not
+    // outlast anything.
+    const QByteArray longGif = flashkit::LongGif(1024, 1024, 16);
     const QString chosen = Write(QStringLiteral("long.gif"), longGif);
     test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral("long.gif")); });
     // The long file's frames, once a decode of them has ended and someone holds them.
@@ -326,7 +326,7 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
     CFlashpro* pane = nullptr;
     ASSERT_NO_FATAL_FAILURE(AddScriptedArea(area, pane));
     const QString tel = area->FileName;
-    const QByteArray longGif = flashkit::LongGif(4096, 4096, 16);
+    const QByteArray longGif = flashkit::LongGif(1024, 1024, 16);
     dialogs.fileAnswers.push_back(Write(QStringLiteral("long.gif"), longGif));
     // The decode begins once the wait has ended it: only the end stops it.
     test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral("long.gif")); });
