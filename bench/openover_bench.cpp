@@ -28,9 +28,9 @@ using namespace korva;
 
 namespace {
 
-// A project of one program with `areas` static texts of side x side, their texts
+// A project of one program with `areas` areas of `kind` of side x side, their texts
 // changed by `variant`, and `flashes` animations of 1024 x 512 (40 frames each).
-bool WriteLargeProject(const QString& path, int areas, int side, int flashes, int variant)
+bool WriteLargeProject(const QString& path, int kind, int areas, int side, int flashes, int variant)
 {
     ScriptedDialogs dialogs;
     CKORVAView source(&dialogs, nullptr);
@@ -50,7 +50,7 @@ bool WriteLargeProject(const QString& path, int areas, int side, int flashes, in
         static_cast<CFlashCrol*>(area)->FileName = gif;
     }
     for (int i = 0; i < areas; ++i) {
-        CControlWindow* area = source.AddAreaOfKind(KindStaticText);
+        CControlWindow* area = source.AddAreaOfKind(kind);
         if (!area)
             return false;
         area->Width = side;
@@ -66,6 +66,7 @@ void BM_OpenOverOpen(benchmark::State& state)
     const int areas = int(state.range(0));
     const int side = int(state.range(1));
     const int flashes = int(state.range(2));
+    const int kind = int(state.range(3));
     QTemporaryDir dir;
     QString a = dir.filePath(QStringLiteral("a.ZQ"));
     QString b = dir.filePath(QStringLiteral("b.ZQ"));
@@ -74,7 +75,7 @@ void BM_OpenOverOpen(benchmark::State& state)
     if (given.size() == 2) {
         a = given[0];
         b = given[1];
-    } else if (!WriteLargeProject(a, areas, side, flashes, 0) || !WriteLargeProject(b, areas, side, flashes, 1)) {
+    } else if (!WriteLargeProject(a, kind, areas, side, flashes, 0) || !WriteLargeProject(b, kind, areas, side, flashes, 1)) {
         state.SkipWithError("the projects were not written");
         return;
     }
@@ -114,4 +115,8 @@ void BM_OpenOverOpen(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenOverOpen)->Args({8, 4096, 0})->Args({8, 2048, 0})->Args({4, 2048, 4})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOverOpen)->Args({8, 4096, 0, KindStaticText})
+    ->Args({8, 2048, 0, KindStaticText})
+    ->Args({4, 2048, 4, KindStaticText})
+    ->Args({8, 2048, 0, KindDate})
+    ->Args({8, 2048, 0, KindDial})->Iterations(1)->Unit(benchmark::kMillisecond);

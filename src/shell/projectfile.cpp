@@ -369,6 +369,9 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
             area->ReleasePages();
             area->ReleaseFrameBitmaps();
         }
+    // What they held goes back to the system before the file's project is built, which
+    // the C library's pools would otherwise leave beside it.
+    ReturnFreedMemory();
     ProjectPath = openedPath;
 
     // Everything else goes into a staging project; the project changes only when the
