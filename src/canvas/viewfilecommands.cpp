@@ -155,21 +155,32 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
         return false;
     }
     const QString previousPath = ProjectPath;
+    const QString previousPlayFile = PlayFileText;
+    const auto putBack = [&] {
+        ProjectPath = previousPath;
+        PlayFileText = previousPlayFile;
+        ShowWindowTitle();
+    };
     ProjectPath = path;
     bool loaded = false;
-    {
+    try {
         Archive ar(&file, Archive::Mode::Load, QFileInfo(path).fileName());
-        loaded = LoadProject(ar);
+        // The last steps of the open: what fails here brings the old project back too.
+        loaded = LoadProject(ar, [&] {
+            PlayFileText = path;
+            ShowWindowTitle();
+            // The opened project is drawn whole, every page in place.
+            RepaintCanvasNow();
+            AddRecentFile(path);
+        });
+    } catch (...) {
+        putBack();
+        throw;
     }
     if (!loaded) {
-        ProjectPath = previousPath;
+        putBack();
         return false;
     }
-    PlayFileText = path;
-    AddRecentFile(path);
-    ShowWindowTitle();
-    // The opened project is drawn whole, every page in place.
-    RepaintCanvasNow();
     return true;
 }
 

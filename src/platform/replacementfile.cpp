@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,6 +48,26 @@ public:
 private:
     int fd_;
 };
+
+// The name of a save's file up to its six letters. A target whose name leaves no room
+// for the 18 bytes added gives its first bytes (cut at a character's start) and a digest
+// of its whole name instead, so the name fits and stays the target's own.
+QByteArray SaveTempPrefix(int dir, const QByteArray& targetName)
+{
+    static constexpr char kSaveMark[] = ".korva-save-";
+    const qsizetype markLength = qsizetype(sizeof kSaveMark) - 1;
+    // vfat counts characters up to 255 and reports more: bytes up to 255 fit either way.
+    long nameMax = ::fpathconf(dir, _PC_NAME_MAX);
+    if (nameMax <= 0 || nameMax > 255)
+        nameMax = 255;
+    if (targetName.size() + markLength + kSaveRandomLength <= nameMax)
+        return targetName + kSaveMark;
+    const QByteArray digest = QCryptographicHash::hash(targetName, QCryptographicHash::Sha1).toHex().left(8);
+    qsizetype keep = nameMax - markLength - kSaveRandomLength - 1 - digest.size();
+    while (keep > 0 && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return targetName.left(keep) + '~' + digest + kSaveMark;
+}
 
 bool IsSaveTempName(const char* name, const QByteArray& prefix)
 {
@@ -186,10 +207,10 @@ bool ReplacementFile::Create(const QString& target, TempFile form, mode_t mode)
     error_.clear();
     const QFileInfo targetInfo(target);
     targetName_ = QFile::encodeName(targetInfo.fileName());
-    prefix_ = targetName_ + ".korva-save-";
     dir_ = ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_ < 0)
         return Fail(errno);
+    prefix_ = SaveTempPrefix(dir_, targetName_);
     RemoveStaleSaveTemps(dir_, prefix_);
 
     // Unnamed first: a save killed half way leaves nothing. File systems without

@@ -10,7 +10,8 @@ namespace korva {
 // How the new file is held until it takes the target's name.
 enum class TempFile {
     Unnamed, // a file without a name where the file system has them; else Named
-    Named,   // beside the target as "<target name>.korva-save-<six letters or digits>"
+    Named,   // beside the target as "<target name>.korva-save-<six letters or digits>"; a
+             // name too long for that gives its first bytes, "~" and 8 hex digits of a digest
 };
 
 // The new file of a save, beside its target, that takes the target's name only once it

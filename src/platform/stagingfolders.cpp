@@ -1,6 +1,7 @@
 #include "platform/stagingfolders.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -28,12 +29,26 @@ void RemoveStagingWhenStale(int parent, const QByteArray& name, pid_t pid)
         return;
     struct stat st {};
     bool stale = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid();
-    const int lock = stale ? ::openat(dir, kStagingLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (lock >= 0) {
-        struct stat lockSt {};
-        stale = ::fstat(lock, &lockSt) == 0 && S_ISREG(lockSt.st_mode) && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
-    } else if (stale) {
-        stale = errno == ENOENT;
+    int lock = -1;
+    while (stale) {
+        lock = ::openat(dir, kStagingLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (lock >= 0) {
+            struct stat lockSt {};
+            stale = ::fstat(lock, &lockSt) == 0 && S_ISREG(lockSt.st_mode) && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+            break;
+        }
+        if (errno != ENOENT) {
+            stale = false;
+            break;
+        }
+        // No lock yet: claimed by making it, so a run about to link its own fails to
+        // and makes another folder. Where the run was first, its lock is looked at.
+        lock = ::openat(dir, kStagingLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock >= 0) {
+            ::flock(lock, LOCK_EX | LOCK_NB);
+            break;
+        }
+        stale = errno == EEXIST;
     }
     // The name is removed only while it still names the folder that was emptied.
     struct stat now {};
@@ -84,6 +99,106 @@ bool EmptyFolderAt(int dir)
     }
     ::closedir(list);
     return whole;
+}
+
+namespace {
+
+// A locked file without a name in the folder open at `parent` (the staging folder's
+// lock before it is linked in); -1 where there are none or no locks.
+int LockedUnnamedFile(int parent)
+{
+    const int fd = ::openat(parent, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the unnamed file on fd the name `name` in `dir`; errno EEXIST when taken.
+bool LinkUnnamedLock(int fd, int dir, const char* name)
+{
+    if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // Without the right to link by descriptor, through /proc.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// One try: false when a clean-up claimed the folder first (it removes it).
+bool TryMakeStagingFolder(int parentFd, const QString& parent, const QString& prefix, qint64 pid, StagingFolder& made)
+{
+    int lock = LockedUnnamedFile(parentFd);
+    const auto dropLock = [&lock] {
+        if (lock >= 0)
+            ::close(lock);
+        lock = -1;
+    };
+    QByteArray name = QFile::encodeName(parent + QLatin1Char('/') + prefix + QString::number(pid)
+                                        + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(name.data())) { // mode 0700
+        dropLock();
+        return true;
+    }
+    const QString path = QFile::decodeName(name);
+    if (StagingFolderMadeWatch)
+        StagingFolderMadeWatch(path);
+    const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        const bool gone = errno == ENOENT; // a clean-up took it
+        dropLock();
+        return !gone;
+    }
+    if (lock >= 0 && !LinkUnnamedLock(lock, dir, kStagingLockName)) {
+        const bool claimed = errno == EEXIST;
+        dropLock();
+        if (claimed) {
+            ::close(dir);
+            return false;
+        }
+    }
+    if (lock < 0) {
+        // No unnamed file here: the lock file is made in the folder and locked at once.
+        lock = ::openat(dir, kStagingLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0) {
+            const bool claimed = errno == EEXIST;
+            ::close(dir);
+            if (!claimed)
+                ::rmdir(name.constData());
+            return !claimed;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            // A file system without locks: without its lock file the folder is judged
+            // by the pid in its name, as older builds' folders are.
+            ::unlinkat(dir, kStagingLockName, 0);
+            dropLock();
+        }
+    }
+    ::close(dir);
+    made.path = path;
+    made.lockFd = lock;
+    return true;
+}
+
+} // namespace
+
+StagingFolder MakeStagingFolder(const QString& parent, const QString& prefix, qint64 pid)
+{
+    StagingFolder made;
+    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return made;
+    // A folder a clean-up claimed is its to remove; a few more tries make another.
+    for (int attempt = 0; attempt < 8; ++attempt)
+        if (TryMakeStagingFolder(parentFd, parent, prefix, pid, made))
+            break;
+    ::close(parentFd);
+    return made;
 }
 
 void RemoveStaleStagingFolders(const QString& parent, const QString& prefix)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace korva {
@@ -10,10 +12,26 @@ namespace korva {
 // folder still under the staging name was left by a run killed before the rename.
 //
 // Removes this user's folders of the pattern in `parent` whose run is gone: the lock
-// can be taken (or there is none) and the process the name gives has ended, as the
-// run may not have taken its lock yet. What is inside goes too; a link is removed,
-// never followed, and a link under such a name is left alone.
+// can be taken, or there is none and the process the name gives has ended (a folder
+// of an older build, or one a run has not locked yet): the clean-up then claims it by
+// making its lock file first, so a run that links its lock in after that leaves the
+// folder to the clean-up. What is inside goes too; a link is removed, never followed,
+// and a link under such a name is left alone.
 void RemoveStaleStagingFolders(const QString& parent, const QString& prefix);
+
+// A run's staging folder and the lock it holds.
+struct StagingFolder {
+    QString path;    // empty when it could not be made
+    int lockFd = -1; // -1 on a file system without locks: the folder is judged by its pid
+};
+// Makes "<parent>/<prefix><pid>-<six letters or digits>" (mode 0700) with its lock
+// file, locked before it is linked into the folder: a clean-up that finds the folder
+// before its lock claims it, and another is made. Where no unnamed file can be made
+// the lock file is made in the folder and locked at once.
+StagingFolder MakeStagingFolder(const QString& parent, const QString& prefix, qint64 pid);
+// Told with the folder's path once it is made, before its lock is in it (tests run a
+// clean-up there).
+inline std::function<void(const QString&)> StagingFolderMadeWatch;
 
 // Empties the folder open at `dir` through descriptors only: a link is removed, never
 // followed. False when something stayed.

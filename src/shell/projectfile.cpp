@@ -3,6 +3,7 @@
 // refused, short or damaged file leaves the open project as it was.
 #include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include "platform/costbudget.h"
 #include "platform/loadcontext.h"
 #include "platform/dialogs.h"
+#include "platform/freedmemory.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/openprogress.h"
@@ -273,7 +275,7 @@ private:
 
 } // namespace
 
-bool ProjectModel::LoadProject(Archive& ar)
+bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
 {
     struct OpeningScope {
         bool& opening;
@@ -283,10 +285,10 @@ bool ProjectModel::LoadProject(Archive& ar)
     HeldMessages messages(dialogs_);
     // The open project, set aside while the file is read and rebuilt, and given back
     // when the open does not end well.
-    ProjectModel held;
+    auto heldProject = std::make_unique<ProjectModel>();
+    ProjectModel& held = *heldProject;
     bool setAside = false;
-    OpenOutcome outcome = OpenOutcome::Failed;
-    {
+    OpenOutcome outcome = GuardedOpenSteps(ar, [&] {
         LoadContext context;
         struct ContextScope {
             Archive& ar;
@@ -294,42 +296,71 @@ bool ProjectModel::LoadProject(Archive& ar)
         } contextScope{ar};
         ar.SetContext(&context);
         OpenProgressScope progress(openProgress_, ar);
-        outcome = OpenInto(ar, progress, held, setAside);
-    }
-    // Outside the open's window: the old project comes back from its records.
+        return OpenInto(ar, progress, held, setAside);
+    });
+    // A reset that threw before it moved the project left it where it was.
+    if (std::exchange(setAside_, nullptr) == &held)
+        setAside = false;
+    // Outside the open's window.
+    if (outcome == OpenOutcome::Opened && opened)
+        outcome = GuardedOpenSteps(ar, [&] {
+            if (OpenStageWatch)
+                OpenStageWatch(OpenStage::Opened);
+            opened();
+            return OpenOutcome::Opened;
+        });
+    // The old project comes back from its records.
     if (outcome != OpenOutcome::Opened && setAside)
         RestoreHeld(held);
+    // The project let go (the old one, or the one that failed) is given back to the
+    // system before anything else is asked of it.
+    heldProject.reset();
+    ReturnFreedMemory();
     messages.Release(outcome != OpenOutcome::Cancelled);
     return outcome == OpenOutcome::Opened;
 }
 
-std::optional<ProjectModel::OpenOutcome> ProjectModel::OpenStep(const Archive& ar, const std::function<void()>& step)
+ProjectModel::OpenOutcome ProjectModel::GuardedOpenSteps(const Archive& ar, const std::function<OpenOutcome()>& steps)
 {
-    // A damaged record or a cancel ends the open; the open project comes back.
+    // Whatever a step throws (a damaged record, a cancel, no memory, a thread that
+    // could not be made) ends the open; the open project comes back.
+    const auto tell = [this](const QString& text) {
+        try {
+            ShowError(text);
+        } catch (...) {
+            // Out of memory for the words: the open still ends.
+        }
+    };
+    const auto escaped = [](const char* reason) {
+        const QString why = reason ? QString::fromUtf8(reason).trimmed() : QString();
+        return why.isEmpty() ? UiTexts().Text(msg::ErrorEscapedNoReason) : UiTexts().Format(msg::ErrorEscaped, {why});
+    };
     try {
-        step();
+        return steps();
     } catch (const ArchiveException& e) {
-        ShowError(e.message());
-        return OpenOutcome::Failed;
+        tell(e.message());
     } catch (const std::bad_alloc&) {
-        ShowError(ProjectTooLargeMessage(ar.FileName()));
-        return OpenOutcome::Failed;
+        tell(ProjectTooLargeMessage(ar.FileName()));
     } catch (const OpenCancelled&) {
         return OpenOutcome::Cancelled;
+    } catch (const std::exception& e) {
+        tell(escaped(e.what()));
+    } catch (...) {
+        tell(escaped(nullptr));
     }
-    return std::nullopt;
+    return OpenOutcome::Failed;
 }
 
 ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held,
                                                  bool& setAside)
 {
+    const auto stage = [](OpenStage step) {
+        if (OpenStageWatch)
+            OpenStageWatch(step);
+    };
+    stage(OpenStage::Version);
     QString version;
-    try {
-        ar >> version;
-    } catch (const ArchiveException& e) {
-        ShowError(e.message());
-        return OpenOutcome::Failed;
-    }
+    ar >> version;
     if (!version.contains(QStringLiteral("Version:"))) {
         ProjectVersion = version;
         ShowError(UiTexts().Text(580));
@@ -345,14 +376,18 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     // The open project is set aside before the file's records are read, holding its
     // records alone, so an open over an open project holds about one project.
     const QString openedPath = ProjectPath;
+    setAside = true;
     setAside_ = &held;
     ResetProject();
-    setAside = true;
+    stage(OpenStage::SetAside);
     for (int kind = 1; kind < KindCount; ++kind)
         for (const auto& area : held.AreaSlot(kind).Array) {
             area->ReleasePages();
             area->ReleaseFrameBitmaps();
         }
+    // What they held goes back to the system before the file's project is built, which
+    // the C library's pools would otherwise leave beside it.
+    ReturnFreedMemory();
     ProjectPath = openedPath;
 
     // Everything else goes into a staging project; the project changes only when the
@@ -361,30 +396,30 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     staged.ProjectVersion = version;
     staged.LanguagePath = LanguagePath;
     int textsCut = 0;
-    if (const auto ended = OpenStep(ar, [&] { ReadRecords(ar, staged, fileVersion, textsCut); }))
-        return *ended;
+    stage(OpenStage::Records);
+    ReadRecords(ar, staged, fileVersion, textsCut);
     if (!CountersHold(staged)) {
         ShowError(ArchiveException::DamagedMessage(ar.FileName()));
         return OpenOutcome::Failed;
     }
 
     ProjectVersion = version;
+    stage(OpenStage::Language);
     if (fileVersion >= 260) {
         LanguagePath = staged.LanguagePath;
         ApplyProjectLanguage();
     }
+    stage(OpenStage::Take);
     TakeStaged(staged, openedPath, held.PlayFileText);
 
     QStringList leftOut;
-    if (const auto ended = OpenStep(ar, [&] { RebuildLoadedProject(progress, leftOut); }))
-        return *ended;
-    try {
-        ShowProjectTree(&progress);
-    } catch (const OpenCancelled&) {
-        return OpenOutcome::Cancelled;
-    }
+    stage(OpenStage::Rebuild);
+    RebuildLoadedProject(progress, leftOut);
+    stage(OpenStage::Tree);
+    ShowProjectTree(&progress);
 
     // The open is decided: what it found is told once its window has gone.
+    stage(OpenStage::Notes);
     for (int kind = 1; kind < KindCount; ++kind)
         for (const auto& area : AreaSlot(kind).Array)
             if (const QString note = area->TakeNote(); !note.isEmpty())

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/freedmemory.h"
 #include "shell/records.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -33,9 +34,12 @@ void ProjectModel::ResetProject()
     // An open keeps the project it replaces, whole, until the new one stands;
     // otherwise the old programs and areas are freed here (page bitmaps are shared
     // pointers owned by their objects, so each is released exactly once).
-    if (ProjectModel* aside = std::exchange(setAside_, nullptr))
+    ProjectModel* aside = std::exchange(setAside_, nullptr);
+    if (aside)
         aside->State() = std::move(State());
     State() = std::move(fresh);
+    if (!aside)
+        ReturnFreedMemory();
     PreviewRunning = false;
     sendMessage(MainFrame, UM_CLEARTREE, 0, 0);
 }

@@ -131,8 +131,14 @@ public:
     void StoreProject(Archive& ar);
     void StoreProject(Archive& ar, const QString& writtenPath);
     // Reads a project; the open project is replaced only when the whole file reads.
-    // Returns false (after telling the user) when the file is refused or damaged.
-    bool LoadProject(Archive& ar);
+    // Returns false (after telling the user) when the file is refused or damaged, or
+    // when any step (`opened` the last, run once the project stands and its window has
+    // gone) throws anything: the open project then comes back.
+    bool LoadProject(Archive& ar, const std::function<void()>& opened = {});
+    // The steps of an open, in order.
+    enum class OpenStage { Version, SetAside, Records, Language, Take, Rebuild, Tree, Notes, Opened };
+    // Told as an open enters each step (tests make a step fail there).
+    static inline std::function<void(OpenStage)> OpenStageWatch;
     // Bytes the project may hold for what its areas declare, while it is edited and
     // when it is opened alike (tests set a smaller figure).
     static inline std::int64_t ProjectBudgetBytes = CostBudget::ProjectBytes;
@@ -294,8 +300,8 @@ private:
     // aside into `held` first; how it ended.
     enum class OpenOutcome { Opened, Failed, Cancelled };
     OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside);
-    // Runs one step of an open; how the open ended when the step ended it.
-    std::optional<OpenOutcome> OpenStep(const Archive& ar, const std::function<void()>& step);
+    // Runs steps of an open; how the open ended when a step threw.
+    OpenOutcome GuardedOpenSteps(const Archive& ar, const std::function<OpenOutcome()>& steps);
     void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
     void TakeStaged(ProjectModel& staged, const QString& openedPath, const QString& playFile);
     static bool CountersHold(ProjectModel& staged);

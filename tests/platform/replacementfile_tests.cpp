@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/replacefile.h"
+#include "platform/replacementfile.h"
 #include "platform/safesave.h"
 
 namespace {
@@ -135,6 +136,83 @@ TEST(ReplacementFile, LeftoversOfKilledSavesGoAtTheNextSaveOfTheirTarget)
         EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(ReadReplaced(at("a.ZQ")), QByteArray("new"));
         EXPECT_EQ(ReadReplaced(at("elsewhere")), QByteArray("linked"));
+    }
+}
+
+// What a save killed before its rename leaves of a save to target: its file, held by
+// no one. Its name is the one the writer gives; empty when it could not be made.
+QString LeaveSaveLeftover(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QStringList before = FolderEntries(folder);
+    ReplacementFile file;
+    if (!file.Create(target, TempFile::Named, 0644))
+        return {};
+    for (const QString& entry : FolderEntries(folder)) {
+        if (before.contains(entry))
+            continue;
+        // Another name of the same pattern for the same file, which outlives the save.
+        const QString left = entry.chopped(6) + QStringLiteral("Left01");
+        const QByteArray from = QFile::encodeName(folder + QLatin1Char('/') + entry);
+        const QByteArray to = QFile::encodeName(folder + QLatin1Char('/') + left);
+        return ::link(from.constData(), to.constData()) == 0 ? left : QString();
+    }
+    return {};
+}
+
+// A name the file system takes is saved, up to its longest (255 bytes): the new file's
+// name stays within it. Another target whose name begins the same keeps its
+// leftovers; the target's own go at its next save.
+TEST(ReplacementFile, NamesUpToTheLongestAreSavedAndTheirLeftoversFound)
+{
+    const QChar wen(0x6587), zi(0x5B57);
+    struct NameCase {
+        const char* what;
+        QString name;
+        QString sibling; // differs only in its last character
+    };
+    const NameCase cases[] = {
+        {"237 bytes", QString(234, QLatin1Char('n')) + QStringLiteral(".ZQ"),
+         QString(234, QLatin1Char('n')) + QStringLiteral(".ZR")},
+        {"238 bytes", QString(235, QLatin1Char('n')) + QStringLiteral(".ZQ"),
+         QString(235, QLatin1Char('n')) + QStringLiteral(".ZR")},
+        {"255 bytes", QString(252, QLatin1Char('n')) + QStringLiteral(".ZQ"),
+         QString(252, QLatin1Char('n')) + QStringLiteral(".ZR")},
+        {"85 Chinese characters", QString(85, wen), QString(84, wen) + zi},
+        {"cut inside a character", QStringLiteral("a") + QString(84, wen), QStringLiteral("a") + QString(83, wen) + zi},
+    };
+    for (const NameCase& c : cases) {
+        for (const ReplacingWriter& writer : kReplacingWriters) {
+            SCOPED_TRACE(std::string(c.what) + ", " + writer.name);
+            QTemporaryDir dir;
+            const QString target = dir.filePath(c.name);
+            const QString sibling = dir.filePath(c.sibling);
+            const QString ownLeftover = LeaveSaveLeftover(target);
+            const QString siblingLeftover = LeaveSaveLeftover(sibling);
+            ASSERT_FALSE(ownLeftover.isEmpty());
+            ASSERT_FALSE(siblingLeftover.isEmpty());
+            ASSERT_NE(ownLeftover, siblingLeftover);
+            for (const QString& left : {ownLeftover, siblingLeftover}) {
+                EXPECT_LE(QFile::encodeName(left).size(), 255);
+                EXPECT_FALSE(left.contains(QChar::ReplacementCharacter)) << left.toStdString();
+            }
+
+            QString error;
+            ASSERT_TRUE(writer.write(target, "new", &error)) << error.toStdString();
+            EXPECT_EQ(ReadReplaced(target), QByteArray("new"));
+            QStringList expected{c.name, siblingLeftover};
+            expected.sort();
+            QStringList left = FolderEntries(dir.path());
+            left.sort();
+            EXPECT_EQ(left, expected);
+
+            ASSERT_TRUE(writer.write(sibling, "other", &error)) << error.toStdString();
+            expected = QStringList{c.name, c.sibling};
+            expected.sort();
+            left = FolderEntries(dir.path());
+            left.sort();
+            EXPECT_EQ(left, expected);
+        }
     }
 }
 

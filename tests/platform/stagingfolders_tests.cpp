@@ -1,8 +1,11 @@
 #include "platform/stagingfolders.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +126,57 @@ TEST(StagingFolders, OnlyThoseOfRunsThatAreGoneAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/.korva-lock")));
     for (const int fd : held)
         ::close(fd);
+}
+
+// A start in another pid namespace (its pid looks gone here) caught between making its
+// staging folder and locking it, while a start here cleans up: the clean-up either
+// removes that folder whole or claims it and leaves it for a later clean-up; the start
+// ends with a folder of its own, locked, that no clean-up takes.
+TEST(StagingFolders, AStartCaughtBeforeItsLockEndsWithALockedFolderOfItsOwn)
+{
+    const qint64 ended = EndedProcessId();
+    ASSERT_GT(ended, 0);
+    const QString prefix = QStringLiteral("korva-new-");
+    struct Meanwhile {
+        const char* what;
+        std::function<void(const QString& tmp, const QString& made)> run;
+    };
+    const Meanwhile meanwhile[] = {
+        {"a clean-up removes it",
+         [&](const QString& tmp, const QString&) { RemoveStaleStagingFolders(tmp, prefix); }},
+        {"a clean-up has claimed it",
+         [](const QString&, const QString& made) {
+             ASSERT_TRUE(MakeStagingFile(made + QStringLiteral("/.korva-lock"), QByteArray()));
+         }},
+    };
+    for (const Meanwhile& m : meanwhile) {
+        SCOPED_TRACE(m.what);
+        QTemporaryDir tmp;
+        QStringList caught;
+        StagingFolderMadeWatch = [&](const QString& made) {
+            if (caught.isEmpty())
+                m.run(tmp.path(), made);
+            caught << QFileInfo(made).fileName();
+        };
+        const StagingFolder made = MakeStagingFolder(tmp.path(), prefix, ended);
+        StagingFolderMadeWatch = {};
+        ASSERT_FALSE(made.path.isEmpty());
+        ASSERT_GE(made.lockFd, 0);
+        EXPECT_EQ(caught.size(), 2);
+        EXPECT_EQ(QFileInfo(made.path).fileName(), caught.value(1));
+        // Its lock file is the one it holds.
+        const QByteArray lock = QFile::encodeName(made.path + QStringLiteral("/.korva-lock"));
+        struct stat named {}, held {};
+        ASSERT_EQ(::lstat(lock.constData(), &named), 0);
+        ASSERT_EQ(::fstat(made.lockFd, &held), 0);
+        EXPECT_EQ(named.st_ino, held.st_ino);
+
+        // The next clean-up takes what was claimed and leaves the start's folder.
+        RemoveStaleStagingFolders(tmp.path(), prefix);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(made.path).fileName()});
+        ::close(made.lockFd);
+    }
 }
 
 } // namespace

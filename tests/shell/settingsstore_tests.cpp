@@ -1,4 +1,7 @@
+#include <memory>
+
 #include <QDirIterator>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -6,6 +9,7 @@
 
 #include "canvas/korvaview.h"
 #include "link/password.h"
+#include "platform/settingsstore.h"
 #include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 #include "recordingframe.h"
@@ -59,6 +63,59 @@ TEST(SettingsStore, OneFileWhateverTheLanguage)
     EXPECT_EQ(read.value(QStringLiteral("Recent File List")).toStringList(), QStringList{project});
     EXPECT_TRUE(read.value(QLatin1String(SettingsPassword::Key)).toString().startsWith(QStringLiteral("pbkdf2")));
     SettingsPassword().Reset();
+}
+
+// QSettings writes the store by way of "KORVA.conf.XXXXXX" under its lock file: what a
+// run killed in between left goes at the next run's first use, but not while another
+// run writes, nor anything but a plain file of that pattern.
+TEST(SettingsStore, WhatAKilledWriteLeftGoesAtTheNextRun)
+{
+    static QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QDir folder(config.filePath(QStringLiteral("KORVA")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const auto make = [&](const QString& name) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("[General]\n") > 0;
+    };
+    const QStringList leftovers{QStringLiteral("KORVA.conf.Ab12Cd"), QStringLiteral("KORVA.conf.zZ09xY")};
+    const QStringList others{QStringLiteral("KORVA.conf.Ab12C"),  QStringLiteral("KORVA.conf.Ab12Cde"),
+                             QStringLiteral("KORVA.conf.Ab-2Cd"), QStringLiteral("KORVA.confAb12Cd"),
+                             QStringLiteral("Other.conf.Ab12Cd"), QStringLiteral("xKORVA.conf.Ab12Cd")};
+    for (const QString& name : leftovers + others)
+        ASSERT_TRUE(make(name));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("KORVA.conf.Dir123")));
+    ASSERT_TRUE(make(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), folder.filePath(QStringLiteral("KORVA.conf.Lnk123"))));
+    const auto entries = [&] {
+        QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const QStringList before = entries();
+
+    // Another run writing the store holds its lock.
+    {
+        QLockFile writing(folder.filePath(QStringLiteral("KORVA.conf.lock")));
+        ASSERT_TRUE(writing.tryLock(0));
+        const QStringList held = entries();
+        auto store = std::make_unique<SettingsStore>();
+        EXPECT_EQ(entries(), held);
+        writing.unlock();
+        store.reset(); // its own write waits for the lock
+    }
+    ASSERT_EQ(entries().size(), before.size() + 1);
+    {
+        SettingsStore store;
+    }
+    QStringList expected = before;
+    for (const QString& gone : leftovers)
+        expected.removeAll(gone);
+    expected.append(QStringLiteral("KORVA.conf")); // the first use writes a value
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(QFile(folder.filePath(QStringLiteral("elsewhere"))).size(), 10);
 }
 
 // Recent files and tool names an older build kept in the file named by the title

@@ -35,48 +35,46 @@ constexpr qsizetype kMaxPlainNameBytes = 200;
 // pid namespace sharing the temporary folder looks gone by its pid).
 constexpr char kLockName[] = ".korva-lock";
 
-// This run's folder: made under a name no clean-up reads, locked, then given its
-// name, so a folder of that name is locked from its first moment.
+// This run's folder: made under the staging name, locked before a clean-up can find
+// it, then given its name, so a folder of that name is locked from its first moment.
 class RunFolder {
 public:
     RunFolder()
     {
         const QString temp = QDir::tempPath();
-        const QByteArray staging =
-            QFile::encodeName(temp + QStringLiteral("/korva-new-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
-        std::vector<char> name(staging.begin(), staging.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data())) // mode 0700
-            return;
-        const QString made = QFile::decodeName(name.data());
-        const QString suffix = made.right(6);
-        const QByteArray lock = QFile::encodeName(made + QLatin1Char('/') + QLatin1String(kLockName));
-        lockFd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (lockFd_ < 0) {
-            Drop(made);
-            return;
+        const qint64 pid = QCoreApplication::applicationPid();
+        for (int attempt = 0; attempt < 8 && path_.isEmpty(); ++attempt) {
+            // Locked before a clean-up can find it.
+            const StagingFolder made = MakeStagingFolder(temp, QStringLiteral("korva-new-"), pid);
+            if (made.path.isEmpty())
+                return;
+            lockFd_ = made.lockFd;
+            const QString suffix = made.path.right(6);
+            const QString path = temp + QStringLiteral("/korva-items-%1-%2").arg(pid).arg(suffix);
+            const QByteArray from = QFile::encodeName(made.path);
+            const QByteArray target = QFile::encodeName(path);
+            int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+            if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                // No such rename here: a plain one, onto no existing name.
+                struct stat st;
+                if (::lstat(target.constData(), &st) != 0 && errno == ENOENT)
+                    renamed = ::rename(from.constData(), target.constData());
+            }
+            if (renamed != 0) {
+                const bool taken = errno == ENOENT; // a clean-up took it: another is made
+                Drop(made.path);
+                if (taken)
+                    continue;
+                return;
+            }
+            // A clean-up that claimed it as this run linked its lock in may have taken
+            // the lock's name: a folder without its lock is not kept.
+            if (lockFd_ >= 0 && !LockNamedIn(path)) {
+                Drop(path);
+                continue;
+            }
+            path_ = path;
         }
-        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-            // A file system without locks: without its lock file the folder is judged
-            // by the pid in its name, as older builds' folders are.
-            ::unlink(lock.constData());
-            ::close(lockFd_);
-            lockFd_ = -1;
-        }
-        const QString path = temp + QStringLiteral("/korva-items-%1-%2").arg(QCoreApplication::applicationPid()).arg(suffix);
-        const QByteArray target = QFile::encodeName(path);
-        int renamed = ::renameat2(AT_FDCWD, name.data(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // No such rename here: a plain one, onto no existing name.
-            struct stat st;
-            if (::lstat(target.constData(), &st) != 0 && errno == ENOENT)
-                renamed = ::rename(name.data(), target.constData());
-        }
-        if (renamed != 0) {
-            Drop(made);
-            return;
-        }
-        path_ = path;
     }
     ~RunFolder()
     {
@@ -92,6 +90,13 @@ public:
     const QString& Path() const { return path_; }
 
 private:
+    bool LockNamedIn(const QString& folder) const
+    {
+        struct stat named {}, held {};
+        const QByteArray lock = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
+        return ::lstat(lock.constData(), &named) == 0 && ::fstat(lockFd_, &held) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino;
+    }
     void Drop(const QString& made)
     {
         QDir(made).removeRecursively();

@@ -29,6 +29,8 @@ void TGIFHeader::Assign(const TGIFHeader& source)
 
 int TGIFHeader::TableBits() const
 {
+    if (heldTableBits_ >= 0)
+        return heldTableBits_;
     int bits = colorMap_.BitsPerPixel();
     if (image_)
         for (const auto& frame : image_->Images())

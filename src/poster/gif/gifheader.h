@@ -33,6 +33,14 @@ public:
     void Prepare();
     // The bits the global table is written with (it covers every frame's table).
     int TableBits() const;
+    // While a save holds it, TableBits() is worked out once, not once per frame that
+    // asks (a save of n frames would look at n tables n times).
+    void HoldTableBits()
+    {
+        heldTableBits_ = -1;
+        heldTableBits_ = TableBits();
+    }
+    void ReleaseTableBits() { heldTableBits_ = -1; }
 
     int FormatVersion() const override;
     // Signature, version, screen descriptor, global table.
@@ -46,6 +54,7 @@ private:
     std::uint8_t background_ = 0;
     std::uint8_t aspect_ = 0;
     TGIFGlobalColorMap colorMap_;
+    int heldTableBits_ = -1;
 };
 
 } // namespace korva

@@ -213,6 +213,12 @@ void TGifPicture::SetPalette(const QVector<QRgb>& palette)
 void TGifPicture::SaveToStream(TGIFMemoryStream& stream)
 {
     Progress(TProgressStage::Starting, 0, QStringLiteral("Saving..."));
+    // Nothing a save does changes a frame's table.
+    header_.HoldTableBits();
+    struct Release {
+        TGIFHeader& header;
+        ~Release() { header.ReleaseTableBits(); }
+    } release{header_};
     try {
         header_.SaveToStream(stream);
         images_.SaveToStream(stream);

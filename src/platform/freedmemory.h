@@ -1,0 +1,10 @@
+#pragma once
+
+namespace korva {
+
+// Gives the memory the C library keeps after large frees back to the system: its
+// pools (one for each thread that allocated) otherwise hold a project let go, so the
+// next one would be held beside it. Called after a project is let go.
+void ReturnFreedMemory();
+
+} // namespace korva
