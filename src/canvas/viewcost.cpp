@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include <QBuffer>
+#include <QCryptographicHash>
+#include <QIODevice>
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
@@ -33,20 +34,43 @@ void CKORVAView::ReselectArea(CControlWindow& area)
     RefreshPane(area);
 }
 
+namespace {
+
+// A record written into a digest, never held whole: the record of an area left out
+// of an open may hold hundreds of MB of stored pages.
+class RecordDigestDevice : public QIODevice {
+public:
+    RecordDigestDevice() : hash_(QCryptographicHash::Sha256) { open(QIODevice::WriteOnly); }
+    QByteArray Digest() const { return hash_.result() + QByteArray::number(size_); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        hash_.addData(QByteArrayView(data, len));
+        size_ += len;
+        return len;
+    }
+
+private:
+    QCryptographicHash hash_;
+    qint64 size_ = 0;
+};
+
+} // namespace
+
 bool CKORVAView::SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const
 {
     if (!kind.serialize)
         return false;
     auto record = [&](CControlWindow& area) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        Archive ar(&buffer, Archive::Mode::Store);
+        RecordDigestDevice digest;
+        Archive ar(&digest, Archive::Mode::Store);
         if ((kind.flags & AreaKind::LeadingTextColour) && kind.textColour)
             ar << *kind.textColour(area);
         kind.serialize(area, ar, VersionNumber(CurrentVersionText()));
         ar.Close();
-        return bytes;
+        return digest.Digest();
     };
     try {
         return record(a) == record(b);
@@ -91,8 +115,12 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
         }
     }
     candidate.CostLeftOut = !verdict.Counted;
-    if (area && edit.Kind->assign)
+    if (area && edit.Kind->assign) {
         edit.Kind->assign(*area, candidate);
+        // What the candidate shared with the area's old record goes now, before the
+        // area draws what its new record asks for.
+        edit.Record.reset();
+    }
     return true;
 }
 

@@ -112,6 +112,39 @@ bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType
     return true;
 }
 
+QByteArray PageImage(const Bitmap& bitmap)
+{
+    QByteArray image = BitmapFileImage(bitmap);
+    if (!image.isEmpty())
+        image.append(QByteArray(kTrailingZeros, '\0'));
+    return image;
+}
+
+std::int64_t PageImageBytes(QSize page)
+{
+    const std::int64_t w = std::max(page.width(), 0);
+    const std::int64_t h = std::max(page.height(), 0);
+    return BitmapRowBytes24(int(w)) * h + BitmapFileHeaderSize + BitmapInfoHeaderSize + kTrailingZeros;
+}
+
+void StoreDrawnPages(PublishedPages& pages)
+{
+    const auto list = pages.Get();
+    if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return bool(p.PageBitmap); }))
+        return;
+    ItemPageList stored = *list;
+    for (PINGDATA& page : stored) {
+        if (!page.PageBitmap)
+            continue;
+        QByteArray image = PageImage(*page.PageBitmap);
+        if (image.isEmpty())
+            continue;
+        page.StoredImage = std::make_shared<const QByteArray>(std::move(image));
+        page.PageBitmap.reset();
+    }
+    pages.Publish(std::move(stored));
+}
+
 void StorePage(Archive& ar, const PINGDATA& page)
 {
     ar << page.Width << page.Height << page.EntryEffect << page.EntrySpeed << page.StayTime << page.EntryOn
@@ -184,21 +217,33 @@ void DrawStoredPage(PINGDATA& page)
     page.StoredImage.reset();
 }
 
-std::shared_ptr<const ItemPageList> DrawnStoredPages(const PublishedPages& pages)
+bool HoldsStoredPages(const PublishedPages& pages)
 {
     const auto list = pages.Get();
-    if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; }))
-        return nullptr;
-    auto drawn = std::make_shared<ItemPageList>(*list);
-    for (PINGDATA& page : *drawn)
-        DrawStoredPage(page);
-    return drawn;
+    return std::any_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; });
 }
 
 void DrawStoredPages(PublishedPages& pages)
 {
-    if (auto drawn = DrawnStoredPages(pages))
-        pages.Publish(std::move(drawn));
+    if (!HoldsStoredPages(pages))
+        return;
+    // Out of the list while drawn, so each stored image goes as its page is drawn;
+    // drawn or half drawn (a stop, no memory), it goes back however this ends.
+    struct PutBack {
+        PublishedPages& To;
+        ItemPageList Work;
+        ~PutBack()
+        {
+            try {
+                To.Publish(std::move(Work));
+            } catch (...) {
+            }
+        }
+    };
+    PutBack back{pages, *pages.Get()};
+    pages.Publish(ItemPageList{});
+    for (PINGDATA& page : back.Work)
+        DrawStoredPage(page);
 }
 
 std::int64_t PageListBytes(const ItemPageList& pages)
