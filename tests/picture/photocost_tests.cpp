@@ -292,11 +292,23 @@ TEST(PhotoCost, AReopenedItemDrawsTheSameCardAfterASettingSetToItsOwnValue)
     }
 }
 
+void PhotoLeftOutSavesWhatItRead(QSize size);
+
 // An area an open leaves out holds its record as read, and a save writes that record
-// back byte for byte, a picture item's file size field included.
+// back byte for byte, a picture item's file size field included; pages of a megabyte
+// and more, which wait in the item folder, too. Opened where it fits, the same file
+// shows what the editor showed.
 TEST(PhotoCost, AnAreaLeftOutSavesWhatItRead)
 {
-    Rig rig(64, 32);
+    for (const QSize size : {QSize(64, 32), QSize(720, 500)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        PhotoLeftOutSavesWhatItRead(size);
+    }
+}
+
+void PhotoLeftOutSavesWhatItRead(QSize size)
+{
+    Rig rig(size.width(), size.height());
     rig.AddCaption(QStringLiteral("字幕1"), PhotoWords(4));
     rig.AddText(QStringLiteral("文本1"), PhotoWords(4));
     rig.AddPicture(QStringLiteral("图像1"), LedRed);
@@ -322,6 +334,18 @@ TEST(PhotoCost, AnAreaLeftOutSavesWhatItRead)
     EXPECT_EQ(written.size(), read.size());
     EXPECT_EQ(first, std::min(read.size(), written.size())) << read.mid(first - 16, 48).toHex().toStdString() << "\n"
                                                             << written.mid(first - 16, 48).toHex().toStdString();
+
+    ProjectModel::ProjectBudgetBytes = CostBudget::ProjectBytes;
+    Rig whole;
+    ASSERT_TRUE(whole.view->OpenProjectFrom(path));
+    whole.area = OpenedPhotoArea(whole);
+    ASSERT_NE(whole.area, nullptr);
+    EXPECT_FALSE(whole.area->CostLeftOut);
+    for (const QString& name : rig.area->PlayOrder) {
+        rig.Select(name);
+        whole.Select(name);
+        EXPECT_TRUE(SameImage(rig.Shown(), whole.Shown())) << name.toStdString();
+    }
 }
 
 // A picture item keeps its page's image, not its file: a file far past the budget is

@@ -1,9 +1,17 @@
 #include "content/picture/itempages.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QTemporaryFile>
+
 #include "compiler/bitplanes.h"
+#include "content/picture/itemfiles.h"
 #include "content/text/textareasupport.h"
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
@@ -26,6 +34,107 @@ constexpr int kTrailingZeros = 14;
 {
     throw ArchiveException(ArchiveException::Cause::BadFormat,
                            ArchiveException::MessageFor(ArchiveException::Cause::EndOfFile, ar.FileName()));
+}
+
+// Stored images an open reads from this size on go to a file of the private item
+// folder, mapped: an area the open leaves out holds its record without it in memory,
+// and a drawn page's image is touched once, while it is drawn.
+constexpr qint64 kSpillBytes = qint64(1) << 20;
+constexpr qint64 kSpillChunk = qint64(4) << 20;
+
+// The mapped images, so a save can let each go from memory once written.
+std::mutex& SpilledLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::set<const char*>& Spilled()
+{
+    static std::set<const char*> spilled;
+    return spilled;
+}
+
+bool IsSpilled(const QByteArray& bytes)
+{
+    const std::lock_guard lock(SpilledLock());
+    return Spilled().count(bytes.constData()) > 0;
+}
+
+// n bytes of the archive into a mapped file of the item folder; none, with nothing
+// read, when no file can be made (the caller reads them into memory). What was read
+// before a write failed is read back into memory with the rest.
+std::shared_ptr<const QByteArray> SpillImage(Archive& ar, qint64 n)
+{
+    const QString folder = ItemFolder();
+    if (folder.isEmpty())
+        return nullptr;
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.page-XXXXXX"));
+    if (!file->open())
+        return nullptr;
+    QByteArray chunk;
+    QByteArray memory;
+    bool spilling = true;
+    for (qint64 done = 0; done < n;) {
+        const qint64 size = std::min(n - done, kSpillChunk);
+        chunk.resize(qsizetype(size));
+        ar.Read(chunk.data(), std::size_t(size));
+        if (spilling && file->write(chunk) != size) {
+            spilling = false;
+            memory.reserve(qsizetype(n));
+            file->seek(0);
+            memory = file->read(done);
+        }
+        if (!spilling)
+            memory.append(chunk);
+        done += size;
+    }
+    if (spilling && file->flush()) {
+        void* at = ::mmap(nullptr, std::size_t(n), PROT_READ, MAP_PRIVATE, file->handle(), 0);
+        if (at != MAP_FAILED) {
+            const char* data = static_cast<const char*>(at);
+            {
+                const std::lock_guard lock(SpilledLock());
+                Spilled().insert(data);
+            }
+            // The file's name goes with the temporary file; the mapping keeps its pages.
+            return std::shared_ptr<const QByteArray>(new QByteArray(QByteArray::fromRawData(data, qsizetype(n))),
+                                                     [data, n](const QByteArray* bytes) {
+                                                         delete bytes;
+                                                         {
+                                                             const std::lock_guard lock(SpilledLock());
+                                                             Spilled().erase(data);
+                                                         }
+                                                         ::munmap(const_cast<char*>(data), std::size_t(n));
+                                                     });
+        }
+    }
+    if (spilling) {
+        file->seek(0);
+        memory = file->readAll();
+        if (memory.size() != n)
+            ar.ThrowBadFormat();
+    }
+    return std::make_shared<const QByteArray>(std::move(memory));
+}
+
+// Writes an image to the archive; a mapped one chunk by chunk, each let go from
+// memory once written.
+void WriteImage(Archive& ar, const QByteArray& image)
+{
+    if (!IsSpilled(image)) {
+        ar.Write(image.constData(), std::size_t(image.size()));
+        return;
+    }
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    for (qint64 done = 0; done < image.size();) {
+        const qint64 size = std::min<qint64>(image.size() - done, kSpillChunk);
+        ar.Write(image.constData() + done, std::size_t(size));
+        // Whole pages of the mapping only (it starts on a page).
+        const qint64 whole = pageSize > 0 ? (size / pageSize) * pageSize : 0;
+        if (whole > 0)
+            ::madvise(const_cast<char*>(image.constData() + done), std::size_t(whole), MADV_DONTNEED);
+        done += size;
+    }
 }
 
 } // namespace
@@ -151,7 +260,7 @@ void StorePage(Archive& ar, const PINGDATA& page)
        << page.ExitOn << page.ExitEffect << page.ExitSpeed;
     if (!page.PageBitmap && page.StoredImage && page.StoredImage->size() >= kTrailingZeros) {
         ar << std::int32_t(page.StoredImage->size() - kTrailingZeros);
-        ar.Write(page.StoredImage->constData(), std::size_t(page.StoredImage->size()));
+        WriteImage(ar, *page.StoredImage);
         return;
     }
     static const Bitmap none;
@@ -181,11 +290,22 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     ar >> length;
     if (length < 0)
         ar.ThrowBadFormat();
-    QByteArray bytes = ReadBytes(ar, qint64(length) + BitmapFileHeaderSize);
+    const qint64 n = qint64(length) + BitmapFileHeaderSize;
     page.ViewWindow = window;
-    if (image)
-        *image = bytes;
-    page.StoredImage = std::make_shared<const QByteArray>(std::move(bytes));
+    // A large image of a list an open reads waits in the item folder, not in memory
+    // (a picture's image is its bytes as well: kept in memory).
+    if (open && !image && n >= kSpillBytes) {
+        const qint64 left = ar.BytesLeft();
+        if (left >= 0 && n > left)
+            ThrowPastEnd(ar);
+        page.StoredImage = SpillImage(ar, n);
+    }
+    if (!page.StoredImage) {
+        QByteArray bytes = ReadBytes(ar, n);
+        if (image)
+            *image = bytes;
+        page.StoredImage = std::make_shared<const QByteArray>(std::move(bytes));
+    }
     // An open draws its pages once it knows the area fits; anything else now.
     if (!open)
         DrawStoredPage(page);
