@@ -39,31 +39,31 @@ constexpr int kTrailingZeros = 14;
 // Stored images an open reads from this size on go to a file of the private item
 // folder, mapped: an area the open leaves out holds its record without it in memory,
 // and a drawn page's image is touched once, while it is drawn.
-constexpr qint64 kSpillBytes = qint64(1) << 20;
-constexpr qint64 kSpillChunk = qint64(4) << 20;
+constexpr qint64 kSpillImageBytes = qint64(1) << 20;
+constexpr qint64 kSpillImageChunk = qint64(4) << 20;
 
 // The mapped images, so a save can let each go from memory once written.
-std::mutex& SpilledLock()
+std::mutex& SpilledImagesLock()
 {
     static std::mutex lock;
     return lock;
 }
-std::set<const char*>& Spilled()
+std::set<const char*>& SpilledImages()
 {
     static std::set<const char*> spilled;
     return spilled;
 }
 
-bool IsSpilled(const QByteArray& bytes)
+bool IsSpilledImage(const QByteArray& bytes)
 {
-    const std::lock_guard lock(SpilledLock());
-    return Spilled().count(bytes.constData()) > 0;
+    const std::lock_guard lock(SpilledImagesLock());
+    return SpilledImages().count(bytes.constData()) > 0;
 }
 
 // n bytes of the archive into a mapped file of the item folder; none, with nothing
 // read, when no file can be made (the caller reads them into memory). What was read
 // before a write failed is read back into memory with the rest.
-std::shared_ptr<const QByteArray> SpillImage(Archive& ar, qint64 n)
+std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
 {
     const QString folder = ItemFolder();
     if (folder.isEmpty())
@@ -75,7 +75,7 @@ std::shared_ptr<const QByteArray> SpillImage(Archive& ar, qint64 n)
     QByteArray memory;
     bool spilling = true;
     for (qint64 done = 0; done < n;) {
-        const qint64 size = std::min(n - done, kSpillChunk);
+        const qint64 size = std::min(n - done, kSpillImageChunk);
         chunk.resize(qsizetype(size));
         ar.Read(chunk.data(), std::size_t(size));
         if (spilling && file->write(chunk) != size) {
@@ -93,16 +93,16 @@ std::shared_ptr<const QByteArray> SpillImage(Archive& ar, qint64 n)
         if (at != MAP_FAILED) {
             const char* data = static_cast<const char*>(at);
             {
-                const std::lock_guard lock(SpilledLock());
-                Spilled().insert(data);
+                const std::lock_guard lock(SpilledImagesLock());
+                SpilledImages().insert(data);
             }
             // The file's name goes with the temporary file; the mapping keeps its pages.
             return std::shared_ptr<const QByteArray>(new QByteArray(QByteArray::fromRawData(data, qsizetype(n))),
                                                      [data, n](const QByteArray* bytes) {
                                                          delete bytes;
                                                          {
-                                                             const std::lock_guard lock(SpilledLock());
-                                                             Spilled().erase(data);
+                                                             const std::lock_guard lock(SpilledImagesLock());
+                                                             SpilledImages().erase(data);
                                                          }
                                                          ::munmap(const_cast<char*>(data), std::size_t(n));
                                                      });
@@ -119,15 +119,15 @@ std::shared_ptr<const QByteArray> SpillImage(Archive& ar, qint64 n)
 
 // Writes an image to the archive; a mapped one chunk by chunk, each let go from
 // memory once written.
-void WriteImage(Archive& ar, const QByteArray& image)
+void WriteStoredImage(Archive& ar, const QByteArray& image)
 {
-    if (!IsSpilled(image)) {
+    if (!IsSpilledImage(image)) {
         ar.Write(image.constData(), std::size_t(image.size()));
         return;
     }
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     for (qint64 done = 0; done < image.size();) {
-        const qint64 size = std::min<qint64>(image.size() - done, kSpillChunk);
+        const qint64 size = std::min<qint64>(image.size() - done, kSpillImageChunk);
         ar.Write(image.constData() + done, std::size_t(size));
         // Whole pages of the mapping only (it starts on a page).
         const qint64 whole = pageSize > 0 ? (size / pageSize) * pageSize : 0;
@@ -260,7 +260,7 @@ void StorePage(Archive& ar, const PINGDATA& page)
        << page.ExitOn << page.ExitEffect << page.ExitSpeed;
     if (!page.PageBitmap && page.StoredImage && page.StoredImage->size() >= kTrailingZeros) {
         ar << std::int32_t(page.StoredImage->size() - kTrailingZeros);
-        WriteImage(ar, *page.StoredImage);
+        WriteStoredImage(ar, *page.StoredImage);
         return;
     }
     static const Bitmap none;
@@ -294,11 +294,11 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     page.ViewWindow = window;
     // A large image of a list an open reads waits in the item folder, not in memory
     // (a picture's image is its bytes as well: kept in memory).
-    if (open && !image && n >= kSpillBytes) {
+    if (open && !image && n >= kSpillImageBytes) {
         const qint64 left = ar.BytesLeft();
         if (left >= 0 && n > left)
             ThrowPastEnd(ar);
-        page.StoredImage = SpillImage(ar, n);
+        page.StoredImage = SpillStoredImage(ar, n);
     }
     if (!page.StoredImage) {
         QByteArray bytes = ReadBytes(ar, n);

@@ -75,14 +75,14 @@ bool NeedsSize(const CPhotopicCrol& item, int w, int h)
 }
 
 // An item's pages let go: its record then asks for them to be drawn again.
-void DropItemPages(CPhotocaptionCrol& item)
+void DropPhotoItemPages(CPhotocaptionCrol& item)
 {
     item.Pages.Publish(ItemPageList{});
     item.ScrollPages.Publish(ItemPageList{});
 }
-void DropItemPages(CPhotowordCrol& item) { item.Pages.Publish(ItemPageList{}); }
-void DropItemPages(CPhototableCrol& item) { item.Pages.Publish(ItemPageList{}); }
-void DropItemPages(CPhotopicCrol& item)
+void DropPhotoItemPages(CPhotowordCrol& item) { item.Pages.Publish(ItemPageList{}); }
+void DropPhotoItemPages(CPhototableCrol& item) { item.Pages.Publish(ItemPageList{}); }
+void DropPhotoItemPages(CPhotopicCrol& item)
 {
     // The page's effect settings stay.
     PINGDATA page = item.PageRecord();
@@ -460,11 +460,11 @@ std::int64_t SizedBytes(const CPhotopicCrol& item, int w, int h)
 
 // The source an item keeps to draw its pages again.
 template <typename T>
-std::int64_t SourceBytes(const T& item)
+std::int64_t ItemSourceBytes(const T& item)
 {
     return std::int64_t(item.FileBytes.size());
 }
-std::int64_t SourceBytes(const CPhotopicCrol& item)
+std::int64_t ItemSourceBytes(const CPhotopicCrol& item)
 {
     // A chosen file not drawn yet is replaced by the image of its page once drawn.
     const QSize page = ItemPageSize(item);
@@ -524,7 +524,7 @@ void CPhotoCrol::Cost(CostParts& parts) const
                 bytes = CostSum(bytes, SizedBytes(*item, inner.Width, inner.Height));
                 continue;
             }
-            bytes = CostSum(bytes, SourceBytes(*item));
+            bytes = CostSum(bytes, ItemSourceBytes(*item));
             bytes = CostSum(bytes, resized ? SizedBytes(*item, inner.Width, inner.Height) : HeldPageBytes(*item));
         }
     });
@@ -596,7 +596,7 @@ bool CPhotoCrol::RenderCurrentItem()
         drawn = true;
         // The old pages go first, from the preview's snapshot too: a resize never
         // holds both.
-        DropItemPages(item);
+        DropPhotoItemPages(item);
         Publish();
         BringToSize(item, inner.Width, inner.Height);
     });
@@ -751,7 +751,7 @@ void CPhotoCrol::RereadItem(const QString& name)
         offered_->Item = name;
         offered_->Digest = digest;
         TakeRichTextSource(item, std::move(bytes));
-        DropItemPages(item);
+        DropPhotoItemPages(item);
     };
     ForCurrentOf<CPhotocaptionCrol>(reread);
     ForCurrentOf<CPhotowordCrol>(reread);
@@ -764,14 +764,14 @@ void CPhotoCrol::ReloadEditedRecord()
         item.FilePath = FilePath;
         if constexpr (std::is_same_v<T, CPhotocaptionCrol> || std::is_same_v<T, CPhotowordCrol>) {
             if (ReadRichTextSource(item))
-                DropItemPages(item);
+                DropPhotoItemPages(item);
         } else if constexpr (std::is_same_v<T, CPhotopicCrol>) {
             // The old picture and page stay when the new file cannot be read.
             if (item.LoadPictureFile())
-                DropItemPages(item);
+                DropPhotoItemPages(item);
         } else {
             item.LoadTableFile();
-            DropItemPages(item);
+            DropPhotoItemPages(item);
         }
     });
 }
@@ -824,7 +824,7 @@ void CPhotoCrol::ApplyRenderSetting(int type)
             item.CharSpacing = CharSpacing;
         else if (type == 2)
             item.BackColor = BackColor;
-        DropItemPages(item);
+        DropPhotoItemPages(item);
     });
     ForCurrentOf<CPhotowordCrol>([&](CPhotowordCrol& item) {
         if (type == 1)
@@ -833,7 +833,7 @@ void CPhotoCrol::ApplyRenderSetting(int type)
             item.BackColor = BackColor;
         else if (type == 3)
             item.VAlign = VAlign;
-        DropItemPages(item);
+        DropPhotoItemPages(item);
     });
 }
 

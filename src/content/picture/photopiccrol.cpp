@@ -55,7 +55,7 @@ namespace {
 
 // The picture's bytes stretched over a page of that size (black when they cannot be
 // decoded; the caller says so).
-Bitmap DrawPicturePage(const QByteArray& bytes, QSize size, bool* decoded)
+Bitmap DrawPictureItemPage(const QByteArray& bytes, QSize size, bool* decoded)
 {
     Bitmap page(size.width(), size.height(), 0);
     const Bitmap picture = DecodePicture(bytes);
@@ -76,7 +76,7 @@ QByteArray CPhotopicCrol::DrawnImage() const
     if (!PageSizeDrawable(size))
         return PageImage(Bitmap());
     bool decoded = false;
-    return PageImage(DrawPicturePage(FileBytes, size, &decoded));
+    return PageImage(DrawPictureItemPage(FileBytes, size, &decoded));
 }
 
 void CPhotopicCrol::KeepAsImage()
@@ -106,7 +106,7 @@ void CPhotopicCrol::RebuildPages()
     page.StoredImage.reset();
     if (PageSizeDrawable(size)) {
         bool decoded = false;
-        *page.PageBitmap = DrawPicturePage(FileBytes, size, &decoded);
+        *page.PageBitmap = DrawPictureItemPage(FileBytes, size, &decoded);
         if (!decoded)
             TellUser(*this, UiTexts().Text(258));
         // What a save stores and an open reads back is what later sizes are drawn
