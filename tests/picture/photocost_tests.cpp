@@ -2,7 +2,9 @@
 // It costs the same while edited and once its project is opened; an edit of it is
 // judged whole before the area takes any of it, with one message when refused; a
 // reopened item draws from what it keeps; an area left out saves what it read.
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QBuffer>
@@ -294,6 +296,17 @@ TEST(PhotoCost, AReopenedItemDrawsTheSameCardAfterASettingSetToItsOwnValue)
 
 void PhotoLeftOutSavesWhatItRead(QSize size);
 
+// Files of the item folder this process maps (the page images an open keeps there).
+std::size_t PhotoMappedPages()
+{
+    const std::string folder = ItemFolder().toStdString() + '/';
+    std::ifstream maps("/proc/self/maps");
+    std::size_t n = 0;
+    for (std::string line; std::getline(maps, line);)
+        n += line.find(folder) != std::string::npos;
+    return n;
+}
+
 // An area an open leaves out holds its record as read, and a save writes that record
 // back byte for byte, a picture item's file size field included; pages of a megabyte
 // and more, which wait in the item folder, too. Opened where it fits, the same file
@@ -322,6 +335,12 @@ void PhotoLeftOutSavesWhatItRead(QSize size)
     CPhotoCrol* opened = OpenedPhotoArea(other);
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->CostLeftOut);
+    // Pages of a megabyte and more wait in the item folder, mapped, not in memory.
+    const std::size_t large = size.width() * size.height() * 3 >= (1 << 20) ? opened->CaptionItems[0]->Pages.Count() +
+                                                                                 opened->CaptionItems[0]->ScrollPages.Count() +
+                                                                                 opened->TextItems[0]->Pages.Count()
+                                                                           : 0;
+    EXPECT_GE(PhotoMappedPages(), large);
     // Its pane's echo changes nothing.
     other.area = opened;
     other.Send(2814, [&](CPhotoCrol& c) { c.CurrentItemName = opened->CurrentItemName; });
