@@ -338,7 +338,7 @@ void PhotoLeftOutSavesWhatItRead(QSize size)
     // Pages of a megabyte and more wait in the item folder, mapped, not in memory.
     const std::size_t large = size.width() * size.height() * 3 >= (1 << 20) ? opened->CaptionItems[0]->Pages.Count() +
                                                                                  opened->CaptionItems[0]->ScrollPages.Count() +
-                                                                                 opened->TextItems[0]->Pages.Count()
+                                                                                 opened->TextItems[0]->Pages.Count() + 1
                                                                            : 0;
     EXPECT_GE(PhotoMappedPages(), large);
     // Its pane's echo changes nothing.
@@ -365,6 +365,12 @@ void PhotoLeftOutSavesWhatItRead(QSize size)
         whole.Select(name);
         EXPECT_TRUE(SameImage(rig.Shown(), whole.Shown())) << name.toStdString();
     }
+    // The picture drawn again at another size from the image it viewed there.
+    for (Rig* r : {&rig, &whole}) {
+        r->Select(QStringLiteral("图像1"));
+        r->Send(2728, [](CPhotoCrol& c) { c.Width = 100; });
+    }
+    EXPECT_TRUE(SameImage(rig.Shown(), whole.Shown()));
 }
 
 // A picture item keeps its page's image, not its file: a file far past the budget is

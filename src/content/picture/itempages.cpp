@@ -292,20 +292,18 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
         ar.ThrowBadFormat();
     const qint64 n = qint64(length) + BitmapFileHeaderSize;
     page.ViewWindow = window;
-    // A large image of a list an open reads waits in the item folder, not in memory
-    // (a picture's image is its bytes as well: kept in memory).
-    if (open && !image && n >= kSpillImageBytes) {
+    // A large image an open reads waits in the item folder, not in memory; what
+    // views it there (the image given) is held by the page until it is drawn.
+    if (open && n >= kSpillImageBytes) {
         const qint64 left = ar.BytesLeft();
         if (left >= 0 && n > left)
             ThrowPastEnd(ar);
         page.StoredImage = SpillStoredImage(ar, n);
     }
-    if (!page.StoredImage) {
-        QByteArray bytes = ReadBytes(ar, n);
-        if (image)
-            *image = bytes;
-        page.StoredImage = std::make_shared<const QByteArray>(std::move(bytes));
-    }
+    if (!page.StoredImage)
+        page.StoredImage = std::make_shared<const QByteArray>(ReadBytes(ar, n));
+    if (image)
+        *image = *page.StoredImage;
     // An open draws its pages once it knows the area fits; anything else now.
     if (!open)
         DrawStoredPage(page);

@@ -94,7 +94,9 @@ void StoreDrawnPages(PublishedPages& pages);
 // Reads one page record; its bitmap is the stored image stretched to the stored size,
 // or a blank page when the image cannot be decoded. When image is given it receives
 // the L + 14 bytes of the image. In a project being opened the page keeps its image
-// undrawn (DrawStoredPage), so an area the project cannot hold holds only its record.
+// undrawn (DrawStoredPage), so an area the project cannot hold holds only its record;
+// a large image then waits in the item folder, and the bytes given may view it there:
+// the caller keeps the page's StoredImage while it uses them.
 PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image = nullptr);
 
 // The item whose record the archive's open is reading, for the scope's life. Pages

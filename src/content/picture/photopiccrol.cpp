@@ -45,6 +45,7 @@ bool CPhotopicCrol::LoadPictureFile()
         return false;
     }
     FileBytes = std::move(bytes);
+    FileHolder.reset();
     FileSize = std::int32_t(FileBytes.size());
     FileUndrawn = true;
     ReadFileSize.reset();
@@ -90,6 +91,7 @@ void CPhotopicCrol::KeepAsImage()
     page.ViewWindow = ViewWindow;
     page.PageBitmap.reset();
     FileBytes = DrawnImage();
+    FileHolder.reset();
     FileUndrawn = false;
     page.StoredImage = std::make_shared<const QByteArray>(FileBytes);
     SetPage(page);
@@ -112,6 +114,7 @@ void CPhotopicCrol::RebuildPages()
         // What a save stores and an open reads back is what later sizes are drawn
         // from (a black page for bytes that could not be decoded).
         FileBytes = QByteArray();
+        FileHolder.reset();
         FileBytes = PageImage(*page.PageBitmap);
         FileUndrawn = false;
     }
@@ -150,9 +153,12 @@ void CPhotopicCrol::Serialize(Archive& ar)
     ar >> FilePath >> ItemName >> FileSize >> PageSelection;
     ReadFileSize = FileSize;
     // The picture file's bytes are not in the record: the stored page image takes
-    // their place, so later sizes render from it.
+    // their place, so later sizes render from it. A large one an open keeps in the
+    // item folder is viewed there, held while the item views it.
     QByteArray image;
     PINGDATA page = LoadPage(ar, ViewWindow, &image);
+    // Undrawn (an open): what holds the image; drawn, the image owns its bytes.
+    FileHolder = page.StoredImage;
     FileBytes = std::move(image);
     FileSize = std::int32_t(FileBytes.size());
     FileUndrawn = false;

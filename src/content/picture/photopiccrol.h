@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     bool FileUndrawn = false;
     // The FileSize field as an open read it, written back as read.
     std::optional<std::int32_t> ReadFileSize;
+    // What holds FileBytes when they view the stored image an open left in the item
+    // folder (kept while they do).
+    std::shared_ptr<const QByteArray> FileHolder;
     PublishedPages Page; // always one record
     QString PageSelection;
 };
