@@ -397,3 +397,41 @@ TEST(PhotoCost, APictureKeepsItsPageImageNotItsFile)
 
 } // namespace
 } // namespace korva
+
+namespace korva {
+namespace {
+
+// An open over an open project lets that project's pages go to their stored images
+// while the file is read; a file that fails to open gives the project back drawn as
+// it was, saving the same bytes.
+TEST(PhotoCost, AFailedOpenGivesBackTheProjectAsItWasDrawn)
+{
+    Rig rig(96, 48);
+    rig.AddCaption(QStringLiteral("字幕1"), PhotoWords(6));
+    rig.AddText(QStringLiteral("文本1"), PhotoWords(6));
+    rig.AddPicture(QStringLiteral("图像1"), LedRed);
+    rig.AddTable(QStringLiteral("表格1"));
+    const QString own = rig.Save(QStringLiteral("own.ZQ"));
+    const QByteArray before = ReadAll(own);
+    std::vector<Bitmap> shown;
+    for (const QString& name : rig.area->PlayOrder) {
+        rig.Select(name);
+        shown.push_back(rig.Shown());
+    }
+    // A file whose records end early.
+    const QString damaged = QDir(rig.folder.path()).filePath(QStringLiteral("damaged.ZQ"));
+    WriteFile(damaged, before.left(before.size() / 2));
+    EXPECT_FALSE(rig.view->OpenProjectFrom(damaged));
+    rig.area = OpenedPhotoArea(rig);
+    ASSERT_NE(rig.area, nullptr);
+    std::size_t k = 0;
+    for (const QString& name : rig.area->PlayOrder) {
+        rig.Select(name);
+        EXPECT_TRUE(SameImage(rig.Shown(), shown.at(k++))) << name.toStdString();
+    }
+    ASSERT_TRUE(rig.view->SaveProjectTo(own));
+    EXPECT_EQ(ReadAll(own), before);
+}
+
+} // namespace
+} // namespace korva

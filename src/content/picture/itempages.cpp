@@ -117,6 +117,29 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
     return std::make_shared<const QByteArray>(std::move(memory));
 }
 
+// Each page of a list rewritten with the list out of the area meanwhile, so what a
+// page lets go goes at once; done or half done (a stop, no memory), the list goes
+// back however this ends.
+template <typename F>
+void RewritePages(PublishedPages& pages, F&& rewrite)
+{
+    struct PutBack {
+        PublishedPages& To;
+        ItemPageList Work;
+        ~PutBack()
+        {
+            try {
+                To.Publish(std::move(Work));
+            } catch (...) {
+            }
+        }
+    };
+    PutBack back{pages, *pages.Get()};
+    pages.Publish(ItemPageList{});
+    for (PINGDATA& page : back.Work)
+        rewrite(page);
+}
+
 // Writes an image to the archive; a mapped one chunk by chunk, each let go from
 // memory once written.
 void WriteStoredImage(Archive& ar, const QByteArray& image)
@@ -241,17 +264,16 @@ void StoreDrawnPages(PublishedPages& pages)
     const auto list = pages.Get();
     if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return bool(p.PageBitmap); }))
         return;
-    ItemPageList stored = *list;
-    for (PINGDATA& page : stored) {
+    // Page by page, each bitmap let go as its image is made.
+    RewritePages(pages, [](PINGDATA& page) {
         if (!page.PageBitmap)
-            continue;
+            return;
         QByteArray image = PageImage(*page.PageBitmap);
         if (image.isEmpty())
-            continue;
+            return;
         page.StoredImage = std::make_shared<const QByteArray>(std::move(image));
         page.PageBitmap.reset();
-    }
-    pages.Publish(std::move(stored));
+    });
 }
 
 void StorePage(Archive& ar, const PINGDATA& page)
@@ -343,25 +365,8 @@ bool HoldsStoredPages(const PublishedPages& pages)
 
 void DrawStoredPages(PublishedPages& pages)
 {
-    if (!HoldsStoredPages(pages))
-        return;
-    // Out of the list while drawn, so each stored image goes as its page is drawn;
-    // drawn or half drawn (a stop, no memory), it goes back however this ends.
-    struct PutBack {
-        PublishedPages& To;
-        ItemPageList Work;
-        ~PutBack()
-        {
-            try {
-                To.Publish(std::move(Work));
-            } catch (...) {
-            }
-        }
-    };
-    PutBack back{pages, *pages.Get()};
-    pages.Publish(ItemPageList{});
-    for (PINGDATA& page : back.Work)
-        DrawStoredPage(page);
+    if (HoldsStoredPages(pages))
+        RewritePages(pages, [](PINGDATA& page) { DrawStoredPage(page); });
 }
 
 std::int64_t PageListBytes(const ItemPageList& pages)

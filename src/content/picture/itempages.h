@@ -87,8 +87,8 @@ void StorePage(Archive& ar, const PINGDATA& page);
 QByteArray PageImage(const Bitmap& bitmap);
 // Bytes of that image for a page of that size.
 std::int64_t PageImageBytes(QSize page);
-// Every drawn page of the list back to its stored image (a new list published only
-// when one was drawn): the list then holds its record alone.
+// Every drawn page of the list back to its stored image, page by page (the list is
+// empty meanwhile), when one is drawn: the list then holds its record alone.
 void StoreDrawnPages(PublishedPages& pages);
 
 // Reads one page record; its bitmap is the stored image stretched to the stored size,

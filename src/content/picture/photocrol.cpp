@@ -616,6 +616,11 @@ void CPhotoCrol::ShowLastPage()
 
 void CPhotoCrol::ReleasePages()
 {
+    {
+        // The preview's snapshot holds the lists too.
+        const std::lock_guard lock(shownLock_);
+        shown_.reset();
+    }
     ForEachArray(*this, [](auto& items) {
         for (auto& item : items) {
             if constexpr (std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>)
