@@ -193,6 +193,8 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
         rig.AddRichText(area, true, QStringLiteral("字幕9"), kWords);
     } else if (op == QLatin1String("text")) {
         rig.AddRichText(area, false, QStringLiteral("文本9"), kWords);
+    } else if (op == QLatin1String("save")) {
+        rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved.ZQ")));
     }
     const long peak = bench::StatusKiB("VmHWM:") - before;
     int leftOut = 0;
@@ -256,6 +258,9 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject)
 void BM_OpenTwoLeftOut(benchmark::State& state) { Measure(state, "open", true); }
 void BM_RenameLeftOut(benchmark::State& state) { Measure(state, "rename", true); }
 void BM_EchoesOnLeftOut(benchmark::State& state) { Measure(state, "echoes", true); }
+// Opened and saved again.
+void BM_SaveLeftOut(benchmark::State& state) { Measure(state, "save", true); }
+void BM_SaveWithin(benchmark::State& state) { Measure(state, "save", false); }
 // A 4096 x 4096 area with a 20,000-word text and a picture, within the budget:
 // opened; its width changed in the pane (the current item, the picture, drawn
 // again); a 20,000-word caption added, which the budget refuses; a text of as many
@@ -268,6 +273,8 @@ void BM_AddedText(benchmark::State& state) { Measure(state, "text", false); }
 BENCHMARK(BM_OpenTwoLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenameLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EchoesOnLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveWithin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenWithin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WidthChange)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefusedCaption)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
