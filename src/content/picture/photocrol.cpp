@@ -160,15 +160,6 @@ void AssignItems(std::vector<std::unique_ptr<T>>& to, const std::vector<std::uni
         to.push_back(std::make_unique<T>(*from[i]));
 }
 
-// An item index out of its array leaves the operation without an item.
-template <typename T>
-T* PhotoAt(std::vector<std::unique_ptr<T>>& items, std::int32_t index)
-{
-    if (index < 0 || std::size_t(index) >= items.size())
-        return nullptr;
-    return items[std::size_t(index)].get();
-}
-
 // A count in front of records: refused when negative or when that many records of
 // at least minBytes each could not fit in the bytes left.
 std::int32_t CheckedCount(Archive& ar, std::int32_t count, qint64 minBytes)
