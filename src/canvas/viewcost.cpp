@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include <QBuffer>
+#include <QCryptographicHash>
+#include <QIODevice>
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
@@ -112,20 +113,43 @@ void CKORVAView::ReselectArea(CControlWindow& area)
     RefreshPane(area);
 }
 
+namespace {
+
+// A record written into a digest, never held whole: the record of an area left out
+// of an open may hold hundreds of MB of stored pages.
+class RecordDigestDevice : public QIODevice {
+public:
+    RecordDigestDevice() : hash_(QCryptographicHash::Sha256) { open(QIODevice::WriteOnly); }
+    QByteArray Digest() const { return hash_.result() + QByteArray::number(size_); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        hash_.addData(QByteArrayView(data, len));
+        size_ += len;
+        return len;
+    }
+
+private:
+    QCryptographicHash hash_;
+    qint64 size_ = 0;
+};
+
+} // namespace
+
 bool CKORVAView::SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const
 {
     if (!kind.serialize)
         return false;
     auto record = [&](CControlWindow& area) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        Archive ar(&buffer, Archive::Mode::Store);
+        RecordDigestDevice digest;
+        Archive ar(&digest, Archive::Mode::Store);
         if ((kind.flags & AreaKind::LeadingTextColour) && kind.textColour)
             ar << *kind.textColour(area);
         kind.serialize(area, ar, VersionNumber(CurrentVersionText()));
         ar.Close();
-        return bytes;
+        return digest.Digest();
     };
     try {
         return record(a) == record(b);
@@ -170,8 +194,12 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     // A counted area stays counted here: the settling below lets go of what it holds
     // when the count leaves it out.
     candidate.CostLeftOut = area && !area->CostLeftOut ? false : !verdict.Counted;
-    if (area && edit.Kind->assign)
+    if (area && edit.Kind->assign) {
         edit.Kind->assign(*area, candidate);
+        // What the candidate shared with the area's old record goes now, before the
+        // area draws what its new record asks for.
+        edit.Record.reset();
+    }
     // What it freed goes to the areas left out before any other, as at the next open
     // (a new area frees nothing). With none left out before or after, nothing moves.
     bool anyLeftOut = verdict.LeavesOut;

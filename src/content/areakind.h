@@ -118,10 +118,9 @@ struct AreaKind {
     int paneBorderCode = 0;
     unsigned paneFlags = 0;
     // The kind's own codes: copies what the code changes from the pane's working copy
-    // into the record of a candidate (nothing drawn or decoded; a picture-text item's
-    // pages are its record, and made here); false when the code is not one of the
-    // kind's own, so the view's shared handling (name, position, size, border block)
-    // runs.
+    // into the record of a candidate (nothing drawn or decoded); false when the code
+    // is not one of the kind's own, so the view's shared handling (name, position,
+    // size, border block) runs.
     bool (*paneChange)(CControlWindow& object, const CControlWindow& copy, int code) = nullptr;
     // Once the change is taken into the area: what follows the record (pages made
     // again). The view draws the area again after them.

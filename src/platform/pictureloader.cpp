@@ -33,7 +33,8 @@ Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels)
         return {};
     // Premultiplied pixels are the picture laid over black: what a transparent GIF
     // pixel shows on a fresh page.
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place where the depth allows (a picture of a 4096 x 4096 page: 64 MB less).
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     image.reinterpretAsFormat(QImage::Format_RGB32);

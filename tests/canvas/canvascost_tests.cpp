@@ -16,6 +16,8 @@
 #include "content/clock/dialcrol.h"
 #include "content/picture/flashcrol.h"
 #include "content/picture/flashframes.h"
+#include "content/picture/itemfiles.h"
+#include "content/picture/photocrol.h"
 #include "content/text/statictextcrol.h"
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
@@ -73,6 +75,57 @@ void DragHeight(ViewRig& rig, CControlWindow& area, int rows)
     rig.Release(edge.x(), end);
 }
 
+// Rich text as the editors write it: one paragraph of Unifont text per entry.
+QByteArray CostRtf(const QStringList& paragraphs)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
+                     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1";
+    for (const QString& p : paragraphs)
+        out += "\\pard\\cf1\\f0\\fs32 " + p.toLatin1() + "\\par\r\n";
+    return out + "}\r\n";
+}
+
+void WriteCostFile(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+}
+
+// A table of a few rows, as the table editor writes it.
+QByteArray CostTable()
+{
+    QByteArray file = "|t|Sum|t|1|t||tfont|Unifont|tfont||tsize|12|tsize||tcolor|Red|tcolor||talign|1|talign|"
+                      "|tbold|0|tbold||titalic|0|titalic||tunderline|0|tunderline||align|2|align|\r\n"
+                      "|clr|65280|clr|\r\n|row|20|row|";
+    auto cell = [](const char* text, int w, int h) {
+        return QByteArray("|*|") + text + "|*|Unifont|*|16|*|200|*|0|*|0|*|255|*|0|*|32797|*|" + QByteArray::number(w)
+               + "|*|" + QByteArray::number(h) + "|*|`";
+    };
+    file += "|col|20|col|" + cell("", 20, 20) + "|col|30|col|" + cell("A", 30, 20) + "|col|30|col|" + cell("B", 30, 20)
+            + "\r\n";
+    for (int r = 1; r <= 6; ++r)
+        file += "|row|18|row|" + cell("n", 20, 18) + cell("ab", 30, 18) + cell("cd", 30, 18) + "\r\n";
+    return file + "|mc|1|mc|\r\n2*1*3*2|md|";
+}
+
+// The rich-text editor's sequence for a new item of the picture-text area: it starts
+// on an empty file (add), sends each change (re-read) and its close (cache).
+void RichTextEditorSequence(CKORVAView& view, CControlWindow& area, bool caption, const QString& name,
+                            const QStringList& text)
+{
+    const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
+    WriteCostFile(path, CostRtf({}));
+    const auto named = [&](CControlWindow& c) {
+        static_cast<CPhotoCrol&>(c).CurrentItemName = name;
+        static_cast<CPhotoCrol&>(c).FilePath = path;
+    };
+    SendPaneChange(view, area, caption ? 2795 : 2735, named);
+    WriteCostFile(path, CostRtf(text));
+    SendPaneChange(view, area, caption ? 2797 : 2737, named);
+    SendPaneChange(view, area, caption ? 2799 : 2739, named);
+}
+
 QString WriteGif(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = dir.filePath(name);
@@ -119,6 +172,7 @@ TEST(EditCostChild, OpenAndCount)
     if (path.isEmpty())
         GTEST_SKIP() << "started by EditCost.EveryWayOfEditingSavesWhatOpensWholeElsewhere only";
     ProjectModel::ProjectBudgetBytes = qgetenv("KORVA_COST_BUDGET").toLongLong();
+    CPhotoCrol::SetLoadWait([](int) {});
     ViewRig rig(2048, 1024, false);
     // The border pictures of the folder the project was made in.
     rig.view->SetProgramFolder(QString::fromLocal8Bit(qgetenv("KORVA_COST_FOLDER")));
@@ -150,11 +204,30 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
         const char* what;
         bool refused;
         std::function<void()> run;
+        // How many messages say so (any when negative).
+        int messages = -1;
     };
     CControlWindow* text = nullptr;
     CControlWindow* dial = nullptr;
     CFlashCrol* flash = nullptr;
     CControlWindow* caption = nullptr;
+    CControlWindow* photo = nullptr;
+    const QString photoPicture = rig.dir.filePath(QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(WriteBitmapFile(photoPicture, Bitmap(16, 8, 0x0000FF)));
+    const QString tableFile = ItemFilePath(QStringLiteral("表格1"), QStringLiteral(".tbe"));
+    WriteCostFile(tableFile, CostTable());
+    const auto photoSet = [&](int code, const QString& name, const QString& path) {
+        SendPaneChange(*rig.view, *photo, code, [&](CControlWindow& c) {
+            static_cast<CPhotoCrol&>(c).CurrentItemName = name;
+            static_cast<CPhotoCrol&>(c).FilePath = path;
+        });
+    };
+    const auto words = [](int n) {
+        QStringList text;
+        for (int i = 0; i < n; ++i)
+            text << QStringLiteral("word%1 WWW").arg(i);
+        return text;
+    };
     const auto add = [&](int kind) {
         CControlWindow* area = rig.view->AddAreaOfKind(kind);
         EXPECT_NE(area, nullptr) << kind;
@@ -207,6 +280,39 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
                  dynamic_cast<TextLook&>(c).Text = QStringLiteral("line\r\n").repeated(20);
              });
          }},
+        {"a picture-text area; a caption through the rich-text editor", false, [&] {
+             photo = add(KindPhoto);
+             PaneSize(*rig.view, *photo, 128, 64);
+             RichTextEditorSequence(*rig.view, *photo, true, QStringLiteral("字幕1"), words(4));
+         }},
+        {"a text item through its editor", false, [&] {
+             RichTextEditorSequence(*rig.view, *photo, false, QStringLiteral("文本1"), words(6));
+         }},
+        {"a picture item", false, [&] { photoSet(2755, QStringLiteral("图像1"), photoPicture); }},
+        {"a table item", false, [&] { photoSet(2775, QStringLiteral("表格1"), tableFile); }},
+        {"each render setting set to its own value", false, [&] {
+             const auto* area = static_cast<CPhotoCrol*>(photo);
+             for (const char* name : {"字幕1", "文本1"}) {
+                 SendPaneChange(*rig.view, *photo, 2814, [&](CControlWindow& c) {
+                     static_cast<CPhotoCrol&>(c).CurrentItemName = QString::fromUtf8(name);
+                 });
+                 for (int code : {2743, 2744, 2822})
+                     SendPaneChange(*rig.view, *photo, code, [&](CControlWindow& c) {
+                         auto& copy = static_cast<CPhotoCrol&>(c);
+                         copy.BackColor = area->BackColor;
+                         copy.VAlign = area->VAlign;
+                         copy.CharSpacing = area->CharSpacing;
+                     });
+             }
+         }},
+        {"a caption past the budget through the editor: one message", true, [&] {
+             RichTextEditorSequence(*rig.view, *photo, true, QStringLiteral("字幕2"), words(4000));
+         }, 1},
+        {"the picture-text area past the budget in its pane", true, [&] { PaneSize(*rig.view, *photo, 2048, 1024); }},
+        {"a picture item in the area made larger", false, [&] {
+             PaneSize(*rig.view, *photo, 160, 80);
+             photoSet(2755, QStringLiteral("图像2"), photoPicture);
+         }},
         {"add dates until the budget refuses one", true, [&] {
              for (int i = 0; i < 8; ++i) {
                  CControlWindow* date = rig.view->AddAreaOfKind(KindDate);
@@ -223,10 +329,12 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
         SCOPED_TRACE(step.what);
         const std::size_t said = rig.dialogs.shown.size();
         step.run();
-        bool tooLarge = false;
+        int tooLarge = 0;
         for (std::size_t i = said; i < rig.dialogs.shown.size(); ++i)
-            tooLarge = tooLarge || rig.dialogs.shown[i].text.contains(ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1));
-        EXPECT_EQ(tooLarge, step.refused);
+            tooLarge += rig.dialogs.shown[i].text.contains(ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1));
+        EXPECT_EQ(tooLarge > 0, step.refused);
+        if (step.messages >= 0)
+            EXPECT_EQ(tooLarge, step.messages);
         const std::int64_t cost = rig.view->ProjectCost();
         EXPECT_LE(cost, budget);
         const QString path = rig.dir.filePath(QStringLiteral("step%1.ZQ").arg(n++));

@@ -222,7 +222,8 @@ TEST(PhotoPane, EveryChangeCode)
          [](Rig& r) {
              EXPECT_GT(r.area->CaptionItems[0]->ScrollPages.Count(), 2u);
              EXPECT_EQ(r.area->CurrentPage, int(r.area->CaptionItems[0]->ScrollPages.Count()) - 1);
-             EXPECT_EQ(r.area->CaptionItems[0]->FileBytes, Rtf({QStringLiteral("A")}));
+             // Its text and its kept bytes from one read.
+             EXPECT_EQ(r.area->CaptionItems[0]->FileBytes, Rtf({QStringLiteral("ABCDEFGHIJKLMNOPQRST")}));
          },
          false},
         {2799,
@@ -582,31 +583,6 @@ TEST(PhotoProject, ItemsOfAnotherLanguageStillPlay)
     other.Select(kKindText);
     other.Send(2731, [](CPhotoCrol& c) { c.EntryEffect = 3; });
     EXPECT_EQ(loaded->TextItems[0]->Pages.Get()->at(0).EntryEffect, 3);
-}
-
-// The file bytes an item keeps count in the project's budget with its pages: a
-// picture file the budget cannot hold beside the pages is refused with the message,
-// and the area stays as it was.
-TEST(PhotoProject, ItemFileBytesCountInTheBudget)
-{
-    const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
-    // The area's page, 72 x 16, fits many times over; the file's 768 KB do not.
-    ProjectModel::ProjectBudgetBytes = std::int64_t(256) << 10;
-    Rig rig(72, 16);
-    const QString picture =
-        WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("big.bmp")), LedRed, 512, 512);
-    ASSERT_GT(QFileInfo(picture).size(), ProjectModel::ProjectBudgetBytes);
-    rig.dialogs.shown.clear();
-    rig.Send(2755, [&](CPhotoCrol& c) {
-        c.CurrentItemName = kKindPicture;
-        c.FilePath = picture;
-    });
-    ProjectModel::ProjectBudgetBytes = budget;
-    EXPECT_EQ(rig.area->PictureItems.size(), 0u);
-    EXPECT_TRUE(rig.area->PlayOrder.isEmpty());
-    EXPECT_FALSE(rig.area->CostLeftOut);
-    ASSERT_FALSE(rig.dialogs.shown.empty());
-    EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(rig.area->Name));
 }
 
 // A 9 x 5 picture item and a text item "x", through the pane; the picture's path.

@@ -1,9 +1,17 @@
 #include "content/picture/itempages.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QTemporaryFile>
+
 #include "content/bitplanes.h"
+#include "content/picture/itemfiles.h"
 #include "content/text/textareasupport.h"
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
@@ -26,6 +34,130 @@ constexpr int kTrailingZeros = 14;
 {
     throw ArchiveException(ArchiveException::Cause::BadFormat,
                            ArchiveException::MessageFor(ArchiveException::Cause::EndOfFile, ar.FileName()));
+}
+
+// Stored images an open reads from this size on go to a file of the private item
+// folder, mapped: an area the open leaves out holds its record without it in memory,
+// and a drawn page's image is touched once, while it is drawn.
+constexpr qint64 kSpillImageBytes = qint64(1) << 20;
+constexpr qint64 kSpillImageChunk = qint64(4) << 20;
+
+// The mapped images, so a save can let each go from memory once written.
+std::mutex& SpilledImagesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::set<const char*>& SpilledImages()
+{
+    static std::set<const char*> spilled;
+    return spilled;
+}
+
+bool IsSpilledImage(const QByteArray& bytes)
+{
+    const std::lock_guard lock(SpilledImagesLock());
+    return SpilledImages().count(bytes.constData()) > 0;
+}
+
+// n bytes of the archive into a mapped file of the item folder; none, with nothing
+// read, when no file can be made (the caller reads them into memory). What was read
+// before a write failed is read back into memory with the rest.
+std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
+{
+    const QString folder = ItemFolder();
+    if (folder.isEmpty())
+        return nullptr;
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.page-XXXXXX"));
+    if (!file->open())
+        return nullptr;
+    QByteArray chunk;
+    QByteArray memory;
+    bool spilling = true;
+    for (qint64 done = 0; done < n;) {
+        const qint64 size = std::min(n - done, kSpillImageChunk);
+        chunk.resize(qsizetype(size));
+        ar.Read(chunk.data(), std::size_t(size));
+        if (spilling && file->write(chunk) != size) {
+            spilling = false;
+            memory.reserve(qsizetype(n));
+            file->seek(0);
+            memory = file->read(done);
+        }
+        if (!spilling)
+            memory.append(chunk);
+        done += size;
+    }
+    if (spilling && file->flush()) {
+        void* at = ::mmap(nullptr, std::size_t(n), PROT_READ, MAP_PRIVATE, file->handle(), 0);
+        if (at != MAP_FAILED) {
+            const char* data = static_cast<const char*>(at);
+            {
+                const std::lock_guard lock(SpilledImagesLock());
+                SpilledImages().insert(data);
+            }
+            // The file's name goes with the temporary file; the mapping keeps its pages.
+            return std::shared_ptr<const QByteArray>(new QByteArray(QByteArray::fromRawData(data, qsizetype(n))),
+                                                     [data, n](const QByteArray* bytes) {
+                                                         delete bytes;
+                                                         {
+                                                             const std::lock_guard lock(SpilledImagesLock());
+                                                             SpilledImages().erase(data);
+                                                         }
+                                                         ::munmap(const_cast<char*>(data), std::size_t(n));
+                                                     });
+        }
+    }
+    if (spilling) {
+        file->seek(0);
+        memory = file->readAll();
+        if (memory.size() != n)
+            ar.ThrowBadFormat();
+    }
+    return std::make_shared<const QByteArray>(std::move(memory));
+}
+
+// Each page of a list rewritten with the list out of the area meanwhile, so what a
+// page lets go goes at once; done or half done (a stop, no memory), the list goes
+// back however this ends.
+template <typename F>
+void RewritePages(PublishedPages& pages, F&& rewrite)
+{
+    struct PutBack {
+        PublishedPages& To;
+        ItemPageList Work;
+        ~PutBack()
+        {
+            try {
+                To.Publish(std::move(Work));
+            } catch (...) {
+            }
+        }
+    };
+    PutBack back{pages, *pages.Get()};
+    pages.Publish(ItemPageList{});
+    for (PINGDATA& page : back.Work)
+        rewrite(page);
+}
+
+// Writes an image to the archive; a mapped one chunk by chunk, each let go from
+// memory once written.
+void WriteStoredImage(Archive& ar, const QByteArray& image)
+{
+    if (!IsSpilledImage(image)) {
+        ar.Write(image.constData(), std::size_t(image.size()));
+        return;
+    }
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    for (qint64 done = 0; done < image.size();) {
+        const qint64 size = std::min<qint64>(image.size() - done, kSpillImageChunk);
+        ar.Write(image.constData() + done, std::size_t(size));
+        // Whole pages of the mapping only (it starts on a page).
+        const qint64 whole = pageSize > 0 ? (size / pageSize) * pageSize : 0;
+        if (whole > 0)
+            ::madvise(const_cast<char*>(image.constData() + done), std::size_t(whole), MADV_DONTNEED);
+        done += size;
+    }
 }
 
 } // namespace
@@ -112,13 +244,45 @@ bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType
     return true;
 }
 
+QByteArray PageImage(const Bitmap& bitmap)
+{
+    QByteArray image = BitmapFileImage(bitmap);
+    if (!image.isEmpty())
+        image.append(QByteArray(kTrailingZeros, '\0'));
+    return image;
+}
+
+std::int64_t PageImageBytes(QSize page)
+{
+    const std::int64_t w = std::max(page.width(), 0);
+    const std::int64_t h = std::max(page.height(), 0);
+    return BitmapRowBytes24(int(w)) * h + BitmapFileHeaderSize + BitmapInfoHeaderSize + kTrailingZeros;
+}
+
+void StoreDrawnPages(PublishedPages& pages)
+{
+    const auto list = pages.Get();
+    if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return bool(p.PageBitmap); }))
+        return;
+    // Page by page, each bitmap let go as its image is made.
+    RewritePages(pages, [](PINGDATA& page) {
+        if (!page.PageBitmap)
+            return;
+        QByteArray image = PageImage(*page.PageBitmap);
+        if (image.isEmpty())
+            return;
+        page.StoredImage = std::make_shared<const QByteArray>(std::move(image));
+        page.PageBitmap.reset();
+    });
+}
+
 void StorePage(Archive& ar, const PINGDATA& page)
 {
     ar << page.Width << page.Height << page.EntryEffect << page.EntrySpeed << page.StayTime << page.EntryOn
        << page.ExitOn << page.ExitEffect << page.ExitSpeed;
     if (!page.PageBitmap && page.StoredImage && page.StoredImage->size() >= kTrailingZeros) {
         ar << std::int32_t(page.StoredImage->size() - kTrailingZeros);
-        ar.Write(page.StoredImage->constData(), std::size_t(page.StoredImage->size()));
+        WriteStoredImage(ar, *page.StoredImage);
         return;
     }
     static const Bitmap none;
@@ -148,11 +312,20 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     ar >> length;
     if (length < 0)
         ar.ThrowBadFormat();
-    QByteArray bytes = ReadBytes(ar, qint64(length) + BitmapFileHeaderSize);
+    const qint64 n = qint64(length) + BitmapFileHeaderSize;
     page.ViewWindow = window;
+    // A large image an open reads waits in the item folder, not in memory; what
+    // views it there (the image given) is held by the page until it is drawn.
+    if (open && n >= kSpillImageBytes) {
+        const qint64 left = ar.BytesLeft();
+        if (left >= 0 && n > left)
+            ThrowPastEnd(ar);
+        page.StoredImage = SpillStoredImage(ar, n);
+    }
+    if (!page.StoredImage)
+        page.StoredImage = std::make_shared<const QByteArray>(ReadBytes(ar, n));
     if (image)
-        *image = bytes;
-    page.StoredImage = std::make_shared<const QByteArray>(std::move(bytes));
+        *image = *page.StoredImage;
     // An open draws its pages once it knows the area fits; anything else now.
     if (!open)
         DrawStoredPage(page);
@@ -184,21 +357,16 @@ void DrawStoredPage(PINGDATA& page)
     page.StoredImage.reset();
 }
 
-std::shared_ptr<const ItemPageList> DrawnStoredPages(const PublishedPages& pages)
+bool HoldsStoredPages(const PublishedPages& pages)
 {
     const auto list = pages.Get();
-    if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; }))
-        return nullptr;
-    auto drawn = std::make_shared<ItemPageList>(*list);
-    for (PINGDATA& page : *drawn)
-        DrawStoredPage(page);
-    return drawn;
+    return std::any_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; });
 }
 
 void DrawStoredPages(PublishedPages& pages)
 {
-    if (auto drawn = DrawnStoredPages(pages))
-        pages.Publish(std::move(drawn));
+    if (HoldsStoredPages(pages))
+        RewritePages(pages, [](PINGDATA& page) { DrawStoredPage(page); });
 }
 
 std::int64_t PageListBytes(const ItemPageList& pages)

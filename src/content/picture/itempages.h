@@ -82,10 +82,21 @@ bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType
 // bitmap as a Windows bitmap file image (length L, 14-byte file header, L bytes). A
 // page not drawn yet writes its stored image as it was read.
 void StorePage(Archive& ar, const PINGDATA& page);
+// The image a page record stores for a bitmap: the bitmap file image and the 14 bytes
+// that close the record (L + 14 bytes). Empty when the bitmap is too large to store.
+QByteArray PageImage(const Bitmap& bitmap);
+// Bytes of that image for a page of that size.
+std::int64_t PageImageBytes(QSize page);
+// Every drawn page of the list back to its stored image, page by page (the list is
+// empty meanwhile), when one is drawn: the list then holds its record alone.
+void StoreDrawnPages(PublishedPages& pages);
+
 // Reads one page record; its bitmap is the stored image stretched to the stored size,
 // or a blank page when the image cannot be decoded. When image is given it receives
 // the L + 14 bytes of the image. In a project being opened the page keeps its image
-// undrawn (DrawStoredPage), so an area the project cannot hold holds only its record.
+// undrawn (DrawStoredPage), so an area the project cannot hold holds only its record;
+// a large image then waits in the item folder, and the bytes given may view it there:
+// the caller keeps the page's StoredImage while it uses them.
 PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image = nullptr);
 
 // The item whose record the archive's open is reading, for the scope's life. Pages
@@ -106,11 +117,12 @@ private:
 // Draws a page an open read and left undrawn (nothing for any other page); the
 // stored image then goes.
 void DrawStoredPage(PINGDATA& page);
-// The same for every such page of a list (a new list published only when one is).
+// Whether a list holds such pages.
+bool HoldsStoredPages(const PublishedPages& pages);
+// The same for every such page of a list, each stored image let go as its page is
+// drawn (the list is empty meanwhile: no reader may hold it elsewhere for the images
+// to go); nothing for a list without one.
 void DrawStoredPages(PublishedPages& pages);
-// The list with those pages drawn, the list published untouched; none when it holds no
-// such page.
-std::shared_ptr<const ItemPageList> DrawnStoredPages(const PublishedPages& pages);
 // Bytes the pages hold drawn, at 4 bytes a pixel: a bitmap several share once.
 std::int64_t PageListBytes(const ItemPageList& pages);
 

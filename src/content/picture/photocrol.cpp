@@ -5,9 +5,11 @@
 #include <mutex>
 #include <utility>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 
 #include "content/cardcontent.h"
+#include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
 #include "content/text/textareasupport.h"
 #include "effects/effectrandom.h"
@@ -67,8 +69,60 @@ bool NeedsSize(const CPhotowordCrol& item, int w, int h) { return OffSize(item.P
 bool NeedsSize(const CPhototableCrol& item, int w, int h) { return OffSize(item.Pages, w, h); }
 bool NeedsSize(const CPhotopicCrol& item, int w, int h)
 {
+    // A stored page at the size is drawn, not made again.
     const PINGDATA page = item.PageRecord();
-    return !page.PageBitmap || page.Width != w || page.Height != h;
+    return (!page.PageBitmap && !page.StoredImage) || page.Width != w || page.Height != h;
+}
+
+// An item's pages let go: its record then asks for them to be drawn again.
+void DropPhotoItemPages(CPhotocaptionCrol& item)
+{
+    item.Pages.Publish(ItemPageList{});
+    item.ScrollPages.Publish(ItemPageList{});
+}
+void DropPhotoItemPages(CPhotowordCrol& item) { item.Pages.Publish(ItemPageList{}); }
+void DropPhotoItemPages(CPhototableCrol& item) { item.Pages.Publish(ItemPageList{}); }
+void DropPhotoItemPages(CPhotopicCrol& item)
+{
+    // The page's effect settings stay.
+    PINGDATA page = item.PageRecord();
+    page.PageBitmap.reset();
+    page.StoredImage.reset();
+    item.SetPage(page);
+}
+
+// A rich-text item's file, read once. False, after a message when it is too large,
+// when it cannot be read.
+bool ReadRichTextBytes(const CControlWindow& item, const QString& path, QByteArray& bytes)
+{
+    bool tooLarge = false;
+    if (ReadItemFile(path, bytes, &tooLarge))
+        return true;
+    if (tooLarge)
+        TellUser(item, UiTexts().Format(msg::FileTooLargeToRead, {path, MaxItemFileBytes >> 20}));
+    return false;
+}
+
+// Its text and its kept bytes from the same bytes.
+template <typename T>
+void TakeRichTextSource(T& item, QByteArray bytes)
+{
+    // A text that cannot be parsed is an empty text, as its file says.
+    CRtfReader reader;
+    reader.ParseBytes(bytes, ScreenOf(item).dialogs);
+    item.Reader.Doc = std::move(reader.Doc);
+    item.FileBytes = std::move(bytes);
+    item.FileSize = std::int32_t(item.FileBytes.size());
+}
+
+template <typename T>
+bool ReadRichTextSource(T& item)
+{
+    QByteArray bytes;
+    if (!ReadRichTextBytes(item, item.FilePath, bytes))
+        return false;
+    TakeRichTextSource(item, std::move(bytes));
+    return true;
 }
 
 template <typename T>
@@ -104,15 +158,6 @@ void AssignItems(std::vector<std::unique_ptr<T>>& to, const std::vector<std::uni
         *to[i] = *from[i];
     for (std::size_t i = to.size(); i < from.size(); ++i)
         to.push_back(std::make_unique<T>(*from[i]));
-}
-
-// An item index out of its array leaves the operation without an item.
-template <typename T>
-T* PhotoAt(std::vector<std::unique_ptr<T>>& items, std::int32_t index)
-{
-    if (index < 0 || std::size_t(index) >= items.size())
-        return nullptr;
-    return items[std::size_t(index)].get();
 }
 
 // A count in front of records: refused when negative or when that many records of
@@ -172,6 +217,7 @@ CPhotoCrol& CPhotoCrol::operator=(const CPhotoCrol& other)
     ExitOn = other.ExitOn;
     ExitEffect = other.ExitEffect;
     ExitSpeed = other.ExitSpeed;
+    offered_ = other.offered_;
     auto shown = other.TakeShown();
     const std::lock_guard lock(shownLock_);
     shown_ = std::move(shown);
@@ -396,8 +442,26 @@ std::int64_t SizedBytes(const CPhototableCrol& item, int w, int h)
 }
 std::int64_t SizedBytes(const CPhotopicCrol& item, int w, int h)
 {
+    // The page and its stored image, which then stands for the file.
     const QSize page = ItemPageAt(item, w, h);
-    return PageSizeDrawable(page) ? PictureBytes(page.width(), page.height()) : 0;
+    if (!PageSizeDrawable(page))
+        return std::int64_t(item.FileBytes.size());
+    return CostSum(PageImageBytes(page), PictureBytes(page.width(), page.height()));
+}
+
+// The source an item keeps to draw its pages again.
+template <typename T>
+std::int64_t ItemSourceBytes(const T& item)
+{
+    return std::int64_t(item.FileBytes.size());
+}
+std::int64_t ItemSourceBytes(const CPhotopicCrol& item)
+{
+    // A chosen file not drawn yet is replaced by the image of its page once drawn.
+    const QSize page = ItemPageSize(item);
+    if (item.FileUndrawn && PageSizeDrawable(page))
+        return CostSum(PageImageBytes(page), PictureBytes(page.width(), page.height()));
+    return std::int64_t(item.FileBytes.size());
 }
 
 // What an item's pages take as they stand (drawn, or stored and not drawn yet).
@@ -432,9 +496,10 @@ void DrawStoredPagesOf(T& item)
 
 void CPhotoCrol::Cost(CostParts& parts) const
 {
-    // Every item's pages (stored ones are part of the record) and the file bytes it
-    // keeps to render them again (a picture's file may take 64 MB); the current
-    // items at the size the next rebuild brings them to.
+    // Every item's pages (stored ones are part of the record) and the source it
+    // keeps to render them again; the current items at the size the next rebuild
+    // brings them to, from their layout. A picture holds its page and the page's
+    // image, in the editor as after an open.
     const InnerBox inner = InnerBoxOf(*this);
     std::int64_t bytes = 0;
     bool currentSeen = false;
@@ -444,16 +509,35 @@ void CPhotoCrol::Cost(CostParts& parts) const
         });
         currentSeen = currentSeen || current;
         for (const auto& item : items) {
-            bytes = CostSum(bytes, std::int64_t(item->FileBytes.size()));
             const bool resized = current && item->ItemName == CurrentItemName && inner.Drawable() &&
                                  NeedsSize(*item, inner.Width, inner.Height);
+            if (resized && std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>) {
+                bytes = CostSum(bytes, SizedBytes(*item, inner.Width, inner.Height));
+                continue;
+            }
+            bytes = CostSum(bytes, ItemSourceBytes(*item));
             bytes = CostSum(bytes, resized ? SizedBytes(*item, inner.Width, inner.Height) : HeldPageBytes(*item));
         }
     });
     parts.push_back({0, bytes});
 }
 
-void CPhotoCrol::DrawStoredPages()
+bool CPhotoCrol::ReleaseShownForDrawing()
+{
+    bool any = false;
+    ForEachArray(*this, [&](auto& items) {
+        for (auto& item : items)
+            ForEachPageListOf(*item, [&](PublishedPages& pages) { any = any || HoldsStoredPages(pages); });
+    });
+    if (any) {
+        // The preview's snapshot holds the lists too.
+        const std::lock_guard lock(shownLock_);
+        shown_.reset();
+    }
+    return any;
+}
+
+void CPhotoCrol::DrawStoredPagesOfItems()
 {
     ForEachArray(*this, [](auto& items) {
         for (auto& item : items)
@@ -461,25 +545,23 @@ void CPhotoCrol::DrawStoredPages()
     });
 }
 
+void CPhotoCrol::DrawStoredPages()
+{
+    if (!ReleaseShownForDrawing())
+        return;
+    DrawStoredPagesOfItems();
+    Publish();
+}
+
 std::function<void()> CPhotoCrol::PrepareDrawing()
 {
-    // Every list that holds stored pages, drawn into a new list published on the UI
-    // thread.
-    auto drawn = std::make_shared<std::vector<std::pair<PublishedPages*, std::shared_ptr<const ItemPageList>>>>();
-    const auto draw = [&](PublishedPages& pages) {
-        if (auto list = DrawnStoredPages(pages))
-            drawn->emplace_back(&pages, std::move(list));
-    };
-    ForEachArray(*this, [&](auto& items) {
-        for (auto& item : items)
-            ForEachPageListOf(*item, draw);
-    });
-    if (drawn->empty())
+    // List by list, page by page, each stored image let go as its page is drawn: an
+    // open never holds a list's images and its drawn pages at once. Nothing draws or
+    // plays the area meanwhile.
+    if (!ReleaseShownForDrawing())
         return {};
-    return [drawn] {
-        for (auto& [pages, list] : *drawn)
-            pages->Publish(std::move(list));
-    };
+    DrawStoredPagesOfItems();
+    return [this] { Publish(); };
 }
 
 void CPhotoCrol::RebuildPages()
@@ -487,15 +569,57 @@ void CPhotoCrol::RebuildPages()
     // Pages an open read stay undrawn until the area is known to fit.
     DrawStoredPages();
     CurrentPage = 0;
+    RenderCurrentItem();
     const InnerBox inner = InnerBoxOf(*this);
-    ForCurrentItems([&](auto& item) {
-        if (NeedsSize(item, inner.Width, inner.Height))
-            BringToSize(item, inner.Width, inner.Height);
-    });
     DataSize = SaturateToInt32(Estimate(ScreenModeOf(*this).Color, inner.Width, inner.Height));
     ReportSizeChange(*this);
     Publish();
     Reselect();
+}
+
+bool CPhotoCrol::RenderCurrentItem()
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    bool drawn = false;
+    ForCurrentItems([&](auto& item) {
+        if (!NeedsSize(item, inner.Width, inner.Height))
+            return;
+        drawn = true;
+        // The old pages go first, from the preview's snapshot too: a resize never
+        // holds both.
+        DropPhotoItemPages(item);
+        Publish();
+        BringToSize(item, inner.Width, inner.Height);
+    });
+    Publish();
+    return drawn;
+}
+
+void CPhotoCrol::ShowLastPage()
+{
+    ForCurrentItems([&](const auto& item) {
+        using T = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<T, CPhotocaptionCrol> || std::is_same_v<T, CPhotowordCrol>)
+            CurrentPage = std::int32_t(ActivePages(item)->size()) - 1;
+    });
+    Draw();
+}
+
+void CPhotoCrol::ReleasePages()
+{
+    {
+        // The preview's snapshot holds the lists too.
+        const std::lock_guard lock(shownLock_);
+        shown_.reset();
+    }
+    ForEachArray(*this, [](auto& items) {
+        for (auto& item : items) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>)
+                item->KeepAsImage();
+            ForEachPageListOf(*item, [](PublishedPages& pages) { StoreDrawnPages(pages); });
+        }
+    });
+    Publish();
 }
 
 void CPhotoCrol::Reselect()
@@ -528,24 +652,37 @@ void CPhotoCrol::Append(std::vector<std::unique_ptr<T>>& items, std::int32_t& cu
     items.push_back(std::move(item));
     current = std::int32_t(items.size() - 1);
     PlayOrder.append(CurrentItemName);
-    RebuildPages();
+    CurrentPage = 0;
 }
 
-void CPhotoCrol::AddCaptionItem()
+template <typename T, typename F>
+void CPhotoCrol::ForCurrentOf(F&& f)
 {
+    ForCurrentItems([&](auto& item) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, T>)
+            f(item);
+    });
+}
+
+void CPhotoCrol::AddCaptionRecord()
+{
+    *offered_ = {};
     auto item = NewItem<CPhotocaptionCrol>();
-    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
+    // A file that cannot be read makes an item without text, as before.
+    ReadRichTextSource(*item);
+    item->PageMode = 1;
     Append(CaptionItems, CurrentCaption, std::move(item));
 }
 
-void CPhotoCrol::AddTextItem()
+void CPhotoCrol::AddTextRecord()
 {
+    *offered_ = {};
     auto item = NewItem<CPhotowordCrol>();
-    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
+    ReadRichTextSource(*item);
     Append(TextItems, CurrentText, std::move(item));
 }
 
-void CPhotoCrol::AddPictureItem()
+void CPhotoCrol::AddPictureRecord()
 {
     auto item = NewItem<CPhotopicCrol>();
     // A picture that cannot be read makes no item (the item has said why).
@@ -554,86 +691,90 @@ void CPhotoCrol::AddPictureItem()
     Append(PictureItems, CurrentPicture, std::move(item));
 }
 
-void CPhotoCrol::AddTableItem()
+void CPhotoCrol::AddTableRecord()
 {
     auto item = NewItem<CPhototableCrol>();
     item->LoadTableFile();
     Append(TableItems, CurrentTable, std::move(item));
 }
 
+void CPhotoCrol::AddCaptionItem()
+{
+    AddCaptionRecord();
+    RebuildPages();
+}
+
+void CPhotoCrol::AddTextItem()
+{
+    AddTextRecord();
+    RebuildPages();
+}
+
+void CPhotoCrol::AddPictureItem()
+{
+    const std::size_t before = PictureItems.size();
+    AddPictureRecord();
+    if (PictureItems.size() != before)
+        RebuildPages();
+}
+
+void CPhotoCrol::AddTableItem()
+{
+    AddTableRecord();
+    RebuildPages();
+}
+
 // Re-reading ----------------------------------------------------------------------
 
-void CPhotoCrol::ReloadCaptionItem()
+void CPhotoCrol::RereadItem(const QString& name)
 {
-    CPhotocaptionCrol* item = PhotoAt(CaptionItems, CurrentCaption);
-    if (!item)
+    // Only the item the editor works on: after a refused add the area holds no item
+    // of that name, and the editor's later changes change nothing.
+    if (name != CurrentItemName)
         return;
-    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
-    item->BuildScrollPages();
-    item->RebuildPages();
-    item->PageMode = 1;
-    CurrentPage = std::int32_t(item->ScrollPages.Count()) - 1;
-    Draw();
+    auto reread = [&](auto& item) {
+        QByteArray bytes;
+        if (!ReadRichTextBytes(item, item.FilePath, bytes))
+            return;
+        // The same bytes again (the editor closing on what it last sent): nothing new.
+        if (bytes == item.FileBytes && !item.Pages.Get()->empty())
+            return;
+        // Bytes the area was offered and did not take (the close repeats a change the
+        // budget refused): refused once, not judged again.
+        const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        if (offered_->Item == name && offered_->Digest == digest)
+            return;
+        offered_->Item = name;
+        offered_->Digest = digest;
+        TakeRichTextSource(item, std::move(bytes));
+        DropPhotoItemPages(item);
+    };
+    ForCurrentOf<CPhotocaptionCrol>(reread);
+    ForCurrentOf<CPhotowordCrol>(reread);
 }
 
-void CPhotoCrol::ReloadTextItem()
+void CPhotoCrol::ReloadEditedRecord()
 {
-    CPhotowordCrol* item = PhotoAt(TextItems, CurrentText);
-    if (!item)
-        return;
-    item->Reader.ParseRtf(item->FilePath, ScreenOf(*item).dialogs);
-    item->RebuildPages();
-    CurrentPage = std::int32_t(item->Pages.Count()) - 1;
-    Draw();
-}
-
-void CPhotoCrol::CacheCaptionFile()
-{
-    if (CPhotocaptionCrol* item = PhotoAt(CaptionItems, CurrentCaption))
-        item->CacheFile();
-    RebuildPages();
-}
-
-void CPhotoCrol::CacheTextFile()
-{
-    if (CPhotowordCrol* item = PhotoAt(TextItems, CurrentText))
-        item->CacheFile();
-    RebuildPages();
-}
-
-void CPhotoCrol::ReloadEditedItem()
-{
-    bool stopped = false;
     ForCurrentItems([&](auto& item) {
         using T = std::decay_t<decltype(item)>;
-        if (stopped)
-            return;
         item.FilePath = FilePath;
-        if constexpr (std::is_same_v<T, CPhotocaptionCrol>) {
-            item.Reader.ParseRtf(item.FilePath, ScreenOf(item).dialogs);
-            item.CacheFile();
-            item.BuildScrollPages();
-            item.RebuildPages();
-            item.PageMode = 1;
-        } else if constexpr (std::is_same_v<T, CPhotowordCrol>) {
-            item.Reader.ParseRtf(item.FilePath, ScreenOf(item).dialogs);
-            item.CacheFile();
-            item.RebuildPages();
+        if constexpr (std::is_same_v<T, CPhotocaptionCrol> || std::is_same_v<T, CPhotowordCrol>) {
+            if (ReadRichTextSource(item))
+                DropPhotoItemPages(item);
         } else if constexpr (std::is_same_v<T, CPhotopicCrol>) {
-            // The old picture and pages stay when the new file cannot be read.
-            if (!item.LoadPictureFile()) {
-                stopped = true;
-                return;
-            }
-            item.RebuildPages();
+            // The old picture and page stay when the new file cannot be read.
+            if (item.LoadPictureFile())
+                DropPhotoItemPages(item);
         } else {
             item.LoadTableFile();
-            item.RebuildPages();
+            DropPhotoItemPages(item);
         }
     });
-    if (stopped)
-        return;
-    Publish();
+}
+
+void CPhotoCrol::ShowReloadedItem()
+{
+    RenderCurrentItem();
     if (AreaHost* host = HostOf(*this))
         host->RepaintCanvas();
     Reselect();
@@ -641,6 +782,8 @@ void CPhotoCrol::ReloadEditedItem()
 
 void CPhotoCrol::RestoreItemFile()
 {
+    // An editor opens on the item again: what it offers is new.
+    *offered_ = {};
     ForCurrentItems([&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if constexpr (!std::is_same_v<T, CPhotopicCrol>) {
@@ -670,30 +813,24 @@ void CPhotoCrol::SetPageSelection()
 
 void CPhotoCrol::ApplyRenderSetting(int type)
 {
-    const PhotoItemKind kind = KindOfItem(CurrentItemName);
-    if (kind == PhotoItemKind::Caption) {
-        for (auto& item : CaptionItems) {
-            if (item->ItemName != CurrentItemName)
-                continue;
-            if (type == 1)
-                item->CharSpacing = CharSpacing;
-            else if (type == 2)
-                item->BackColor = BackColor;
-        }
-        ReloadCaptionItem();
-    } else if (kind == PhotoItemKind::Text) {
-        for (auto& item : TextItems) {
-            if (item->ItemName != CurrentItemName)
-                continue;
-            if (type == 1)
-                item->CharSpacing = CharSpacing;
-            else if (type == 2)
-                item->BackColor = BackColor;
-            else if (type == 3)
-                item->VAlign = VAlign;
-        }
-        ReloadTextItem();
-    }
+    // Drawn again from the item's own text: what it holds, not what its file may hold
+    // since (an editor's change the budget refused, a file that is gone).
+    ForCurrentOf<CPhotocaptionCrol>([&](CPhotocaptionCrol& item) {
+        if (type == 1)
+            item.CharSpacing = CharSpacing;
+        else if (type == 2)
+            item.BackColor = BackColor;
+        DropPhotoItemPages(item);
+    });
+    ForCurrentOf<CPhotowordCrol>([&](CPhotowordCrol& item) {
+        if (type == 1)
+            item.CharSpacing = CharSpacing;
+        else if (type == 2)
+            item.BackColor = BackColor;
+        else if (type == 3)
+            item.VAlign = VAlign;
+        DropPhotoItemPages(item);
+    });
 }
 
 namespace {

@@ -72,24 +72,47 @@ public:
     void Serialize(Archive& ar);
     void Serialize(Archive& ar, int fileVersion);
 
+    // The pane's edits change the record alone, as a candidate takes them: nothing is
+    // drawn. What the current item is to hold is counted from its layout (Cost) and
+    // drawn once the area has taken the candidate (RenderCurrentItem, RebuildPages).
+    // An add reads its file once: a rich-text item its text and its kept bytes alike.
+    void AddCaptionRecord();
+    void AddTextRecord();
+    void AddPictureRecord();
+    void AddTableRecord();
+    // The same, then drawn.
     void AddCaptionItem();
     void AddTextItem();
     void AddPictureItem();
     void AddTableItem();
-    void ReloadCaptionItem();
-    void ReloadTextItem();
-    void CacheCaptionFile();
-    void CacheTextFile();
+    // The editor's change or close: the current item, when it is the one named, takes
+    // its file again, text and kept bytes from one read; its pages are then to be
+    // drawn again. A file that cannot be read changes nothing: the item keeps its
+    // text, bytes and pages.
+    void RereadItem(const QString& name);
+    // A render setting into the current caption or text items, whose pages are then
+    // to be drawn again from their records.
+    void ApplyRenderSetting(int type);
+    // Draws the current item at the inner size when its record leaves it to draw; its
+    // old pages go before the new ones are made. True when it drew.
+    bool RenderCurrentItem();
+    // After a re-read or a render setting: the current item's last page is shown.
+    void ShowLastPage();
+    // Drawn pages back to their stored images: the area holds its record alone.
+    void ReleasePages() override;
     void ParsePageSelection(const QString& text);
     void SetPageSelection();
-    void ApplyRenderSetting(int type);
     void SetPageField(int type);
     // A random entry code (odd 1..123) for each selected page, from one generator
     // for the process seeded once from the clock, so pages and uses differ.
     void RandomizeEffects();
     void RandomizeEffects(RandomSource& random);
     void RestoreItemFile();
-    void ReloadEditedItem();
+    // The current items take their files again (record only); a picture that cannot
+    // be read keeps its page.
+    void ReloadEditedRecord();
+    // What follows it once taken: drawn, shown and reselected.
+    void ShowReloadedItem();
     void RemoveFromPlayOrder(const QString& name);
     void MoveItemUp(const QString& name);
     void MoveItemDown(const QString& name);
@@ -147,6 +170,9 @@ private:
     std::shared_ptr<const Shown> TakeShown() const;
     void Publish();
     void Reselect();
+    // Lets the preview's snapshot go when stored pages are to be drawn (true then).
+    bool ReleaseShownForDrawing();
+    void DrawStoredPagesOfItems();
     // The four item arrays, captions first, as the card data stores them.
     template <typename Self, typename F>
     static void ForEachArray(Self& self, F&& f);
@@ -160,9 +186,21 @@ private:
     std::unique_ptr<T> NewItem() const;
     template <typename T>
     void Append(std::vector<std::unique_ptr<T>>& items, std::int32_t& current, std::unique_ptr<T> item);
+    // The items of the current item's name, in the array that holds it, for the kind
+    // of item given (none when another kind holds the name).
+    template <typename T, typename F>
+    void ForCurrentOf(F&& f);
     void SwitchPageMode(CPhotocaptionCrol& item);
     // The selected pages of the current item (the current page when none is checked).
     void EditSelectedPages(const std::function<void(PINGDATA&)>& edit);
+
+    // What an editor last offered for an item, shared by the area and its
+    // candidates, so a refused offer is remembered when the candidate goes.
+    struct Offered {
+        QString Item;
+        QByteArray Digest; // of its bytes
+    };
+    std::shared_ptr<Offered> offered_ = std::make_shared<Offered>();
 
     mutable std::mutex shownLock_;
     std::shared_ptr<const Shown> shown_;

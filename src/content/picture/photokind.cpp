@@ -32,6 +32,7 @@ const AreaKind PhotoKind = {
     .paneBorderCode = 2745,
     .paneFlags = AreaKind::RebuildOnResize | AreaKind::RebuildOnBorderPicture,
     .paneChange = &PhotoPaneChange,
+    .paneSteps = &PhotoPaneSteps,
     .addCommand = ID_ADD_PHOTO,
     .addMenuText = 987,
     .addPrompt = 1025,

@@ -88,37 +88,30 @@ bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int c
         return true;
     case 2795:
         takeItem();
-        a.AddCaptionItem();
+        a.AddCaptionRecord();
         return true;
     case 2735:
         takeItem();
-        a.AddTextItem();
+        a.AddTextRecord();
         return true;
     case 2755:
         takeItem();
-        a.AddPictureItem();
+        a.AddPictureRecord();
         return true;
     case 2775:
         takeItem();
-        a.AddTableItem();
+        a.AddTableRecord();
         return true;
     case 2797:
-        a.ReloadCaptionItem();
-        return true;
     case 2737:
-        a.ReloadTextItem();
-        return true;
     case 2799:
-        a.CacheCaptionFile();
-        return true;
     case 2739:
-        a.CacheTextFile();
+        // The item the editor works on, by the name the pane gave it.
+        a.RereadItem(c.CurrentItemName);
         return true;
     case 2814:
         if (c.CurrentItemName != a.CurrentItemName) {
             a.CurrentItemName = c.CurrentItemName;
-            a.RebuildPages();
-            a.Draw();
             a.SelectCurrentItem();
         }
         return true;
@@ -136,7 +129,7 @@ bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int c
     case 2817:
         a.CurrentItemName = c.CurrentItemName;
         a.FilePath = c.FilePath;
-        a.ReloadEditedItem();
+        a.ReloadEditedRecord();
         return true;
     case 2818:
         a.RemoveFromPlayOrder(c.CurrentItemName);
@@ -150,6 +143,42 @@ bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int c
     default:
         // Everything else only draws the area again.
         return false;
+    }
+}
+
+void PhotoPaneSteps(CControlWindow& target, int code)
+{
+    auto* area = dynamic_cast<CPhotoCrol*>(&target);
+    if (!area)
+        return;
+    switch (code) {
+    case 2795:
+    case 2735:
+    case 2755:
+    case 2775:
+    case 2799:
+    case 2739:
+        area->RebuildPages();
+        break;
+    case 2797:
+    case 2737:
+    case 2822:
+    case 2743:
+    case 2744:
+        // Nothing read again (a file that is gone, an item the area does not hold):
+        // nothing shown anew.
+        if (area->RenderCurrentItem())
+            area->ShowLastPage();
+        break;
+    case 2814:
+        area->RebuildPages();
+        area->Draw();
+        break;
+    case 2817:
+        area->ShowReloadedItem();
+        break;
+    default:
+        break;
     }
 }
 

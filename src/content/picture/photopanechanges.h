@@ -9,6 +9,9 @@ class CControlWindow;
 // False for the codes every kind shares (name 2725, position and size 2726-2729, the
 // border block 2745-2751) and for codes outside the table. The view's tail (Draw)
 // follows either way.
+// Nothing is drawn there: the record changes on the candidate, and what it leaves to
+// draw is drawn by PhotoPaneSteps once the area has taken it.
 bool PhotoPaneChange(CControlWindow& area, const CControlWindow& copy, int code);
+void PhotoPaneSteps(CControlWindow& area, int code);
 
 } // namespace korva

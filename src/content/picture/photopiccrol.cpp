@@ -45,8 +45,56 @@ bool CPhotopicCrol::LoadPictureFile()
         return false;
     }
     FileBytes = std::move(bytes);
+    FileHolder.reset();
     FileSize = std::int32_t(FileBytes.size());
+    FileUndrawn = true;
+    ReadFileSize.reset();
     return true;
+}
+
+namespace {
+
+// The picture's bytes stretched over a page of that size (black when they cannot be
+// decoded; the caller says so).
+Bitmap DrawPictureItemPage(const QByteArray& bytes, QSize size, bool* decoded)
+{
+    Bitmap page(size.width(), size.height(), 0);
+    const Bitmap picture = DecodePicture(bytes);
+    *decoded = !picture.IsNull();
+    if (*decoded) {
+        // The whole picture over the whole page, whatever its aspect.
+        Painter dc(page);
+        dc.StretchBlt(0, 0, size.width(), size.height(), picture, 0, 0, picture.Width(), picture.Height());
+    }
+    return page;
+}
+
+} // namespace
+
+QByteArray CPhotopicCrol::DrawnImage() const
+{
+    const QSize size = ItemPageSize(*this);
+    if (!PageSizeDrawable(size))
+        return PageImage(Bitmap());
+    bool decoded = false;
+    return PageImage(DrawPictureItemPage(FileBytes, size, &decoded));
+}
+
+void CPhotopicCrol::KeepAsImage()
+{
+    const QSize size = ItemPageSize(*this);
+    if (!FileUndrawn || !PageSizeDrawable(size))
+        return;
+    PINGDATA page = PageRecord();
+    page.Width = size.width();
+    page.Height = size.height();
+    page.ViewWindow = ViewWindow;
+    page.PageBitmap.reset();
+    FileBytes = DrawnImage();
+    FileHolder.reset();
+    FileUndrawn = false;
+    page.StoredImage = std::make_shared<const QByteArray>(FileBytes);
+    SetPage(page);
 }
 
 void CPhotopicCrol::RebuildPages()
@@ -57,16 +105,18 @@ void CPhotopicCrol::RebuildPages()
     page.Height = size.height();
     page.ViewWindow = ViewWindow;
     page.PageBitmap = std::make_shared<Bitmap>();
+    page.StoredImage.reset();
     if (PageSizeDrawable(size)) {
-        *page.PageBitmap = Bitmap(size.width(), size.height(), 0);
-        const Bitmap picture = DecodePicture(FileBytes);
-        if (picture.IsNull()) {
+        bool decoded = false;
+        *page.PageBitmap = DrawPictureItemPage(FileBytes, size, &decoded);
+        if (!decoded)
             TellUser(*this, UiTexts().Text(258));
-        } else {
-            // The whole picture over the whole page, whatever its aspect.
-            Painter dc(*page.PageBitmap);
-            dc.StretchBlt(0, 0, size.width(), size.height(), picture, 0, 0, picture.Width(), picture.Height());
-        }
+        // What a save stores and an open reads back is what later sizes are drawn
+        // from (a black page for bytes that could not be decoded).
+        FileBytes = QByteArray();
+        FileHolder.reset();
+        FileBytes = PageImage(*page.PageBitmap);
+        FileUndrawn = false;
     }
     SetPage(page);
 }
@@ -88,17 +138,30 @@ void CPhotopicCrol::Serialize(Archive& ar)
 {
     CControlWindow::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << FilePath << ItemName << FileSize << PageSelection;
-        StorePage(ar, PageRecord());
+        ar << FilePath << ItemName << ReadFileSize.value_or(FileSize) << PageSelection;
+        PINGDATA page = PageRecord();
+        if (FileUndrawn && !page.PageBitmap && !page.StoredImage) {
+            // Not drawn yet: the image it is to hold.
+            const QSize size = ItemPageSize(*this);
+            page.Width = PageSizeDrawable(size) ? size.width() : 0;
+            page.Height = PageSizeDrawable(size) ? size.height() : 0;
+            page.StoredImage = std::make_shared<const QByteArray>(DrawnImage());
+        }
+        StorePage(ar, page);
         return;
     }
     ar >> FilePath >> ItemName >> FileSize >> PageSelection;
+    ReadFileSize = FileSize;
     // The picture file's bytes are not in the record: the stored page image takes
-    // their place, so later sizes render from it.
+    // their place, so later sizes render from it. A large one an open keeps in the
+    // item folder is viewed there, held while the item views it.
     QByteArray image;
     PINGDATA page = LoadPage(ar, ViewWindow, &image);
+    // Undrawn (an open): what holds the image; drawn, the image owns its bytes.
+    FileHolder = page.StoredImage;
     FileBytes = std::move(image);
     FileSize = std::int32_t(FileBytes.size());
+    FileUndrawn = false;
     SetPage(page);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -14,19 +16,26 @@ namespace korva {
 class Archive;
 
 // The picture item of a picture-text area: one picture file as one page, stretched
-// over the page. It keeps the file's bytes, so later sizes render without the file;
-// a loaded item keeps its stored page image instead.
+// over the page. Its record is the page and the page's stored image, which later
+// sizes are drawn from: once the chosen file is drawn the item keeps that image, as
+// an open of the saved project does, so it holds and costs the same in both.
 class CPhotopicCrol : public CControlWindow {
 public:
     CPhotopicCrol();
 
-    // Reads the file at FilePath into FileBytes; nothing for an empty path. False
-    // (after a message, the bytes kept as they were) when the file cannot be opened or
-    // is larger than 64 MB.
+    // Reads the file at FilePath into FileBytes, to be drawn by the next RebuildPages;
+    // nothing for an empty path. False (after a message, the bytes kept as they were)
+    // when the file cannot be opened or is larger than 64 MB.
     bool LoadPictureFile();
     // Renders Page from FileBytes at the page size; undecodable bytes show message
-    // slot 258 and leave the page black. The page's effect settings stay.
+    // slot 258 and leave the page black. The page's effect settings stay. FileBytes
+    // then hold the page's stored image.
     void RebuildPages() override;
+    // What FileBytes become once drawn at the page size: the page's stored image.
+    QByteArray DrawnImage() const;
+    // The chosen file drawn into the page's stored image with no page bitmap kept (an
+    // item of an area left out holds its record alone).
+    void KeepAsImage();
     bool Compile();
     bool Compile(int colorMode, int ledType);
     void Serialize(Archive& ar);
@@ -41,6 +50,14 @@ public:
     QString ItemName;
     QByteArray FileBytes;
     std::int32_t FileSize = 0;
+    // FileBytes hold the chosen file, not drawn yet: the item will hold the page and
+    // its image instead.
+    bool FileUndrawn = false;
+    // The FileSize field as an open read it, written back as read.
+    std::optional<std::int32_t> ReadFileSize;
+    // What holds FileBytes when they view the stored image an open left in the item
+    // folder (kept while they do).
+    std::shared_ptr<const QByteArray> FileHolder;
     PublishedPages Page; // always one record
     QString PageSelection;
 };

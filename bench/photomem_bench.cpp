@@ -1,0 +1,283 @@
+// Peak memory of picture-text projects against what the project's budget counts:
+// opens, pane edits and refused adds of large areas. Each measurement runs in a
+// process of its own (this program, started again with KORVA_PHOTOMEM_OP set), which
+// reports the growth of its peak resident set over what it held before the open, and
+// the project's counted cost afterwards; over_MiB is the peak less the count.
+//
+// The projects are made once, in the editor's own way (pane codes on a view), with the
+// budget raised for making: two 4096 x 4096 areas with a caption of 20,000 words
+// each (left out of an open at the default budget), and one 4096 x 4096 area with a
+// text of 20,000 words and a picture (within it).
+#include <cstdio>
+#include <cstdlib>
+
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "benchsupport.h"
+#include "canvas/korvaview.h"
+#include "content/areakind.h"
+#include "content/picture/itemfiles.h"
+#include "content/picture/photocrol.h"
+#include "platform/bitmapfile.h"
+#include "platform/costbudget.h"
+#include "platform/messages.h"
+#include "platform/textcodec.h"
+#include "shell/ledview.h"
+#include "support/scripteddialogs.h"
+#include "texts/uitexttable.h"
+
+using namespace korva;
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr int kWords = 20000;
+
+QByteArray WordsRtf(int words)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
+                     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs32 ";
+    for (int i = 0; i < words; ++i)
+        out += "word" + QByteArray::number(i) + ' ';
+    return out + "\\par\r\n}\r\n";
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+struct MemView {
+    ScriptedDialogs dialogs;
+    CKORVAView view{&dialogs, nullptr};
+
+    explicit MemView(const QString& folder)
+    {
+        UiTexts().SetBuiltinTexts();
+        CPhotoCrol::SetLoadWait([](int) {});
+        view.SetProgramFolder(folder);
+        view.SetDocumentsFolder(folder);
+        view.LedParameters.LedWidth = kSide;
+        view.LedParameters.LedHeight = kSide;
+        view.WindowSize = QSize(800, 600);
+        view.QuitApplication = [] {};
+    }
+
+    CPhotoCrol& Area(int k) { return static_cast<CPhotoCrol&>(*view.AreaSlot(KindPhoto).At(k)); }
+
+    // A pane change as the picture-text pane sends it: its working copy holds the
+    // area's fields, never its items.
+    template <typename Set>
+    void Send(CPhotoCrol& area, int code, Set set)
+    {
+        CPhotoCrol copy;
+        copy.Key = area.Key;
+        copy.Name = area.Name;
+        copy.ProgramKey = area.ProgramKey;
+        copy.ProgramPos = area.ProgramPos;
+        copy.Width = area.Width;
+        copy.Height = area.Height;
+        copy.CurrentItemName = area.CurrentItemName;
+        copy.CurrentPage = area.CurrentPage;
+        copy.PageSelection = area.PageSelection;
+        copy.EntryOn = area.EntryOn;
+        copy.EntryEffect = area.EntryEffect;
+        copy.EntrySpeed = area.EntrySpeed;
+        copy.StayTime = area.StayTime;
+        copy.ExitOn = area.ExitOn;
+        copy.ExitEffect = area.ExitEffect;
+        copy.ExitSpeed = area.ExitSpeed;
+        copy.CharSpacing = area.CharSpacing;
+        copy.BackColor = area.BackColor;
+        copy.VAlign = area.VAlign;
+        set(copy);
+        view.OnAreaPaneChange(UM_PHOTOPRO, code, copy);
+    }
+
+    // The rich-text editor's sequence for a new item.
+    void AddRichText(CPhotoCrol& area, bool caption, const QString& name, int words)
+    {
+        const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
+        WriteBytes(path, WordsRtf(0));
+        auto named = [&](CPhotoCrol& c) {
+            c.CurrentItemName = name;
+            c.FilePath = path;
+        };
+        Send(area, caption ? 2795 : 2735, named);
+        WriteBytes(path, WordsRtf(words));
+        Send(area, caption ? 2797 : 2737, named);
+        Send(area, caption ? 2799 : 2739, named);
+    }
+
+    CPhotoCrol& AddArea()
+    {
+        auto* area = static_cast<CPhotoCrol*>(view.AddAreaOfKind(KindPhoto));
+        Send(*area, 2728, [](CPhotoCrol& c) { c.Width = kSide; });
+        Send(*area, 2729, [](CPhotoCrol& c) { c.Height = kSide; });
+        return Area(view.AreaSlot(KindPhoto).Size() - 1);
+    }
+};
+
+// The two projects, made once for the program's run.
+struct Projects {
+    QTemporaryDir dir;
+    QString leftOut;
+    QString within;
+
+    Projects()
+    {
+        bench::EnsureGuiApp("photomem_bench");
+        const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
+        ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
+        {
+            MemView maker(dir.path());
+            maker.view.OnAddProgram();
+            for (int a = 0; a < 2; ++a)
+                maker.AddRichText(maker.AddArea(), true, QStringLiteral("字幕%1").arg(a + 1), kWords);
+            leftOut = dir.filePath(QStringLiteral("leftout.ZQ"));
+            maker.view.SaveProjectTo(leftOut);
+        }
+        malloc_trim(0);
+        {
+            MemView maker(dir.path());
+            maker.view.OnAddProgram();
+            CPhotoCrol& area = maker.AddArea();
+            maker.AddRichText(area, false, QStringLiteral("文本1"), kWords);
+            const QString picture = dir.filePath(QStringLiteral("p.bmp"));
+            WriteBitmapFile(picture, Bitmap(16, 8, 0x0000FF));
+            maker.Send(area, 2755, [&](CPhotoCrol& c) {
+                c.CurrentItemName = QStringLiteral("图像1");
+                c.FilePath = picture;
+            });
+            within = dir.filePath(QStringLiteral("within.ZQ"));
+            maker.view.SaveProjectTo(within);
+        }
+        malloc_trim(0);
+        ProjectModel::ProjectBudgetBytes = budget;
+    }
+};
+
+Projects& MadeProjects()
+{
+    static Projects projects;
+    return projects;
+}
+
+// What a child process does, by name: the open of the file, then the edit.
+void RunOperation(const QString& op, const QString& file, const QString& folder)
+{
+    MemView rig(folder);
+    malloc_trim(0);
+    bench::ResetPeak();
+    const long before = bench::StatusKiB("VmRSS:");
+    rig.view.OpenProjectFrom(file);
+    CPhotoCrol& area = rig.Area(0);
+    if (op == QLatin1String("rename")) {
+        rig.Send(area, 2725, [](CPhotoCrol& c) { c.Name = QStringLiteral("renamed"); });
+    } else if (op == QLatin1String("echoes")) {
+        for (int i = 0; i < 6; ++i)
+            rig.Send(area, 2815, [](CPhotoCrol&) {});
+    } else if (op == QLatin1String("width")) {
+        rig.Send(area, 2728, [](CPhotoCrol& c) { c.Width = kSide - 96; });
+    } else if (op == QLatin1String("caption")) {
+        rig.AddRichText(area, true, QStringLiteral("字幕9"), kWords);
+    } else if (op == QLatin1String("text")) {
+        rig.AddRichText(area, false, QStringLiteral("文本9"), kWords);
+    } else if (op == QLatin1String("save")) {
+        rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved.ZQ")));
+    }
+    const long peak = bench::StatusKiB("VmHWM:") - before;
+    int leftOut = 0;
+    for (const auto& a : rig.view.AreaSlot(KindPhoto).Array)
+        leftOut += a->CostLeftOut;
+    for (const auto& said : rig.dialogs.shown)
+        std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu\n", peak,
+                static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size());
+    std::fflush(stdout);
+}
+
+// Run only in the child: the operation KORVA_PHOTOMEM_OP names.
+void BM_PhotoMemChild(benchmark::State& state)
+{
+    const QString op = qEnvironmentVariable("KORVA_PHOTOMEM_OP");
+    for (auto _ : state)
+        if (!op.isEmpty()) {
+            bench::EnsureGuiApp("photomem_bench");
+            RunOperation(op, qEnvironmentVariable("KORVA_PHOTOMEM_FILE"), qEnvironmentVariable("KORVA_PHOTOMEM_FOLDER"));
+        }
+}
+BENCHMARK(BM_PhotoMemChild)->Iterations(1);
+
+void Measure(benchmark::State& state, const char* op, bool leftOutProject)
+{
+    Projects& projects = MadeProjects();
+    long peakKiB = 0;
+    long long counted = 0;
+    int leftOut = 0;
+    int messages = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVA_PHOTOMEM_OP"), QString::fromLatin1(op));
+        env.insert(QStringLiteral("KORVA_PHOTOMEM_FILE"), leftOutProject ? projects.leftOut : projects.within);
+        env.insert(QStringLiteral("KORVA_PHOTOMEM_FOLDER"), projects.dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=BM_PhotoMemChild")});
+        child.waitForFinished(30 * 60 * 1000);
+        const QByteArray out = child.readAllStandardOutput();
+        std::fprintf(stderr, "%s: %s", op, child.readAllStandardError().constData());
+        const qsizetype at = out.indexOf("PHOTOMEM ");
+        if (at < 0) {
+            state.SkipWithError("the child printed no figures");
+            return;
+        }
+        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d", &peakKiB,
+                    &counted, &leftOut, &messages);
+    }
+    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+    state.counters["counted_MiB"] = double(counted) / (1 << 20);
+    state.counters["over_MiB"] = double(peakKiB) / 1024 - double(counted) / (1 << 20);
+    state.counters["left_out"] = leftOut;
+    state.counters["messages"] = messages;
+}
+
+// Two 4096 x 4096 areas with a 20,000-word caption each, both left out: opened; one
+// renamed; six unchanged echoes of its pane.
+void BM_OpenTwoLeftOut(benchmark::State& state) { Measure(state, "open", true); }
+void BM_RenameLeftOut(benchmark::State& state) { Measure(state, "rename", true); }
+void BM_EchoesOnLeftOut(benchmark::State& state) { Measure(state, "echoes", true); }
+// Opened and saved again.
+void BM_SaveLeftOut(benchmark::State& state) { Measure(state, "save", true); }
+void BM_SaveWithin(benchmark::State& state) { Measure(state, "save", false); }
+// A 4096 x 4096 area with a 20,000-word text and a picture, within the budget:
+// opened; its width changed in the pane (the current item, the picture, drawn
+// again); a 20,000-word caption added, which the budget refuses; a text of as many
+// words (cut to what the reader takes) added, which fits.
+void BM_OpenWithin(benchmark::State& state) { Measure(state, "open", false); }
+void BM_WidthChange(benchmark::State& state) { Measure(state, "width", false); }
+void BM_RefusedCaption(benchmark::State& state) { Measure(state, "caption", false); }
+void BM_AddedText(benchmark::State& state) { Measure(state, "text", false); }
+
+BENCHMARK(BM_OpenTwoLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EchoesOnLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveWithin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenWithin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WidthChange)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefusedCaption)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddedText)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
