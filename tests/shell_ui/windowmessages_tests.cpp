@@ -411,10 +411,8 @@ TEST_F(WindowMessages, AValueTypedBeforeAnOpenStaysWithTheProjectReplaced)
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->isVisible());
     // The field as a user reaches it: the window active, a click into it, typing.
-    struct Fields : CClockPane {
-        using CClockPane::WidthEdit;
-    };
-    QLineEdit* edit = static_cast<Fields*>(pane)->WidthEdit();
+    auto* edit = pane->ControlAs<QLineEdit>(pane->Layout().widthId);
+    ASSERT_NE(edit, nullptr);
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     QTest::mouseClick(edit, Qt::LeftButton);
