@@ -21,6 +21,7 @@
 #include "content/text/statictextcrol.h"
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
+#include "picture/phototestkit.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
 #include "shell/openprogress.h"
@@ -75,38 +76,11 @@ void DragHeight(ViewRig& rig, CControlWindow& area, int rows)
     rig.Release(edge.x(), end);
 }
 
-// Rich text as the editors write it: one paragraph of Unifont text per entry.
-QByteArray CostRtf(const QStringList& paragraphs)
-{
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
-                     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1";
-    for (const QString& p : paragraphs)
-        out += "\\pard\\cf1\\f0\\fs32 " + p.toLatin1() + "\\par\r\n";
-    return out + "}\r\n";
-}
-
 void WriteCostFile(const QString& path, const QByteArray& bytes)
 {
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(bytes);
-}
-
-// A table of a few rows, as the table editor writes it.
-QByteArray CostTable()
-{
-    QByteArray file = "|t|Sum|t|1|t||tfont|Unifont|tfont||tsize|12|tsize||tcolor|Red|tcolor||talign|1|talign|"
-                      "|tbold|0|tbold||titalic|0|titalic||tunderline|0|tunderline||align|2|align|\r\n"
-                      "|clr|65280|clr|\r\n|row|20|row|";
-    auto cell = [](const char* text, int w, int h) {
-        return QByteArray("|*|") + text + "|*|Unifont|*|16|*|200|*|0|*|0|*|255|*|0|*|32797|*|" + QByteArray::number(w)
-               + "|*|" + QByteArray::number(h) + "|*|`";
-    };
-    file += "|col|20|col|" + cell("", 20, 20) + "|col|30|col|" + cell("A", 30, 20) + "|col|30|col|" + cell("B", 30, 20)
-            + "\r\n";
-    for (int r = 1; r <= 6; ++r)
-        file += "|row|18|row|" + cell("n", 20, 18) + cell("ab", 30, 18) + cell("cd", 30, 18) + "\r\n";
-    return file + "|mc|1|mc|\r\n2*1*3*2|md|";
 }
 
 // The rich-text editor's sequence for a new item of the picture-text area: it starts
@@ -115,13 +89,13 @@ void RichTextEditorSequence(CKORVAView& view, CControlWindow& area, bool caption
                             const QStringList& text)
 {
     const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
-    WriteCostFile(path, CostRtf({}));
+    WriteCostFile(path, phototest::Rtf({}));
     const auto named = [&](CControlWindow& c) {
         static_cast<CPhotoCrol&>(c).CurrentItemName = name;
         static_cast<CPhotoCrol&>(c).FilePath = path;
     };
     SendPaneChange(view, area, caption ? 2795 : 2735, named);
-    WriteCostFile(path, CostRtf(text));
+    WriteCostFile(path, phototest::Rtf(text));
     SendPaneChange(view, area, caption ? 2797 : 2737, named);
     SendPaneChange(view, area, caption ? 2799 : 2739, named);
 }
@@ -215,7 +189,7 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
     const QString photoPicture = rig.dir.filePath(QStringLiteral("photo.bmp"));
     ASSERT_TRUE(WriteBitmapFile(photoPicture, Bitmap(16, 8, 0x0000FF)));
     const QString tableFile = ItemFilePath(QStringLiteral("表格1"), QStringLiteral(".tbe"));
-    WriteCostFile(tableFile, CostTable());
+    WriteCostFile(tableFile, phototest::TableFile());
     const auto photoSet = [&](int code, const QString& name, const QString& path) {
         SendPaneChange(*rig.view, *photo, code, [&](CControlWindow& c) {
             static_cast<CPhotoCrol&>(c).CurrentItemName = name;
