@@ -84,23 +84,11 @@ const QByteArray& File(int which)
     return which == 0 ? huge : poster;
 }
 
-// The longest gap between ticks of a 10 ms timer while `work` runs.
-template <typename Work>
-double LongestGapMs(Work work)
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
-    QTimer timer;
-    timer.setInterval(10);
-    Clock::time_point last = Clock::now();
-    Clock::duration longest{};
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    timer.start();
-    work();
-    longest = std::max(longest, Clock::now() - last);
-    return std::chrono::duration<double, std::milli>(longest).count();
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The program started with one animation area filling a 1920 x 1080 screen, its pane
@@ -146,12 +134,9 @@ void BM_FlashLongGifGaps(benchmark::State& state)
     const QByteArray& bytes = File(int(state.range(0)));
     QTemporaryDir dir;
     const QString gifPath = QDir(dir.path()).filePath(QStringLiteral("long.gif"));
-    {
-        QFile f(gifPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-            state.SkipWithError("cannot write the GIF");
-            return;
-        }
+    if (!WriteBytes(gifPath, bytes)) {
+        state.SkipWithError("cannot write the GIF");
+        return;
     }
     for (auto _ : state) {
         ScriptedDialogs dialogs;
@@ -241,12 +226,9 @@ void BM_FlashQuitSignalDuringDecode(benchmark::State& state)
     const int delayMs = int(state.range(0));
     QTemporaryDir dir;
     const QString gifPath = QDir(dir.path()).filePath(QStringLiteral("long.gif"));
-    {
-        QFile f(gifPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-            state.SkipWithError("cannot write the GIF");
-            return;
-        }
+    if (!WriteBytes(gifPath, bytes)) {
+        state.SkipWithError("cannot write the GIF");
+        return;
     }
     QuitSignals quitSignals;
     if (!quitSignals.Installed()) {

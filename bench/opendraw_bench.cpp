@@ -134,27 +134,6 @@ const char* FileName(int which)
     }
 }
 
-// The longest gap between ticks of a 10 ms timer while `work` runs; `tick` is called
-// at each tick.
-double LongestGapMs(const std::function<void()>& work, const std::function<void()>& tick = {})
-{
-    QTimer timer;
-    timer.setInterval(10);
-    Clock::time_point last = Clock::now();
-    Clock::duration longest{};
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-        if (tick)
-            tick();
-    });
-    timer.start();
-    work();
-    longest = std::max(longest, Clock::now() - last);
-    return Ms(longest);
-}
-
 QProgressDialog* ShownProgress()
 {
     auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
