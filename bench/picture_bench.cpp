@@ -66,7 +66,7 @@ void BM_ParseRtf(benchmark::State& state)
     CRtfReader reader;
     for (auto _ : state) {
         reader.ParseRtf(path);
-        benchmark::DoNotOptimize(reader.Doc.Paragraphs.data());
+        benchmark::DoNotOptimize(reader.Doc.Paragraphs.Identity());
     }
     state.counters["runs"] = double(reader.Doc.RunCount());
     state.SetBytesProcessed(state.iterations() * state.range(0));

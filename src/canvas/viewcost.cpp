@@ -5,8 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <QCryptographicHash>
-#include <QIODevice>
+#include <QBuffer>
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
@@ -113,43 +112,24 @@ void CKORVAView::ReselectArea(CControlWindow& area)
     RefreshPane(area);
 }
 
-namespace {
-
-// A record written into a digest, never held whole: the record of an area left out
-// of an open may hold hundreds of MB of stored pages.
-class RecordDigestDevice : public QIODevice {
-public:
-    RecordDigestDevice() : hash_(QCryptographicHash::Sha256) { open(QIODevice::WriteOnly); }
-    QByteArray Digest() const { return hash_.result() + QByteArray::number(size_); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override
-    {
-        hash_.addData(QByteArrayView(data, len));
-        size_ += len;
-        return len;
-    }
-
-private:
-    QCryptographicHash hash_;
-    qint64 size_ = 0;
-};
-
-} // namespace
-
 bool CKORVAView::SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const
 {
     if (!kind.serialize)
         return false;
+    // Field by field; what the records share and never change in place (page images,
+    // kept file bytes, drawn pages, a GIF's bytes) by identity: an edit that left them
+    // alone shares them with the area, and one that made them anew made new objects.
     auto record = [&](CControlWindow& area) {
-        RecordDigestDevice digest;
-        Archive ar(&digest, Archive::Mode::Store);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Archive ar(&buffer, Archive::Mode::Store);
+        ar.SetSharedByIdentity(true);
         if ((kind.flags & AreaKind::LeadingTextColour) && kind.textColour)
             ar << *kind.textColour(area);
         kind.serialize(area, ar, VersionNumber(CurrentVersionText()));
         ar.Close();
-        return digest.Digest();
+        return bytes;
     };
     try {
         return record(a) == record(b);

@@ -126,6 +126,21 @@ void Archive::Close()
     pos_ = end_ = 0;
 }
 
+void Archive::WriteShared(const QByteArray& bytes)
+{
+    if (sharedByIdentity_)
+        WriteIdentity(bytes.constData(), bytes.size());
+    else
+        Write(bytes.constData(), std::size_t(bytes.size()));
+}
+
+void Archive::WriteIdentity(const void* object, qint64 size)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    Write(&address, sizeof address);
+    Write(&size, sizeof size);
+}
+
 void Archive::Write(const void* data, std::size_t size)
 {
     RequireMode(Mode::Store);

@@ -89,6 +89,17 @@ public:
     void Write(const void* data, std::size_t size);
     void Read(void* data, std::size_t size); // throws EndOfFile when fewer bytes remain
 
+    // An archive that writes a record to compare it with another, not to keep it: the
+    // large parts a record shares and never changes in place (page images, kept file
+    // bytes, drawn pages) are written as what they are, not as their bytes, so two
+    // records compare in the time of their small fields.
+    void SetSharedByIdentity(bool on) { sharedByIdentity_ = on; }
+    bool SharedByIdentity() const { return sharedByIdentity_; }
+    // Writes the bytes, or only which bytes they are when the archive compares.
+    void WriteShared(const QByteArray& bytes);
+    // Which object a record part is (and its size), for an archive that compares.
+    void WriteIdentity(const void* object, qint64 size);
+
     // Reading from a storing archive, writing to a loading one, or either after Close()
     // is a fault in the caller and throws std::logic_error.
 
@@ -124,6 +135,7 @@ private:
     int pos_ = 0;   // next byte in buffer_ (load) / bytes used (store)
     int end_ = 0;   // valid bytes in buffer_ (load)
     bool closed_ = false;
+    bool sharedByIdentity_ = false;
     mutable qint64 deviceSize_ = -1; // loading: the device's size, once asked
 };
 

@@ -540,7 +540,7 @@ void CFlashCrol::Serialize(Archive& ar)
     fields(FileName);
     if (ar.IsStoring()) {
         ar << GifLength();
-        ar.Write(gifBytes_.constData(), std::size_t(gifBytes_.size()));
+        ar.WriteShared(gifBytes_);
         return;
     }
     std::int32_t length = 0;

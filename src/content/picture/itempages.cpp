@@ -280,6 +280,13 @@ void StorePage(Archive& ar, const PINGDATA& page)
 {
     ar << page.Width << page.Height << page.EntryEffect << page.EntrySpeed << page.StayTime << page.EntryOn
        << page.ExitOn << page.ExitEffect << page.ExitSpeed;
+    if (ar.SharedByIdentity()) {
+        // A page's bitmap and stored image are never changed in place: a new drawing
+        // is a new object.
+        ar.WriteIdentity(page.PageBitmap.get(), 0);
+        ar.WriteIdentity(page.StoredImage.get(), page.StoredImage ? page.StoredImage->size() : 0);
+        return;
+    }
     if (!page.PageBitmap && page.StoredImage && page.StoredImage->size() >= kTrailingZeros) {
         ar << std::int32_t(page.StoredImage->size() - kTrailingZeros);
         WriteStoredImage(ar, *page.StoredImage);

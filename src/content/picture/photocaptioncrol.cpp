@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <utility>
 
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
@@ -45,7 +46,7 @@ std::vector<CPhotocaptionCrol::Run> CPhotocaptionCrol::Runs(int extra) const
     std::vector<Run> runs;
     runs.reserve(Reader.Doc.RunCount());
     const int spacing = ClampSpacing(CharSpacing);
-    for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs) {
+    for (const CRtfParagraph& paragraph : std::as_const(Reader.Doc.Paragraphs)) {
         for (const CRtfText& text : paragraph.Runs) {
             Run run;
             run.Text = &text;
@@ -127,7 +128,7 @@ void CPhotocaptionCrol::RebuildPages()
         std::size_t next = 0;
         std::vector<const CRtfText*> texts;
         texts.reserve(layout.Runs.size());
-        for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs)
+        for (const CRtfParagraph& paragraph : std::as_const(Reader.Doc.Paragraphs))
             for (const CRtfText& text : paragraph.Runs)
                 texts.push_back(&text);
         for (std::int64_t p = 0; p < count; ++p) {
@@ -174,7 +175,7 @@ void CPhotocaptionCrol::BuildScrollPages()
         std::vector<Placed> placed;
         placed.reserve(layout.Runs.size());
         std::size_t i = 0;
-        for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs) {
+        for (const CRtfParagraph& paragraph : std::as_const(Reader.Doc.Paragraphs)) {
             for (const CRtfText& text : paragraph.Runs) {
                 const Placement& at = layout.Runs[i];
                 const int glyph = ClampGlyphHeight(std::int64_t(text.Size) + 1);
@@ -306,7 +307,7 @@ void CPhotocaptionCrol::Serialize(Archive& ar)
         StorePages(ar, *pages);
         StorePages(ar, *scroll);
         ar << std::int32_t(FileBytes.size());
-        ar.Write(FileBytes.constData(), std::size_t(FileBytes.size()));
+        ar.WriteShared(FileBytes);
         return;
     }
     ar >> FilePath >> ItemName >> PageMode;

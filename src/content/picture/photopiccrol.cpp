@@ -140,6 +140,12 @@ void CPhotopicCrol::Serialize(Archive& ar)
     if (ar.IsStoring()) {
         ar << FilePath << ItemName << ReadFileSize.value_or(FileSize) << PageSelection;
         PINGDATA page = PageRecord();
+        if (ar.SharedByIdentity() && FileUndrawn) {
+            // Compared, not kept: the chosen file stands for the image it is to give.
+            ar.WriteShared(FileBytes);
+            StorePage(ar, page);
+            return;
+        }
         if (FileUndrawn && !page.PageBitmap && !page.StoredImage) {
             // Not drawn yet: the image it is to hold.
             const QSize size = ItemPageSize(*this);

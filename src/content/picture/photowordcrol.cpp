@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
@@ -115,7 +116,7 @@ CPhotowordCrol::Layout CPhotowordCrol::LayOut(QSize pageSize) const
     {
         std::int64_t x = 0, y = 0, m = 0;
         int italic = 0;
-        for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs) {
+        for (const CRtfParagraph& paragraph : std::as_const(Reader.Doc.Paragraphs)) {
             const std::int64_t e = ExtraLinePixels(paragraph.LineSpacing);
             for (const CRtfText& run : paragraph.Runs) {
                 const int s = ClampGlyphHeight(run.Size);
@@ -175,7 +176,7 @@ CPhotowordCrol::Layout CPhotowordCrol::LayOut(QSize pageSize) const
     out.Runs.reserve(Reader.Doc.RunCount());
     const std::size_t paragraphs = Reader.Doc.Paragraphs.size();
     for (std::size_t pi = 0; pi < paragraphs; ++pi) {
-        const CRtfParagraph& paragraph = Reader.Doc.Paragraphs[pi];
+        const CRtfParagraph& paragraph = std::as_const(Reader.Doc.Paragraphs)[pi];
         const std::int64_t e = ExtraLinePixels(paragraph.LineSpacing);
         auto offset = [&](std::size_t line) -> std::int64_t {
             const std::int64_t lw = WordAt(out.LineWidths, line);
@@ -235,7 +236,7 @@ void CPhotowordCrol::RebuildPages()
         PagesCut = layout.Pages > limit;
         std::vector<const CRtfText*> texts;
         texts.reserve(layout.Runs.size());
-        for (const CRtfParagraph& paragraph : Reader.Doc.Paragraphs)
+        for (const CRtfParagraph& paragraph : std::as_const(Reader.Doc.Paragraphs))
             for (const CRtfText& text : paragraph.Runs)
                 texts.push_back(&text);
         std::size_t next = 0;
@@ -298,7 +299,7 @@ void CPhotowordCrol::Serialize(Archive& ar, int fileVersion)
         Reader.Doc.Serialize(ar);
         StorePages(ar, *pages);
         ar << std::int32_t(FileBytes.size());
-        ar.Write(FileBytes.constData(), std::size_t(FileBytes.size()));
+        ar.WriteShared(FileBytes);
         return;
     }
     ar >> FilePath >> ItemName;

@@ -1,5 +1,7 @@
 #include "content/picture/rtfdoc.h"
 
+#include <utility>
+
 #include "platform/archive.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
@@ -37,13 +39,18 @@ CRtfText::CRtfText()
 {
 }
 
+void CRtfText::Store(Archive& ar) const
+{
+    ar.WriteString(Face);
+    ar << NominalHeight << Reserved << Bold << Italic << Underline << TextColor;
+    ar.WriteString(Text);
+    ar << Size;
+}
+
 void CRtfText::Serialize(Archive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteString(Face);
-        ar << NominalHeight << Reserved << Bold << Italic << Underline << TextColor;
-        ar.WriteString(Text);
-        ar << Size;
+        Store(ar);
     } else {
         Face = ar.ReadString();
         ar >> NominalHeight >> Reserved >> Bold >> Italic >> Underline >> TextColor;
@@ -52,14 +59,19 @@ void CRtfText::Serialize(Archive& ar)
     }
 }
 
+void CRtfParagraph::Store(Archive& ar) const
+{
+    ar.WriteString(LineSpacing);
+    ar << Align;
+    WriteCount(ar, Runs.size());
+    for (const CRtfText& run : Runs)
+        run.Store(ar);
+}
+
 void CRtfParagraph::Serialize(Archive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteString(LineSpacing);
-        ar << Align;
-        WriteCount(ar, Runs.size());
-        for (CRtfText& run : Runs)
-            run.Serialize(ar);
+        Store(ar);
     } else {
         LineSpacing = ar.ReadString();
         ar >> Align;
@@ -75,8 +87,13 @@ void CRtfDoc::Serialize(Archive& ar)
 {
     if (ar.IsStoring()) {
         WriteCount(ar, Paragraphs.size());
-        for (CRtfParagraph& paragraph : Paragraphs)
-            paragraph.Serialize(ar);
+        // Compared, not kept: paragraphs shared are the same paragraphs.
+        if (ar.SharedByIdentity()) {
+            ar.WriteIdentity(Paragraphs.Identity(), qint64(Paragraphs.size()));
+            return;
+        }
+        for (const CRtfParagraph& paragraph : std::as_const(Paragraphs))
+            paragraph.Store(ar);
     } else {
         const std::int32_t count = ReadCount(ar, kMinParagraphBytes);
         for (std::int32_t i = 0; i < count; ++i) {

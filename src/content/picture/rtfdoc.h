@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include "platform/bitmap.h"
+#include "platform/sharedvector.h"
 
 namespace korva {
 
@@ -22,6 +23,7 @@ public:
     explicit CRtfText(QByteArray face) : Face(std::move(face)) {}
 
     void Serialize(Archive& ar);
+    void Store(Archive& ar) const;
     friend bool operator==(const CRtfText&, const CRtfText&) = default;
 
     QByteArray Face;                   // default: text slot 427
@@ -40,6 +42,7 @@ public:
 class CRtfParagraph {
 public:
     void Serialize(Archive& ar);
+    void Store(Archive& ar) const;
     friend bool operator==(const CRtfParagraph&, const CRtfParagraph&) = default;
 
     std::vector<CRtfText> Runs;
@@ -47,7 +50,8 @@ public:
     std::int32_t Align = 0;
 };
 
-// The rich text of a caption or text item: paragraphs of runs.
+// The rich text of a caption or text item: paragraphs of runs. Copies of an item share
+// its paragraphs (a text of 100,000 characters is as many runs) until one is changed.
 class CRtfDoc {
 public:
     void Serialize(Archive& ar);
@@ -56,7 +60,7 @@ public:
     // Runs of every paragraph, in order.
     std::size_t RunCount() const;
 
-    std::vector<CRtfParagraph> Paragraphs;
+    SharedVector<CRtfParagraph> Paragraphs;
 };
 
 } // namespace korva

@@ -364,7 +364,7 @@ void CPhototableCrol::Serialize(Archive& ar)
         ar << PageSelection;
         StorePages(ar, *pages);
         ar << std::int32_t(FileBytes.size());
-        ar.Write(FileBytes.constData(), std::size_t(FileBytes.size()));
+        ar.WriteShared(FileBytes);
         return;
     }
     ar >> FilePath >> ItemName;
