@@ -402,7 +402,7 @@ static void DrawArea(CControlWindow& area, bool selected)
     const long long b = area.BorderOn ? area.BorderWidth : 0;
     const Rect inner{SaturatedSum(x, b), SaturatedSum(y, b), SaturatedSum(x, area.Width, -b),
                      SaturatedSum(y, area.Height, -b)};
-    {
+    if (!area.DrawCoversBox()) {
         Painter dc(view->CanvasSurface());
         dc.FillRect(inner, 0);
     }

@@ -74,8 +74,10 @@ public:
     void SettleLeftOut();
     // The canvas after a pane's change: the area the pane shows drawn on top, framed.
     void ShowPaneArea(CControlWindow& area);
-    // Whether two areas of a kind hold the same record (a pane's echo changes nothing).
-    bool SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const;
+    // What an edit changed between two areas of a kind: nothing (a pane's echo), only
+    // what they show and the file does not keep, or the record the file keeps.
+    enum class RecordChange { None, Unkept, Kept };
+    RecordChange CompareRecords(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const;
     // The drag's start, where a resize the budget refuses ends.
     struct ResizeStart {
         QString Key;

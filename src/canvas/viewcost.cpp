@@ -112,16 +112,23 @@ void CKORVAView::ReselectArea(CControlWindow& area)
     RefreshPane(area);
 }
 
-bool CKORVAView::SameRecord(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const
+CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CControlWindow& a,
+                                                     CControlWindow& b) const
 {
     if (!kind.serialize)
-        return false;
+        return RecordChange::Kept;
     // Field by field; what the records share and never change in place (page images,
-    // kept file bytes, drawn pages, a GIF's bytes) by identity: an edit that left them
-    // alone shares them with the area, and one that made them anew made new objects.
+    // kept file bytes, drawn pages, a GIF's bytes, a rich text's paragraphs) by
+    // identity: an edit that left them alone shares them with the area, and one that
+    // made them anew made new objects.
+    struct Written {
+        QByteArray Bytes;
+        qint64 UnkeptAt = -1;
+        QByteArrayView Kept() const { return QByteArrayView(Bytes).first(UnkeptAt < 0 ? Bytes.size() : UnkeptAt); }
+    };
     auto record = [&](CControlWindow& area) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
+        Written out;
+        QBuffer buffer(&out.Bytes);
         buffer.open(QIODevice::WriteOnly);
         Archive ar(&buffer, Archive::Mode::Store);
         ar.SetSharedByIdentity(true);
@@ -129,12 +136,17 @@ bool CKORVAView::SameRecord(const AreaKind& kind, CControlWindow& a, CControlWin
             ar << *kind.textColour(area);
         kind.serialize(area, ar, VersionNumber(CurrentVersionText()));
         ar.Close();
-        return bytes;
+        out.UnkeptAt = ar.UnkeptAt();
+        return out;
     };
     try {
-        return record(a) == record(b);
+        const Written before = record(a);
+        const Written after = record(b);
+        if (before.Kept() != after.Kept())
+            return RecordChange::Kept;
+        return before.Bytes == after.Bytes ? RecordChange::None : RecordChange::Unkept;
     } catch (const ArchiveException&) {
-        return false;
+        return RecordChange::Kept;
     }
 }
 

@@ -180,14 +180,18 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     // A pane sends what it shows when it loads an area, and a refused switch leaves
     // the record as it was: only a change of the record is an edit. An area left out
     // of the open is never brought back by one.
-    const bool changed = !edit.Record || !SameRecord(*pane, *area, *edit.Record);
-    if (switchRefused && (!edit.Record || !changed)) {
+    const RecordChange change = edit.Record ? CompareRecords(*pane, *area, *edit.Record) : RecordChange::Kept;
+    if (switchRefused && (!edit.Record || change == RecordChange::None)) {
         InvalidateCanvas();
         ShowPaneArea(*area);
         return;
     }
-    if (!changed && wasLeftOut)
+    if (change == RecordChange::None) {
+        // The pane sent what the area holds, as it does whenever it loads one: nothing
+        // to judge, take or make again; the tail draws the area as for any code.
+        ShowPaneArea(*area);
         return;
+    }
     if (edit.Record && !TakeCandidate(area, edit)) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).
@@ -197,7 +201,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
             ShowPaneArea(*area);
         return;
     }
-    if (changed)
+    if (change == RecordChange::Kept)
         Modified = true;
     if (area->CostLeftOut) {
         // Left out of the open it holds nothing until an edit makes it fit.

@@ -134,6 +134,12 @@ void Archive::WriteShared(const QByteArray& bytes)
         Write(bytes.constData(), std::size_t(bytes.size()));
 }
 
+void Archive::BeginUnkept()
+{
+    Flush();
+    unkeptAt_ = device_->pos();
+}
+
 void Archive::WriteIdentity(const void* object, qint64 size)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(object);

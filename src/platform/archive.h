@@ -99,6 +99,11 @@ public:
     void WriteShared(const QByteArray& bytes);
     // Which object a record part is (and its size), for an archive that compares.
     void WriteIdentity(const void* object, qint64 size);
+    // For an archive that compares: what follows is shown but not kept in the file (a
+    // change there is an edit that leaves the file as it is). Where it starts, -1 when
+    // nothing such was written.
+    void BeginUnkept();
+    qint64 UnkeptAt() const { return unkeptAt_; }
 
     // Reading from a storing archive, writing to a loading one, or either after Close()
     // is a fault in the caller and throws std::logic_error.
@@ -136,6 +141,7 @@ private:
     int end_ = 0;   // valid bytes in buffer_ (load)
     bool closed_ = false;
     bool sharedByIdentity_ = false;
+    qint64 unkeptAt_ = -1;
     mutable qint64 deviceSize_ = -1; // loading: the device's size, once asked
 };
 

@@ -31,6 +31,9 @@ public:
     CControlWindow& operator=(const CControlWindow&) = default;
 
     virtual void Draw() {}
+    // Whether Draw covers the whole inner box as the area stands (the canvas need not
+    // clear it first).
+    virtual bool DrawCoversBox() const { return false; }
     virtual void PlayPreview() {}
     virtual void RebuildPages() {}
     // Lets go of the pages and drawings it holds (an area left out of an open, a

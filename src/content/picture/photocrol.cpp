@@ -316,24 +316,41 @@ void CPhotoCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     if (AreaHost* host = HostOf(*this); host && inner.Drawable()) {
-        // Straight onto the canvas over black: a picture of the area's size made at
-        // each repaint would be memory written for the first time, seconds for a large
-        // area.
-        ShowOnBlack(*this, nullptr, inner);
-        Painter dc(host->CanvasSurface());
-        ForCurrentItems([&](const auto& item) {
-            const auto pages = ActivePages(item);
-            std::size_t index = std::size_t(CurrentPage);
-            if constexpr (std::is_same_v<std::decay_t<decltype(item)>, CPhotopicCrol>)
-                index = 0;
-            else if (CurrentPage < 0)
-                return;
-            if (index >= pages->size() || !(*pages)[index].PageBitmap)
-                return;
-            dc.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, *(*pages)[index].PageBitmap, 0, 0);
-        });
+        // Straight onto the canvas: a picture of the area's size made at each repaint
+        // would be memory written for the first time, seconds for a large area. Black
+        // shows where no page covers the box.
+        const std::shared_ptr<const Bitmap> shown = ShownPage();
+        if (!shown || shown->Width() < inner.Width || shown->Height() < inner.Height)
+            ShowOnBlack(*this, nullptr, inner);
+        if (shown) {
+            Painter dc(host->CanvasSurface());
+            dc.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, *shown, 0, 0);
+        }
     }
     Publish();
+}
+
+std::shared_ptr<const Bitmap> CPhotoCrol::ShownPage() const
+{
+    std::shared_ptr<const Bitmap> shown;
+    const_cast<CPhotoCrol&>(*this).ForCurrentItems([&](const auto& item) {
+        const auto pages = ActivePages(item);
+        std::size_t index = std::size_t(CurrentPage);
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, CPhotopicCrol>)
+            index = 0;
+        else if (CurrentPage < 0)
+            return;
+        if (index < pages->size() && (*pages)[index].PageBitmap)
+            shown = (*pages)[index].PageBitmap;
+    });
+    return shown;
+}
+
+bool CPhotoCrol::DrawCoversBox() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    const auto shown = ShownPage();
+    return shown && inner.Drawable() && shown->Width() >= inner.Width && shown->Height() >= inner.Height;
 }
 
 std::shared_ptr<const CPhotoCrol::Shown> CPhotoCrol::TakeShown() const

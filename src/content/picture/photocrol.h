@@ -53,6 +53,7 @@ public:
     // The current page of the current item at the inner box (black without one);
     // publishes what a preview plays.
     void Draw() override;
+    bool DrawCoversBox() const override;
     // One pass over every page of every item of the play order, from the last
     // published snapshot only.
     void PlayPreview() override;
@@ -168,6 +169,8 @@ private:
     // What a preview pass reads, published by the UI thread.
     struct Shown;
     std::shared_ptr<const Shown> TakeShown() const;
+    // The bitmap of the page Draw shows (null: none drawn).
+    std::shared_ptr<const Bitmap> ShownPage() const;
     void Publish();
     void Reselect();
     // Lets the preview's snapshot go when stored pages are to be drawn (true then).

@@ -382,6 +382,10 @@ void CMovingCrol::Serialize(Archive& ar)
     fields(ExitOn);
     fields(ExitEffect);
     fields(ExitSpeed);
+    if (ar.IsStoring() && ar.SharedByIdentity()) {
+        ar.BeginUnkept();
+        ar << VertAlign;
+    }
 }
 
 } // namespace korva
