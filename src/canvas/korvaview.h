@@ -21,6 +21,8 @@ class QTemporaryDir;
 
 namespace korva {
 
+class HeldMessages;
+
 class Archive;
 class Dialogs;
 struct FRAMENOTICE;
@@ -349,6 +351,8 @@ public:
 private:
     void FlushCanvas();
     CandidateEdit* candidate_ = nullptr;
+    // What a pane's change tells while it is judged and made, shown once it is done.
+    HeldMessages* editMessages_ = nullptr;
     // The shared codes of the area panes (name, place, size, border block) on a
     // candidate; what follows them once taken is noted in `steps`.
     struct PaneSteps {

@@ -12,6 +12,7 @@
 #include "content/areakind.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "platform/heldmessages.h"
 #include "shell/openprogress.h"
 #include "texts/costtexts.h"
 
@@ -156,6 +157,9 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     edit.Live = area;
     const CostVerdict verdict = JudgeArea(area, candidate, *edit.Kind);
     if (!verdict.Taken) {
+        // What the refused edit told of itself does not matter now.
+        if (editMessages_)
+            editMessages_->Drop();
         if (dialogs_)
             dialogs_->MessageBox(ProjectTooLargeMessage(area ? area->Name : candidate.Name), QStringLiteral("KORVA"),
                                  MB_OK);

@@ -4,6 +4,7 @@
 // descriptor's paneChange.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QBuffer>
 
@@ -14,6 +15,7 @@
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
 #include "platform/dialogs.h"
+#include "platform/heldmessages.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -162,6 +164,19 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     if (!area)
         return;
     PaintBatch batch(*this);
+    // Whatever the change tells (a text cut, pages cut, the budget's refusal) comes in
+    // one message once it is done; a refusal says only that.
+    HeldMessages told(dialogs_);
+    struct Telling {
+        HeldMessages*& slot;
+        HeldMessages& told;
+        HeldMessages* outer = std::exchange(slot, &told);
+        ~Telling()
+        {
+            slot = outer;
+            told.Release(true);
+        }
+    } telling{editMessages_, told};
 
     // The change is made on a candidate and judged before the area is touched; an
     // object of another class (a stand-in) takes it as it is.

@@ -17,6 +17,7 @@
 #include "platform/costbudget.h"
 #include "platform/loadcontext.h"
 #include "platform/dialogs.h"
+#include "platform/heldmessages.h"
 #include "platform/freedmemory.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
@@ -215,65 +216,6 @@ void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
     }
 }
 
-namespace {
-
-// What an open would tell while its window is up waits until the window has gone and
-// the open is decided, and then shows in one message; a cancelled open tells nothing.
-class HeldMessages : public Dialogs {
-public:
-    explicit HeldMessages(Dialogs*& slot) : slot_(slot), shown_(slot) { slot = this; }
-    ~HeldMessages() override { slot_ = shown_; }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-
-    int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
-    {
-        return DetailedMessageBox(text, QString(), caption, buttons, icon);
-    }
-    int DetailedMessageBox(const QString& text, const QString& detail, const QString& caption, int buttons,
-                           int icon) override
-    {
-        // A question cannot wait for its answer.
-        if (buttons != MB_OK)
-            return shown_ ? shown_->DetailedMessageBox(text, detail, caption, buttons, icon) : IDCANCEL;
-        if (!texts_.contains(text)) {
-            texts_ << text;
-            if (!detail.isEmpty())
-                details_ << detail;
-        }
-        if (icon == MB_ICONERROR || icon_ == MB_ICONNONE)
-            icon_ = icon;
-        return IDOK;
-    }
-    std::optional<QString> OpenFile(const FileRequest& request) override
-    {
-        return shown_ ? shown_->OpenFile(request) : std::nullopt;
-    }
-    std::optional<QString> SaveFile(const FileRequest& request) override
-    {
-        return shown_ ? shown_->SaveFile(request) : std::nullopt;
-    }
-
-    // Puts the user's dialogs back and shows what was held.
-    void Release(bool show)
-    {
-        slot_ = shown_;
-        if (show && shown_ && !texts_.isEmpty())
-            shown_->DetailedMessageBox(texts_.join(QStringLiteral("\n\n")), details_.join(QStringLiteral("\n\n")),
-                                       QStringLiteral("KORVA"), MB_OK, icon_);
-        texts_.clear();
-        details_.clear();
-    }
-
-private:
-    Dialogs*& slot_;
-    Dialogs* shown_;
-    QStringList texts_;
-    QStringList details_;
-    int icon_ = MB_ICONNONE;
-};
-
-} // namespace
 
 bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
 {

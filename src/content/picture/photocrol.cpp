@@ -831,22 +831,25 @@ void CPhotoCrol::SetPageSelection()
 void CPhotoCrol::ApplyRenderSetting(int type)
 {
     // Drawn again from the item's own text: what it holds, not what its file may hold
-    // since (an editor's change the budget refused, a file that is gone).
+    // since (an editor's change the budget refused, a file that is gone). A setting
+    // the item already has changes nothing: its pages stay as they are.
+    auto take = [](std::int32_t& field, std::int32_t value) {
+        if (field == value)
+            return false;
+        field = value;
+        return true;
+    };
     ForCurrentOf<CPhotocaptionCrol>([&](CPhotocaptionCrol& item) {
-        if (type == 1)
-            item.CharSpacing = CharSpacing;
-        else if (type == 2)
-            item.BackColor = BackColor;
-        DropPhotoItemPages(item);
+        const bool changed = (type == 1 && take(item.CharSpacing, CharSpacing)) ||
+                             (type == 2 && take(item.BackColor, BackColor));
+        if (changed)
+            DropPhotoItemPages(item);
     });
     ForCurrentOf<CPhotowordCrol>([&](CPhotowordCrol& item) {
-        if (type == 1)
-            item.CharSpacing = CharSpacing;
-        else if (type == 2)
-            item.BackColor = BackColor;
-        else if (type == 3)
-            item.VAlign = VAlign;
-        DropPhotoItemPages(item);
+        const bool changed = (type == 1 && take(item.CharSpacing, CharSpacing)) ||
+                             (type == 2 && take(item.BackColor, BackColor)) || (type == 3 && take(item.VAlign, VAlign));
+        if (changed)
+            DropPhotoItemPages(item);
     });
 }
 
@@ -865,6 +868,17 @@ void SetField(PINGDATA& page, int type, const CPhotoCrol& from)
     case 7: page.ExitSpeed = from.ExitSpeed; break;
     default: break;
     }
+}
+
+} // namespace
+
+namespace {
+
+bool SameEffects(const PINGDATA& a, const PINGDATA& b)
+{
+    return a.EntryOn == b.EntryOn && a.EntryEffect == b.EntryEffect && a.EntrySpeed == b.EntrySpeed &&
+           a.StayTime == b.StayTime && a.ExitOn == b.ExitOn && a.ExitEffect == b.ExitEffect &&
+           a.ExitSpeed == b.ExitSpeed;
 }
 
 } // namespace
@@ -902,25 +916,36 @@ void CPhotoCrol::EditSelectedPages(const std::function<void(PINGDATA&)>& edit)
     ForCurrentItems([&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         ParsePageSelection(item.PageSelection);
+        // A page given the values it has is left as it is: the list stays the one the
+        // area holds.
+        bool changed = false;
+        auto editPage = [&](PINGDATA& page) {
+            const PINGDATA before = page;
+            edit(page);
+            changed = changed || !SameEffects(before, page);
+        };
         if constexpr (std::is_same_v<T, CPhotopicCrol>) {
             PINGDATA page = item.PageRecord();
-            edit(page);
-            item.SetPage(page);
+            editPage(page);
+            if (changed)
+                item.SetPage(page);
         } else {
             ItemPageList pages = *ActivePages(item);
             auto set = [&](std::int64_t k) {
                 if (k >= 0 && k < std::int64_t(pages.size()))
-                    edit(pages[std::size_t(k)]);
+                    editPage(pages[std::size_t(k)]);
             };
             if (SelectedPages.empty())
                 set(CurrentPage);
             else
                 for (std::int32_t k : SelectedPages)
                     set(k);
-            PublishActive(item, std::move(pages));
+            if (changed)
+                PublishActive(item, std::move(pages));
         }
         if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
-            SwitchPageMode(item);
+            if (changed)
+                SwitchPageMode(item);
     });
 }
 
