@@ -281,6 +281,38 @@ qint64 Archive::BytesLeft() const
     return std::max<qint64>(0, deviceSize_ - device_->pos()) + (end_ - pos_);
 }
 
+int Archive::FileDescriptor() const
+{
+    const auto* file = qobject_cast<const QFileDevice*>(device_);
+    if (mode_ != Mode::Load || !file || device_->isSequential())
+        return -1;
+    return file->handle();
+}
+
+qint64 Archive::FilePosition() const
+{
+    if (FileDescriptor() < 0)
+        return -1;
+    return device_->pos() - (end_ - pos_);
+}
+
+void Archive::Skip(qint64 n)
+{
+    RequireMode(Mode::Load);
+    const qint64 at = FilePosition();
+    if (at < 0 || n < 0)
+        throw std::logic_error("Archive::Skip needs a file");
+    if (n > BytesLeft())
+        ThrowEndOfFile();
+    if (n <= end_ - pos_) {
+        pos_ += int(n);
+        return;
+    }
+    pos_ = end_ = 0;
+    if (!device_->seek(at + n))
+        Throw(ArchiveException::Cause::ReadFailed);
+}
+
 Archive& Archive::operator>>(std::int32_t& v)
 {
     char b[4];

@@ -113,6 +113,12 @@ public:
 
     // Bytes not yet read, when the device knows its size; -1 otherwise.
     qint64 BytesLeft() const;
+    // Loading from a file: where the next byte stands in it, and its descriptor (-1, -1
+    // for any other device), so that other work may read a part the archive passes over.
+    qint64 FilePosition() const;
+    int FileDescriptor() const;
+    // Passes over n bytes without reading them (a file; EndOfFile past its end).
+    void Skip(qint64 n);
 
     // The open this archive reads for (null: none); see LoadContext.
     LoadContext* Context() const { return context_; }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+
 namespace korva {
 
 class CControlWindow;
@@ -17,6 +23,23 @@ struct LoadContext {
     OpenProgressScope* Progress = nullptr;
     // Stored pages may not be larger than this area (none: any size up to the limit).
     const CControlWindow* PageOwner = nullptr;
+
+    // Large stored images the records' reader passes over, read from the file once
+    // the records are read, by other work than the window's: each fills its cell, then
+    // what waits for them runs.
+    struct PassedBytes {
+        QByteArray Bytes;
+        std::shared_ptr<const void> Owner; // what keeps Bytes' memory (a mapping)
+    };
+    struct Passed {
+        qint64 Offset = 0;
+        qint64 Size = 0;
+        std::shared_ptr<PassedBytes> Cell;
+    };
+    // Only an open that reads them afterwards (ReadPassedImages) lets them be passed.
+    bool PassLargeImages = false;
+    std::vector<Passed> PassedImages;
+    std::vector<std::function<void()>> AfterPassedRead;
 };
 
 } // namespace korva

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "content/areakind.h"
+#include "content/picture/itempages.h"
 #include "content/text/textlook.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
@@ -339,7 +340,10 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     staged.LanguagePath = LanguagePath;
     int textsCut = 0;
     stage(OpenStage::Records);
+    if (LoadContext* context = ar.Context())
+        context->PassLargeImages = true;
     ReadRecords(ar, staged, fileVersion, textsCut);
+    ReadPassedImages(ar);
     if (!CountersHold(staged)) {
         ShowError(ArchiveException::DamagedMessage(ar.FileName()));
         return OpenOutcome::Failed;

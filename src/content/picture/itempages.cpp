@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include <cerrno>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,8 +21,10 @@
 #include "texts/costtexts.h"
 #include "platform/loadcontext.h"
 #include "platform/painter.h"
+#include "platform/workstop.h"
 #include "platform/pictureloader.h"
 #include "shell/controlwindow.h"
+#include "shell/openprogress.h"
 
 namespace korva {
 
@@ -60,6 +64,98 @@ bool IsSpilledImage(const QByteArray& bytes)
     return SpilledImages().count(bytes.constData()) > 0;
 }
 
+// The n bytes of a file of the item folder, mapped (none when they cannot be).
+std::shared_ptr<const QByteArray> MapSpilledImage(int fd, qint64 n)
+{
+    void* at = ::mmap(nullptr, std::size_t(n), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+    const char* data = static_cast<const char*>(at);
+    {
+        const std::lock_guard lock(SpilledImagesLock());
+        SpilledImages().insert(data);
+    }
+    // The file's name goes with the temporary file; the mapping keeps its pages.
+    return std::shared_ptr<const QByteArray>(new QByteArray(QByteArray::fromRawData(data, qsizetype(n))),
+                                             [data, n](const QByteArray* bytes) {
+                                                 delete bytes;
+                                                 {
+                                                     const std::lock_guard lock(SpilledImagesLock());
+                                                     SpilledImages().erase(data);
+                                                 }
+                                                 ::munmap(const_cast<char*>(data), std::size_t(n));
+                                             });
+}
+
+bool ReadWholeAt(int fd, char* to, qint64 at, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, to, std::size_t(size), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        at += got;
+        size -= got;
+    }
+    return true;
+}
+
+bool WriteWhole(int fd, const char* from, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, from, std::size_t(size));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        from += put;
+        size -= put;
+    }
+    return true;
+}
+
+// n bytes at offset of the project file an open reads, copied into a mapped file of the
+// item folder; in memory where no such file can be made or written (the project file
+// still holds them: nothing is lost). Runs on other work than the window's, and stops
+// between chunks when asked.
+std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint64 n, const QString& fileName)
+{
+    const auto readFailed = [&] {
+        return ArchiveException(ArchiveException::Cause::ReadFailed,
+                                ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, fileName));
+    };
+    const QString folder = ItemFolder();
+    if (!folder.isEmpty()) {
+        QTemporaryFile file(folder + QStringLiteral("/.page-XXXXXX"));
+        if (file.open()) {
+            QByteArray chunk(qsizetype(std::min(n, kSpillImageChunk)), Qt::Uninitialized);
+            bool written = true;
+            for (qint64 done = 0; done < n && written;) {
+                StopPoint();
+                const qint64 size = std::min(n - done, kSpillImageChunk);
+                if (!ReadWholeAt(from, chunk.data(), offset + done, size))
+                    throw readFailed();
+                written = WriteWhole(file.handle(), chunk.constData(), size);
+                done += size;
+            }
+            if (written)
+                if (auto mapped = MapSpilledImage(file.handle(), n))
+                    return mapped;
+        }
+    }
+    QByteArray memory(qsizetype(n), Qt::Uninitialized);
+    for (qint64 done = 0; done < n;) {
+        StopPoint();
+        const qint64 size = std::min(n - done, kSpillImageChunk);
+        if (!ReadWholeAt(from, memory.data() + done, offset + done, size))
+            throw readFailed();
+        done += size;
+    }
+    return std::make_shared<const QByteArray>(std::move(memory));
+}
+
 // n bytes of the archive into a mapped file of the item folder; none, with nothing
 // read, when no file can be made (the caller reads them into memory). What was read
 // before a write failed is read back into memory with the rest.
@@ -88,26 +184,9 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
             memory.append(chunk);
         done += size;
     }
-    if (spilling && file->flush()) {
-        void* at = ::mmap(nullptr, std::size_t(n), PROT_READ, MAP_PRIVATE, file->handle(), 0);
-        if (at != MAP_FAILED) {
-            const char* data = static_cast<const char*>(at);
-            {
-                const std::lock_guard lock(SpilledImagesLock());
-                SpilledImages().insert(data);
-            }
-            // The file's name goes with the temporary file; the mapping keeps its pages.
-            return std::shared_ptr<const QByteArray>(new QByteArray(QByteArray::fromRawData(data, qsizetype(n))),
-                                                     [data, n](const QByteArray* bytes) {
-                                                         delete bytes;
-                                                         {
-                                                             const std::lock_guard lock(SpilledImagesLock());
-                                                             SpilledImages().erase(data);
-                                                         }
-                                                         ::munmap(const_cast<char*>(data), std::size_t(n));
-                                                     });
-        }
-    }
+    if (spilling && file->flush())
+        if (auto mapped = MapSpilledImage(file->handle(), n))
+            return mapped;
     if (spilling) {
         file->seek(0);
         memory = file->readAll();
@@ -322,12 +401,21 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     const qint64 n = qint64(length) + BitmapFileHeaderSize;
     page.ViewWindow = window;
     // A large image an open reads waits in the item folder, not in memory; what
-    // views it there (the image given) is held by the page until it is drawn.
+    // views it there (the image given) is held by the page until it is drawn. Read
+    // from a file, the records' reader passes over it and other work sets it aside
+    // once the records are read (ReadPassedImages): the window's thread copies none.
     if (open && n >= kSpillImageBytes) {
         const qint64 left = ar.BytesLeft();
         if (left >= 0 && n > left)
             ThrowPastEnd(ar);
-        page.StoredImage = SpillStoredImage(ar, n);
+        if (LoadContext* passing = ar.Context(); passing->PassLargeImages && ar.FileDescriptor() >= 0) {
+            auto cell = std::make_shared<LoadContext::PassedBytes>();
+            passing->PassedImages.push_back({ar.FilePosition(), n, cell});
+            ar.Skip(n);
+            page.StoredImage = std::shared_ptr<const QByteArray>(cell, &cell->Bytes);
+        } else {
+            page.StoredImage = SpillStoredImage(ar, n);
+        }
     }
     if (!page.StoredImage)
         page.StoredImage = std::make_shared<const QByteArray>(ReadBytes(ar, n));
@@ -337,6 +425,36 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     if (!open)
         DrawStoredPage(page);
     return page;
+}
+
+void ReadPassedImages(Archive& ar)
+{
+    LoadContext* open = ar.Context();
+    if (!open)
+        return;
+    auto passed = std::exchange(open->PassedImages, {});
+    if (!passed.empty()) {
+        const int from = ar.FileDescriptor();
+        const QString name = ar.FileName();
+        RunAnswering(name, [&passed, from, name] {
+            for (LoadContext::Passed& image : passed) {
+                auto bytes = SetAsideFromFile(from, image.Offset, image.Size, name);
+                image.Cell->Bytes = *bytes;
+                image.Cell->Owner = std::move(bytes);
+            }
+        });
+    }
+    for (const auto& then : std::exchange(open->AfterPassedRead, {}))
+        then();
+}
+
+void WhenStoredImagesRead(const Archive& ar, std::function<void()> then)
+{
+    LoadContext* open = ar.Context();
+    if (open && !open->PassedImages.empty())
+        open->AfterPassedRead.push_back(std::move(then));
+    else
+        then();
 }
 
 void DrawStoredPage(PINGDATA& page)

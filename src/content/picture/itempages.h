@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -113,6 +114,15 @@ private:
     LoadContext* context_;
     const CControlWindow* outer_ = nullptr;
 };
+
+// The large stored images an open's reader passed over (its context's PassLargeImages),
+// set aside into the item folder by other work than the window's, which keeps
+// answering with the open's progress (OpenCancelled on a cancel); then what waited for
+// them (WhenStoredImagesRead) runs.
+void ReadPassedImages(Archive& ar);
+// Runs `then` once the stored images an open passed over are read: at once when none
+// waits.
+void WhenStoredImagesRead(const Archive& ar, std::function<void()> then);
 
 // Draws a page an open read and left undrawn (nothing for any other page); the
 // stored image then goes.

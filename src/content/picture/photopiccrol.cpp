@@ -169,6 +169,12 @@ void CPhotopicCrol::Serialize(Archive& ar)
     FileSize = std::int32_t(FileBytes.size());
     FileUndrawn = false;
     SetPage(page);
+    // An image the open's reader passed over is read once the records are.
+    if (FileHolder)
+        WhenStoredImagesRead(ar, [this] {
+            FileBytes = *FileHolder;
+            FileSize = std::int32_t(FileBytes.size());
+        });
 }
 
 } // namespace korva
