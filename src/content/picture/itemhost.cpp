@@ -1,5 +1,7 @@
 #include "content/picture/itemhost.h"
 
+#include <utility>
+
 #include "content/picture/itemfiles.h"
 #include "content/text/textareasupport.h"
 #include "platform/dialogs.h"
@@ -20,8 +22,26 @@ ItemScreen ScreenOf(const CControlWindow& item)
     return screen;
 }
 
+namespace {
+
+thread_local TellCatcher* itemTellCatcher = nullptr;
+
+} // namespace
+
+TellCatcher::TellCatcher() : outer_(std::exchange(itemTellCatcher, this)) {}
+
+TellCatcher::~TellCatcher()
+{
+    itemTellCatcher = outer_;
+}
+
 void TellUser(const CControlWindow& item, const QString& text)
 {
+    if (itemTellCatcher) {
+        if (!itemTellCatcher->Told.contains(text))
+            itemTellCatcher->Told << text;
+        return;
+    }
     if (Dialogs* dialogs = ScreenOf(item).dialogs)
         dialogs->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
 }

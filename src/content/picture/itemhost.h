@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace korva {
 
@@ -24,6 +25,21 @@ ItemScreen ScreenOf(const CControlWindow& item);
 
 // Shows a message about the item to the user of its view (nothing outside a view).
 void TellUser(const CControlWindow& item, const QString& text);
+
+// While one is in place on a thread, what TellUser tells there is kept in it: work on
+// another thread than the window's shows no message itself.
+class TellCatcher {
+public:
+    TellCatcher();
+    ~TellCatcher();
+    TellCatcher(const TellCatcher&) = delete;
+    TellCatcher& operator=(const TellCatcher&) = delete;
+
+    QStringList Told;
+
+private:
+    TellCatcher* outer_;
+};
 
 // The item's file kept in its record: the bytes and their count, empty when the file
 // cannot be read; a file too large to keep is left out and the user told. True when

@@ -599,6 +599,7 @@ bool CPhotoCrol::RenderCurrentItem()
     const InnerBox inner = InnerBoxOf(*this);
     bool drawn = false;
     ForCurrentItems([&](auto& item) {
+        using T = std::decay_t<decltype(item)>;
         if (!NeedsSize(item, inner.Width, inner.Height))
             return;
         drawn = true;
@@ -606,7 +607,24 @@ bool CPhotoCrol::RenderCurrentItem()
         // holds both.
         DropPhotoItemPages(item);
         Publish();
-        BringToSize(item, inner.Width, inner.Height);
+        // Drawn by other work on a copy that shares the item's text, while the window
+        // answers with a progress window past a moment; a cancel leaves the item
+        // undrawn (its next size, choice or the compile draws it). What the drawing has
+        // to say is said here, on the window's thread.
+        T sized(item);
+        QStringList told;
+        try {
+            RunAnswering(Name, [&] {
+                const TellCatcher catching;
+                BringToSize(sized, inner.Width, inner.Height);
+                told = catching.Told;
+            });
+        } catch (const OpenCancelled&) {
+            return;
+        }
+        item = std::move(sized);
+        for (const QString& text : std::as_const(told))
+            TellUser(item, text);
     });
     Publish();
     return drawn;
