@@ -66,7 +66,8 @@ void CKORVAView::SettleLeftOut()
             area->ReleaseFrameBitmaps();
             SendTreeLabel(*area);
         }
-    // In file order, each found again: making one may wait with the windows answering.
+    // Each found again: making one may wait with the windows answering. Which come back
+    // the count decided, in file order.
     for (const auto& [area, kind] : back)
         if (CControlWindow* held = HeldArea(*kind, area); held && held->CostLeftOut)
             BringBack(held, *kind);

@@ -340,9 +340,12 @@ std::int64_t PageImageBytes(QSize page)
 
 void StoreDrawnPages(PublishedPages& pages)
 {
-    const auto list = pages.Get();
-    if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return bool(p.PageBitmap); }))
-        return;
+    {
+        // Only for the look: held on, the list would keep every bitmap alive below.
+        const auto list = pages.Get();
+        if (std::none_of(list->begin(), list->end(), [](const PINGDATA& p) { return bool(p.PageBitmap); }))
+            return;
+    }
     // Page by page, each bitmap let go as its image is made.
     RewritePages(pages, [](PINGDATA& page) {
         if (!page.PageBitmap)

@@ -969,9 +969,14 @@ void CPhotoCrol::EditSelectedPages(const std::function<void(PINGDATA&)>& edit)
 
 void CPhotoCrol::SwitchPageMode(CPhotocaptionCrol& item)
 {
+    // A list already made at the item's size is the one a rebuild would make (every
+    // change of what the pages show lets both lists go): it is switched to as it is,
+    // never made a second time beside the area's.
     const int mode = item.ChoosePageMode();
+    const QSize size = ItemPageSize(item);
     if (mode == 1 && item.PageMode == 2) {
-        item.BuildScrollPages();
+        if (OffSize(item.ScrollPages, size.width(), size.height()))
+            item.BuildScrollPages();
         const auto pages = item.Pages.Get();
         ItemPageList scroll = *item.ScrollPages.Get();
         for (std::size_t k = 0; k < scroll.size(); ++k) {
@@ -984,7 +989,8 @@ void CPhotoCrol::SwitchPageMode(CPhotocaptionCrol& item)
         item.ScrollPages.Publish(std::move(scroll));
         item.PageMode = 1;
     } else if (mode == 2 && item.PageMode == 1) {
-        item.RebuildPages();
+        if (OffSize(item.Pages, size.width(), size.height()))
+            item.RebuildPages();
         const auto scroll = item.ScrollPages.Get();
         ItemPageList pages = *item.Pages.Get();
         if (!scroll->empty()) {
