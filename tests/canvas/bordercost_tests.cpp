@@ -1,5 +1,6 @@
 // Borders inside the project's budget: a program's border is judged as an area's
-// edit is.
+// edit is, an area's border is judged at the width its steps will give it, and the
+// room a border frees goes to the areas left out as the next open gives it.
 #include <cstdio>
 
 #include <QBuffer>
@@ -52,6 +53,13 @@ struct BorderPictures {
     }
 };
 
+void SetBorderPicture(CControlWindow& c, const QString& path)
+{
+    c.BorderPicturePath = path;
+    c.BorderPictureName = QFileInfo(path).baseName();
+    c.BorderColourClass = QStringLiteral("custom_color");
+}
+
 void SetBorderPicture(CLEDView& c, const QString& path)
 {
     c.BorderPicturePath = path;
@@ -71,12 +79,44 @@ void SendBorderPaneChange(CKORVAView& view, CControlWindow& area, int code,
     view.OnAreaPaneChange(kind->paneMessage, code, *copy);
 }
 
+int AreaBorderCode(const CControlWindow& area)
+{
+    return AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneBorderCode;
+}
+
 // The width and height fields of the area's pane.
 void SizeBorderedArea(CKORVAView& view, CControlWindow& area, int width, int height)
 {
     const int code = AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode;
     SendBorderPaneChange(view, area, code + 3, [&](CControlWindow& c) { c.Width = width; });
     SendBorderPaneChange(view, area, code + 4, [&](CControlWindow& c) { c.Height = height; });
+}
+
+// As an area's pane switches its border: the notice first, then the code.
+void SwitchAreaBorder(CKORVAView& view, CControlWindow& area, const QString& picture)
+{
+    const bool on = !picture.isEmpty();
+    FRAMENOTICE notice;
+    notice.Picture = on ? QFileInfo(picture).baseName() : NoBorderPicture();
+    notice.OwnerKey = area.Key;
+    notice.Level = 1;
+    notice.OwnerName = area.Name;
+    notice.ProgramKey = area.ProgramKey;
+    view.OnFrameNotice(notice);
+    SendBorderPaneChange(view, area, AreaBorderCode(area), [&](CControlWindow& c) {
+        c.BorderOn = on;
+        if (on)
+            SetBorderPicture(c, picture);
+    });
+}
+
+// A picture of the custom class chosen in the area's pane, the copy giving `width`.
+void ChooseAreaBorderPicture(CKORVAView& view, CControlWindow& area, const QString& picture, int width)
+{
+    SendBorderPaneChange(view, area, AreaBorderCode(area) + 5, [&](CControlWindow& c) {
+        SetBorderPicture(c, picture);
+        c.BorderWidth = width;
+    });
 }
 
 // A program pane's border code; a switch then sends its notice, as the pane does.
@@ -126,7 +166,59 @@ int TooLargeMessages(const ScriptedDialogs& dialogs, std::size_t from)
     return n;
 }
 
+QString LeftOutKeysOf(const CKORVAView& view)
+{
+    QStringList keys;
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : view.AreaSlot(kind->slot).Array)
+            if (area->CostLeftOut)
+                keys << area->Key;
+    return keys.join(QLatin1Char(';'));
+}
+
+QString BorderChildLine(const QString& leftOut, std::int64_t cost)
+{
+    return QStringLiteral("BORDERS opened=1 leftout=[%1] cost=%2").arg(leftOut).arg(cost);
+}
+
+// What an open of `path` in a process of its own leaves out, and what it counts.
+QString OpenInOwnProcess(const QString& path, const QString& folder)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_BORDER_FILE"), path);
+    env.insert(QStringLiteral("KORVA_BORDER_BUDGET"), QString::number(ProjectModel::ProjectBudgetBytes));
+    env.insert(QStringLiteral("KORVA_BORDER_FOLDER"), folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BorderCostChild.OpenAndCount")});
+    if (!child.waitForFinished(5 * 60 * 1000))
+        return QStringLiteral("the child did not end");
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.indexOf("BORDERS ");
+    if (child.exitCode() != 0 || at < 0)
+        return QString::fromLocal8Bit(out);
+    return QString::fromLocal8Bit(out.mid(at, out.indexOf('\n', at) - at));
+}
+
 } // namespace
+
+// Opens KORVA_BORDER_FILE with the budget KORVA_BORDER_BUDGET and the border pictures
+// of KORVA_BORDER_FOLDER; prints the keys it left out and what it counts. Run only by
+// the test below.
+TEST(BorderCostChild, OpenAndCount)
+{
+    const QString path = QString::fromLocal8Bit(qgetenv("KORVA_BORDER_FILE"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by BorderCost.FreedRoomGoesToTheAreasLeftOutAsTheNextOpenGivesIt only";
+    ProjectModel::ProjectBudgetBytes = qgetenv("KORVA_BORDER_BUDGET").toLongLong();
+    ViewRig rig(1024, 512, false);
+    rig.view->SetProgramFolder(QString::fromLocal8Bit(qgetenv("KORVA_BORDER_FOLDER")));
+    const bool opened = rig.view->OpenProjectFrom(path);
+    std::printf("BORDERS opened=%d leftout=[%s] cost=%lld\n", int(opened), qPrintable(LeftOutKeysOf(*rig.view)),
+                static_cast<long long>(rig.view->ProjectCost()));
+    std::fflush(stdout);
+}
 
 // A 1 MB static text in the first program, an empty second one, the budget 1,000
 // bytes above the cost: a border of 1 MB on the second program, or on the first
@@ -260,5 +352,136 @@ TEST(BorderCost, ABorderEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
         EXPECT_EQ(rig.view->Modified, c.taken);
         EXPECT_LE(rig.view->ProjectCost(), c.taken ? cost : ProjectModel::ProjectBudgetBytes);
         EXPECT_FALSE(text->CostLeftOut);
+    }
+}
+
+// An area whose border was thicker before is judged at the width its new border
+// gives it, whatever the pane's copy says: with the budget one byte below what it
+// will then count, the border is refused with one message and the area keeps its
+// record and border. (A switch's border item, asked for first, comes and goes.)
+TEST(BorderCost, AnAreaBorderIsJudgedAtTheWidthItWillHave)
+{
+    struct Case {
+        const char* what;
+        bool offBefore;
+        std::function<void(CKORVAView&, CControlWindow&, const BorderPictures&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"switched on again after a thicker border", true,
+         [](CKORVAView& v, CControlWindow& area, const BorderPictures& pictures) {
+             SwitchAreaBorder(v, area, pictures.line);
+         }},
+        {"a thinner picture, the pane's copy giving the old width", false,
+         [](CKORVAView& v, CControlWindow& area, const BorderPictures& pictures) {
+             ChooseAreaBorderPicture(v, area, pictures.line, 64);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig(1024, 512);
+        const BorderPictures pictures(rig.dir);
+        CControlWindow* area = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        SizeBorderedArea(*rig.view, *area, 512, 512);
+        SwitchAreaBorder(*rig.view, *area, pictures.thick);
+        ASSERT_EQ(area->BorderWidth, 64);
+        if (c.offBefore) {
+            SwitchAreaBorder(*rig.view, *area, {});
+            ASSERT_FALSE(area->BorderOn);
+        }
+        // What the area counts with the thin border: its page within 2 rows a side,
+        // and a border that costs more than the 16 KB those rows give back.
+        const std::int64_t thin = PictureBytes(508, 508) + 4 * PictureBytes(1024, 2);
+        const BorderBudgetScope budget(thin - 1);
+        ASSERT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        const AreaKind& kind = *AreaKindOf(KindStaticText);
+        const std::unique_ptr<CControlWindow> before = kind.clone(*area);
+        const auto steps = area->CurrentFrameSteps();
+        const std::size_t said = rig.dialogs.shown.size();
+
+        c.run(*rig.view, *area, pictures);
+
+        EXPECT_EQ(rig.dialogs.shown.size(), said + 1);
+        EXPECT_EQ(TooLargeMessages(rig.dialogs, said), 1);
+        EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        EXPECT_TRUE(rig.view->SameRecord(kind, *area, *before)) << "the area's record changed";
+        EXPECT_EQ(area->CurrentFrameSteps(), steps);
+        EXPECT_EQ(rig.view->BorderItemOf(area->Key) != nullptr, !c.offBefore);
+    }
+}
+
+// Two static texts in file order, the second left out by the open; a border edit
+// that frees room brings it back, as the next open of the saved project does.
+TEST(BorderCost, FreedRoomGoesToTheAreasLeftOutAsTheNextOpenGivesIt)
+{
+    struct Case {
+        const char* what;
+        // The first text's size and what the project holds before the edit.
+        QSize first;
+        std::function<void(CKORVAView&, CControlWindow&, const BorderPictures&)> before;
+        std::function<void(CKORVAView&, CControlWindow&, const BorderPictures&)> edit;
+    };
+    const auto programOf = [](CKORVAView& v) -> CLEDView& { return *v.ProgramArray.At(0); };
+    const std::vector<Case> cases = {
+        {"the area's border switched off", QSize(160, 160),
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { SwitchAreaBorder(v, a, p.big); },
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures&) { SwitchAreaBorder(v, a, {}); }},
+        {"the area's border thinner", QSize(160, 160),
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { SwitchAreaBorder(v, a, p.big); },
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { ChooseAreaBorderPicture(v, a, p.thin, 2); }},
+        {"the area's border switched on again, thicker than it was", QSize(512, 512),
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) {
+             SwitchAreaBorder(v, a, p.thin);
+             SwitchAreaBorder(v, a, {});
+         },
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { SwitchAreaBorder(v, a, p.thick); }},
+        {"the program's border switched off", QSize(256, 256),
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures& p) { SwitchProgramBorder(v, programOf(v), p.big); },
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures&) { SwitchProgramBorder(v, programOf(v), {}); }},
+        {"the program's border thinner", QSize(256, 256),
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures& p) { SwitchProgramBorder(v, programOf(v), p.big); },
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures& p) {
+             SendProgramBorder(v, programOf(v), 3138, [&](CLEDView& c) {
+                 SetBorderPicture(c, p.thin);
+                 c.BorderWidth = 2;
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig maker(1024, 512);
+        const BorderPictures made(maker.dir);
+        CControlWindow* first = maker.view->AddAreaOfKind(KindStaticText);
+        CControlWindow* second = maker.view->AddAreaOfKind(KindStaticText);
+        ASSERT_TRUE(first && second);
+        SizeBorderedArea(*maker.view, *first, c.first.width(), c.first.height());
+        SizeBorderedArea(*maker.view, *second, 256, 256);
+        c.before(*maker.view, *first, made);
+        const QString path = maker.dir.filePath(QStringLiteral("before.ZQ"));
+        ASSERT_TRUE(maker.view->SaveProjectTo(path));
+        // The second text does not fit beside what comes before it; after the edit it does.
+        const BorderBudgetScope budget(maker.view->ProjectCost() - 1);
+        const QString firstKey = first->Key;
+        const QString secondKey = second->Key;
+
+        ViewRig open(1024, 512, false);
+        const BorderPictures pictures(open.dir);
+        ASSERT_TRUE(open.view->OpenProjectFrom(path));
+        CControlWindow* edited = open.view->FindArea(firstKey);
+        CControlWindow* leftOut = open.view->FindArea(secondKey);
+        ASSERT_TRUE(edited && leftOut);
+        ASSERT_FALSE(edited->CostLeftOut);
+        ASSERT_TRUE(leftOut->CostLeftOut);
+        const std::size_t said = open.dialogs.shown.size();
+
+        c.edit(*open.view, *edited, pictures);
+
+        EXPECT_EQ(open.dialogs.shown.size(), said);
+        EXPECT_FALSE(leftOut->CostLeftOut);
+        EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        const QString saved = open.dir.filePath(QStringLiteral("after.ZQ"));
+        ASSERT_TRUE(open.view->SaveProjectTo(saved));
+        EXPECT_EQ(OpenInOwnProcess(saved, open.dir.path()),
+                  BorderChildLine(LeftOutKeysOf(*open.view), open.view->ProjectCost()));
     }
 }
