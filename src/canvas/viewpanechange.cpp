@@ -112,12 +112,17 @@ bool CKORVAView::ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area,
         area.BorderPicturePath = copy.BorderPicturePath;
         area.BorderPictureName = copy.BorderPictureName;
         area.BorderColourClass = copy.BorderColourClass;
+        // The width its steps will give it, not the one it had when last switched
+        // on: the record is judged with what the area will hold.
+        area.SetBorderWidthAsBuilt();
         steps.Rebuild = steps.Border = true;
     } else if (border == 1 || border == 2 || border == 5) {
         area.BorderPicturePath = copy.BorderPicturePath;
         area.BorderWidth = copy.BorderWidth;
         area.BorderPictureName = copy.BorderPictureName;
         area.BorderColourClass = copy.BorderColourClass;
+        // The pane's figure is the picture's height, not cut to the area's size.
+        area.SetBorderWidthAsBuilt();
         steps.Rebuild = pane.paneFlags & AreaKind::RebuildOnBorderPicture;
         steps.Border = steps.Repaint = true;
     } else if (border == 3) {

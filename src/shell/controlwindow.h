@@ -77,6 +77,10 @@ public:
     std::shared_ptr<const FrameSteps> CurrentFrameSteps() const;
     // What the border's pictures take, from the border settings and the size alone.
     void BorderCost(CostParts& parts) const;
+    // BorderWidth as BuildFrameBitmaps will set it, from the same record alone (left
+    // as it is where no steps would be built): an edit's candidate is counted with
+    // the border it will have.
+    void SetBorderWidthAsBuilt();
     // Lets go of the border's pictures (an area left out of what the budget holds).
     void ReleaseFrameBitmaps();
 

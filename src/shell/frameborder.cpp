@@ -1,6 +1,7 @@
 // The border operations of areas and programs: build the steps from the border
 // picture, draw one step on the canvas, pack the steps for the card.
 #include <algorithm>
+#include <optional>
 
 #include <QImageReader>
 
@@ -40,27 +41,37 @@ std::shared_ptr<const FrameSteps> BuildSteps(const BorderSource& border, int wid
     return FrameSteps::Build(picture, width, height, border.effect);
 }
 
-// What the steps of a border take, from the border's record and the frame's size
-// alone: the four turnings of the picture cut to the border width. The picture's
-// header gives its size; nothing is drawn.
-std::int64_t BorderBytes(const BorderSource& border, int width, int height, const AreaHost* view)
+// The tile length and thickness of a border's steps, from the border's record and
+// the frame's size alone, as Build makes them: the picture's header gives its size;
+// nothing is drawn. Nothing where no steps would be built.
+std::optional<QSize> StepShape(const BorderSource& border, int width, int height, const AreaHost* view)
 {
     if (!border.on)
-        return 0;
+        return std::nullopt;
     const QString folder = FrameProgramFolder(view ? view->ProgramFolder() : QString());
     const QString path = ResolveFramePicturePath(border.path, folder);
     if (path.isEmpty())
-        return 0;
+        return std::nullopt;
     QImageReader reader(path, "bmp");
     const QSize picture = reader.size();
     const int pw = picture.width();
     const int ph = picture.height();
     if (!picture.isValid() || pw <= 0 || ph <= 0 || pw > MaxFramePictureWidth || ph > MaxFramePictureHeight)
-        return 0;
+        return std::nullopt;
     if (width <= 0 || height <= 0 || width > MaxFrameSide || height > MaxFrameSide)
-        return 0;
+        return std::nullopt;
     const int bw = std::min({ph, width / 2, height / 2});
-    return bw > 0 ? 4 * PictureBytes(pw, bw) : 0;
+    if (bw <= 0)
+        return std::nullopt;
+    return QSize(pw, bw);
+}
+
+// What the steps of a border take: the four turnings of the picture cut to the
+// border width.
+std::int64_t BorderBytes(const BorderSource& border, int width, int height, const AreaHost* view)
+{
+    const std::optional<QSize> shape = StepShape(border, width, height, view);
+    return shape ? 4 * PictureBytes(shape->width(), shape->height()) : 0;
 }
 
 template <typename Owner>
@@ -127,6 +138,13 @@ void CControlWindow::BorderCost(CostParts& parts) const
     const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
     if (const std::int64_t bytes = BorderBytes(border, Width, Height, ViewOf(*this)))
         parts.push_back({0, bytes});
+}
+
+void CControlWindow::SetBorderWidthAsBuilt()
+{
+    const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
+    if (const std::optional<QSize> shape = StepShape(border, Width, Height, ViewOf(*this)))
+        BorderWidth = shape->height();
 }
 
 void CControlWindow::ReleaseFrameBitmaps()

@@ -147,7 +147,9 @@ ProjectModel::CostVerdict ProjectModel::JudgeArea(const CControlWindow* live, co
     const bool leavesOut = !count.LeftOut.empty();
     if (live && live->CostLeftOut)
         return {true, counted, leavesOut};
-    if (counted && !count.LeavesCounted(*this))
+    // A program's border is never left out: one after the area may pass the budget
+    // with no area left behind it.
+    if (counted && !count.LeavesCounted(*this) && count.Total <= ProjectBudgetBytes)
         return {true, true, leavesOut};
     // Smaller, renamed or the same: never refused, whatever the project holds; what
     // it frees goes first to the areas left out before the ones it would leave out,
@@ -162,8 +164,12 @@ bool ProjectModel::ProgramBorderTaken(const CLEDView& live, const CLEDView& cand
     CostChange change;
     change.Program = &live;
     change.ProgramRecord = &candidate;
-    if (!CountAsOpened(change).LeavesCounted(*this))
+    // The border itself is counted whatever is left: the count must stay within the
+    // budget as well as keep every area it counts now.
+    const OpenCount count = CountAsOpened(change);
+    if (!count.LeavesCounted(*this) && count.Total <= ProjectBudgetBytes)
         return true;
+    // Smaller or the same: taken, the room it frees settled as an area's edit is.
     CostParts parts;
     candidate.BorderCost(parts);
     return CountedCost(nullptr, &live).With(parts) <= ProjectCost();

@@ -174,7 +174,8 @@ public:
     OpenCount CountAsOpened() const { return CountAsOpened(CostChange()); }
     // How an edit stands with the budget, judged on the candidate before the area
     // (`live`, null for a new one) is touched, as the next open would judge the saved
-    // project: taken when the open would count it and every area counted now; or,
+    // project: taken when the open would count it and every area counted now within
+    // the budget (the programs' borders, which the open never leaves out, too); or,
     // for an area counted now, when it does not raise the project's cost (the room it
     // frees goes to the areas left out, in file order, as at the next open). An area
     // left out of the open takes every edit and is counted again once it fits.
@@ -185,7 +186,8 @@ public:
         bool LeavesOut = false;
     };
     CostVerdict JudgeArea(const CControlWindow* live, const CControlWindow& candidate, const AreaKind& kind) const;
-    // The same for a program's border.
+    // The same for a program's border: taken when the count with it keeps every area
+    // counted now and stays within the budget, or when it does not raise the cost.
     bool ProgramBorderTaken(const CLEDView& live, const CLEDView& candidate) const;
     // Whether the project holds the area as its record now stands (a size being
     // dragged); never for an area left out of the open.

@@ -1,0 +1,487 @@
+// Borders inside the project's budget: a program's border is judged as an area's
+// edit is, an area's border is judged at the width its steps will give it, and the
+// room a border frees goes to the areas left out as the next open gives it.
+#include <cstdio>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "canvastestkit.h"
+#include "platform/archive.h"
+#include "platform/bitmapfile.h"
+#include "platform/costbudget.h"
+#include "shell/records.h"
+#include "texts/costtexts.h"
+
+using namespace korva;
+using namespace canvastest;
+
+namespace {
+
+struct BorderBudgetScope {
+    std::int64_t before = ProjectModel::ProjectBudgetBytes;
+    explicit BorderBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
+    ~BorderBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
+};
+
+// A border picture of the custom class in the rig's program folder; its stored path.
+QString PutBorderPicture(const QTemporaryDir& dir, const QString& name, int width, int height)
+{
+    const QString path = dir.filePath(QStringLiteral("config/frame/custom_color/%1.bmp").arg(name));
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(WriteBitmapFile(path, Bitmap(width, height, 0x0000FF)));
+    return path;
+}
+
+// The three pictures every rig of these tests holds.
+struct BorderPictures {
+    QString big;   // 1024 x 64: 1 MB at its full thickness
+    QString thick; // 16 x 64
+    QString thin;  // 16 x 2
+    QString line;  // 1024 x 2
+    explicit BorderPictures(const QTemporaryDir& dir)
+        : big(PutBorderPicture(dir, QStringLiteral("big"), 1024, 64)),
+          thick(PutBorderPicture(dir, QStringLiteral("thick"), 16, 64)),
+          thin(PutBorderPicture(dir, QStringLiteral("thin"), 16, 2)),
+          line(PutBorderPicture(dir, QStringLiteral("line"), 1024, 2))
+    {
+    }
+};
+
+void SetBorderPicture(CControlWindow& c, const QString& path)
+{
+    c.BorderPicturePath = path;
+    c.BorderPictureName = QFileInfo(path).baseName();
+    c.BorderColourClass = QStringLiteral("custom_color");
+}
+
+void SetBorderPicture(CLEDView& c, const QString& path)
+{
+    c.BorderPicturePath = path;
+    c.BorderPictureName = QFileInfo(path).baseName();
+    c.BorderColourClass = QStringLiteral("custom_color");
+}
+
+// A pane change as the kind's pane sends it: the area's own record with the change.
+void SendBorderPaneChange(CKORVAView& view, CControlWindow& area, int code,
+                          const std::function<void(CControlWindow&)>& set)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->clone(area);
+    ASSERT_NE(copy, nullptr);
+    set(*copy);
+    view.OnAreaPaneChange(kind->paneMessage, code, *copy);
+}
+
+int AreaBorderCode(const CControlWindow& area)
+{
+    return AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneBorderCode;
+}
+
+// The width and height fields of the area's pane.
+void SizeBorderedArea(CKORVAView& view, CControlWindow& area, int width, int height)
+{
+    const int code = AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode;
+    SendBorderPaneChange(view, area, code + 3, [&](CControlWindow& c) { c.Width = width; });
+    SendBorderPaneChange(view, area, code + 4, [&](CControlWindow& c) { c.Height = height; });
+}
+
+// As an area's pane switches its border: the notice first, then the code.
+void SwitchAreaBorder(CKORVAView& view, CControlWindow& area, const QString& picture)
+{
+    const bool on = !picture.isEmpty();
+    FRAMENOTICE notice;
+    notice.Picture = on ? QFileInfo(picture).baseName() : NoBorderPicture();
+    notice.OwnerKey = area.Key;
+    notice.Level = 1;
+    notice.OwnerName = area.Name;
+    notice.ProgramKey = area.ProgramKey;
+    view.OnFrameNotice(notice);
+    SendBorderPaneChange(view, area, AreaBorderCode(area), [&](CControlWindow& c) {
+        c.BorderOn = on;
+        if (on)
+            SetBorderPicture(c, picture);
+    });
+}
+
+// A picture of the custom class chosen in the area's pane, the copy giving `width`.
+void ChooseAreaBorderPicture(CKORVAView& view, CControlWindow& area, const QString& picture, int width)
+{
+    SendBorderPaneChange(view, area, AreaBorderCode(area) + 5, [&](CControlWindow& c) {
+        SetBorderPicture(c, picture);
+        c.BorderWidth = width;
+    });
+}
+
+// A program pane's border code; a switch then sends its notice, as the pane does.
+void SendProgramBorder(CKORVAView& view, CLEDView& program, int code, const std::function<void(CLEDView&)>& set)
+{
+    CLEDView copy = program;
+    set(copy);
+    view.OnProgramPaneChange(code, copy);
+    if (code != 3133)
+        return;
+    FRAMENOTICE notice;
+    notice.Picture = copy.BorderOn ? copy.BorderPictureName : NoBorderPicture();
+    notice.OwnerKey = program.Key;
+    notice.Level = 0;
+    notice.OwnerName = program.Name;
+    notice.ProgramKey = program.Key;
+    view.OnFrameNotice(notice);
+}
+
+void SwitchProgramBorder(CKORVAView& view, CLEDView& program, const QString& picture)
+{
+    SendProgramBorder(view, program, 3133, [&](CLEDView& c) {
+        c.BorderOn = !picture.isEmpty();
+        if (c.BorderOn)
+            SetBorderPicture(c, picture);
+    });
+}
+
+// The project file's bytes, always written under one name.
+QByteArray StoredProjectBytes(CKORVAView& view)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    view.StoreProject(ar, QStringLiteral("borders.ZQ"));
+    ar.Close();
+    return bytes;
+}
+
+int TooLargeMessages(const ScriptedDialogs& dialogs, std::size_t from)
+{
+    int n = 0;
+    const QString words = ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1);
+    for (std::size_t i = from; i < dialogs.shown.size(); ++i)
+        n += dialogs.shown[i].text.contains(words);
+    return n;
+}
+
+QString LeftOutKeysOf(const CKORVAView& view)
+{
+    QStringList keys;
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : view.AreaSlot(kind->slot).Array)
+            if (area->CostLeftOut)
+                keys << area->Key;
+    return keys.join(QLatin1Char(';'));
+}
+
+QString BorderChildLine(const QString& leftOut, std::int64_t cost)
+{
+    return QStringLiteral("BORDERS opened=1 leftout=[%1] cost=%2").arg(leftOut).arg(cost);
+}
+
+// What an open of `path` in a process of its own leaves out, and what it counts.
+QString OpenInOwnProcess(const QString& path, const QString& folder)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_BORDER_FILE"), path);
+    env.insert(QStringLiteral("KORVA_BORDER_BUDGET"), QString::number(ProjectModel::ProjectBudgetBytes));
+    env.insert(QStringLiteral("KORVA_BORDER_FOLDER"), folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BorderCostChild.OpenAndCount")});
+    if (!child.waitForFinished(5 * 60 * 1000))
+        return QStringLiteral("the child did not end");
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.indexOf("BORDERS ");
+    if (child.exitCode() != 0 || at < 0)
+        return QString::fromLocal8Bit(out);
+    return QString::fromLocal8Bit(out.mid(at, out.indexOf('\n', at) - at));
+}
+
+} // namespace
+
+// Opens KORVA_BORDER_FILE with the budget KORVA_BORDER_BUDGET and the border pictures
+// of KORVA_BORDER_FOLDER; prints the keys it left out and what it counts. Run only by
+// the test below.
+TEST(BorderCostChild, OpenAndCount)
+{
+    const QString path = QString::fromLocal8Bit(qgetenv("KORVA_BORDER_FILE"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by BorderCost.FreedRoomGoesToTheAreasLeftOutAsTheNextOpenGivesIt only";
+    ProjectModel::ProjectBudgetBytes = qgetenv("KORVA_BORDER_BUDGET").toLongLong();
+    ViewRig rig(1024, 512, false);
+    rig.view->SetProgramFolder(QString::fromLocal8Bit(qgetenv("KORVA_BORDER_FOLDER")));
+    const bool opened = rig.view->OpenProjectFrom(path);
+    std::printf("BORDERS opened=%d leftout=[%s] cost=%lld\n", int(opened), qPrintable(LeftOutKeysOf(*rig.view)),
+                static_cast<long long>(rig.view->ProjectCost()));
+    std::fflush(stdout);
+}
+
+// A 1 MB static text in the first program, an empty second one, the budget 1,000
+// bytes above the cost: a border of 1 MB on the second program, or on the first
+// past what the text leaves, is refused with one message, the project as it was.
+TEST(BorderCost, AProgramBorderPastTheBudgetIsRefusedWithOneMessage)
+{
+    struct Case {
+        const char* what;
+        int code;
+        bool second;     // the border is the empty second program's
+        bool smallFirst; // the program holds a thin border before
+    };
+    const Case cases[] = {
+        {"switched on, on the second program", 3133, true, false},
+        {"a one-colour picture", 3134, true, true},
+        {"a multi-colour picture", 3135, true, true},
+        {"a custom picture", 3138, true, true},
+        {"switched on, on the program of the text", 3133, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig(1024, 512);
+        const BorderPictures pictures(rig.dir);
+        CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(text, nullptr);
+        SizeBorderedArea(*rig.view, *text, 512, 512);
+        ASSERT_EQ(rig.view->ProjectCost(), 1 << 20);
+        CLEDView* program = &rig.Program(0);
+        if (c.second) {
+            rig.view->OnAddProgram();
+            ASSERT_EQ(rig.view->ProgramArray.Size(), 2);
+            program = &rig.Program(1);
+        }
+        if (c.smallFirst) {
+            SwitchProgramBorder(*rig.view, *program, pictures.thin);
+            ASSERT_TRUE(program->BorderOn);
+        }
+        const BorderBudgetScope budget(rig.view->ProjectCost() + 1000);
+        rig.view->Modified = false;
+        const QByteArray before = StoredProjectBytes(*rig.view);
+        const std::size_t said = rig.dialogs.shown.size();
+        const auto steps = program->CurrentFrameSteps();
+        rig.frame.Clear();
+
+        if (c.code == 3133)
+            SwitchProgramBorder(*rig.view, *program, pictures.big);
+        else
+            SendProgramBorder(*rig.view, *program, c.code, [&](CLEDView& p) {
+                SetBorderPicture(p, pictures.big);
+                p.BorderWidth = 64;
+            });
+
+        EXPECT_EQ(rig.dialogs.shown.size(), said + 1);
+        EXPECT_EQ(TooLargeMessages(rig.dialogs, said), 1);
+        EXPECT_TRUE(StoredProjectBytes(*rig.view) == before) << "the project changed";
+        EXPECT_FALSE(rig.view->Modified);
+        EXPECT_EQ(program->CurrentFrameSteps(), steps);
+        EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        EXPECT_EQ(rig.view->BorderItemOf(program->Key) != nullptr, c.smallFirst);
+        EXPECT_FALSE(text->CostLeftOut);
+        // The pane is shown the program as it stayed.
+        const auto selected = rig.frame.Of(UM_SELECTITEM);
+        ASSERT_FALSE(selected.empty());
+        EXPECT_EQ(selected.back().wParam, SELECT_PROGRAM);
+        EXPECT_EQ(selected.back().lParam, toLParam(program));
+    }
+}
+
+// The same project with the 1 MB border on the second program and the budget below
+// what it counts (as a larger budget let it be made): what does not raise the cost
+// is taken without a word; with the budget above it, a text that grows before that
+// border is refused.
+TEST(BorderCost, ABorderEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
+{
+    struct Case {
+        const char* what;
+        bool taken;
+        std::function<void(CKORVAView&, CLEDView&, CControlWindow&, const BorderPictures&)> run;
+        std::function<bool(const CLEDView&, const CControlWindow&)> shows;
+    };
+    const std::vector<Case> cases = {
+        {"a colour", true,
+         [](CKORVAView& v, CLEDView& p, CControlWindow&, const BorderPictures&) {
+             SendProgramBorder(v, p, 3136, [](CLEDView& c) { c.BorderColour = 0x00FF00; });
+         },
+         [](const CLEDView& p, const CControlWindow&) { return p.BorderColour == 0x00FF00; }},
+        {"an effect", true,
+         [](CKORVAView& v, CLEDView& p, CControlWindow&, const BorderPictures&) {
+             SendProgramBorder(v, p, 3139, [](CLEDView& c) { c.BorderEffect = 3; });
+         },
+         [](const CLEDView& p, const CControlWindow&) { return p.BorderEffect == 3; }},
+        {"a thinner picture", true,
+         [](CKORVAView& v, CLEDView& p, CControlWindow&, const BorderPictures& pictures) {
+             SendProgramBorder(v, p, 3138, [&](CLEDView& c) {
+                 SetBorderPicture(c, pictures.thin);
+                 c.BorderWidth = 2;
+             });
+         },
+         [](const CLEDView& p, const CControlWindow&) { return p.BorderWidth == 2; }},
+        {"switched off", true,
+         [](CKORVAView& v, CLEDView& p, CControlWindow&, const BorderPictures&) { SwitchProgramBorder(v, p, {}); },
+         [](const CLEDView& p, const CControlWindow&) { return !p.BorderOn; }},
+        {"the text before it grown", false,
+         [](CKORVAView& v, CLEDView&, CControlWindow& text, const BorderPictures&) {
+             SizeBorderedArea(v, text, text.Width, 520);
+         },
+         [](const CLEDView&, const CControlWindow& text) { return text.Height == 520; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig(1024, 512);
+        const BorderPictures pictures(rig.dir);
+        CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(text, nullptr);
+        SizeBorderedArea(*rig.view, *text, 512, 500);
+        rig.view->OnAddProgram();
+        CLEDView& program = rig.Program(1);
+        // As a file may hold it, without its border item: no area follows the border.
+        program.BorderOn = true;
+        SetBorderPicture(program, pictures.big);
+        program.BuildFrameBitmaps();
+        const std::int64_t cost = rig.view->ProjectCost();
+        const BorderBudgetScope budget(c.taken ? cost - 1 : cost + 1000);
+        rig.view->Modified = false;
+        const std::size_t said = rig.dialogs.shown.size();
+
+        c.run(*rig.view, program, *text, pictures);
+
+        EXPECT_EQ(c.shows(program, *text), c.taken);
+        EXPECT_EQ(rig.dialogs.shown.size(), said + (c.taken ? 0 : 1));
+        EXPECT_EQ(rig.view->Modified, c.taken);
+        EXPECT_LE(rig.view->ProjectCost(), c.taken ? cost : ProjectModel::ProjectBudgetBytes);
+        EXPECT_FALSE(text->CostLeftOut);
+    }
+}
+
+// An area whose border was thicker before is judged at the width its new border
+// gives it, whatever the pane's copy says: with the budget one byte below what it
+// will then count, the border is refused with one message and the area keeps its
+// record and border. (A switch's border item, asked for first, comes and goes.)
+TEST(BorderCost, AnAreaBorderIsJudgedAtTheWidthItWillHave)
+{
+    struct Case {
+        const char* what;
+        bool offBefore;
+        std::function<void(CKORVAView&, CControlWindow&, const BorderPictures&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"switched on again after a thicker border", true,
+         [](CKORVAView& v, CControlWindow& area, const BorderPictures& pictures) {
+             SwitchAreaBorder(v, area, pictures.line);
+         }},
+        {"a thinner picture, the pane's copy giving the old width", false,
+         [](CKORVAView& v, CControlWindow& area, const BorderPictures& pictures) {
+             ChooseAreaBorderPicture(v, area, pictures.line, 64);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig(1024, 512);
+        const BorderPictures pictures(rig.dir);
+        CControlWindow* area = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        SizeBorderedArea(*rig.view, *area, 512, 512);
+        SwitchAreaBorder(*rig.view, *area, pictures.thick);
+        ASSERT_EQ(area->BorderWidth, 64);
+        if (c.offBefore) {
+            SwitchAreaBorder(*rig.view, *area, {});
+            ASSERT_FALSE(area->BorderOn);
+        }
+        // What the area counts with the thin border: its page within 2 rows a side,
+        // and a border that costs more than the 16 KB those rows give back.
+        const std::int64_t thin = PictureBytes(508, 508) + 4 * PictureBytes(1024, 2);
+        const BorderBudgetScope budget(thin - 1);
+        ASSERT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        const AreaKind& kind = *AreaKindOf(KindStaticText);
+        const std::unique_ptr<CControlWindow> before = kind.clone(*area);
+        const auto steps = area->CurrentFrameSteps();
+        const std::size_t said = rig.dialogs.shown.size();
+
+        c.run(*rig.view, *area, pictures);
+
+        EXPECT_EQ(rig.dialogs.shown.size(), said + 1);
+        EXPECT_EQ(TooLargeMessages(rig.dialogs, said), 1);
+        EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        EXPECT_TRUE(rig.view->SameRecord(kind, *area, *before)) << "the area's record changed";
+        EXPECT_EQ(area->CurrentFrameSteps(), steps);
+        EXPECT_EQ(rig.view->BorderItemOf(area->Key) != nullptr, !c.offBefore);
+    }
+}
+
+// Two static texts in file order, the second left out by the open; a border edit
+// that frees room brings it back, as the next open of the saved project does.
+TEST(BorderCost, FreedRoomGoesToTheAreasLeftOutAsTheNextOpenGivesIt)
+{
+    struct Case {
+        const char* what;
+        // The first text's size and what the project holds before the edit.
+        QSize first;
+        std::function<void(CKORVAView&, CControlWindow&, const BorderPictures&)> before;
+        std::function<void(CKORVAView&, CControlWindow&, const BorderPictures&)> edit;
+    };
+    const auto programOf = [](CKORVAView& v) -> CLEDView& { return *v.ProgramArray.At(0); };
+    const std::vector<Case> cases = {
+        {"the area's border switched off", QSize(160, 160),
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { SwitchAreaBorder(v, a, p.big); },
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures&) { SwitchAreaBorder(v, a, {}); }},
+        {"the area's border thinner", QSize(160, 160),
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { SwitchAreaBorder(v, a, p.big); },
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { ChooseAreaBorderPicture(v, a, p.thin, 2); }},
+        {"the area's border switched on again, thicker than it was", QSize(512, 512),
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) {
+             SwitchAreaBorder(v, a, p.thin);
+             SwitchAreaBorder(v, a, {});
+         },
+         [](CKORVAView& v, CControlWindow& a, const BorderPictures& p) { SwitchAreaBorder(v, a, p.thick); }},
+        {"the program's border switched off", QSize(256, 256),
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures& p) { SwitchProgramBorder(v, programOf(v), p.big); },
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures&) { SwitchProgramBorder(v, programOf(v), {}); }},
+        {"the program's border thinner", QSize(256, 256),
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures& p) { SwitchProgramBorder(v, programOf(v), p.big); },
+         [&](CKORVAView& v, CControlWindow&, const BorderPictures& p) {
+             SendProgramBorder(v, programOf(v), 3138, [&](CLEDView& c) {
+                 SetBorderPicture(c, p.thin);
+                 c.BorderWidth = 2;
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig maker(1024, 512);
+        const BorderPictures made(maker.dir);
+        CControlWindow* first = maker.view->AddAreaOfKind(KindStaticText);
+        CControlWindow* second = maker.view->AddAreaOfKind(KindStaticText);
+        ASSERT_TRUE(first && second);
+        SizeBorderedArea(*maker.view, *first, c.first.width(), c.first.height());
+        SizeBorderedArea(*maker.view, *second, 256, 256);
+        c.before(*maker.view, *first, made);
+        const QString path = maker.dir.filePath(QStringLiteral("before.ZQ"));
+        ASSERT_TRUE(maker.view->SaveProjectTo(path));
+        // The second text does not fit beside what comes before it; after the edit it does.
+        const BorderBudgetScope budget(maker.view->ProjectCost() - 1);
+        const QString firstKey = first->Key;
+        const QString secondKey = second->Key;
+
+        ViewRig open(1024, 512, false);
+        const BorderPictures pictures(open.dir);
+        ASSERT_TRUE(open.view->OpenProjectFrom(path));
+        CControlWindow* edited = open.view->FindArea(firstKey);
+        CControlWindow* leftOut = open.view->FindArea(secondKey);
+        ASSERT_TRUE(edited && leftOut);
+        ASSERT_FALSE(edited->CostLeftOut);
+        ASSERT_TRUE(leftOut->CostLeftOut);
+        const std::size_t said = open.dialogs.shown.size();
+
+        c.edit(*open.view, *edited, pictures);
+
+        EXPECT_EQ(open.dialogs.shown.size(), said);
+        EXPECT_FALSE(leftOut->CostLeftOut);
+        EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        const QString saved = open.dir.filePath(QStringLiteral("after.ZQ"));
+        ASSERT_TRUE(open.view->SaveProjectTo(saved));
+        EXPECT_EQ(OpenInOwnProcess(saved, open.dir.path()),
+                  BorderChildLine(LeftOutKeysOf(*open.view), open.view->ProjectCost()));
+    }
+}
