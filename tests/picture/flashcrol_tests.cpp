@@ -1255,6 +1255,51 @@ TEST_F(Flash, ABadCodeEndsTheFramesTheRecordDeclares)
     EXPECT_EQ(area.CompiledLength, 8);
 }
 
+// A frame is an image read whole: an extension after the last image (whole, cut, or
+// with no trailer behind it) adds none, and neither does a stray zero before the next
+// image. The area is 8 x 1 on a one-colour screen, so the card gets a word a frame:
+// 0xFF000000 for red.
+TEST_F(Flash, ExtensionsAfterTheLastImageAreNoFrames)
+{
+    const FlashTimeBound untimed(FlashNoTimeBound);
+    FlashView v;
+    int at = 0;
+    for (const flashkit::TinyGifCase& c : flashkit::ExtensionsAfterImages()) {
+        SCOPED_TRACE(c.Label);
+        const int frames = int(c.Images.size());
+        std::vector<std::uint8_t> card;
+        for (const int red : c.Images)
+            card.insert(card.end(), {0, 0, 0, std::uint8_t(red ? 0xFF : 0)});
+        EXPECT_EQ(ScanFlash(c.Bytes).Count(), frames);
+        EXPECT_EQ(DecodeFlash(c.Bytes).Pictures->Count(), frames);
+        EXPECT_EQ(DecodeFlash(c.Bytes, QSize(8, 1), QString()).Pictures->Count(), frames);
+
+        const std::size_t told = v.dialogs.shown.size();
+        CFlashCrol area;
+        v.Attach(area, 8, 1);
+        flashkit::ChooseGifFile(area, WriteFlashFile(dir, QStringLiteral("ext%1.gif").arg(at++), c.Bytes));
+        if (c.Whole) {
+            EXPECT_EQ(v.dialogs.shown.size(), told);
+        }
+        EXPECT_EQ(area.TotalFrames, frames);
+        EXPECT_EQ(area.FramesToUse, frames);
+        EXPECT_EQ(area.FrameCount(), frames);
+        EXPECT_EQ(flashkit::PreviewPictures(area).size(), std::size_t(frames));
+        CardContent out;
+        QString error;
+        ASSERT_TRUE(CFlashCrol::CompileCard(area, out, nullptr, &error)) << error.toStdString();
+        EXPECT_EQ(out.Data, card);
+
+        // The record a project brings counts the same frames.
+        CFlashCrol loaded;
+        v.Attach(loaded, 8, 1);
+        Load(loaded, Store(area, &area));
+        EXPECT_EQ(loaded.TotalFrames, frames);
+        loaded.RebuildPages();
+        EXPECT_EQ(loaded.FrameCount(), frames);
+    }
+}
+
 // A decode the time bound cuts is this machine's, not the file's: it is shared with no
 // other area, the area's compile, rebuild or next choice decodes again, and the
 // message says how to get the frames. The bound at 0 cuts every decode at its first

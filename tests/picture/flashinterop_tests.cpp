@@ -83,6 +83,31 @@ TEST_F(Flash, CommasInColourTableAndImageDataAreNoFrames)
     EXPECT_EQ(flash.TotalFrames, theirs);
 }
 
+TEST_F(Flash, ExtensionsAfterTheLastImageAreNoFrames)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    int at = 0;
+    for (const flashkit::TinyGifCase& c : flashkit::ExtensionsAfterImages()) {
+        SCOPED_TRACE(c.Label);
+        const QString path = WriteFile(dir, QStringLiteral("ext%1.gif").arg(at++), c.Bytes);
+        // ImageMagick refuses some cut files outright: those tell nothing of frames.
+        QProcess identify;
+        identify.start(QStringLiteral("identify"), {path});
+        ASSERT_TRUE(identify.waitForFinished(120000));
+        if (identify.exitStatus() != QProcess::NormalExit || identify.exitCode() != 0) {
+            EXPECT_FALSE(c.Whole) << identify.readAllStandardError().toStdString();
+            continue;
+        }
+        const int theirs = int(identify.readAllStandardOutput().count('\n'));
+        CFlashCrol flash;
+        flash.FileName = path;
+        flash.ReadGifFile();
+        EXPECT_EQ(theirs, int(c.Images.size()));
+        EXPECT_EQ(flash.TotalFrames, theirs);
+    }
+}
+
 TEST_F(Flash, DisposalNoneAtOneToOneEqualsCoalesce)
 {
     if (!HaveImageMagick())

@@ -164,6 +164,46 @@ inline QByteArray TwoFrames()
     return Gif(40, 8, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(9, 9, 9)}, {f0, f1});
 }
 
+// The blocks of a file of a 1 x 1 screen (black, red), byte by byte.
+struct TinyGif {
+    QByteArray Head{"GIF89a\x01\x00\x01\x00\x80\x00\x00" "\x00\x00\x00\xFF\x00\x00", 19};
+    // Descriptor at (0, 0), 1 x 1, no local table; code size 2: clear, the index, end.
+    QByteArray Red{"\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x02\x02\x4C\x01\x00", 15};
+    QByteArray Black{"\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x02\x02\x44\x01\x00", 15};
+    QByteArray Comment{"\x21\xFE\x03" "abc" "\x00", 7};
+    QByteArray Application{"\x21\xFF\x0B" "NETSCAPE2.0" "\x03\x01\x00\x00\x00", 19};
+    QByteArray Control{"\x21\xF9\x04\x00\x0A\x00\x00\x00", 8};
+    QByteArray PlainText{"\x21\x01\x0C\x00\x00\x00\x00\x01\x00\x01\x00\x01\x01\x01\x00" "\x01x\x00", 18};
+    QByteArray End{";"};
+};
+
+// Files of one or two such images with extensions after them or a stray zero between,
+// whole and cut, and the images each holds: red (1) and black (0), in file order.
+struct TinyGifCase {
+    const char* Label;
+    QByteArray Bytes;
+    std::vector<int> Images;
+    bool Whole; // read without a warning
+};
+inline std::vector<TinyGifCase> ExtensionsAfterImages()
+{
+    const TinyGif t;
+    return {
+        {"image alone", t.Head + t.Red + t.End, {1}, true},
+        {"comment after it", t.Head + t.Red + t.Comment + t.End, {1}, true},
+        {"application after it", t.Head + t.Red + t.Application + t.End, {1}, true},
+        {"graphic control after it", t.Head + t.Red + t.Control + t.End, {1}, true},
+        {"plain text after it", t.Head + t.Red + t.PlainText + t.End, {1}, true},
+        {"comment and no trailer", t.Head + t.Red + t.Comment, {1}, true},
+        {"cut inside a graphic control", t.Head + t.Red + t.Control.left(4), {1}, false},
+        {"cut inside a comment", t.Head + t.Red + t.Comment.left(4), {1}, false},
+        {"cut inside an application", t.Head + t.Red + t.Application.left(5), {1}, false},
+        {"cut after an introducer", t.Head + t.Red + t.Control.left(1), {1}, false},
+        {"a zero before the next image", t.Head + t.Red + t.Control + QByteArray(1, '\0') + t.Black + t.End, {1, 0},
+         false},
+    };
+}
+
 // LZW data (minimum code size 7) of `pixels` pixels of one index in as few codes as
 // the table allows: each code is the last string and one pixel more, so millions of
 // pixels take a few kilobytes while a decoder still writes every one of them.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-layers on small trees: a tree whose includes point down (or across one
-# layer) passes quietly; each case adds one file that breaks a rule to that tree, and the
-# check fails naming it. Last, the shipped tree passes.
+# layer), quoted, in angle brackets or relative to the including file, passes quietly;
+# each case adds one file that breaks a rule to that tree, and the check fails naming
+# it. Last, the shipped tree passes.
 set -u
 check=$1
 shipped=$2
@@ -30,7 +31,9 @@ put "$base" shell/projectmodel.h '#include "content/areakind.h"' '#include "effe
 put "$base" content/areakind.h '#include "shell/projectmodel.h"'
 put "$base" content/cardcontent.h '#include "effects/effectsettings.h"'
 put "$base" content/picture/flashframes.cpp '#include "poster/gif/gifpicture.h"' \
-  '  #  include "content/cardcontent.h" // spaced'
+  '  #  include "content/cardcontent.h" // spaced' '#include "flashframes.h"' '#include "../areakind.h"' \
+  '#include <poster/gif/gifpicture.h>' '#include <vector>' '#include "./../../shell/projectmodel.h"'
+put "$base" content/picture/flashframes.h '#include <platform/bitmap.h>'
 put "$base" compiler/compilecarddata.cpp '#include "content/cardcontent.h"' '#include "link/cardlink.h"'
 put "$base" link/cardlink.h '#include "compiler/compilecarddata.h"' '#include "texts/uitexts.h"'
 put "$base" preview/previewengine.cpp '#include "shell/projectmodel.h"' '#include "content/areakind.h"'
@@ -69,6 +72,10 @@ cases=(
   "view includes a pane|canvas/viewpane.cpp|#include \"content/clock/ui/clockpane.h\""
   "model includes its own folder's UI|shell/projectfile.cpp|#include \"shell/ui/mainframe.h\""
   "a folder no layer names|reports/report.cpp|#include \"platform/bitmap.h\""
+  "kind includes the view in angle brackets|content/clock/clockview.cpp|#include <canvas/korvaview.h>"
+  "kind includes the view by a relative path|content/picture/flashview.cpp|#include \"../../canvas/korvaview.h\""
+  "codec includes a kind by a relative path|poster/gif/gifkind.h|#include \"../../content/areakind.h\""
+  "model includes its UI in angle brackets|shell/projectset.cpp|#  include <shell/ui/mainframe.h>"
   "widgets outside a ui folder|content/clock/clockpieces.cpp|#include <QWidget>"
   "widget class header outside a ui folder|compiler/progress.h|#  include <QDialog>"
 )

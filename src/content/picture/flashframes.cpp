@@ -76,6 +76,13 @@ std::pair<int, int> Covered(const std::vector<int>& samples, int from, int lengt
     return {int(lo - samples.begin()), int(hi - samples.begin())};
 }
 
+// A frame of the animation is an image read whole: extensions the codec reads with no
+// image behind them (after the last image, or before a stray zero) are none.
+bool IsFlashImage(const TGifFrame& frame)
+{
+    return frame.Whole() && !frame.ExtensionsOnly();
+}
+
 // The frame's colours as drawn: opaque, its transparent index clear.
 QVector<QRgb> ColoursOf(const TGifFrame& frame)
 {
@@ -138,7 +145,7 @@ QSize GifScreenOf(const TGifPicture& gif)
         return full;
     QRect extent;
     for (const auto& frame : gif.Images())
-        if (frame->Whole())
+        if (IsFlashImage(*frame))
             extent |= QRect(0, 0, frame->Left() + frame->Width(), frame->Top() + frame->Height());
     if (full.width() <= 0)
         full.setWidth(extent.width());
@@ -228,9 +235,11 @@ void FlashDecoder::NoteCut(const TGifFrame& frame)
     cut_ = QString::fromLatin1(gifmsg::PrematureEnd);
 }
 
-// Keeps the frame (whole ones only) at its own size or sampled for the kept box.
+// Keeps the frame (images read whole only) at its own size or sampled for the kept box.
 void FlashDecoder::Keep(TGifFrame& frame)
 {
+    if (frame.ExtensionsOnly())
+        return;
     if (!frame.Whole()) {
         NoteCut(frame);
         return;
@@ -404,7 +413,7 @@ FlashScan ScanFlash(const QByteArray& bytes, std::int64_t pixelLimit)
     std::int64_t decoded = 0;
     bool deferred = false;
     auto note = [&](const TGifFrame& frame) {
-        if (frame.Whole())
+        if (IsFlashImage(frame))
             scan.Frames.push_back({frame.BoundsRect(), ColoursKey(frame)});
     };
     gif.OnFrameLoaded = [&](TGifFrame& frame) {

@@ -189,6 +189,7 @@ void TGifFrame::Clear()
     height_ = 0;
     transparent_ = false;
     whole_ = true;
+    extensionsOnly_ = false;
     gce_ = nullptr;
     DropBitmap();
 }
@@ -290,8 +291,10 @@ void TGifFrame::LoadFromStream(TGIFMemoryStream& stream)
     Clear();
     extensions_.LoadFromStream(stream);
     const int next = stream.PeekByte();
-    if (next < 0 || next == 0x3B || next == 0)
-        return; // extensions only
+    if (next < 0 || next == 0x3B || next == 0) {
+        extensionsOnly_ = true;
+        return;
+    }
     std::uint8_t desc[10];
     stream.ReadBuffer(desc, 10);
     left_ = desc[1] | (desc[2] << 8);

@@ -93,6 +93,9 @@ public:
     // Its image data held every pixel when it was read (a cut file leaves the last
     // frame short). True for a frame made any other way.
     bool Whole() const { return whole_; }
+    // Read from a file as extensions with no image behind them (a comment or control
+    // block after the last image, or before a stray zero): a list entry, not a picture.
+    bool ExtensionsOnly() const { return extensionsOnly_; }
     // Frees the pixels and bitmaps, keeping the descriptor, for a reader that has
     // taken what it needs; the image's load count gets them back.
     void DropPixels();
@@ -177,6 +180,7 @@ private:
     TGIFGraphicControlExtension* gce_ = nullptr;
     bool transparent_ = false;
     bool whole_ = true;
+    bool extensionsOnly_ = false;
 
     QImage bitmap_;
     QImage mask_;
