@@ -404,7 +404,8 @@ TEST(BorderCost, AnAreaBorderIsJudgedAtTheWidthItWillHave)
         EXPECT_EQ(rig.dialogs.shown.size(), said + 1);
         EXPECT_EQ(TooLargeMessages(rig.dialogs, said), 1);
         EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
-        EXPECT_TRUE(rig.view->SameRecord(kind, *area, *before)) << "the area's record changed";
+        EXPECT_EQ(rig.view->CompareRecords(kind, *area, *before), CKORVAView::RecordChange::None)
+            << "the area's record changed";
         EXPECT_EQ(area->CurrentFrameSteps(), steps);
         EXPECT_EQ(rig.view->BorderItemOf(area->Key) != nullptr, !c.offBefore);
     }
