@@ -26,6 +26,7 @@
 #include "platform/costbudget.h"
 #include "shell/openprogress.h"
 #include "shell/records.h"
+#include "support/budgetscope.h"
 #include "support/workgate.h"
 #include "texts/costtexts.h"
 #include "texts/uitexttable.h"
@@ -34,12 +35,6 @@ using namespace korva;
 using namespace canvastest;
 
 namespace {
-
-struct CostBudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit CostBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~CostBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 // A pane change as the kind's pane sends it: the copy is the area's own record with
 // the new value set.
@@ -207,7 +202,7 @@ std::pair<std::string, std::string> OpenElsewhere(const QString& path, std::int6
 TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
 {
     const std::int64_t budget = std::int64_t(6) << 20;
-    const CostBudgetScope scope(budget);
+    const test::ProjectBudgetScope scope(budget);
     ViewRig rig(2048, 1024);
     const QString framePicture = rig.dir.filePath(QStringLiteral("config/frame/custom_color/b.bmp"));
     QDir().mkpath(QFileInfo(framePicture).path());
@@ -379,7 +374,7 @@ TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
     SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
     ASSERT_EQ(flash->FrameCount(), 16);
     // Less than the static text alone holds.
-    const CostBudgetScope budget(rig.view->ProjectCost() / 4);
+    const test::ProjectBudgetScope budget(rig.view->ProjectCost() / 4);
     ASSERT_GT(CostOf(ProjectModel::AreaCostOf(*text)), ProjectModel::ProjectBudgetBytes);
 
     struct Edit {
@@ -446,7 +441,7 @@ TEST(EditCost, AnEditOfTheFirstAreaThatFitsAloneIsTakenPastTheBudget)
     const std::int64_t dateCost = CostOf(ProjectModel::AreaCostOf(*date));
     // The animation fits alone, with less left beside the date than its frames take.
     ASSERT_GT(dateCost / 2, animation);
-    const CostBudgetScope budget(animation + dateCost / 2);
+    const test::ProjectBudgetScope budget(animation + dateCost / 2);
 
     struct Edit {
         const char* what;
@@ -515,7 +510,7 @@ TEST(EditCost, FramesSharedWithAnAreaLeftOutCountForTheOneTaken)
 
     // Too little for either: both are left out, and the project holds nothing.
     {
-        const CostBudgetScope budget(alone - 1);
+        const test::ProjectBudgetScope budget(alone - 1);
         ViewRig open(1024, 512, false);
         ASSERT_TRUE(open.view->OpenProjectFrom(path));
         for (const auto& area : open.view->AreaSlot(KindFlash).Array)
@@ -525,7 +520,7 @@ TEST(EditCost, FramesSharedWithAnAreaLeftOutCountForTheOneTaken)
     // Enough for one: the first is taken with its frames, the second beside it for
     // its bytes alone.
     {
-        const CostBudgetScope budget(both);
+        const test::ProjectBudgetScope budget(both);
         ViewRig open(1024, 512, false);
         ASSERT_TRUE(open.view->OpenProjectFrom(path));
         for (const auto& area : open.view->AreaSlot(KindFlash).Array)
@@ -550,7 +545,7 @@ TEST(EditCost, ALeftOutAreaIsSelectedQuietlyAndMadeSmallerAsAnOperatorWould)
     const QString path = maker.dir.filePath(QStringLiteral("big.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
     // Two of the four fit.
-    const CostBudgetScope budget(2 * PictureBytes(1024, 1024) + PictureBytes(64, 64));
+    const test::ProjectBudgetScope budget(2 * PictureBytes(1024, 1024) + PictureBytes(64, 64));
     ViewRig open(2048, 2048, false);
     ASSERT_TRUE(open.view->OpenProjectFrom(path));
     CControlWindow& left = *open.view->AreaSlot(KindStaticText).At(3);
@@ -696,7 +691,7 @@ TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
         ASSERT_TRUE(maker.view->SaveProjectTo(start));
 
         const std::int64_t budget = c.units * unit + border + 1000;
-        const CostBudgetScope scope(budget);
+        const test::ProjectBudgetScope scope(budget);
         ASSERT_TRUE(rig.view->OpenProjectFrom(start));
         ASSERT_FALSE(LeftOutKeys(*rig.view).isEmpty());
         std::vector<std::pair<QString, std::string>> saves;
@@ -763,7 +758,7 @@ TEST(EditCost, AKeyReadRaisesItsKindsRunningNumber)
     for (const bool room : {false, true}) {
         SCOPED_TRACE(room ? "room for the new area" : "no room for it");
         // The new area is the size of the first.
-        const CostBudgetScope scope(big + 2 * small - (room ? 0 : 1));
+        const test::ProjectBudgetScope scope(big + 2 * small - (room ? 0 : 1));
         ViewRig rig(2048, 1024, false);
         ASSERT_TRUE(rig.view->OpenProjectFrom(ahead));
         ASSERT_EQ(LeftOutKeys(*rig.view), QString());
@@ -933,7 +928,7 @@ TEST(EditCost, AnOpenSaysItsWordOnceItsWindowHasGone)
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
     const std::int64_t each = CostOf(ProjectModel::AreaCostOf(*maker.view->AreaSlot(KindFlash).At(0)));
 
-    const CostBudgetScope budget(2 * each);
+    const test::ProjectBudgetScope budget(2 * each);
     ViewRig open(2048, 1024, false);
     CancellingProgress progress;
     progress.cancel = false;
@@ -977,7 +972,7 @@ TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
 
     // The static text fits, the animation beside it does not.
-    const CostBudgetScope budget(PictureBytes(512, 256) + animation / 2);
+    const test::ProjectBudgetScope budget(PictureBytes(512, 256) + animation / 2);
     ViewRig open(1024, 512, false);
     ASSERT_TRUE(open.view->OpenProjectFrom(path));
     auto* left = static_cast<CFlashCrol*>(open.view->AreaSlot(KindFlash).At(0));

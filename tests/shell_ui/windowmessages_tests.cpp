@@ -30,6 +30,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
 #include "content/clock/ui/clockpane.h"
+#include "support/budgetscope.h"
 #include "support/scripteddialogs.h"
 #include "texts/messageslots.h"
 #include "uitestsupport.h"
@@ -37,12 +38,6 @@
 using namespace korva;
 
 namespace {
-
-struct MessageBudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit MessageBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~MessageBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 QRect GlobalRect(const QWidget* widget)
 {
@@ -187,7 +182,7 @@ TEST_F(WindowMessages, TheMessageOfALargeOpenFitsTheScreenAndChangesNothing)
     BoxLook boxes;
     const QString path = SaveLargeProject(24, 60);
     boxes.seen.clear(); // the save's word
-    const MessageBudgetScope budget(1 << 20);
+    const test::ProjectBudgetScope budget(1 << 20);
     ASSERT_TRUE(view->OpenProjectFrom(path));
     ASSERT_EQ(boxes.seen.size(), 1u);
     const BoxLook::Seen& seen = boxes.seen.front();
@@ -296,7 +291,7 @@ TEST_F(WindowMessages, TheLeftOutMarkFollowsTheLanguage)
     ScriptedDialogs dialogs;
     Start(&dialogs);
     const QString path = SaveLargeProject(3, 4);
-    const MessageBudgetScope budget(1 << 20);
+    const test::ProjectBudgetScope budget(1 << 20);
     ASSERT_TRUE(view->OpenProjectFrom(path));
     const auto expectMarks = [&](const char* language) {
         SCOPED_TRACE(language);
@@ -421,7 +416,7 @@ TEST_F(WindowMessages, AValueTypedBeforeAnOpenStaysWithTheProjectReplaced)
     QTest::keyClicks(edit, QString::number(width * 2));
 
     // Opened with a word to tell (the areas left out).
-    const MessageBudgetScope budget(1 << 20);
+    const test::ProjectBudgetScope budget(1 << 20);
     ASSERT_TRUE(view->OpenProjectFrom(path));
     EXPECT_EQ(boxes.seen.size(), 1u);
     const CControlWindow* opened = view->FindArea(key);
