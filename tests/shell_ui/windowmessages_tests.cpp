@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,6 +56,7 @@ struct BoxLook {
         QRect ok;
         QRect expanded; // with its detail shown
         QRect okExpanded;
+        QRect label; // the text
     };
     QTimer timer;
     std::vector<Seen> seen;
@@ -73,6 +75,8 @@ struct BoxLook {
             s.screen = box->screen()->availableGeometry();
             s.box = box->frameGeometry();
             s.ok = GlobalRect(ok);
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                s.label = GlobalRect(label);
             for (QAbstractButton* button : box->buttons())
                 if (box->buttonRole(button) == QMessageBox::ActionRole)
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -239,6 +243,53 @@ TEST_F(WindowMessages, AnyMessageFitsTheScreen)
         SetUpMessageBox(box, text, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         EXPECT_EQ(box.text(), text);
         EXPECT_TRUE(box.detailedText().isEmpty());
+    }
+}
+
+// A text taller than a third of the screen shows its first lines, cut where a line or
+// a word ends where it can and marked "…"; the whole text, before any detail given
+// with it, is in the detail, which scrolls. The text takes no more of the screen.
+TEST_F(WindowMessages, ATallTextShowsItsFirstLinesAndTheWholeInTheDetail)
+{
+    Start(nullptr);
+    QtDialogs dialogs(frame);
+    QString lines;
+    for (int i = 0; i < 400; ++i)
+        lines += QStringLiteral("line %1 of a long message\n").arg(i);
+    QString words;
+    for (int i = 0; i < 3000; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    struct Case {
+        const char* what;
+        QString text;
+        QString detail;
+        bool atASpace; // the text has places to cut between words
+    };
+    const Case cases[] = {
+        {"many lines", lines, QString(), true},
+        {"one paragraph wrapped into many lines", words.trimmed(), QString(), true},
+        {"Chinese without spaces", QString(20000, QChar(0x5B57)), QString(), false},
+        {"many lines and a detail of their own", lines, QStringLiteral("the detail"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxLook boxes;
+        dialogs.DetailedMessageBox(c.text, c.detail, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        const BoxLook::Seen& seen = boxes.seen.front();
+        ExpectOnScreen(seen);
+        EXPECT_LE(seen.label.height(), seen.screen.height() / 2);
+        QString shown = seen.text;
+        shown.remove(QChar(0x200B));
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.right(40).toStdString();
+        shown.chop(1);
+        EXPECT_GT(shown.size(), 40);
+        ASSERT_LT(shown.size(), c.text.size());
+        EXPECT_TRUE(c.text.startsWith(shown));
+        if (c.atASpace) {
+            EXPECT_TRUE(c.text.at(shown.size()).isSpace()) << shown.right(20).toStdString();
+        }
+        EXPECT_EQ(seen.detail, c.detail.isEmpty() ? c.text : c.text + QStringLiteral("\n\n") + c.detail);
     }
 }
 
