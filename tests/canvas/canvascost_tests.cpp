@@ -18,6 +18,7 @@
 #include "content/picture/flashframes.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocrol.h"
+#include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
@@ -193,6 +194,7 @@ std::pair<std::string, std::string> OpenElsewhere(const QString& path, std::int6
     return {line("COST "), line("LEFTOUT ")};
 }
 
+
 } // namespace
 
 // Edits of every kind, in every way the editor offers (its pane, the mouse, the add
@@ -342,8 +344,9 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
         for (std::size_t i = said; i < rig.dialogs.shown.size(); ++i)
             tooLarge += rig.dialogs.shown[i].text.contains(ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1));
         EXPECT_EQ(tooLarge > 0, step.refused);
-        if (step.messages >= 0)
+        if (step.messages >= 0) {
             EXPECT_EQ(tooLarge, step.messages);
+        }
         const std::int64_t cost = rig.view->ProjectCost();
         EXPECT_LE(cost, budget);
         const QString path = rig.dir.filePath(QStringLiteral("step%1.ZQ").arg(n++));
@@ -970,6 +973,9 @@ TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
     const std::int64_t animation = CostOf(ProjectModel::AreaCostOf(*flash));
     const QString path = maker.dir.filePath(QStringLiteral("a.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    // Nobody holds the frames: what the open's area makes of them is its own decode.
+    flash->ReleasePages();
+    ASSERT_EQ(SharedFlashHeld(flash->GifBytes(), flash->KeptSize()), nullptr);
 
     // The static text fits, the animation beside it does not.
     const test::ProjectBudgetScope budget(PictureBytes(512, 256) + animation / 2);
@@ -980,12 +986,17 @@ TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
     ASSERT_TRUE(left->CostLeftOut);
     ASSERT_FALSE(kept->CostLeftOut);
     const std::size_t said = open.dialogs.shown.size();
+    // Every decode of the file passes the gate, which counts it.
+    test::WorkGate decodes([](const QString& what) { return what.contains(QStringLiteral("g.gif")); });
+    decodes.Open();
     SendPaneChange(*open.view, *left, AreaKindOf(KindFlash)->paneNameCode,
                    [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
     EXPECT_EQ(left->Name, QStringLiteral("renamed"));
     EXPECT_TRUE(left->CostLeftOut);
     EXPECT_EQ(left->FrameCount(), 0);
     EXPECT_EQ(open.view->ProjectCost(), PictureBytes(512, 256));
+    // Still past what is left: its frames are neither held nor made to be let go.
+    EXPECT_EQ(decodes.Arrived(), 0);
     // The static text made smaller: taken, and the animation comes back in the
     // room it frees, frames and all, as the next open would count it.
     PaneSize(*open.view, *kept, 64, 32);
@@ -993,10 +1004,75 @@ TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
     EXPECT_EQ(open.dialogs.shown.size(), said);
     EXPECT_FALSE(left->CostLeftOut);
     EXPECT_EQ(left->FrameCount(), 16);
+    EXPECT_GT(decodes.Arrived(), 0);
     SendPaneChange(*open.view, *left, AreaKindOf(KindFlash)->paneNameCode,
                    [](CControlWindow& c) { c.Name = QStringLiteral("back"); });
     EXPECT_FALSE(left->CostLeftOut);
     EXPECT_EQ(left->FrameCount(), 16);
     EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
     EXPECT_EQ(open.dialogs.shown.size(), said);
+}
+
+// An area the settle after an edit leaves out holds nothing from then on, as at the
+// next open: an animation's frames and its border's pictures, a caption's pages.
+TEST(EditCost, AnAreaTheSettleLeavesOutHoldsNothing)
+{
+    ViewRig rig(2048, 1024);
+    const QString picture = rig.dir.filePath(QStringLiteral("config/frame/custom_color/small.bmp"));
+    QDir().mkpath(QFileInfo(picture).path());
+    ASSERT_TRUE(WriteBitmapFile(picture, Bitmap(64, 8, 0x0000FF)));
+    CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    PaneSize(*rig.view, *text, 512, 256);
+    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    PaneSize(*rig.view, *flash, 256, 128);
+    const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    // The border as the pane switches it: its item first, then the border.
+    FRAMENOTICE notice;
+    notice.Picture = QStringLiteral("small");
+    notice.OwnerKey = flash->Key;
+    notice.Level = 1;
+    notice.OwnerName = flash->Name;
+    notice.ProgramKey = flash->ProgramKey;
+    rig.view->OnFrameNotice(notice);
+    SendPaneChange(*rig.view, *flash, AreaKindOf(KindFlash)->paneBorderCode, [&](CControlWindow& c) {
+        c.BorderOn = true;
+        c.BorderPicturePath = picture;
+        c.BorderPictureName = QStringLiteral("small");
+        c.BorderColourClass = QStringLiteral("custom_color");
+    });
+    auto* caption = static_cast<CCaptionCrol*>(rig.view->AddAreaOfKind(KindCaption));
+    ASSERT_NE(caption, nullptr);
+    PaneSize(*rig.view, *caption, 512, 128);
+    const auto drawnPages = [&] {
+        int n = 0;
+        for (const PINGDATA& page : *caption->Pages())
+            n += page.PageBitmap != nullptr;
+        return n;
+    };
+    ASSERT_EQ(flash->FrameCount(), 16);
+    ASSERT_TRUE(flash->BorderOn);
+    ASSERT_NE(flash->CurrentFrameSteps(), nullptr);
+    ASSERT_GT(drawnPages(), 0);
+
+    // As a larger budget let it be made: the static text, first in file order, fits,
+    // neither the caption nor the animation beside it.
+    const std::int64_t first = CostOf(ProjectModel::AreaCostOf(*text));
+    const std::int64_t next =
+        std::min(CostOf(ProjectModel::AreaCostOf(*flash)), CostOf(ProjectModel::AreaCostOf(*caption)));
+    const test::ProjectBudgetScope budget(first + next - 1);
+    const std::size_t said = rig.dialogs.shown.size();
+    SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode,
+                   [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
+    EXPECT_EQ(text->Name, QStringLiteral("renamed"));
+    EXPECT_EQ(rig.dialogs.shown.size(), said);
+    EXPECT_FALSE(text->CostLeftOut);
+    EXPECT_TRUE(flash->CostLeftOut);
+    EXPECT_TRUE(caption->CostLeftOut);
+    EXPECT_EQ(flash->FrameCount(), 0);
+    EXPECT_EQ(flash->CurrentFrameSteps(), nullptr);
+    EXPECT_EQ(drawnPages(), 0);
+    EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
 }
