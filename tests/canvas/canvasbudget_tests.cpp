@@ -32,6 +32,7 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "support/budgetscope.h"
 #include "texts/costtexts.h"
 #include "shell/framepicture.h"
 #include "shell/openprogress.h"
@@ -55,13 +56,6 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
-
-// Sets the project budget for a test's life.
-struct BudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit BudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~BudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 void DrawPrograms(CKORVAView& view);
 
@@ -141,7 +135,7 @@ bool SaidTooLarge(const ScriptedDialogs& dialogs, std::size_t from)
 // again in a fresh view with equal areas and without a word.
 TEST(ProjectBudget, EditsUpToAndPastTheBudgetOpenAgainAsSaved)
 {
-    const BudgetScope budget(std::int64_t(4) << 20);
+    const test::ProjectBudgetScope budget(std::int64_t(4) << 20);
     struct Edit {
         int kind;
         int width, height;
@@ -279,7 +273,7 @@ TEST(ProjectBudget, AFilePastTheBudgetOpensWhatFitsAndSavesWhole)
     }
     const QString path = maker.dir.filePath(QStringLiteral("past.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
-    const BudgetScope budget(std::int64_t(4) << 20);
+    const test::ProjectBudgetScope budget(std::int64_t(4) << 20);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -348,7 +342,7 @@ TEST(ProjectBudget, ALeftOutAreaComesBackWithItsBorder)
     const QString path = maker.dir.filePath(QStringLiteral("past.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
     // Each caption's pages take about 2.3 MB: one fits.
-    const BudgetScope budget(std::int64_t(3) << 20);
+    const test::ProjectBudgetScope budget(std::int64_t(3) << 20);
 
     ViewRig open(1024, 512, false);
     putPicture(open.dir);
@@ -389,7 +383,7 @@ TEST(ProjectBudget, ALeftOutAreaComesBackWithItsBorder)
 // is drawn, nor held, at that size, and the end of the drag takes the size back.
 TEST(ProjectBudget, AResizeDragPastTheBudgetShowsTheBandAlone)
 {
-    const BudgetScope budget(std::int64_t(96) << 10);
+    const test::ProjectBudgetScope budget(std::int64_t(96) << 10);
     ViewRig rig(512, 512);
     auto* caption = static_cast<CCaptionCrol*>(rig.view->AddAreaOfKind(KindCaption));
     ASSERT_NE(caption, nullptr);
@@ -444,7 +438,7 @@ TEST(ProjectBudget, BorderPicturesCountInTheBudget)
     // A border of this picture at its full thickness holds the picture and its three
     // turnings: 1 MB.
     const std::int64_t border = 4 * PictureBytes(1024, 64);
-    const BudgetScope budget(2 * border + border / 2);
+    const test::ProjectBudgetScope budget(2 * border + border / 2);
     const auto putPicture = [](const QTemporaryDir& dir) {
         const QString folder = dir.filePath(QStringLiteral("config/frame/custom_color"));
         QDir().mkpath(folder);
@@ -789,7 +783,7 @@ TEST(ProjectBudget, AnOpenOverAnOpenProjectHoldsAboutOne)
     const std::int64_t costA = MakeLargeProject(a, 0);
     const std::int64_t costB = MakeLargeProject(b, 1);
     // Each fits alone, not both together.
-    const BudgetScope budget(std::max(costA, costB) * 5 / 4);
+    const test::ProjectBudgetScope budget(std::max(costA, costB) * 5 / 4);
     ASSERT_GT(costA + costB, ProjectModel::ProjectBudgetBytes);
 
     InterruptedRig rig;
@@ -1019,7 +1013,7 @@ TEST(HostileProjects, OpenOrAreRefusedWithinBounds)
         ViewRig rig(4096, 4096);
         {
             // Made as an earlier build let them be made: no budget while editing.
-            const BudgetScope unbounded(INT64_MAX / 4);
+            const test::ProjectBudgetScope unbounded(INT64_MAX / 4);
             pendingSets.clear();
             h.make(rig);
             for (const auto& set : pendingSets)

@@ -18,6 +18,7 @@
 #include "content/picture/flashframes.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocrol.h"
+#include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
@@ -26,6 +27,7 @@
 #include "platform/costbudget.h"
 #include "shell/openprogress.h"
 #include "shell/records.h"
+#include "support/budgetscope.h"
 #include "support/workgate.h"
 #include "texts/costtexts.h"
 #include "texts/uitexttable.h"
@@ -34,12 +36,6 @@ using namespace korva;
 using namespace canvastest;
 
 namespace {
-
-struct CostBudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit CostBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~CostBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 // A pane change as the kind's pane sends it: the copy is the area's own record with
 // the new value set.
@@ -130,6 +126,18 @@ struct CancellingProgress : OpenProgress {
     }
 };
 
+// The keys of the areas left out, in key order.
+QString LeftOutKeys(const CKORVAView& view)
+{
+    QStringList keys;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : view.AreaSlot(kind).Array)
+            if (area->CostLeftOut)
+                keys << area->Key;
+    keys.sort();
+    return keys.join(QLatin1Char(' '));
+}
+
 struct QuietWaits {
     QuietWaits() { SetQuietWaitMs(0); }
     ~QuietWaits() { SetQuietWaitMs(40); }
@@ -157,8 +165,37 @@ TEST(EditCostChild, OpenAndCount)
             leftOut += area->CostLeftOut;
     std::printf("COST opened=%d leftout=%d cost=%lld\n", int(opened), leftOut,
                 static_cast<long long>(rig.view->ProjectCost()));
+    std::printf("LEFTOUT %s\n", qPrintable(LeftOutKeys(*rig.view)));
     std::fflush(stdout);
 }
+
+namespace {
+
+// What the open prints of the file at `path` under `budget`: its COST and LEFTOUT
+// lines, from a process of its own.
+std::pair<std::string, std::string> OpenElsewhere(const QString& path, std::int64_t budget, const QString& folder)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_COST_FILE"), path);
+    env.insert(QStringLiteral("KORVA_COST_BUDGET"), QString::number(budget));
+    env.insert(QStringLiteral("KORVA_COST_FOLDER"), folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EditCostChild.OpenAndCount")});
+    EXPECT_TRUE(child.waitForFinished(5 * 60 * 1000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    const auto line = [&](const char* head) {
+        const qsizetype at = out.indexOf(head);
+        EXPECT_GE(at, 0) << out.toStdString();
+        return at < 0 ? std::string() : out.mid(at, out.indexOf('\n', at) - at).toStdString();
+    };
+    return {line("COST "), line("LEFTOUT ")};
+}
+
+
+} // namespace
 
 // Edits of every kind, in every way the editor offers (its pane, the mouse, the add
 // commands, a border, an animation's file), up to and past a budget: each refused
@@ -167,7 +204,7 @@ TEST(EditCostChild, OpenAndCount)
 TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
 {
     const std::int64_t budget = std::int64_t(6) << 20;
-    const CostBudgetScope scope(budget);
+    const test::ProjectBudgetScope scope(budget);
     ViewRig rig(2048, 1024);
     const QString framePicture = rig.dir.filePath(QStringLiteral("config/frame/custom_color/b.bmp"));
     QDir().mkpath(QFileInfo(framePicture).path());
@@ -307,8 +344,9 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
         for (std::size_t i = said; i < rig.dialogs.shown.size(); ++i)
             tooLarge += rig.dialogs.shown[i].text.contains(ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1));
         EXPECT_EQ(tooLarge > 0, step.refused);
-        if (step.messages >= 0)
+        if (step.messages >= 0) {
             EXPECT_EQ(tooLarge, step.messages);
+        }
         const std::int64_t cost = rig.view->ProjectCost();
         EXPECT_LE(cost, budget);
         const QString path = rig.dir.filePath(QStringLiteral("step%1.ZQ").arg(n++));
@@ -317,29 +355,79 @@ TEST(EditCost, EveryWayOfEditingSavesWhatOpensWholeElsewhere)
     }
     for (const auto& [path, cost] : saves) {
         SCOPED_TRACE(path.toStdString());
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVA_COST_FILE"), path);
-        env.insert(QStringLiteral("KORVA_COST_BUDGET"), QString::number(budget));
-        env.insert(QStringLiteral("KORVA_COST_FOLDER"), rig.dir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EditCostChild.OpenAndCount")});
-        ASSERT_TRUE(child.waitForFinished(5 * 60 * 1000));
-        const QByteArray out = child.readAllStandardOutput();
-        ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
-        const qsizetype at = out.indexOf("COST ");
-        ASSERT_GE(at, 0) << out.toStdString();
-        const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
-        EXPECT_EQ(line.toStdString(), (QByteArray("COST opened=1 leftout=0 cost=") + QByteArray::number(qlonglong(cost))).toStdString());
+        EXPECT_EQ(OpenElsewhere(path, budget, rig.dir.path()).first,
+                  "COST opened=1 leftout=0 cost=" + std::to_string(cost));
     }
+}
+
+// A project past the budget, as a larger budget let it be made: every edit that does
+// not raise its cost is taken without a word, an animation's frames made within what
+// its record was counted for; an area the next open would leave out is left out once
+// edited; an edit that raises the cost of a counted area past what is left is refused.
+TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
+{
+    ViewRig rig(2048, 1024);
+    const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
+    CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    PaneSize(*rig.view, *text, 1024, 512);
+    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    PaneSize(*rig.view, *flash, 256, 128);
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    ASSERT_EQ(flash->FrameCount(), 16);
+    // Less than the static text alone holds.
+    const test::ProjectBudgetScope budget(rig.view->ProjectCost() / 4);
+    ASSERT_GT(CostOf(ProjectModel::AreaCostOf(*text)), ProjectModel::ProjectBudgetBytes);
+
+    struct Edit {
+        const char* what;
+        bool taken;
+        std::function<void()> run;
+        std::function<bool()> shows; // the edit is seen in the area
+    };
+    const auto name = [&](CControlWindow& area, const QString& to) {
+        SendPaneChange(*rig.view, area, AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode,
+                       [&](CControlWindow& c) { c.Name = to; });
+    };
+    const std::vector<Edit> edits = {
+        {"the static text renamed", true, [&] { name(*text, QStringLiteral("renamed")); },
+         [&] { return text->Name == QStringLiteral("renamed"); }},
+        {"the static text moved", true,
+         [&] {
+             SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 1,
+                            [](CControlWindow& c) { c.ProgramPos.setX(8); });
+         },
+         [&] { return text->ProgramPos.x() == 8; }},
+        {"the static text narrower, still past the budget", true, [&] { PaneSize(*rig.view, *text, 768, 512); },
+         [&] { return text->Width == 768; }},
+        {"the animation renamed", true, [&] { name(*flash, QStringLiteral("moving")); },
+         [&] { return flash->Name == QStringLiteral("moving") && flash->FrameCount() == 16; }},
+        {"the animation smaller: its frames made again", true, [&] { PaneSize(*rig.view, *flash, 128, 64); },
+         [&] { return flash->Width == 128 && flash->Height == 64 && flash->FrameCount() == 16; }},
+        {"the animation wider than what is left", false, [&] { PaneSize(*rig.view, *flash, 2048, 64); },
+         [&] { return flash->Width == 2048; }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::size_t said = rig.dialogs.shown.size();
+        const std::int64_t before = rig.view->ProjectCost();
+        edit.run();
+        EXPECT_EQ(edit.shows(), edit.taken);
+        EXPECT_EQ(rig.dialogs.shown.size(), said + (edit.taken ? 0 : 1));
+        EXPECT_LE(rig.view->ProjectCost(), before);
+    }
+    // The static text alone passes the budget: the next open leaves it out, and so
+    // does the editor once it is edited.
+    EXPECT_TRUE(text->CostLeftOut);
+    EXPECT_FALSE(flash->CostLeftOut);
 }
 
 // A project past the budget, as a larger budget let it be made, whose first area in
 // file order fits alone: every edit of that area that does not raise the project's
 // cost is taken without a word, an animation's frames made within what its record was
 // counted for; an edit that raises it past the budget is refused.
-TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
+TEST(EditCost, AnEditOfTheFirstAreaThatFitsAloneIsTakenPastTheBudget)
 {
     ViewRig rig(2048, 1024);
     const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
@@ -356,7 +444,7 @@ TEST(EditCost, AnEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
     const std::int64_t dateCost = CostOf(ProjectModel::AreaCostOf(*date));
     // The animation fits alone, with less left beside the date than its frames take.
     ASSERT_GT(dateCost / 2, animation);
-    const CostBudgetScope budget(animation + dateCost / 2);
+    const test::ProjectBudgetScope budget(animation + dateCost / 2);
 
     struct Edit {
         const char* what;
@@ -425,7 +513,7 @@ TEST(EditCost, FramesSharedWithAnAreaLeftOutCountForTheOneTaken)
 
     // Too little for either: both are left out, and the project holds nothing.
     {
-        const CostBudgetScope budget(alone - 1);
+        const test::ProjectBudgetScope budget(alone - 1);
         ViewRig open(1024, 512, false);
         ASSERT_TRUE(open.view->OpenProjectFrom(path));
         for (const auto& area : open.view->AreaSlot(KindFlash).Array)
@@ -435,7 +523,7 @@ TEST(EditCost, FramesSharedWithAnAreaLeftOutCountForTheOneTaken)
     // Enough for one: the first is taken with its frames, the second beside it for
     // its bytes alone.
     {
-        const CostBudgetScope budget(both);
+        const test::ProjectBudgetScope budget(both);
         ViewRig open(1024, 512, false);
         ASSERT_TRUE(open.view->OpenProjectFrom(path));
         for (const auto& area : open.view->AreaSlot(KindFlash).Array)
@@ -460,7 +548,7 @@ TEST(EditCost, ALeftOutAreaIsSelectedQuietlyAndMadeSmallerAsAnOperatorWould)
     const QString path = maker.dir.filePath(QStringLiteral("big.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
     // Two of the four fit.
-    const CostBudgetScope budget(2 * PictureBytes(1024, 1024) + PictureBytes(64, 64));
+    const test::ProjectBudgetScope budget(2 * PictureBytes(1024, 1024) + PictureBytes(64, 64));
     ViewRig open(2048, 2048, false);
     ASSERT_TRUE(open.view->OpenProjectFrom(path));
     CControlWindow& left = *open.view->AreaSlot(KindStaticText).At(3);
@@ -497,6 +585,216 @@ TEST(EditCost, ALeftOutAreaIsSelectedQuietlyAndMadeSmallerAsAnOperatorWould)
     EXPECT_EQ(open.dialogs.shown.size(), said);
     EXPECT_FALSE(open.frame.NodeOf(left.Key)->text.contains(UiTexts().Format(1360, {left.Name})));
     EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+}
+
+// The areas left out after any edit are those the next open of the saved project
+// leaves out: room that a delete or a smaller area frees goes to the areas left out,
+// in file order, before a later area can take it, and an edit that would take it is
+// refused. Every step's save opens in a process of its own with the same areas left
+// out.
+TEST(EditCost, TheEditorLeavesOutWhatTheNextOpenLeavesOut)
+{
+    constexpr std::int64_t unit = PictureBytes(256, 256);
+    struct Made {
+        int program;
+        int width;
+        int height;
+    };
+    enum Action { Delete, Size, DeleteProgram, BorderOff, BorderOn };
+    struct Step {
+        const char* what;
+        Action action;
+        const char* key;
+        int width = 0;
+        int height = 0;
+        bool refused = false;
+    };
+    struct Case {
+        const char* what;
+        bool border; // the first program's border on
+        std::vector<Made> areas; // static texts, keyed in this order
+        std::int64_t units;      // the budget beside the border
+        std::vector<std::pair<Step, const char*>> steps; // each with what is left out after it
+    };
+    const std::vector<Case> cases = {
+        {"a delete brings back the area left out before a later one, which then may not grow into its room",
+         false,
+         {{0, 512, 256}, {0, 512, 256}, {0, 768, 256}, {0, 256, 256}},
+         6,
+         {{{"delete the second", Delete, "StaticText,1"}, ""},
+          {{"the last wider", Size, "StaticText,3", 512, 256, true}, ""},
+          {{"the third narrower", Size, "StaticText,2", 256, 256}, ""},
+          {{"the last wider again", Size, "StaticText,3", 512, 256}, ""}}},
+        {"a smaller area brings back the area left out after it, before a later one",
+         false,
+         {{0, 768, 256}, {0, 1024, 256}, {0, 512, 256}},
+         6,
+         {{{"the first narrower", Size, "StaticText,0", 512, 256}, "StaticText,2"},
+          {{"the last, left out, wider", Size, "StaticText,2", 768, 256}, "StaticText,2"},
+          {{"the second narrower", Size, "StaticText,1", 256, 256}, ""}}},
+        {"a program deleted gives its room to the areas of the next",
+         false,
+         {{0, 1024, 256}, {1, 1024, 256}, {1, 512, 256}},
+         6,
+         {{{"delete the first program", DeleteProgram, "LED,0"}, ""}}},
+        {"a program's border switched off gives its room to the area left out, and may not take it back",
+         true,
+         {{0, 1024, 256}, {0, 512, 256}},
+         4,
+         {{{"the border off", BorderOff, "LED,0"}, ""},
+          {{"the border on again", BorderOn, "LED,0", 0, 0, true}, ""},
+          {{"the first narrower", Size, "StaticText,0", 256, 256}, ""},
+          {{"the border on", BorderOn, "LED,0"}, ""}}},
+    };
+    const QString pictureFile = QStringLiteral("config/frame/custom_color/big.bmp");
+    // The program's border as its pane switches it: the border, then its item.
+    const auto switchBorder = [&](CKORVAView& view, const QTemporaryDir& dir, const QString& key, bool on) {
+        CLEDView* program = view.FindProgram(key);
+        ASSERT_NE(program, nullptr);
+        CLEDView copy = *program;
+        copy.BorderOn = on;
+        copy.BorderPicturePath = dir.filePath(pictureFile);
+        copy.BorderPictureName = QStringLiteral("big");
+        copy.BorderColourClass = QStringLiteral("custom_color");
+        view.OnProgramPaneChange(3133, copy);
+        FRAMENOTICE notice;
+        notice.Picture = on ? QStringLiteral("big") : NoBorderPicture();
+        notice.OwnerKey = key;
+        notice.Level = 0;
+        notice.OwnerName = program->Name;
+        notice.ProgramKey = key;
+        view.OnFrameNotice(notice);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig maker(2048, 1024);
+        ViewRig rig(2048, 1024, false);
+        for (const QTemporaryDir* dir : {&maker.dir, &rig.dir}) {
+            QDir().mkpath(QFileInfo(dir->filePath(pictureFile)).path());
+            ASSERT_TRUE(WriteBitmapFile(dir->filePath(pictureFile), Bitmap(1024, 64, 0x0000FF)));
+        }
+        std::int64_t border = 0;
+        if (c.border) {
+            switchBorder(*maker.view, maker.dir, maker.Program(0).Key, true);
+            ASSERT_TRUE(maker.Program(0).BorderOn);
+            border = maker.view->ProjectCost();
+            // Room enough for the areas the case gives it.
+            ASSERT_GE(border, 2 * unit);
+        }
+        for (const Made& made : c.areas) {
+            if (made.program >= maker.view->ProgramArray.Size())
+                maker.view->OnAddProgram();
+            CControlWindow* area = maker.view->AddAreaOfKind(KindStaticText);
+            ASSERT_NE(area, nullptr);
+            ASSERT_EQ(area->ProgramKey, QStringLiteral("LED,%1").arg(made.program));
+            area->Width = made.width;
+            area->Height = made.height;
+        }
+        const QString start = maker.dir.filePath(QStringLiteral("start.ZQ"));
+        ASSERT_TRUE(maker.view->SaveProjectTo(start));
+
+        const std::int64_t budget = c.units * unit + border + 1000;
+        const test::ProjectBudgetScope scope(budget);
+        ASSERT_TRUE(rig.view->OpenProjectFrom(start));
+        ASSERT_FALSE(LeftOutKeys(*rig.view).isEmpty());
+        std::vector<std::pair<QString, std::string>> saves;
+        for (const auto& [step, leftOut] : c.steps) {
+            SCOPED_TRACE(step.what);
+            const std::size_t said = rig.dialogs.shown.size();
+            const QString key = QString::fromLatin1(step.key);
+            if (step.action == Size) {
+                CControlWindow* area = rig.view->FindArea(key);
+                ASSERT_NE(area, nullptr);
+                const QSize before(area->Width, area->Height);
+                PaneSize(*rig.view, *area, step.width, step.height);
+                EXPECT_EQ(QSize(area->Width, area->Height), step.refused ? before : QSize(step.width, step.height));
+            } else if (step.action == BorderOff || step.action == BorderOn) {
+                const bool on = step.action == BorderOn;
+                switchBorder(*rig.view, rig.dir, key, on);
+                EXPECT_EQ(rig.view->FindProgram(key)->BorderOn, on && !step.refused);
+            } else {
+                rig.frame.selectedKey = key;
+                rig.view->OnDelete();
+                EXPECT_EQ(step.action == Delete ? rig.view->FindArea(key) != nullptr
+                                                : rig.view->FindProgram(key) != nullptr,
+                          false);
+            }
+            EXPECT_EQ(rig.dialogs.shown.size() - said, step.refused ? 1u : 0u);
+            EXPECT_EQ(LeftOutKeys(*rig.view).toStdString(), leftOut);
+            EXPECT_LE(rig.view->ProjectCost(), budget);
+            const QString path = rig.dir.filePath(QStringLiteral("step%1.ZQ").arg(saves.size()));
+            ASSERT_TRUE(rig.view->SaveProjectTo(path));
+            saves.emplace_back(path, ("LEFTOUT " + LeftOutKeys(*rig.view)).trimmed().toStdString());
+        }
+        for (const auto& [path, leftOut] : saves) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(QString::fromStdString(OpenElsewhere(path, budget, rig.dir.path()).second).trimmed().toStdString(),
+                      leftOut);
+        }
+    }
+}
+
+// A file whose keys run ahead of their kind's running number: the next area gets a
+// key of its own and is counted as itself, never as the area whose key it would
+// repeat. A key that names another kind, or leaves no number for the next, is
+// damage.
+TEST(EditCost, AKeyReadRaisesItsKindsRunningNumber)
+{
+    ViewRig maker(2048, 1024);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(maker.view->AddAreaOfKind(KindStaticText), nullptr);
+    // The first deleted: the keys 1 and 2 stay.
+    maker.frame.selectedKey = QStringLiteral("StaticText,0");
+    maker.view->OnDelete();
+    auto& slot = maker.view->AreaSlot(KindStaticText);
+    ASSERT_EQ(slot.Size(), 2);
+    ASSERT_EQ(slot.At(1)->Key, QStringLiteral("StaticText,2"));
+    slot.At(1)->Width = 512;
+    slot.At(1)->Height = 512;
+    const std::int64_t small = CostOf(ProjectModel::AreaCostOf(*slot.At(0)));
+    const std::int64_t big = PictureBytes(512, 512);
+    // A running number behind the keys, as a file may hold it.
+    slot.RunningNumber = 1;
+    const QString ahead = maker.dir.filePath(QStringLiteral("ahead.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(ahead));
+
+    for (const bool room : {false, true}) {
+        SCOPED_TRACE(room ? "room for the new area" : "no room for it");
+        // The new area is the size of the first.
+        const test::ProjectBudgetScope scope(big + 2 * small - (room ? 0 : 1));
+        ViewRig rig(2048, 1024, false);
+        ASSERT_TRUE(rig.view->OpenProjectFrom(ahead));
+        ASSERT_EQ(LeftOutKeys(*rig.view), QString());
+        const std::size_t said = rig.dialogs.shown.size();
+        CControlWindow* added = rig.view->AddAreaOfKind(KindStaticText);
+        const auto& opened = rig.view->AreaSlot(KindStaticText);
+        if (!room) {
+            EXPECT_EQ(added, nullptr);
+            EXPECT_EQ(rig.dialogs.shown.size() - said, 1u);
+            EXPECT_EQ(opened.Size(), 2);
+            continue;
+        }
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->Key, QStringLiteral("StaticText,3"));
+        EXPECT_EQ(opened.RunningNumber, 3);
+        EXPECT_EQ(rig.view->ProjectCost(), big + 2 * small);
+        EXPECT_EQ(rig.view->FindArea(QStringLiteral("StaticText,2"))->Width, 512);
+    }
+
+    // Keys that break the rule are damage; one without a number keeps its place.
+    struct Bad {
+        const char* key;
+        bool opens;
+    };
+    for (const Bad& bad : {Bad{"Dial,7", false}, Bad{"StaticText,2147483647", false}, Bad{"", false},
+                           Bad{"StaticText,x", true}}) {
+        SCOPED_TRACE(bad.key);
+        slot.At(0)->Key = QString::fromLatin1(bad.key);
+        const QString path = maker.dir.filePath(QStringLiteral("bad.ZQ"));
+        ASSERT_TRUE(maker.view->SaveProjectTo(path));
+        ViewRig rig(2048, 1024, false);
+        EXPECT_EQ(rig.view->OpenProjectFrom(path), bad.opens);
+    }
 }
 
 // A cancel at any wait for an animation's frames leaves the area as it was, and
@@ -568,13 +866,19 @@ TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
 }
 
 // A decode cut by its time bound shows fewer frames and says so; the record keeps
-// the file's frames, and saving writes what was read.
+// the file's frames, and saving writes what was read, byte for byte.
 TEST(EditCost, ATimeBoundChangesNoRecord)
 {
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("a.ZQ"));
     QByteArray before;
+    struct Restore {
+        int before = FlashDecodeLimitMs;
+        ~Restore() { FlashDecodeLimitMs = before; }
+    } restore;
     {
+        // No bound a slow machine reaches while the file is made.
+        FlashDecodeLimitMs = 1 << 30;
         // Made and let go: nobody holds the frames the open decodes.
         ViewRig rig(1024, 512);
         const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(12, 64, 32));
@@ -588,11 +892,11 @@ TEST(EditCost, ATimeBoundChangesNoRecord)
         before = saved.readAll();
     }
 
-    const int limit = FlashDecodeLimitMs;
+    // 0 cuts every decode at its first frame.
     FlashDecodeLimitMs = 0;
     ViewRig open(1024, 512, false);
     const bool opened = open.view->OpenProjectFrom(path);
-    FlashDecodeLimitMs = limit;
+    FlashDecodeLimitMs = restore.before;
     ASSERT_TRUE(opened);
     auto* cut = static_cast<CFlashCrol*>(open.view->AreaSlot(KindFlash).At(0));
     EXPECT_LT(cut->FrameCount(), 12);
@@ -602,12 +906,12 @@ TEST(EditCost, ATimeBoundChangesNoRecord)
     for (const auto& shown : open.dialogs.shown)
         told = told || shown.text.contains(UiTexts().Format(1361, {cut->Name}));
     EXPECT_TRUE(told);
-    const QString again = open.dir.filePath(QStringLiteral("a.ZQ"));
-    ASSERT_TRUE(open.view->SaveProjectTo(again));
-    QFile resaved(again);
+    // Saved over the file it came from: the header names the file, so every byte is
+    // as read.
+    ASSERT_TRUE(open.view->SaveProjectTo(path));
+    QFile resaved(path);
     ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
-    // The header names the file it was written as: the same name, the same bytes.
-    EXPECT_EQ(resaved.readAll().size(), before.size());
+    EXPECT_EQ(resaved.readAll(), before);
 }
 
 // An open says its word once its window has gone: one message for what it found,
@@ -627,7 +931,7 @@ TEST(EditCost, AnOpenSaysItsWordOnceItsWindowHasGone)
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
     const std::int64_t each = CostOf(ProjectModel::AreaCostOf(*maker.view->AreaSlot(KindFlash).At(0)));
 
-    const CostBudgetScope budget(2 * each);
+    const test::ProjectBudgetScope budget(2 * each);
     ViewRig open(2048, 1024, false);
     CancellingProgress progress;
     progress.cancel = false;
@@ -669,9 +973,12 @@ TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
     const std::int64_t animation = CostOf(ProjectModel::AreaCostOf(*flash));
     const QString path = maker.dir.filePath(QStringLiteral("a.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    // Nobody holds the frames: what the open's area makes of them is its own decode.
+    flash->ReleasePages();
+    ASSERT_EQ(SharedFlashHeld(flash->GifBytes(), flash->KeptSize()), nullptr);
 
     // The static text fits, the animation beside it does not.
-    const CostBudgetScope budget(PictureBytes(512, 256) + animation / 2);
+    const test::ProjectBudgetScope budget(PictureBytes(512, 256) + animation / 2);
     ViewRig open(1024, 512, false);
     ASSERT_TRUE(open.view->OpenProjectFrom(path));
     auto* left = static_cast<CFlashCrol*>(open.view->AreaSlot(KindFlash).At(0));
@@ -679,21 +986,93 @@ TEST(EditCost, ALeftOutAnimationTakesEditsAndComesBackWithItsFrames)
     ASSERT_TRUE(left->CostLeftOut);
     ASSERT_FALSE(kept->CostLeftOut);
     const std::size_t said = open.dialogs.shown.size();
+    // Every decode of the file passes the gate, which counts it.
+    test::WorkGate decodes([](const QString& what) { return what.contains(QStringLiteral("g.gif")); });
+    decodes.Open();
     SendPaneChange(*open.view, *left, AreaKindOf(KindFlash)->paneNameCode,
                    [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
     EXPECT_EQ(left->Name, QStringLiteral("renamed"));
     EXPECT_TRUE(left->CostLeftOut);
     EXPECT_EQ(left->FrameCount(), 0);
     EXPECT_EQ(open.view->ProjectCost(), PictureBytes(512, 256));
-    // The static text made smaller: taken, and the animation's room with it.
+    // Still past what is left: its frames are neither held nor made to be let go.
+    EXPECT_EQ(decodes.Arrived(), 0);
+    // The static text made smaller: taken, and the animation comes back in the
+    // room it frees, frames and all, as the next open would count it.
     PaneSize(*open.view, *kept, 64, 32);
     EXPECT_EQ(QSize(kept->Width, kept->Height), QSize(64, 32));
     EXPECT_EQ(open.dialogs.shown.size(), said);
-    // The next edit of the animation finds room: it comes back, frames and all.
+    EXPECT_FALSE(left->CostLeftOut);
+    EXPECT_EQ(left->FrameCount(), 16);
+    EXPECT_GT(decodes.Arrived(), 0);
     SendPaneChange(*open.view, *left, AreaKindOf(KindFlash)->paneNameCode,
                    [](CControlWindow& c) { c.Name = QStringLiteral("back"); });
     EXPECT_FALSE(left->CostLeftOut);
     EXPECT_EQ(left->FrameCount(), 16);
     EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
     EXPECT_EQ(open.dialogs.shown.size(), said);
+}
+
+// An area the settle after an edit leaves out holds nothing from then on, as at the
+// next open: an animation's frames and its border's pictures, a caption's pages.
+TEST(EditCost, AnAreaTheSettleLeavesOutHoldsNothing)
+{
+    ViewRig rig(2048, 1024);
+    const QString picture = rig.dir.filePath(QStringLiteral("config/frame/custom_color/small.bmp"));
+    QDir().mkpath(QFileInfo(picture).path());
+    ASSERT_TRUE(WriteBitmapFile(picture, Bitmap(64, 8, 0x0000FF)));
+    CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    PaneSize(*rig.view, *text, 512, 256);
+    auto* flash = static_cast<CFlashCrol*>(rig.view->AddAreaOfKind(KindFlash));
+    ASSERT_NE(flash, nullptr);
+    PaneSize(*rig.view, *flash, 256, 128);
+    const QString gif = WriteGif(rig.dir, QStringLiteral("g.gif"), flashkit::Columns(16, 64, 32));
+    SendPaneChange(*rig.view, *flash, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gif; });
+    // The border as the pane switches it: its item first, then the border.
+    FRAMENOTICE notice;
+    notice.Picture = QStringLiteral("small");
+    notice.OwnerKey = flash->Key;
+    notice.Level = 1;
+    notice.OwnerName = flash->Name;
+    notice.ProgramKey = flash->ProgramKey;
+    rig.view->OnFrameNotice(notice);
+    SendPaneChange(*rig.view, *flash, AreaKindOf(KindFlash)->paneBorderCode, [&](CControlWindow& c) {
+        c.BorderOn = true;
+        c.BorderPicturePath = picture;
+        c.BorderPictureName = QStringLiteral("small");
+        c.BorderColourClass = QStringLiteral("custom_color");
+    });
+    auto* caption = static_cast<CCaptionCrol*>(rig.view->AddAreaOfKind(KindCaption));
+    ASSERT_NE(caption, nullptr);
+    PaneSize(*rig.view, *caption, 512, 128);
+    const auto drawnPages = [&] {
+        int n = 0;
+        for (const PINGDATA& page : *caption->Pages())
+            n += page.PageBitmap != nullptr;
+        return n;
+    };
+    ASSERT_EQ(flash->FrameCount(), 16);
+    ASSERT_TRUE(flash->BorderOn);
+    ASSERT_NE(flash->CurrentFrameSteps(), nullptr);
+    ASSERT_GT(drawnPages(), 0);
+
+    // As a larger budget let it be made: the static text, first in file order, fits,
+    // neither the caption nor the animation beside it.
+    const std::int64_t first = CostOf(ProjectModel::AreaCostOf(*text));
+    const std::int64_t next =
+        std::min(CostOf(ProjectModel::AreaCostOf(*flash)), CostOf(ProjectModel::AreaCostOf(*caption)));
+    const test::ProjectBudgetScope budget(first + next - 1);
+    const std::size_t said = rig.dialogs.shown.size();
+    SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode,
+                   [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
+    EXPECT_EQ(text->Name, QStringLiteral("renamed"));
+    EXPECT_EQ(rig.dialogs.shown.size(), said);
+    EXPECT_FALSE(text->CostLeftOut);
+    EXPECT_TRUE(flash->CostLeftOut);
+    EXPECT_TRUE(caption->CostLeftOut);
+    EXPECT_EQ(flash->FrameCount(), 0);
+    EXPECT_EQ(flash->CurrentFrameSteps(), nullptr);
+    EXPECT_EQ(drawnPages(), 0);
+    EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
 }

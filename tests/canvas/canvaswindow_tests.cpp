@@ -9,6 +9,7 @@
 #include "content/clock/datecrol.h"
 #include "platform/costbudget.h"
 #include "shell/ledview.h"
+#include "support/budgetscope.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -16,12 +17,6 @@ using namespace korva;
 using namespace canvastest;
 
 namespace {
-
-struct WindowBudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit WindowBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~WindowBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 // A pane change as the kind's pane sends it: a copy of the area's record (or, for a
 // stand-in of the tests, a fresh object of the kind) with the new value set.
@@ -141,7 +136,7 @@ TEST(CanvasWindow, ALeftOutAreaBroughtBackByItsPaneShowsAtOnce)
     }
     const QString path = maker.dir.filePath(QStringLiteral("two.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
-    const WindowBudgetScope budget(std::int64_t(512) * 256 * 4 * 3 / 2);
+    const test::ProjectBudgetScope budget(std::int64_t(512) * 256 * 4 * 3 / 2);
     ViewRig open(512, 256, false);
     ASSERT_TRUE(open.view->OpenProjectFrom(path));
     CControlWindow& left = *open.view->AreaSlot(KindStaticText).At(1);
@@ -177,7 +172,7 @@ TEST(CanvasWindow, EveryLeftOutAreaIsNamedAlikeEverywhere)
     }
     const QString path = maker.dir.filePath(QStringLiteral("big.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
-    const WindowBudgetScope budget(1 << 20);
+    const test::ProjectBudgetScope budget(1 << 20);
     ViewRig open(2048, 2048, false);
     ASSERT_TRUE(open.view->OpenProjectFrom(path));
     QStringList leftOut;

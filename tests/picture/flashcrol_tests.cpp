@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -1359,6 +1364,72 @@ TEST_F(Flash, ADecodeCutByTheTimeBoundIsNeitherKeptNorShared)
         EXPECT_EQ(area.FrameCount(), 6);
         EXPECT_NE(SharedFlashHeld(area.GifBytes(), area.KeptSize()), nullptr);
     }
+}
+
+
+// An address-space limit does not mix with the sanitizers' shadow memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORVA_FLASH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVA_FLASH_SANITIZED 1
+#endif
+#endif
+
+// A decode this machine's memory cuts short shows the frames it read, but they are not
+// the file's: the card gets the frames the record declares or nothing, so the compile
+// refuses and says why. In a process of its own whose address space ends a little past
+// what it maps once the file is read: the second frame's 61 MB of pixels find no room.
+TEST_F(Flash, ACompileRefusesFramesTheMemoryCutShort)
+{
+#ifdef KORVA_FLASH_SANITIZED
+    GTEST_SKIP() << "an address-space limit does not mix with the sanitizer's shadow memory";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FlashTimeBound untimed(FlashNoTimeBound);
+    // A small first frame, then one of 8000 x 8000 in a few kilobytes of codes.
+    QByteArray gif = Gif(8000, 8000, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, {Solid(0, 0, 8, 8, 1)});
+    gif.chop(1);
+    gif.append(char(0x2C));
+    flashkit::PutLe16(gif, 0);
+    flashkit::PutLe16(gif, 0);
+    flashkit::PutLe16(gif, 8000);
+    flashkit::PutLe16(gif, 8000);
+    gif.append(char(0));
+    gif.append(flashkit::RunData(std::int64_t(8000) * 8000, 1));
+    gif.append(char(0x3B));
+    ASSERT_EQ(ScanFlash(gif).Count(), 2);
+    const QString path = WriteFlashFile(dir, QStringLiteral("tall.gif"), gif);
+    const auto run = [&] {
+        FlashView v;
+        CFlashCrol area;
+        v.Attach(area, 64, 32);
+        // The pane's choice, step by step: the file read and scanned, then the frames
+        // decoded under the limit.
+        const AreaKind& kind = *AreaKindOf(KindFlash);
+        CFlashCrol copy(area);
+        copy.FileName = path;
+        kind.paneChange(area, copy, flashkit::FileChosenCode);
+        if (area.TotalFrames != 2)
+            std::_Exit(2);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = rlim_t(pages) * 4096 + (std::uint64_t(24) << 20);
+        const rlimit cap{limit, limit};
+        if (setrlimit(RLIMIT_AS, &cap) != 0)
+            std::_Exit(3);
+        kind.prepare(area);
+        kind.paneSteps(area, flashkit::FileChosenCode);
+        // Shown as far as it was read; the record keeps both.
+        if (area.FrameCount() != 1 || area.TotalFrames != 2)
+            std::_Exit(4);
+        QString error;
+        const bool compiled = area.Compile(nullptr, &error);
+        std::fprintf(stderr, "compile: %s\n", error.toUtf8().constData());
+        std::_Exit(compiled ? 1 : area.CompiledData.empty() ? 0 : 5);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "compile: .*Out of system resources");
+#endif
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/archive.h"
 #include "platform/costbudget.h"
 #include "shell/projectset.h"
+#include "support/budgetscope.h"
 #include "texts/costtexts.h"
 
 #include "../compiler/cardtestkit.h"
@@ -25,12 +26,6 @@ namespace korva {
 namespace {
 
 using namespace phototest;
-
-struct PhotoBudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit PhotoBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~PhotoBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 CPhotoCrol* OpenedPhotoArea(const Rig& rig)
 {
@@ -149,7 +144,7 @@ TEST(PhotoCost, EveryItemCostsTheSameEditedAndOpened)
         const QString path = rig.Save();
 
         // Opened where exactly that much is left: whole, at that cost.
-        const PhotoBudgetScope budget(rig.view->ProjectCost());
+        const test::ProjectBudgetScope budget(rig.view->ProjectCost());
         Rig other;
         ASSERT_TRUE(other.view->OpenProjectFrom(path));
         const CPhotoCrol* opened = OpenedPhotoArea(other);
@@ -234,7 +229,7 @@ TEST(PhotoCost, AnItemRefusedAtAnyStepLeavesTheAreaAsItWas)
         Rig rig(64, 32);
         rig.AddText(QStringLiteral("文本1"), PhotoWords(3));
         const std::int64_t budget = c.slack >= 0 ? rig.view->ProjectCost() + c.slack : withLong + c.slack;
-        const PhotoBudgetScope scope(budget);
+        const test::ProjectBudgetScope scope(budget);
         std::vector<QByteArray> records;
         const std::vector<int> said = c.step(rig, records);
         int messages = 0;
@@ -329,7 +324,7 @@ void PhotoLeftOutSavesWhatItRead(QSize size)
     ASSERT_NE(rig.area->PictureItems[0]->FileSize, std::int32_t(rig.area->PictureItems[0]->FileBytes.size()));
     const QString path = rig.Save(QStringLiteral("whole.ZQ"));
 
-    const PhotoBudgetScope budget(1);
+    const test::ProjectBudgetScope budget(1);
     Rig other;
     ASSERT_TRUE(other.view->OpenProjectFrom(path));
     CPhotoCrol* opened = OpenedPhotoArea(other);
@@ -354,7 +349,7 @@ void PhotoLeftOutSavesWhatItRead(QSize size)
     EXPECT_EQ(first, std::min(read.size(), written.size())) << read.mid(first - 16, 48).toHex().toStdString() << "\n"
                                                             << written.mid(first - 16, 48).toHex().toStdString();
 
-    ProjectModel::ProjectBudgetBytes = CostBudget::ProjectBytes;
+    const test::ProjectBudgetScope full(CostBudget::ProjectBytes);
     Rig whole;
     ASSERT_TRUE(whole.view->OpenProjectFrom(path));
     whole.area = OpenedPhotoArea(whole);
@@ -377,7 +372,7 @@ void PhotoLeftOutSavesWhatItRead(QSize size)
 // taken when the page and its image fit, and costs them alone.
 TEST(PhotoCost, APictureKeepsItsPageImageNotItsFile)
 {
-    const PhotoBudgetScope budget(std::int64_t(256) << 10);
+    const test::ProjectBudgetScope budget(std::int64_t(256) << 10);
     Rig rig(72, 16);
     const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("big.bmp")), LedRed, 512, 512);
     ASSERT_GT(QFileInfo(picture).size(), ProjectModel::ProjectBudgetBytes);

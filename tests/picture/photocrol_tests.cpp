@@ -333,6 +333,41 @@ TEST(PhotoArea, AResizeRendersOnlyTheCurrentItem)
     EXPECT_EQ(rig.area->PictureItems[0]->Page.Get(), pages);
 }
 
+// The current item's old page goes before its new one is drawn, from the preview's
+// snapshot too: the area never holds both. A file that cannot be decoded says so while
+// its page is drawn, and by then nothing holds the old page any more.
+TEST(PhotoArea, TheOldPageGoesBeforeTheNewOneIsDrawn)
+{
+    Rig rig;
+    rig.AddPicture(kPicture, LedRed);
+    ASSERT_EQ(rig.area->PictureItems.size(), 1u);
+    const std::weak_ptr<Bitmap> old = rig.area->PictureItems[0]->PageRecord().PageBitmap;
+    ASSERT_FALSE(old.expired());
+    // The messages of the drawing, with what held the old page as each was said.
+    struct Watching : ScriptedDialogs {
+        std::function<void()> said;
+        int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+        {
+            if (said)
+                said();
+            return ScriptedDialogs::MessageBox(text, caption, buttons, icon);
+        }
+    } watching;
+    std::vector<bool> oldHeld;
+    watching.said = [&] { oldHeld.push_back(!old.expired()); };
+    rig.view->SetDialogs(&watching);
+    // The item's file replaced by one that is no picture, read again and shown, as an
+    // edit of it does.
+    rig.area->FilePath = WriteFile(QDir(rig.folder.path()).filePath(QStringLiteral("not.bmp")), "not a picture");
+    rig.area->ReloadEditedRecord();
+    rig.area->ShowReloadedItem();
+    rig.view->SetDialogs(&rig.dialogs);
+    ASSERT_EQ(watching.shown.size(), 1u);
+    EXPECT_EQ(watching.shown[0].text, UiTexts().Text(258));
+    EXPECT_EQ(oldHeld, std::vector<bool>{false});
+    EXPECT_TRUE(old.expired());
+}
+
 // Deleting takes the name out of the play order only; the item is kept, stored and
 // loaded, but neither drawn, played nor compiled.
 TEST(PhotoArea, ADeletedItemStaysInTheAreaOnly)

@@ -18,6 +18,7 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "shell/projectset.h"
+#include "support/budgetscope.h"
 
 #include "../compiler/cardtestkit.h"
 #include "phototestkit.h"
@@ -734,8 +735,7 @@ TEST(PhotoProject, StoredPagesPastTheirItemRefuseTheFileAndPastTheBudgetAreLeftO
         {"a page larger than its item", 1, 64, 64, 1000, -1},
         {"stored pages past the budget", 3, 600, 600, 600, 1},
     };
-    const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
-    ProjectModel::ProjectBudgetBytes = PictureBytes(1 << 20, 1);
+    const test::ProjectBudgetScope budget(PictureBytes(1 << 20, 1));
     auto record = [](CControlWindow& area) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -805,7 +805,6 @@ TEST(PhotoProject, StoredPagesPastTheirItemRefuseTheFileAndPastTheBudgetAreLeftO
         EXPECT_EQ(leftOut, c.leftOut);
         EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
     }
-    ProjectModel::ProjectBudgetBytes = budget;
 }
 
 // A mouse resize of a picture-text area to a size past the budget is refused before
@@ -813,13 +812,12 @@ TEST(PhotoProject, StoredPagesPastTheirItemRefuseTheFileAndPastTheBudgetAreLeftO
 // and the project saved after it opens whole.
 TEST(PhotoProject, AResizePastTheBudgetChangesNoItem)
 {
-    const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
     Rig rig(64, 32);
     rig.AddCaption(kKindCaption, {QStringLiteral("ABCDEFGHIJKL")});
     rig.AddText(kKindText, {QStringLiteral("one"), QStringLiteral("two")});
     rig.AddPicture(kKindPicture, LedRed);
     ASSERT_EQ(rig.area->PlayOrder.size(), 3);
-    ProjectModel::ProjectBudgetBytes = rig.view->ProjectCost() + PictureBytes(64, 32);
+    const test::ProjectBudgetScope budget(rig.view->ProjectCost() + PictureBytes(64, 32));
     const QStringList order = rig.area->PlayOrder;
     const std::size_t said = rig.dialogs.shown.size();
     // As the mouse leaves it: the drag's size on the area, then the end of the drag.
@@ -840,7 +838,6 @@ TEST(PhotoProject, AResizePastTheBudgetChangesNoItem)
     ASSERT_TRUE(other.view->OpenProjectFrom(path));
     for (const auto& area : other.view->AreaSlot(KindPhoto).Array)
         EXPECT_FALSE(area->CostLeftOut);
-    ProjectModel::ProjectBudgetBytes = budget;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
 #include "content/clock/ui/clockpane.h"
+#include "support/budgetscope.h"
 #include "support/scripteddialogs.h"
 #include "texts/messageslots.h"
 #include "uitestsupport.h"
@@ -37,12 +39,6 @@
 using namespace korva;
 
 namespace {
-
-struct MessageBudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit MessageBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~MessageBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 QRect GlobalRect(const QWidget* widget)
 {
@@ -60,6 +56,7 @@ struct BoxLook {
         QRect ok;
         QRect expanded; // with its detail shown
         QRect okExpanded;
+        QRect label; // the text
     };
     QTimer timer;
     std::vector<Seen> seen;
@@ -78,6 +75,8 @@ struct BoxLook {
             s.screen = box->screen()->availableGeometry();
             s.box = box->frameGeometry();
             s.ok = GlobalRect(ok);
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                s.label = GlobalRect(label);
             for (QAbstractButton* button : box->buttons())
                 if (box->buttonRole(button) == QMessageBox::ActionRole)
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -187,7 +186,7 @@ TEST_F(WindowMessages, TheMessageOfALargeOpenFitsTheScreenAndChangesNothing)
     BoxLook boxes;
     const QString path = SaveLargeProject(24, 60);
     boxes.seen.clear(); // the save's word
-    const MessageBudgetScope budget(1 << 20);
+    const test::ProjectBudgetScope budget(1 << 20);
     ASSERT_TRUE(view->OpenProjectFrom(path));
     ASSERT_EQ(boxes.seen.size(), 1u);
     const BoxLook::Seen& seen = boxes.seen.front();
@@ -247,6 +246,53 @@ TEST_F(WindowMessages, AnyMessageFitsTheScreen)
     }
 }
 
+// A text taller than a third of the screen shows its first lines, cut where a line or
+// a word ends where it can and marked "…"; the whole text, before any detail given
+// with it, is in the detail, which scrolls. The text takes no more of the screen.
+TEST_F(WindowMessages, ATallTextShowsItsFirstLinesAndTheWholeInTheDetail)
+{
+    Start(nullptr);
+    QtDialogs dialogs(frame);
+    QString lines;
+    for (int i = 0; i < 400; ++i)
+        lines += QStringLiteral("line %1 of a long message\n").arg(i);
+    QString words;
+    for (int i = 0; i < 3000; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    struct Case {
+        const char* what;
+        QString text;
+        QString detail;
+        bool atASpace; // the text has places to cut between words
+    };
+    const Case cases[] = {
+        {"many lines", lines, QString(), true},
+        {"one paragraph wrapped into many lines", words.trimmed(), QString(), true},
+        {"Chinese without spaces", QString(20000, QChar(0x5B57)), QString(), false},
+        {"many lines and a detail of their own", lines, QStringLiteral("the detail"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxLook boxes;
+        dialogs.DetailedMessageBox(c.text, c.detail, QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        const BoxLook::Seen& seen = boxes.seen.front();
+        ExpectOnScreen(seen);
+        EXPECT_LE(seen.label.height(), seen.screen.height() / 2);
+        QString shown = seen.text;
+        shown.remove(QChar(0x200B));
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.right(40).toStdString();
+        shown.chop(1);
+        EXPECT_GT(shown.size(), 40);
+        ASSERT_LT(shown.size(), c.text.size());
+        EXPECT_TRUE(c.text.startsWith(shown));
+        if (c.atASpace) {
+            EXPECT_TRUE(c.text.at(shown.size()).isSpace()) << shown.right(20).toStdString();
+        }
+        EXPECT_EQ(seen.detail, c.detail.isEmpty() ? c.text : c.text + QStringLiteral("\n\n") + c.detail);
+    }
+}
+
 // Every kind of area selected in the tree after a save, each of two of a kind in
 // turn: the panes show them and the project stays as saved.
 TEST_F(WindowMessages, SelectingEveryKindOfAreaLeavesASavedProjectUnmodified)
@@ -296,7 +342,7 @@ TEST_F(WindowMessages, TheLeftOutMarkFollowsTheLanguage)
     ScriptedDialogs dialogs;
     Start(&dialogs);
     const QString path = SaveLargeProject(3, 4);
-    const MessageBudgetScope budget(1 << 20);
+    const test::ProjectBudgetScope budget(1 << 20);
     ASSERT_TRUE(view->OpenProjectFrom(path));
     const auto expectMarks = [&](const char* language) {
         SCOPED_TRACE(language);
@@ -421,7 +467,7 @@ TEST_F(WindowMessages, AValueTypedBeforeAnOpenStaysWithTheProjectReplaced)
     QTest::keyClicks(edit, QString::number(width * 2));
 
     // Opened with a word to tell (the areas left out).
-    const MessageBudgetScope budget(1 << 20);
+    const test::ProjectBudgetScope budget(1 << 20);
     ASSERT_TRUE(view->OpenProjectFrom(path));
     EXPECT_EQ(boxes.seen.size(), 1u);
     const CControlWindow* opened = view->FindArea(key);
