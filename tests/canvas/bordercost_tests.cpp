@@ -16,18 +16,13 @@
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
 #include "shell/records.h"
+#include "support/budgetscope.h"
 #include "texts/costtexts.h"
 
 using namespace korva;
 using namespace canvastest;
 
 namespace {
-
-struct BorderBudgetScope {
-    std::int64_t before = ProjectModel::ProjectBudgetBytes;
-    explicit BorderBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
-    ~BorderBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
-};
 
 // A border picture of the custom class in the rig's program folder; its stored path.
 QString PutBorderPicture(const QTemporaryDir& dir, const QString& name, int width, int height)
@@ -256,7 +251,7 @@ TEST(BorderCost, AProgramBorderPastTheBudgetIsRefusedWithOneMessage)
             SwitchProgramBorder(*rig.view, *program, pictures.thin);
             ASSERT_TRUE(program->BorderOn);
         }
-        const BorderBudgetScope budget(rig.view->ProjectCost() + 1000);
+        const test::ProjectBudgetScope budget(rig.view->ProjectCost() + 1000);
         rig.view->Modified = false;
         const QByteArray before = StoredProjectBytes(*rig.view);
         const std::size_t said = rig.dialogs.shown.size();
@@ -341,7 +336,7 @@ TEST(BorderCost, ABorderEditThatDoesNotRaiseTheCostIsTakenPastTheBudget)
         SetBorderPicture(program, pictures.big);
         program.BuildFrameBitmaps();
         const std::int64_t cost = rig.view->ProjectCost();
-        const BorderBudgetScope budget(c.taken ? cost - 1 : cost + 1000);
+        const test::ProjectBudgetScope budget(c.taken ? cost - 1 : cost + 1000);
         rig.view->Modified = false;
         const std::size_t said = rig.dialogs.shown.size();
 
@@ -392,7 +387,7 @@ TEST(BorderCost, AnAreaBorderIsJudgedAtTheWidthItWillHave)
         // What the area counts with the thin border: its page within 2 rows a side,
         // and a border that costs more than the 16 KB those rows give back.
         const std::int64_t thin = PictureBytes(508, 508) + 4 * PictureBytes(1024, 2);
-        const BorderBudgetScope budget(thin - 1);
+        const test::ProjectBudgetScope budget(thin - 1);
         ASSERT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
         const AreaKind& kind = *AreaKindOf(KindStaticText);
         const std::unique_ptr<CControlWindow> before = kind.clone(*area);
@@ -461,7 +456,7 @@ TEST(BorderCost, FreedRoomGoesToTheAreasLeftOutAsTheNextOpenGivesIt)
         const QString path = maker.dir.filePath(QStringLiteral("before.ZQ"));
         ASSERT_TRUE(maker.view->SaveProjectTo(path));
         // The second text does not fit beside what comes before it; after the edit it does.
-        const BorderBudgetScope budget(maker.view->ProjectCost() - 1);
+        const test::ProjectBudgetScope budget(maker.view->ProjectCost() - 1);
         const QString firstKey = first->Key;
         const QString secondKey = second->Key;
 
