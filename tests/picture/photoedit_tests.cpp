@@ -1,0 +1,301 @@
+// A pane's edit of a picture-text area costs what it changes: the records are compared
+// field by field with what they share by identity, a value the area already holds
+// changes nothing, what the edit tells comes in one message, and what is slow (drawing
+// the current item, setting an open's large images aside) runs on other work while
+// the window answers.
+#include <cstring>
+#include <functional>
+
+#include <sys/mman.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "content/areakind.h"
+#include "platform/archive.h"
+#include "shell/openprogress.h"
+#include "support/budgetscope.h"
+#include "support/workgate.h"
+#include "texts/costtexts.h"
+
+#include "phototestkit.h"
+
+namespace korva {
+namespace {
+
+using namespace phototest;
+
+// Memory that may not be touched: reading it ends the test program.
+class Untouchable {
+public:
+    explicit Untouchable(std::size_t size) : size_(size)
+    {
+        at_ = ::mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
+    ~Untouchable() { ::munmap(at_, size_); }
+    Untouchable(const Untouchable&) = delete;
+    Untouchable& operator=(const Untouchable&) = delete;
+    QByteArray Bytes() const { return QByteArray::fromRawData(static_cast<const char*>(at_), qsizetype(size_)); }
+
+private:
+    std::size_t size_;
+    void* at_;
+};
+
+// Waits that answer: Wait runs the test's look, and Cancel is pressed once asked.
+struct AnsweringProgress : OpenProgress {
+    std::function<void()> look;
+    std::function<bool()> cancelWhen;
+    int waits = 0;
+    void Begin(const QString&) override {}
+    bool Report(int) override { return Going(); }
+    bool Wait(int) override
+    {
+        ++waits;
+        if (look)
+            look();
+        return Going();
+    }
+    void End() override {}
+    bool Going() const { return !(cancelWhen && cancelWhen()); }
+};
+
+struct BusyScope {
+    explicit BusyScope(OpenProgress* progress)
+    {
+        SetQuietWaitMs(0);
+        SetBusyProgress(progress);
+    }
+    ~BusyScope()
+    {
+        SetBusyProgress(nullptr);
+        SetQuietWaitMs(40);
+    }
+};
+
+QByteArray SavedBytes(Rig& rig, const QString& name)
+{
+    return ReadAll(rig.Save(name));
+}
+
+// The records of an area and of its copy are the same while the copy shares its
+// pages, page images, kept file bytes and text; compared, none of those is read.
+TEST(PhotoEdit, ARecordComparesWhatItSharesWithoutReadingIt)
+{
+    Rig rig(96, 32);
+    rig.AddCaption(QStringLiteral("字幕1"), {QStringLiteral("one two three")});
+    rig.AddText(QStringLiteral("文本1"), {QStringLiteral("four five")});
+    rig.AddPicture(QStringLiteral("图像1"), LedGreen);
+    // Every large part of the record in memory that faults when read.
+    const Untouchable image(1 << 20);
+    const Untouchable file(1 << 16);
+    for (auto& item : rig.area->CaptionItems) {
+        ItemPageList pages = *item->Pages.Get();
+        for (PINGDATA& page : pages)
+            page.PageBitmap.reset(), page.StoredImage = std::make_shared<const QByteArray>(image.Bytes());
+        item->Pages.Publish(std::move(pages));
+        item->FileBytes = file.Bytes();
+    }
+    for (auto& item : rig.area->TextItems)
+        item->FileBytes = file.Bytes();
+
+    const AreaKind& kind = *AreaKindOf(KindPhoto);
+    const std::unique_ptr<CControlWindow> copy = kind.clone(*rig.area);
+    EXPECT_EQ(rig.view->CompareRecords(kind, *rig.area, *copy), CKORVAView::RecordChange::None);
+    copy->Name = QStringLiteral("another");
+    EXPECT_EQ(rig.view->CompareRecords(kind, *rig.area, *copy), CKORVAView::RecordChange::Kept);
+    // Parts made anew are another record, whatever their bytes.
+    const std::unique_ptr<CControlWindow> drawn = kind.clone(*rig.area);
+    auto& item = *static_cast<CPhotoCrol&>(*drawn).TextItems[0];
+    ItemPageList pages = *item.Pages.Get();
+    pages[0].PageBitmap = std::make_shared<Bitmap>(*pages[0].PageBitmap);
+    item.Pages.Publish(std::move(pages));
+    EXPECT_EQ(rig.view->CompareRecords(kind, *rig.area, *drawn), CKORVAView::RecordChange::Kept);
+    // Let go before the memory behind them.
+    rig.view.reset();
+}
+
+// Every code sent with the value the area holds (as the pane does whenever it loads an
+// area) leaves the project unmodified, the current item's pages the very ones it had,
+// and the saved file byte for byte; no message.
+TEST(PhotoEdit, AValueTheAreaHoldsChangesNothing)
+{
+    // The shared fields, the render settings and what the pane sends as it loads.
+    const int codes[] = {2725, 2726, 2727, 2728, 2729, 2743, 2744, 2822, 2814, 2815};
+    for (const bool caption : {true, false}) {
+        Rig rig(96, 32);
+        const QString name = caption ? QStringLiteral("字幕1") : QStringLiteral("文本1");
+        if (caption)
+            rig.AddCaption(name, {QStringLiteral("one two three four five six")});
+        else
+            rig.AddText(name, {QStringLiteral("one two three"), QStringLiteral("four five six")});
+        const QByteArray saved = SavedBytes(rig, QStringLiteral("a.ZQ"));
+        rig.view->Modified = false;
+        const auto pagesOf = [&] {
+            return caption ? rig.area->CaptionItems[0]->ScrollPages.Get() : rig.area->TextItems[0]->Pages.Get();
+        };
+        const auto pages = pagesOf();
+        ASSERT_FALSE(pages->empty());
+        const std::size_t said = rig.dialogs.shown.size();
+        for (const int code : codes) {
+            SCOPED_TRACE(testing::Message() << (caption ? "caption " : "text ") << code);
+            rig.Send(code);
+            EXPECT_FALSE(rig.view->Modified);
+            EXPECT_EQ(pagesOf().get(), pages.get());
+        }
+        EXPECT_EQ(rig.dialogs.shown.size(), said);
+        EXPECT_EQ(SavedBytes(rig, QStringLiteral("a.ZQ")), saved);
+    }
+}
+
+// An area an open leaves out keeps its stored pages through a setting sent with its own
+// value: its next save writes what was read.
+TEST(PhotoEdit, ALeftOutAreaKeepsItsPagesThroughItsOwnValues)
+{
+    Rig maker(96, 32);
+    maker.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three"), QStringLiteral("four five six")});
+    const QString path = maker.Save();
+    const QByteArray saved = ReadAll(path);
+
+    Rig rig;
+    {
+        const test::ProjectBudgetScope budget(16);
+        ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    }
+    rig.area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(rig.area, nullptr);
+    ASSERT_TRUE(rig.area->CostLeftOut);
+    for (const int code : {2743, 2744, 2822, 2815}) {
+        SCOPED_TRACE(code);
+        rig.Send(code, [](CPhotoCrol& c) { c.CurrentItemName = QStringLiteral("文本1"); });
+        EXPECT_FALSE(rig.view->Modified);
+    }
+    ASSERT_TRUE(rig.view->SaveProjectTo(path));
+    EXPECT_EQ(ReadAll(path), saved);
+}
+
+// The editor's sequence for a caption whose text is cut at what the reader takes,
+// refused by the budget: the user hears that alone, once.
+TEST(PhotoEdit, AnEditTellsItsNewsInOneMessage)
+{
+    QStringList words;
+    for (int i = 0; i < 24000; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    const QStringList text{words.join(QLatin1Char(' '))};
+    {
+        const bool refused = true;
+        Rig rig(64, 32);
+        const std::int64_t cost = rig.view->ProjectCost();
+        const test::ProjectBudgetScope budget(refused ? cost + (1 << 16) : ProjectModel::ProjectBudgetBytes);
+        const QString name = QStringLiteral("字幕1");
+        const QString file = ItemFilePath(name, QStringLiteral(".rtf"));
+        WriteFile(file, Rtf({}));
+        const auto named = [&](CPhotoCrol& c) {
+            c.CurrentItemName = name;
+            c.FilePath = file;
+        };
+        rig.Send(2795, named);
+        WriteFile(file, Rtf(text));
+        const std::size_t before = rig.dialogs.shown.size();
+        rig.Send(2797, named);
+        rig.Send(2799, named);
+        ASSERT_EQ(rig.dialogs.shown.size(), before + 1);
+        const QString said = rig.dialogs.shown.back().text;
+        EXPECT_EQ(said, ProjectTooLargeMessage(rig.area->Name));
+    }
+}
+
+// A resize draws the current item by other work: the window answers meanwhile, the
+// old pages already gone; Cancel leaves the item undrawn at its new size, and its next
+// size draws it.
+TEST(PhotoEdit, TheCurrentItemIsDrawnWhileTheWindowAnswers)
+{
+    Rig rig(96, 32);
+    rig.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three"), QStringLiteral("four five six")});
+    auto& item = *rig.area->TextItems[0];
+    const std::weak_ptr<const ItemPageList> old = item.Pages.Get();
+    AnsweringProgress progress;
+    const BusyScope busy(&progress);
+    test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
+    bool heldEmpty = true;
+    int lets = 0;
+    progress.look = [&] {
+        // One pass for each work held, never one left over for the next.
+        if (gate.Waiting() == 0 || lets == gate.Arrived())
+            return;
+        heldEmpty = heldEmpty && old.expired() && item.Pages.Get()->empty();
+        ++lets;
+        gate.Let();
+    };
+    rig.Send(2728, [](CPhotoCrol& c) { c.Width = 128; });
+    EXPECT_EQ(gate.Arrived(), 1);
+    EXPECT_GT(progress.waits, 0);
+    EXPECT_TRUE(heldEmpty);
+    ASSERT_FALSE(item.Pages.Get()->empty());
+    EXPECT_EQ(item.Pages.Get()->front().Width, 128);
+
+    progress.look = {};
+    progress.cancelWhen = [&] { return gate.Waiting() > 0; };
+    rig.Send(2729, [](CPhotoCrol& c) { c.Height = 48; });
+    EXPECT_EQ(rig.area->Height, 48);
+    EXPECT_TRUE(item.Pages.Get()->empty());
+    progress.cancelWhen = {};
+    gate.Open();
+    rig.Send(2729, [](CPhotoCrol& c) { c.Height = 40; });
+    ASSERT_FALSE(item.Pages.Get()->empty());
+    EXPECT_EQ(item.Pages.Get()->front().Height, 40);
+}
+
+// An open reads the large stored images of its records on other work: the window
+// answers meanwhile, a Cancel there brings back the project that was open, and the
+// images read give the same card as before the save.
+TEST(PhotoEdit, AnOpenReadsLargeImagesWhileTheWindowAnswers)
+{
+    Rig maker(1024, 512);
+    maker.view->LedParameters.LedWidth = 1024;
+    maker.view->LedParameters.LedHeight = 512;
+    maker.AddPicture(QStringLiteral("图像1"), LedGreen);
+    const QString path = maker.Save();
+    const Bitmap drawn = maker.Shown();
+
+    Rig rig(64, 32);
+    rig.view->LedParameters.LedWidth = 1024;
+    rig.view->LedParameters.LedHeight = 512;
+    AnsweringProgress progress;
+    rig.view->SetOpenProgress(&progress);
+    SetQuietWaitMs(0);
+    test::WorkGate gate([&](const QString& what) { return what == QFileInfo(path).fileName(); });
+    progress.cancelWhen = [&] { return gate.Waiting() > 0; };
+    EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+    EXPECT_EQ(gate.Arrived(), 1);
+    ASSERT_EQ(rig.view->AreaSlot(KindPhoto).Size(), 1);
+    EXPECT_EQ(rig.view->AreaSlot(KindPhoto).At(0), rig.area);
+
+    progress.cancelWhen = {};
+    int answered = 0;
+    const int arrived = gate.Arrived();
+    progress.look = [&] {
+        if (gate.Waiting() > 0 && arrived + answered < gate.Arrived()) {
+            ++answered;
+            gate.Let();
+        }
+    };
+    EXPECT_TRUE(rig.view->OpenProjectFrom(path));
+    rig.view->SetOpenProgress(nullptr);
+    SetQuietWaitMs(40);
+    // The images, then the open's first drawing, each by other work.
+    EXPECT_GE(answered, 1);
+    rig.area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(rig.area, nullptr);
+    rig.view->RepaintCanvasNow();
+    EXPECT_EQ(rig.Shown().Image(), drawn.Image());
+    const QByteArray saved = ReadAll(path);
+    ASSERT_TRUE(rig.view->SaveProjectTo(path));
+    EXPECT_EQ(ReadAll(path), saved);
+}
+
+} // namespace
+} // namespace korva
