@@ -353,7 +353,8 @@ TEST(PictureSource, NoInnerBoxCostsTheSameEditedAndOpened)
         int height;    // of the area, its border 1 wide
     };
     for (const Case& c : {Case{"the box gone, then the picture added", true, 2},
-                          Case{"the picture added, then the box gone", false, 2}}) {
+                          Case{"the picture added, then the box gone", false, 2},
+                          Case{"a border wider than the area", false, 1}}) {
         SCOPED_TRACE(c.what);
         Rig rig(64, 32);
         const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("big.bmp")), LedGreen,
