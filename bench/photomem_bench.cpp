@@ -7,7 +7,8 @@
 // The projects are made once, in the editor's own way (pane codes on a view), with the
 // budget raised for making: two 4096 x 4096 areas with a caption of 20,000 words
 // each (left out of an open at the default budget), and one 4096 x 4096 area with a
-// text of 20,000 words and a picture (within it).
+// text of 20,000 words and a picture (within it). A picture of 2048 x 2048 (a 12 MiB
+// file) is added to a new 2048 x 2048 area.
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,7 @@ namespace {
 
 constexpr int kSide = 4096;
 constexpr int kWords = 20000;
+constexpr int kPictureSide = 2048;
 
 QByteArray WordsRtf(int words)
 {
@@ -133,6 +135,7 @@ struct Projects {
     QTemporaryDir dir;
     QString leftOut;
     QString within;
+    QString picture;
 
     Projects()
     {
@@ -164,6 +167,13 @@ struct Projects {
         }
         malloc_trim(0);
         ProjectModel::ProjectBudgetBytes = budget;
+        // Every pixel its own colour: nothing of it repeats.
+        Bitmap large(kPictureSide, kPictureSide, 0);
+        for (int y = 0; y < kPictureSide; ++y)
+            for (int x = 0; x < kPictureSide; ++x)
+                large.SetPixel(x, y, RGBColor((x * 7 + y) & 0xFF, (y * 13 + x * 3) & 0xFF, (x ^ y) & 0xFF));
+        picture = dir.filePath(QStringLiteral("large.bmp"));
+        WriteBitmapFile(picture, large);
     }
 };
 
@@ -207,6 +217,32 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     std::fflush(stdout);
 }
 
+// A picture added to a new 2048 x 2048 area: refused where the page would fit and its
+// image not, or taken. The peak is what the add holds beyond the area before it.
+void RunPictureAdd(bool refused, const QString& picture, const QString& folder)
+{
+    MemView rig(folder);
+    rig.view.OnAddProgram();
+    auto& area = *static_cast<CPhotoCrol*>(rig.view.AddAreaOfKind(KindPhoto));
+    rig.Send(area, 2728, [](CPhotoCrol& c) { c.Width = kPictureSide; });
+    rig.Send(area, 2729, [](CPhotoCrol& c) { c.Height = kPictureSide; });
+    CPhotoCrol& sized = rig.Area(0);
+    if (refused)
+        ProjectModel::ProjectBudgetBytes = rig.view.ProjectCost() + PictureBytes(kPictureSide, kPictureSide);
+    malloc_trim(0);
+    bench::ResetPeak();
+    const long before = bench::StatusKiB("VmRSS:");
+    rig.Send(sized, 2755, [&](CPhotoCrol& c) {
+        c.CurrentItemName = QStringLiteral("图像1");
+        c.FilePath = picture;
+    });
+    const long peak = bench::StatusKiB("VmHWM:") - before;
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu\n", peak,
+                static_cast<long long>(rig.view.ProjectCost()), int(rig.Area(0).PictureItems.size()),
+                rig.dialogs.shown.size());
+    std::fflush(stdout);
+}
+
 // Run only in the child: the operation KORVA_PHOTOMEM_OP names.
 void BM_PhotoMemChild(benchmark::State& state)
 {
@@ -214,12 +250,17 @@ void BM_PhotoMemChild(benchmark::State& state)
     for (auto _ : state)
         if (!op.isEmpty()) {
             bench::EnsureGuiApp("photomem_bench");
-            RunOperation(op, qEnvironmentVariable("KORVA_PHOTOMEM_FILE"), qEnvironmentVariable("KORVA_PHOTOMEM_FOLDER"));
+            const QString file = qEnvironmentVariable("KORVA_PHOTOMEM_FILE");
+            const QString folder = qEnvironmentVariable("KORVA_PHOTOMEM_FOLDER");
+            if (op.startsWith(QLatin1String("picture-")))
+                RunPictureAdd(op == QLatin1String("picture-refused"), file, folder);
+            else
+                RunOperation(op, file, folder);
         }
 }
 BENCHMARK(BM_PhotoMemChild)->Iterations(1);
 
-void Measure(benchmark::State& state, const char* op, bool leftOutProject)
+void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false)
 {
     Projects& projects = MadeProjects();
     long peakKiB = 0;
@@ -230,7 +271,8 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject)
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVA_PHOTOMEM_OP"), QString::fromLatin1(op));
-        env.insert(QStringLiteral("KORVA_PHOTOMEM_FILE"), leftOutProject ? projects.leftOut : projects.within);
+        env.insert(QStringLiteral("KORVA_PHOTOMEM_FILE"),
+                   picture ? projects.picture : leftOutProject ? projects.leftOut : projects.within);
         env.insert(QStringLiteral("KORVA_PHOTOMEM_FOLDER"), projects.dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
@@ -249,7 +291,8 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject)
     state.counters["peak_MiB"] = double(peakKiB) / 1024;
     state.counters["counted_MiB"] = double(counted) / (1 << 20);
     state.counters["over_MiB"] = double(peakKiB) / 1024 - double(counted) / (1 << 20);
-    state.counters["left_out"] = leftOut;
+    // The picture adds report the picture items the area holds after the add here.
+    state.counters[picture ? "items" : "left_out"] = leftOut;
     state.counters["messages"] = messages;
 }
 
@@ -269,6 +312,10 @@ void BM_OpenWithin(benchmark::State& state) { Measure(state, "open", false); }
 void BM_WidthChange(benchmark::State& state) { Measure(state, "width", false); }
 void BM_RefusedCaption(benchmark::State& state) { Measure(state, "caption", false); }
 void BM_AddedText(benchmark::State& state) { Measure(state, "text", false); }
+// A 12 MiB picture (2048 x 2048) added to a new 2048 x 2048 area: refused, where the
+// page would fit and its image not, and taken.
+void BM_RefusedPicture(benchmark::State& state) { Measure(state, "picture-refused", false, true); }
+void BM_TakenPicture(benchmark::State& state) { Measure(state, "picture-taken", false, true); }
 
 BENCHMARK(BM_OpenTwoLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenameLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -279,5 +326,7 @@ BENCHMARK(BM_OpenWithin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_WidthChange)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefusedCaption)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AddedText)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefusedPicture)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TakenPicture)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/pictureloader.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QBuffer>
 #include <QImage>
@@ -8,8 +9,20 @@
 
 namespace korva {
 
+namespace {
+
+std::atomic<std::uint64_t> picturesDecoded{0};
+
+} // namespace
+
+std::uint64_t PicturesDecoded()
+{
+    return picturesDecoded.load(std::memory_order_relaxed);
+}
+
 Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels)
 {
+    picturesDecoded.fetch_add(1, std::memory_order_relaxed);
     maxPixels = std::min(maxPixels, MaxPicturePixels);
     if (bytes.isEmpty() || bytes.size() > MaxPictureFileBytes)
         return {};

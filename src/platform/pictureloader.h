@@ -21,4 +21,7 @@ constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 25;
 // in a failed read, never in the end of the program. Transparent pixels come out black.
 Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels = MaxPicturePixels);
 
+// Calls of DecodePicture so far in this process: what an edit decodes, counted.
+std::uint64_t PicturesDecoded();
+
 } // namespace korva

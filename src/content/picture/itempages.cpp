@@ -394,8 +394,9 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     if (page.Width < 0 || page.Height < 0 || std::int64_t(page.Width) * page.Height > MaxRenderPixels)
         ar.ThrowBadFormat();
     const LoadContext* open = ar.Context();
+    // An item whose area's border leaves no room (a size below 0) holds the empty page.
     if (open && open->PageOwner)
-        if (page.Width > open->PageOwner->Width || page.Height > open->PageOwner->Height)
+        if (page.Width > std::max(open->PageOwner->Width, 0) || page.Height > std::max(open->PageOwner->Height, 0))
             ar.ThrowBadFormat();
     std::int32_t length = 0;
     ar >> length;

@@ -457,13 +457,17 @@ std::int64_t SizedBytes(const CPhototableCrol& item, int w, int h)
     const std::int64_t pages = std::min<std::int64_t>(std::int64_t(item.Table.Paginate(page.height()).size()), limit);
     return pages * PictureBytes(page.width(), page.height());
 }
+// What a picture item holds once drawn at a page size, whatever it was drawn from: the
+// page and its stored image; where no page can be drawn, the empty page's image.
+std::int64_t DrawnPictureItemBytes(QSize page)
+{
+    if (!PageSizeDrawable(page))
+        return PageImageBytes(QSize());
+    return CostSum(PageImageBytes(page), PictureBytes(page.width(), page.height()));
+}
 std::int64_t SizedBytes(const CPhotopicCrol& item, int w, int h)
 {
-    // The page and its stored image, which then stands for the file.
-    const QSize page = ItemPageAt(item, w, h);
-    if (!PageSizeDrawable(page))
-        return std::int64_t(item.FileBytes.size());
-    return CostSum(PageImageBytes(page), PictureBytes(page.width(), page.height()));
+    return DrawnPictureItemBytes(ItemPageAt(item, w, h));
 }
 
 // The source an item keeps to draw its pages again.
@@ -474,10 +478,9 @@ std::int64_t ItemSourceBytes(const T& item)
 }
 std::int64_t ItemSourceBytes(const CPhotopicCrol& item)
 {
-    // A chosen file not drawn yet is replaced by the image of its page once drawn.
-    const QSize page = ItemPageSize(item);
-    if (item.FileUndrawn && PageSizeDrawable(page))
-        return CostSum(PageImageBytes(page), PictureBytes(page.width(), page.height()));
+    // A chosen file not drawn yet is replaced by its page and the page's image.
+    if (item.FileUndrawn)
+        return DrawnPictureItemBytes(ItemPageSize(item));
     return std::int64_t(item.FileBytes.size());
 }
 

@@ -1,6 +1,10 @@
 #include "content/picture/photopiccrol.h"
 
+#include <utility>
+
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
@@ -33,6 +37,17 @@ void CPhotopicCrol::SetPage(const PINGDATA& page)
     Page.Publish(ItemPageList{page});
 }
 
+namespace {
+
+// Taken at each choice and each draw from the file: BLAKE2b hashes several times as
+// fast as SHA-256 here.
+QByteArray PictureDigest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+}
+
+} // namespace
+
 bool CPhotopicCrol::LoadPictureFile()
 {
     if (FilePath.isEmpty())
@@ -44,6 +59,7 @@ bool CPhotopicCrol::LoadPictureFile()
                                  : ArchiveException::OpenFailedMessage(FilePath));
         return false;
     }
+    Source = {FilePath, qint64(bytes.size()), PictureDigest(bytes)};
     FileBytes = std::move(bytes);
     FileHolder.reset();
     FileSize = std::int32_t(FileBytes.size());
@@ -54,13 +70,34 @@ bool CPhotopicCrol::LoadPictureFile()
 
 namespace {
 
-// The picture's bytes stretched over a page of that size (black when they cannot be
-// decoded; the caller says so).
-Bitmap DrawPictureItemPage(const QByteArray& bytes, QSize size, bool* decoded)
+// The chosen picture's bytes while its file holds them still, read again; empty when
+// it is gone or changed (or no picture is known). Quiet: the page then comes from
+// the stored image.
+QByteArray ChosenPictureBytes(const CPhotopicCrol::PictureSource& source)
 {
-    Bitmap page(size.width(), size.height(), 0);
-    const Bitmap picture = DecodePicture(bytes);
+    if (source.Digest.isEmpty())
+        return {};
+    const QFileInfo info(source.Path);
+    if (!info.isFile() || info.size() != source.Size)
+        return {};
+    QByteArray bytes;
+    if (!ReadItemFile(source.Path, bytes) || qint64(bytes.size()) != source.Size ||
+        PictureDigest(bytes) != source.Digest)
+        return {};
+    return bytes;
+}
+
+// The picture's bytes stretched over a page of that size (black when they cannot be
+// decoded; the caller says so). The bytes go once decoded, before the page is made.
+Bitmap DrawPictureItemPage(QByteArray bytes, QSize size, bool* decoded)
+{
+    Bitmap picture = DecodePicture(bytes);
+    bytes = QByteArray();
     *decoded = !picture.IsNull();
+    // A picture of the page's own size is the page: no copy.
+    if (*decoded && picture.Width() == size.width() && picture.Height() == size.height())
+        return picture;
+    Bitmap page(size.width(), size.height(), 0);
     if (*decoded) {
         // The whole picture over the whole page, whatever its aspect.
         Painter dc(page);
@@ -83,11 +120,12 @@ QByteArray CPhotopicCrol::DrawnImage() const
 void CPhotopicCrol::KeepAsImage()
 {
     const QSize size = ItemPageSize(*this);
-    if (!FileUndrawn || !PageSizeDrawable(size))
+    if (!FileUndrawn)
         return;
+    const bool drawable = PageSizeDrawable(size);
     PINGDATA page = PageRecord();
-    page.Width = size.width();
-    page.Height = size.height();
+    page.Width = drawable ? size.width() : 0;
+    page.Height = drawable ? size.height() : 0;
     page.ViewWindow = ViewWindow;
     page.PageBitmap.reset();
     FileBytes = DrawnImage();
@@ -100,24 +138,40 @@ void CPhotopicCrol::KeepAsImage()
 void CPhotopicCrol::RebuildPages()
 {
     const QSize size = ItemPageSize(*this);
+    const bool drawable = PageSizeDrawable(size);
     PINGDATA page = PageRecord();
-    page.Width = size.width();
-    page.Height = size.height();
+    // No page can be drawn: the empty page, as a save stores it and an open reads it.
+    page.Width = drawable ? size.width() : 0;
+    page.Height = drawable ? size.height() : 0;
     page.ViewWindow = ViewWindow;
     page.PageBitmap = std::make_shared<Bitmap>();
     page.StoredImage.reset();
-    if (PageSizeDrawable(size)) {
-        bool decoded = false;
-        *page.PageBitmap = DrawPictureItemPage(FileBytes, size, &decoded);
-        if (!decoded)
-            TellUser(*this, UiTexts().Text(258));
-        // What a save stores and an open reads back is what later sizes are drawn
-        // from (a black page for bytes that could not be decoded).
+    if (drawable) {
+        // The picture chosen (not drawn yet, or read again while its file holds it):
+        // the stored image lost detail at any smaller size, and stays the source only
+        // when the file is gone or changed.
+        QByteArray picture = FileUndrawn ? QByteArray() : ChosenPictureBytes(Source);
+        const bool fromPicture = FileUndrawn || !picture.isEmpty();
+        if (picture.isEmpty())
+            picture = std::move(FileBytes);
         FileBytes = QByteArray();
+        bool decoded = false;
+        *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
         FileHolder.reset();
+        if (!decoded) {
+            TellUser(*this, UiTexts().Text(258));
+            // Said once: later sizes come from the black page it leaves.
+            if (fromPicture)
+                Source = {};
+        }
+        // What a save stores and an open reads back (a black page for bytes that could
+        // not be decoded).
         FileBytes = PageImage(*page.PageBitmap);
-        FileUndrawn = false;
+    } else {
+        FileBytes = PageImage(Bitmap());
+        FileHolder.reset();
     }
+    FileUndrawn = false;
     SetPage(page);
 }
 

@@ -16,20 +16,25 @@ namespace korva {
 class Archive;
 
 // The picture item of a picture-text area: one picture file as one page, stretched
-// over the page. Its record is the page and the page's stored image, which later
-// sizes are drawn from: once the chosen file is drawn the item keeps that image, as
-// an open of the saved project does, so it holds and costs the same in both.
+// over the page. Its record is the page and the page's stored image: once the chosen
+// file is drawn the item keeps that image, as an open of the saved project does, so
+// it holds and costs the same in both. Later sizes are drawn from the chosen file
+// again while it still holds the picture chosen (known in memory only), from the
+// stored image once it is gone or changed, and after an open.
 class CPhotopicCrol : public CControlWindow {
 public:
     CPhotopicCrol();
 
-    // Reads the file at FilePath into FileBytes, to be drawn by the next RebuildPages;
-    // nothing for an empty path. False (after a message, the bytes kept as they were)
-    // when the file cannot be opened or is larger than 64 MB.
+    // Reads the file at FilePath into FileBytes, to be drawn by the next RebuildPages,
+    // and remembers it as the item's picture; nothing for an empty path. False (after
+    // a message, the bytes kept as they were) when the file cannot be opened or is
+    // larger than 64 MB.
     bool LoadPictureFile();
-    // Renders Page from FileBytes at the page size; undecodable bytes show message
-    // slot 258 and leave the page black. The page's effect settings stay. FileBytes
-    // then hold the page's stored image.
+    // Renders Page at the page size from the chosen picture (FileBytes not drawn yet,
+    // else its file read again while it holds the same bytes), or from the stored
+    // image FileBytes hold; undecodable bytes show message slot 258 and leave the
+    // page black. The page's effect settings stay. FileBytes then hold the page's
+    // stored image (the empty page's where no page can be drawn).
     void RebuildPages() override;
     // What FileBytes become once drawn at the page size: the page's stored image.
     QByteArray DrawnImage() const;
@@ -58,6 +63,14 @@ public:
     // What holds FileBytes when they view the stored image an open left in the item
     // folder (kept while they do).
     std::shared_ptr<const QByteArray> FileHolder;
+    // Where the picture came from, as chosen (not in the record: an opened item has
+    // none): the file, its size and a digest of its bytes.
+    struct PictureSource {
+        QString Path;
+        qint64 Size = -1;
+        QByteArray Digest; // empty: no picture known
+    };
+    PictureSource Source;
     PublishedPages Page; // always one record
     QString PageSelection;
 };

@@ -1,0 +1,392 @@
+// A picture item is drawn from its picture: every size the editor brings it to is
+// drawn from the chosen file again while it is the file chosen, and from the page's
+// stored image once it is gone or changed, or after a reopen. What it costs does not
+// depend on where it was drawn from.
+#include <functional>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "content/text/textareasupport.h"
+#include "platform/costbudget.h"
+#include "platform/pictureloader.h"
+#include "texts/costtexts.h"
+
+#include "phototestkit.h"
+
+namespace korva {
+namespace {
+
+using namespace phototest;
+
+const QString kPictureName = QStringLiteral("图像1");
+
+// A picture whose detail is a pixel wide: every pixel lit or dark in red and green on
+// its own, blue a ramp, so any pixel drawn from a smaller copy shows.
+ColorRef FinePixel(int x, int y, int variant)
+{
+    const int red = (x + 2 * y + variant) % 3 == 0 ? 255 : 0;
+    const int green = ((x ^ y) & 1) != 0 ? 255 : 0;
+    return RGBColor(red, green, (x * 7 + y * 13 + variant * 5) & 0xFF);
+}
+
+Bitmap FinePicture(QSize size, int variant = 0)
+{
+    Bitmap picture(size.width(), size.height(), 0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.SetPixel(x, y, FinePixel(x, y, variant));
+    return picture;
+}
+
+QString WriteFinePicture(const QString& path, QSize size, int variant = 0)
+{
+    if (!WriteBitmapFile(path, FinePicture(size, variant)))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+// The source stretched over a page of that size, the whole picture over the whole
+// page: each page pixel takes the source pixel under its centre.
+ColorRef StretchedPixel(QSize source, QSize page, int x, int y)
+{
+    const auto from = [](int at, int to, int of) { return int((2 * std::int64_t(at) + 1) * of / (2 * to)); };
+    return FinePixel(from(x, page.width(), source.width()), from(y, page.height(), source.height()), 0);
+}
+
+// Pixels of a drawn page that are not the source stretched to its size (all of them
+// when the page has another size).
+int PixelsOffTheSource(const Bitmap& page, QSize source, QSize size)
+{
+    if (page.Width() != size.width() || page.Height() != size.height())
+        return size.width() * size.height();
+    int off = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            off += (page.GetPixel(x, y) & 0xFFFFFF) != StretchedPixel(source, size, x, y);
+    return off;
+}
+
+Bitmap PicturePage(const CPhotoCrol& area, std::size_t k = 0)
+{
+    const auto page = area.PictureItems.at(k)->PageRecord().PageBitmap;
+    return page ? *page : Bitmap();
+}
+
+void AddFinePicture(Rig& rig, const QString& path, const QString& name = kPictureName)
+{
+    rig.Send(2755, [&](CPhotoCrol& c) {
+        c.CurrentItemName = name;
+        c.FilePath = path;
+    });
+}
+
+void ResizeInPane(Rig& rig, QSize size)
+{
+    if (size.width() != rig.area->Width)
+        rig.Send(2728, [&](CPhotoCrol& c) { c.Width = size.width(); });
+    if (size.height() != rig.area->Height)
+        rig.Send(2729, [&](CPhotoCrol& c) { c.Height = size.height(); });
+}
+
+// The area's bottom-right corner dragged with the mouse to make it that size.
+void ResizeByDrag(Rig& rig, QSize size)
+{
+    CKORVAView& view = *rig.view;
+    const QPoint corner = rig.area->ScreenPos + QPoint(rig.area->Width, rig.area->Height);
+    const QPoint to = corner + QPoint(size.width() - rig.area->Width, size.height() - rig.area->Height);
+    const auto at = [](QPoint p) { return CKORVAView::PointToLParam(p); };
+    sendMessage(&view, CKORVAView::WM_MOUSEMOVE, 0, at(corner));
+    sendMessage(&view, CKORVAView::WM_LBUTTONDOWN, CKORVAView::MK_LBUTTON, at(corner));
+    for (int i = 0; i <= 4; ++i)
+        sendMessage(&view, CKORVAView::WM_MOUSEMOVE, CKORVAView::MK_LBUTTON, at(corner + (to - corner) * i / 4));
+    sendMessage(&view, CKORVAView::WM_LBUTTONUP, 0, at(to));
+}
+
+// Every size the editor draws a picture at is the picture stretched to that size, as
+// a picture chosen at that size is drawn: on the canvas, on the sign, and in the
+// project saved and opened again.
+TEST(PictureSource, EverySizeIsDrawnFromThePicture)
+{
+    struct Case {
+        const char* what;
+        QSize picture;
+        QSize area; // where the picture is added
+        // The steps after the add; what is drawn at the end, as the canvas shows it.
+        std::function<Bitmap(Rig&)> steps;
+        QSize end;
+    };
+    const Case cases[] = {
+        {"128 x 64 added at 64 x 32, then 128 x 64 in the pane", {128, 64}, {64, 32},
+         [](Rig& r) {
+             ResizeInPane(r, {128, 64});
+             return r.Shown();
+         },
+         {128, 64}},
+        {"128 x 64 added at 64 x 32, then 128 x 64 by a mouse drag", {128, 64}, {64, 32},
+         [](Rig& r) {
+             ResizeByDrag(r, {128, 64});
+             EXPECT_EQ(QSize(r.area->Width, r.area->Height), QSize(128, 64));
+             return r.Shown();
+         },
+         {128, 64}},
+        {"128 x 64 added at 64 x 32, then 128 x 64, saved and opened", {128, 64}, {64, 32},
+         [](Rig& r) {
+             ResizeInPane(r, {128, 64});
+             // The save's own notice aside.
+             const std::size_t said = r.dialogs.shown.size();
+             const QString path = r.Save();
+             r.dialogs.shown.resize(said);
+             Rig other;
+             EXPECT_TRUE(other.view->OpenProjectFrom(path));
+             other.area = dynamic_cast<CPhotoCrol*>(other.view->AreaSlot(KindPhoto).At(0));
+             if (!other.area)
+                 return Bitmap();
+             other.Select(kPictureName);
+             // The file's size as the item was drawn from it.
+             EXPECT_EQ(other.area->PictureItems.at(0)->ReadFileSize.value_or(-1),
+                       std::int32_t(QFileInfo(r.area->PictureItems.at(0)->FilePath).size()));
+             return other.Shown();
+         },
+         {128, 64}},
+        {"128 x 64 at 128 x 64, height 32 and back", {128, 64}, {128, 64},
+         [](Rig& r) {
+             ResizeInPane(r, {128, 32});
+             ResizeInPane(r, {128, 64});
+             return r.Shown();
+         },
+         {128, 64}},
+        {"128 x 64 at 128 x 64, width 127 and back", {128, 64}, {128, 64},
+         [](Rig& r) {
+             ResizeInPane(r, {127, 64});
+             ResizeInPane(r, {128, 64});
+             return r.Shown();
+         },
+         {128, 64}},
+        {"300 x 100 added at 64 x 32, then 256 x 96", {300, 100}, {64, 32},
+         [](Rig& r) {
+             ResizeInPane(r, {256, 96});
+             return r.Shown();
+         },
+         {256, 96}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(c.area.width(), c.area.height());
+        const QString path = WriteFinePicture(QDir(rig.folder.path()).filePath(QStringLiteral("fine.bmp")), c.picture);
+        AddFinePicture(rig, path);
+        ASSERT_EQ(rig.area->PictureItems.size(), 1u);
+        EXPECT_EQ(PixelsOffTheSource(PicturePage(*rig.area), c.picture, c.area), 0) << "as added";
+        const std::size_t said = rig.dialogs.shown.size();
+        const Bitmap shown = c.steps(rig);
+        EXPECT_EQ(PixelsOffTheSource(PicturePage(*rig.area), c.picture, c.end), 0) << "the page";
+        EXPECT_EQ(PixelsOffTheSource(shown, c.picture, c.end), 0) << "the canvas";
+        for (std::size_t k = said; k < rig.dialogs.shown.size(); ++k)
+            ADD_FAILURE() << "said: " << rig.dialogs.shown[k].text.toStdString();
+        // An item drawn from its file keeps the file's size.
+        EXPECT_EQ(rig.area->PictureItems[0]->FileSize, std::int32_t(QFileInfo(path).size()));
+    }
+}
+
+// The card compile packs an item a resize left at another size as it shows once
+// selected: drawn from its picture too.
+TEST(PictureSource, AnItemLeftAtAnotherSizeIsCompiledFromThePicture)
+{
+    Rig rig(64, 32);
+    const QSize picture(128, 64);
+    AddFinePicture(rig, WriteFinePicture(QDir(rig.folder.path()).filePath(QStringLiteral("fine.bmp")), picture));
+    rig.AddPicture(QStringLiteral("图像2"), LedRed);
+    ResizeInPane(rig, {128, 64});
+    ASSERT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64); // not the current item: left at its size
+    CardContent card;
+    ASSERT_TRUE(rig.area->Compile(card));
+    ASSERT_EQ(card.Items.size(), 2u);
+    Bitmap expected(128, 64, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            expected.SetPixel(x, y, StretchedPixel(picture, {128, 64}, x, y));
+    PINGDATA page;
+    page.PageBitmap = std::make_shared<Bitmap>(expected);
+    std::vector<std::uint8_t> packed;
+    ASSERT_TRUE(PackPages({page}, {128, 64}, OneColor, PosterLed, packed));
+    EXPECT_EQ(card.Items[0].Data, packed);
+}
+
+// Once the file is gone or is another picture, a later size is drawn from the page's
+// stored image, as after a reopen: quietly, however often. The file back as it was
+// chosen, the picture is drawn from it again.
+TEST(PictureSource, AFileGoneOrChangedIsDrawnFromTheStoredPage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> change;
+    };
+    const Case cases[] = {
+        {"deleted", [](const QString& path) { QFile::remove(path); }},
+        {"another picture of the same size", [](const QString& path) { WriteFinePicture(path, {128, 64}, 1); }},
+        {"another picture of another size", [](const QString& path) { WriteFinePicture(path, {120, 64}, 1); }},
+        {"a file of other bytes", [](const QString& path) { WriteFile(path, "not a picture"); }},
+        {"a folder", [](const QString& path) {
+             QFile::remove(path);
+             QDir().mkpath(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(64, 32);
+        const QString path = WriteFinePicture(QDir(rig.folder.path()).filePath(QStringLiteral("fine.bmp")), {128, 64});
+        AddFinePicture(rig, path);
+        const Bitmap small = PicturePage(*rig.area);
+        ASSERT_EQ(small.Width(), 64);
+        const std::size_t said = rig.dialogs.shown.size();
+        c.change(path);
+        for (int round = 0; round < 3; ++round) {
+            ResizeInPane(rig, {128, 64});
+            const Bitmap large = PicturePage(*rig.area);
+            ASSERT_EQ(QSize(large.Width(), large.Height()), QSize(128, 64));
+            int off = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 128; ++x)
+                    off += large.GetPixel(x, y) != small.GetPixel(x / 2, y / 2);
+            EXPECT_EQ(off, 0) << "round " << round;
+            ResizeInPane(rig, {64, 32});
+        }
+        EXPECT_EQ(rig.dialogs.shown.size(), said);
+        QDir(path).removeRecursively();
+        WriteFinePicture(path, {128, 64});
+        ResizeInPane(rig, {128, 64});
+        EXPECT_EQ(PixelsOffTheSource(PicturePage(*rig.area), {128, 64}, {128, 64}), 0) << "the file back";
+    }
+}
+
+// A chosen file that cannot be decoded says so once, at its add: later sizes are drawn
+// from the black page it left.
+TEST(PictureSource, AnUndecodablePictureIsReportedOnce)
+{
+    Rig rig(64, 32);
+    const QString path =
+        WriteFile(QDir(rig.folder.path()).filePath(QStringLiteral("bad.jpg")), "\xFF\xD8 not a picture");
+    AddFinePicture(rig, path);
+    ASSERT_EQ(rig.area->PictureItems.size(), 1u);
+    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+    EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Text(258));
+    for (const QSize size : {QSize(128, 64), QSize(64, 32), QSize(100, 40)})
+        ResizeInPane(rig, size);
+    EXPECT_EQ(rig.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(AllBlack(PicturePage(*rig.area)));
+}
+
+// A reopened item knows no picture: a later size is drawn from its stored page, the
+// file beside it or not.
+TEST(PictureSource, AReopenedItemIsDrawnFromItsStoredPage)
+{
+    Rig rig(64, 32);
+    const QString picture = WriteFinePicture(QDir(rig.folder.path()).filePath(QStringLiteral("fine.bmp")), {128, 64});
+    AddFinePicture(rig, picture);
+    const Bitmap small = PicturePage(*rig.area);
+    const QString path = rig.Save();
+    Rig other;
+    ASSERT_TRUE(other.view->OpenProjectFrom(path));
+    other.area = dynamic_cast<CPhotoCrol*>(other.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(other.area, nullptr);
+    ResizeInPane(other, {128, 64});
+    const Bitmap large = PicturePage(*other.area);
+    ASSERT_EQ(QSize(large.Width(), large.Height()), QSize(128, 64));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            ASSERT_EQ(large.GetPixel(x, y), small.GetPixel(x / 2, y / 2)) << x << "," << y;
+}
+
+struct SourceBudgetScope {
+    std::int64_t before = ProjectModel::ProjectBudgetBytes;
+    explicit SourceBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
+    ~SourceBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
+};
+
+// A chosen picture is judged before anything of it is drawn: a refused add decodes
+// nothing; a taken one decodes its file once, and so does a picture chosen again by
+// the item's modify.
+TEST(PictureSource, AnAddDecodesItsPictureOnceAndARefusedOneNever)
+{
+    Rig rig(2048, 2048);
+    const QString path = QDir(rig.folder.path()).filePath(QStringLiteral("large.bmp"));
+    ASSERT_TRUE(WriteBitmapFile(path, Bitmap(2048, 2048, LedGreen)));
+    ASSERT_GE(QFileInfo(path).size(), qint64(12) << 20);
+    {
+        // The page would fit, its image not.
+        const SourceBudgetScope budget(rig.view->ProjectCost() + PictureBytes(2048, 2048));
+        const std::uint64_t before = PicturesDecoded();
+        const std::size_t said = rig.dialogs.shown.size();
+        AddFinePicture(rig, path);
+        EXPECT_TRUE(rig.area->PictureItems.empty());
+        EXPECT_EQ(PicturesDecoded() - before, 0u);
+        ASSERT_EQ(rig.dialogs.shown.size(), said + 1);
+        EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(rig.area->Name));
+    }
+    const std::uint64_t before = PicturesDecoded();
+    AddFinePicture(rig, path, QStringLiteral("图像2"));
+    ASSERT_EQ(rig.area->PictureItems.size(), 1u);
+    EXPECT_EQ(PicturesDecoded() - before, 1u);
+    ASSERT_TRUE(rig.area->PictureItems[0]->PageRecord().PageBitmap);
+    EXPECT_EQ(rig.area->PictureItems[0]->PageRecord().PageBitmap->GetPixel(2047, 2047), LedGreen);
+
+    const QString other = QDir(rig.folder.path()).filePath(QStringLiteral("other.bmp"));
+    ASSERT_TRUE(WriteBitmapFile(other, Bitmap(1024, 1024, LedRed)));
+    const std::uint64_t beforeModify = PicturesDecoded();
+    rig.Send(2817, [&](CPhotoCrol& c) {
+        c.CurrentItemName = QStringLiteral("图像2");
+        c.FilePath = other;
+    });
+    EXPECT_EQ(PicturesDecoded() - beforeModify, 1u);
+    EXPECT_EQ(rig.area->PictureItems[0]->PageRecord().PageBitmap->GetPixel(2047, 2047), LedRed);
+}
+
+// A picture in an area whose border leaves no inner box holds its empty page alone,
+// as the project opened again does.
+TEST(PictureSource, NoInnerBoxCostsTheSameEditedAndOpened)
+{
+    struct Case {
+        const char* what;
+        bool boxFirst; // the box gone before the picture is added
+        int height;    // of the area, its border 1 wide
+    };
+    for (const Case& c : {Case{"the box gone, then the picture added", true, 2},
+                          Case{"the picture added, then the box gone", false, 2},
+                          Case{"a border wider than the area", false, 1}}) {
+        SCOPED_TRACE(c.what);
+        Rig rig(64, 32);
+        const QString picture = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("big.bmp")), LedGreen,
+                                             1024, 512);
+        const auto noBox = [&] {
+            rig.Send(2729, [&](CPhotoCrol& a) { a.Height = c.height; });
+            rig.Send(2745, [](CPhotoCrol& a) { a.BorderOn = true; });
+            ASSERT_FALSE(InnerBoxOf(*rig.area).Drawable());
+        };
+        if (c.boxFirst)
+            noBox();
+        AddFinePicture(rig, picture);
+        if (!c.boxFirst)
+            noBox();
+        ASSERT_EQ(rig.area->PictureItems.size(), 1u);
+        const std::int64_t edited = CostOf(ProjectModel::AreaCostOf(*rig.area));
+        EXPECT_LT(edited, QFileInfo(picture).size());
+        const QString path = rig.Save();
+        Rig other;
+        ASSERT_TRUE(other.view->OpenProjectFrom(path));
+        const CControlWindow* opened = other.view->AreaSlot(KindPhoto).At(0);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(CostOf(ProjectModel::AreaCostOf(*opened)), edited);
+
+        // The box back: drawn from the picture again.
+        rig.Send(2745, [](CPhotoCrol& a) { a.BorderOn = false; });
+        rig.Send(2729, [](CPhotoCrol& a) { a.Height = 32; });
+        const Bitmap page = PicturePage(*rig.area);
+        ASSERT_EQ(QSize(page.Width(), page.Height()), QSize(64, 32));
+        EXPECT_EQ(page.GetPixel(63, 31), LedGreen);
+    }
+}
+
+} // namespace
+} // namespace korva
