@@ -121,11 +121,11 @@ struct MemView {
         Send(area, caption ? 2799 : 2739, named);
     }
 
-    CPhotoCrol& AddArea()
+    CPhotoCrol& AddArea(int width = kSide, int height = kSide)
     {
         auto* area = static_cast<CPhotoCrol*>(view.AddAreaOfKind(KindPhoto));
-        Send(*area, 2728, [](CPhotoCrol& c) { c.Width = kSide; });
-        Send(*area, 2729, [](CPhotoCrol& c) { c.Height = kSide; });
+        Send(*area, 2728, [&](CPhotoCrol& c) { c.Width = width; });
+        Send(*area, 2729, [&](CPhotoCrol& c) { c.Height = height; });
         return Area(view.AreaSlot(KindPhoto).Size() - 1);
     }
 };
@@ -135,6 +135,8 @@ struct Projects {
     QTemporaryDir dir;
     QString leftOut;
     QString within;
+    QString strip;
+    QString tall;
     QString picture;
 
     Projects()
@@ -164,6 +166,24 @@ struct Projects {
             });
             within = dir.filePath(QStringLiteral("within.ZQ"));
             maker.view.SaveProjectTo(within);
+        }
+        malloc_trim(0);
+        // A caption of 20,000 words in a 4096 x 40 area, and a text of as many in a
+        // 4096 x 2048 one: each made taller in the pane.
+        {
+            MemView maker(dir.path());
+            maker.view.OnAddProgram();
+            maker.AddRichText(maker.AddArea(kSide, 40), true, QStringLiteral("字幕1"), kWords);
+            strip = dir.filePath(QStringLiteral("strip.ZQ"));
+            maker.view.SaveProjectTo(strip);
+        }
+        malloc_trim(0);
+        {
+            MemView maker(dir.path());
+            maker.view.OnAddProgram();
+            maker.AddRichText(maker.AddArea(kSide, kSide / 2), false, QStringLiteral("文本1"), kWords);
+            tall = dir.filePath(QStringLiteral("tall.ZQ"));
+            maker.view.SaveProjectTo(tall);
         }
         malloc_trim(0);
         ProjectModel::ProjectBudgetBytes = budget;
@@ -203,6 +223,12 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
         rig.AddRichText(area, true, QStringLiteral("字幕9"), kWords);
     } else if (op == QLatin1String("text")) {
         rig.AddRichText(area, false, QStringLiteral("文本9"), kWords);
+    } else if (op == QLatin1String("height409")) {
+        rig.Send(area, 2729, [](CPhotoCrol& c) { c.Height = 409; });
+    } else if (op == QLatin1String("height1500")) {
+        rig.Send(area, 2729, [](CPhotoCrol& c) { c.Height = 1500; });
+    } else if (op == QLatin1String("backcolour")) {
+        rig.Send(area, 2743, [](CPhotoCrol&) {});
     } else if (op == QLatin1String("save")) {
         rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved.ZQ")));
     }
@@ -260,7 +286,8 @@ void BM_PhotoMemChild(benchmark::State& state)
 }
 BENCHMARK(BM_PhotoMemChild)->Iterations(1);
 
-void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false)
+void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false,
+             const QString Projects::*file = nullptr)
 {
     Projects& projects = MadeProjects();
     long peakKiB = 0;
@@ -271,8 +298,10 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVA_PHOTOMEM_OP"), QString::fromLatin1(op));
-        env.insert(QStringLiteral("KORVA_PHOTOMEM_FILE"),
-                   picture ? projects.picture : leftOutProject ? projects.leftOut : projects.within);
+        env.insert(QStringLiteral("KORVA_PHOTOMEM_FILE"), file               ? projects.*file
+                                                          : picture          ? projects.picture
+                                                          : leftOutProject ? projects.leftOut
+                                                                             : projects.within);
         env.insert(QStringLiteral("KORVA_PHOTOMEM_FOLDER"), projects.dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
@@ -316,6 +345,17 @@ void BM_AddedText(benchmark::State& state) { Measure(state, "text", false); }
 // page would fit and its image not, and taken.
 void BM_RefusedPicture(benchmark::State& state) { Measure(state, "picture-refused", false, true); }
 void BM_TakenPicture(benchmark::State& state) { Measure(state, "picture-taken", false, true); }
+
+// The caption's area made 409 high, the text's 1,500 high: the old pages go before
+// the new are drawn. The back colour sent as it stands changes nothing.
+void BM_OpenStrip(benchmark::State& state) { Measure(state, "open", false, false, &Projects::strip); }
+BENCHMARK(BM_OpenStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CaptionTaller(benchmark::State& state) { Measure(state, "height409", false, false, &Projects::strip); }
+void BM_TextShorter(benchmark::State& state) { Measure(state, "height1500", false, false, &Projects::tall); }
+void BM_BackColourAsItStands(benchmark::State& state) { Measure(state, "backcolour", false); }
+BENCHMARK(BM_CaptionTaller)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextShorter)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackColourAsItStands)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_OpenTwoLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenameLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include "platform/bitmapfile.h"
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include <QFile>
@@ -27,7 +29,7 @@ qint64 BitmapRowBytes24(int width)
     return width <= 0 ? 0 : ((24LL * width + 31) / 32) * 4;
 }
 
-QByteArray BitmapFileImage(const Bitmap& bitmap)
+QByteArray BitmapFileImage(const Bitmap& bitmap, int trailingZeros)
 {
     const int w = bitmap.IsNull() ? 0 : bitmap.Width();
     const int h = bitmap.IsNull() ? 0 : bitmap.Height();
@@ -36,7 +38,8 @@ QByteArray BitmapFileImage(const Bitmap& bitmap)
     constexpr qint64 headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
     if (pixels + headers > 0x7FFFFFFFLL)
         return {};
-    QByteArray out(qsizetype(pixels + headers), '\0');
+    // Room for what follows the image in a record, so it is never copied to add it.
+    QByteArray out(qsizetype(pixels + headers + std::max(trailingZeros, 0)), '\0');
     char* d = out.data();
     d[0] = 'B';
     d[1] = 'M';

@@ -17,8 +17,8 @@ qint64 BitmapRowBytes24(int width);
 // A bitmap as a Windows bitmap file image: file header, information header, then
 // 24-bit rows from the bottom up. Always 24 bits: no colour table is needed at any
 // display depth. A null bitmap gives the headers of a 0 x 0 image; an image that
-// would pass 2 GB gives an empty array.
-QByteArray BitmapFileImage(const Bitmap& bitmap);
+// would pass 2 GB gives an empty array. Followed by trailingZeros zero bytes.
+QByteArray BitmapFileImage(const Bitmap& bitmap, int trailingZeros = 0);
 
 // Writes BitmapFileImage to a file; false for a null bitmap or when the file cannot
 // be written.

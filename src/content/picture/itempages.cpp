@@ -325,10 +325,7 @@ bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType
 
 QByteArray PageImage(const Bitmap& bitmap)
 {
-    QByteArray image = BitmapFileImage(bitmap);
-    if (!image.isEmpty())
-        image.append(QByteArray(kTrailingZeros, '\0'));
-    return image;
+    return BitmapFileImage(bitmap, kTrailingZeros);
 }
 
 std::int64_t PageImageBytes(QSize page)
