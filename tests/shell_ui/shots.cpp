@@ -9,8 +9,14 @@
 //   korva_ui_shots zh_TW -1 leftout out.png  (a project opened with many areas left
 //                                             out: its message saved to out.png.box.png and
 //                                             out.png.details.png, with the screen, then the window)
+//   korva_ui_shots en_US -1 panes out        (an area of every kind, then each page of the
+//                                             "Property" bar in front: out-<page>.png each)
+// The offscreen screen is 800 x 600; another size from a configuration file:
+//   QT_QPA_PLATFORM=offscreen:configfile=screen.json, with
+//   {"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1000}]}
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,6 +24,7 @@
 #include <QTimer>
 
 #include "canvas/korvaview.h"
+#include "content/areakind.h"
 #include "shell/controlwindow.h"
 #include "platform/commandids.h"
 #include "shell/ui/korvaapp.h"
@@ -109,6 +116,38 @@ int main(int argc, char* argv[])
             });
             look.start(300);
             view->OpenProjectFrom(file);
+        } else if (page == QLatin1String("panes")) {
+            korva::CKORVAView* view = korva.View();
+            korva::CLedParameterSet screen = view->LedParameters;
+            screen.LedWidth = 256;
+            screen.LedHeight = 128;
+            view->SetLedParameters(screen);
+            // A message an area's start shows (a missing file) is answered.
+            static QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    if (auto* dialog = qobject_cast<QDialog*>(modal))
+                        dialog->reject();
+            });
+            answer.start(100);
+            for (const korva::AreaKind* kind : korva::AreaKinds())
+                view->AddAreaOfKind(kind->slot);
+            korva::CCoolTabCtrl* tabs = frame->PropertyTabs;
+            static int shown = 0;
+            static QTimer next;
+            QObject::connect(&next, &QTimer::timeout, [&, tabs] {
+                if (shown > 0)
+                    korva.Frame()->grab().save(output + QLatin1Char('-') +
+                                               tabs->PageTitle(shown - 1).remove(QLatin1Char(',')) +
+                                               QStringLiteral(".png"));
+                if (shown == tabs->PageCount()) {
+                    QApplication::quit();
+                    return;
+                }
+                tabs->SetActivePage(shown++);
+            });
+            next.start(300);
+            return;
         } else if (!page.isEmpty()) {
             frame->PropertyTabs->SetActivePage(page);
         }

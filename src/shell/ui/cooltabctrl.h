@@ -39,6 +39,10 @@ public:
     QRect PageArea() const { return pageArea_; }
     // The title as its tab shows it, shortened with "..." when it does not fit.
     QString ShownTitle(int index) const;
+    // The smallest size that shows every page whole: the controls of the widest and
+    // of the tallest page (hidden ones too, which a choice in the page shows) with the
+    // frame around the page area and the tab strip.
+    QSize WholePagesSize() const;
 
     int TabStyle = TabsAtBottom;
     int BorderStyle = 1;
@@ -57,6 +61,7 @@ private:
         QRect tab;
     };
     bool TabsBelow() const { return (TabStyle & TabsAtBottom) != 0; }
+    QRect PageAreaOf(const QRect& client) const;
     QString FitTitle(const QString& title, int width) const;
 
     QFont tabFont_;
