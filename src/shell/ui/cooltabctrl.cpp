@@ -120,19 +120,16 @@ QRect CCoolTabCtrl::PageAreaOf(const QRect& client) const
     return area.adjusted(inset, inset, -inset, -inset);
 }
 
-QSize CCoolTabCtrl::WholePagesSize() const
+QSize CCoolTabCtrl::WholePageSize(int index) const
 {
     // A little room after the last control, as a dialog leaves at its edges.
     constexpr int kEdge = 6;
     QSize content(0, 0);
-    for (const Page& page : pages_) {
-        if (!page.window)
-            continue;
-        for (const QWidget* control : page.window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (const QWidget* window = PageWindow(index))
+        for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!control->isWindow())
-                content = content.expandedTo(QSize(control->geometry().right() + 1 + kEdge,
-                                                   control->geometry().bottom() + 1 + kEdge));
-    }
+                content = content.expandedTo(
+                    QSize(control->geometry().right() + 1 + kEdge, control->geometry().bottom() + 1 + kEdge));
     const QRect probe(0, 0, 1000, 1000);
     return content + (probe.size() - PageAreaOf(probe).size());
 }
@@ -155,6 +152,7 @@ void CCoolTabCtrl::SetActivePage(const QString& title)
         if (pages_[std::size_t(i)].window)
             pages_[std::size_t(i)].window->show();
         update();
+        Q_EMIT activePageChanged(i);
     }
 }
 
@@ -168,6 +166,7 @@ void CCoolTabCtrl::SetActivePage(int index)
         activePage_ = index;
         if (pages_[std::size_t(index)].window)
             pages_[std::size_t(index)].window->show();
+        Q_EMIT activePageChanged(index);
     }
     update();
 }

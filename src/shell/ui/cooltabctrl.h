@@ -39,14 +39,17 @@ public:
     QRect PageArea() const { return pageArea_; }
     // The title as its tab shows it, shortened with "..." when it does not fit.
     QString ShownTitle(int index) const;
-    // The smallest size that shows every page whole: the controls of the widest and
-    // of the tallest page (hidden ones too, which a choice in the page shows) with the
-    // frame around the page area and the tab strip.
-    QSize WholePagesSize() const;
+    // The smallest size that shows a page whole: its controls (hidden ones too, which
+    // a choice in the page shows) with the frame around the page area and the tab strip.
+    QSize WholePageSize(int index) const;
 
     int TabStyle = TabsAtBottom;
     int BorderStyle = 1;
     bool EraseBackground = true;
+
+Q_SIGNALS:
+    // Another page is shown.
+    void activePageChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -215,6 +215,7 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
     PropertyTabs->SetActivePage(QStringLiteral("Project,"));
     PropertyScroll->setWidget(PropertyTabs);
     FitPaneHost();
+    connect(PropertyTabs, &CCoolTabCtrl::activePageChanged, this, &CMainFrame::FitPaneHost);
     PropertyBar->setWidget(PropertyScroll);
 
     // 14. Docked on the left and along the bottom; the bottom bar runs the full width.
@@ -239,7 +240,7 @@ void CMainFrame::FitPaneHost()
 {
     if (!PropertyTabs || !PropertyScroll)
         return;
-    const QSize whole = PropertyTabs->WholePagesSize();
+    const QSize whole = PropertyTabs->WholePageSize(PropertyTabs->ActivePage());
     if (PropertyTabs->minimumSize() == whole)
         return;
     PropertyTabs->setMinimumSize(whole);

@@ -152,6 +152,7 @@ private:
     void OnHelp();
     bool FrameHandles(int commandId) const;
     QToolBar* MakeToolBar(const QString& name);
+    // The panes' host as large as the pane shown needs: the bar scrolls over it.
     void FitPaneHost();
 
     std::map<int, QList<QAction*>> menuActions_;
