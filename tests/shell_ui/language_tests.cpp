@@ -226,7 +226,9 @@ TEST(Application, StartsWithTheTreeThePanesAndARelabelledMenu)
         ASSERT_EQ(bar.size(), 11);
         EXPECT_EQ(bar[0]->text(), UiTexts().Text(964));
         EXPECT_NE(bar[0]->text(), BuiltinTextOf(964));
-        EXPECT_EQ(bar[6]->text(), BuiltinTextOf(1002)); // the network menu keeps its resource text
+        // The network menu too: the language file gives its slot.
+        EXPECT_EQ(bar[6]->text(), UiTexts().Text(1002));
+        EXPECT_NE(bar[6]->text(), BuiltinTextOf(1002));
         EXPECT_EQ(bar[9]->text(), UiTexts().Text(1013));
         EXPECT_EQ(bar[9]->menu(), nullptr);
         EXPECT_EQ(bar[4]->menu()->actions()[12]->text(), UiTexts().Text(993));
