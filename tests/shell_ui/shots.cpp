@@ -11,6 +11,7 @@
 //                                             out.png.details.png, with the screen, then the window)
 //   korva_ui_shots en_US -1 panes out        (an area of every kind, then each page of the
 //                                             "Property" bar in front: out-<page>.png each)
+//   korva_ui_shots en_US -1 caption out.png  (the caption editor of a picture-text area)
 // The offscreen screen is 800 x 600; another size from a configuration file:
 //   QT_QPA_PLATFORM=offscreen:configfile=screen.json, with
 //   {"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1000}]}
@@ -30,6 +31,7 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/cooltabctrl.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/panewindow.h"
 #include "shell/ui/programpro.h"
 
 int main(int argc, char* argv[])
@@ -116,6 +118,17 @@ int main(int argc, char* argv[])
             });
             look.start(300);
             view->OpenProjectFrom(file);
+        } else if (page == QLatin1String("caption")) {
+            frame->OnCommand(korva::AreaKindOf(korva::KindPhoto)->addCommand);
+            QTimer::singleShot(500, [&] {
+                if (QWidget* editor = QApplication::activeModalWidget()) {
+                    editor->grab().save(output);
+                    QApplication::exit(0);
+                }
+            });
+            if (auto* button = frame->PaneOf(korva::KindPhoto)->findChild<QAbstractButton*>(QStringLiteral("c1067")))
+                button->click();
+            return;
         } else if (page == QLatin1String("panes")) {
             korva::CKORVAView* view = korva.View();
             korva::CLedParameterSet screen = view->LedParameters;
@@ -141,7 +154,8 @@ int main(int argc, char* argv[])
                                                tabs->PageTitle(shown - 1).remove(QLatin1Char(',')) +
                                                QStringLiteral(".png"));
                 if (shown == tabs->PageCount()) {
-                    QApplication::quit();
+                    // Not quit(): the frame's close asks about the unsaved project.
+                    QApplication::exit(0);
                     return;
                 }
                 tabs->SetActivePage(shown++);

@@ -72,12 +72,12 @@ QSet<QChar> SimplifiedOnlyCharacters(const QString& traditionalFile)
     return simplified;
 }
 
-// What stays Simplified Chinese in every language, as the README says: no language
-// file gives it in another. The effect pickers' names, the border block's "定义"
-// button and the word on the editors' save button.
+// What stays Simplified Chinese in every language, as the README says: the border
+// block's "定义" button, which no language file gives in another, and the effect
+// pickers' names, fixed texts of the effect lists.
 bool StaysChinese(const QString& text)
 {
-    if (text == QStringLiteral("定义") || text == QStringLiteral("保存"))
+    if (text == QStringLiteral("定义"))
         return true;
     for (EffectListKind kind : {EffectListKind::Entry, EffectListKind::Exit})
         for (const EffectListNode& node : EffectListTree(kind))

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -57,14 +58,25 @@ const EditorArt* EditorArtOf(int resource)
     return nullptr;
 }
 
-// The word on an open or save picture: "打开" in the language shown where the table
-// has it; "保存", which no slot of a language file gives, as it stands.
+// The word on the save picture: the File menu's "保存" in the language shown, without
+// its access key and shortcut.
+QString SaveCaption()
+{
+    QString text = UiTexts().Text(967);
+    if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0)
+        text.truncate(tab);
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    text.remove(QLatin1Char('&'));
+    return text.trimmed().isEmpty() ? QStringLiteral("保存") : text.trimmed();
+}
+
+// The word on an open or save picture, in the language shown.
 QString EditorCaption(int resource)
 {
     const EditorArt* art = EditorArtOf(resource);
     if (!art || (art->kind != 'o' && art->kind != 's'))
         return QString();
-    return art->kind == 'o' ? pane::OpenButtonCaption() : QStringLiteral("保存");
+    return art->kind == 'o' ? pane::OpenButtonCaption() : SaveCaption();
 }
 
 // Pictures of the editors' buttons by resource number: the style buttons are the
