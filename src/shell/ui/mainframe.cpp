@@ -188,8 +188,8 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
     ProgramBar->setWidget(ProgramTabs);
 
     // 12-13. The panes of the "Property" bar; the project pane is shown. Their host
-    // scrolls both ways inside the bar: a pane is wider and taller than a small screen
-    // leaves the bar.
+    // scrolls both ways inside the bar: a pane can be wider and taller than the room a
+    // small screen leaves the bar.
     PropertyScroll = new QScrollArea(PropertyBar);
     PropertyScroll->setObjectName(QStringLiteral("PropertyScroll"));
     PropertyScroll->setFrameShape(QFrame::NoFrame);
