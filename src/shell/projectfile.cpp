@@ -745,14 +745,16 @@ void ProjectModel::ApplyProjectLanguage()
 
 // Puts back the language shown before an open that was then refused or cancelled:
 // the start-up language, with the file of the kept path over it where one was
-// chosen. Nothing to tell: those texts were shown a moment ago.
+// chosen. Nothing to tell: those texts were shown a moment ago. Where no language
+// was chosen the tool bars are those of the start-up language too, not the English
+// set an empty name would give.
 void ProjectModel::RestoreShownLanguage(const QString& path)
 {
     UiTexts().ApplyLanguage();
     const QString file = ResolveLanguagePath(path);
     if (!file.isEmpty())
         UiTexts().LoadLanguageFile(file);
-    sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(path));
+    sendMessage(MainFrame, UM_LANGUAGE, 0, path.isEmpty() ? UiTexts().CurrentLanguageIndex() : LanguageIndexOf(path));
 }
 
 // A stored path is relative to the program folder with backslashes. Anything that

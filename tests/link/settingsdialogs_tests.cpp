@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -518,6 +519,20 @@ TEST_F(Settings, CancelledPasswordOpensNoNetworkDialog)
     EXPECT_TRUE(view.NetConfig.LinkIP.isEmpty());
 }
 
+// The texts of the dialog resource that no section of a language file loads: in the
+// English window the words the table has for them, the resource's own otherwise.
+TEST_F(ScreenDialog, ShowsTheEnglishTheTableHasForItsResourceTexts)
+{
+    ASSERT_TRUE(UiTexts().LoadLanguageFile(QStringLiteral(KORVA_SOURCE_CONFIG "/language/English.inf")));
+    Open();
+    EXPECT_EQ(Child<QPushButton>(dialog.get(), "1129")->text(), QStringLiteral("Send via network"));
+    bool note = false;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        note = note || label->text().startsWith(QStringLiteral("The scan type can also be set"));
+    EXPECT_TRUE(note);
+    UiTexts().SetBuiltinTexts();
+}
+
 // ---- Network dialog ----
 
 class NetDialog : public ::testing::Test {
@@ -582,6 +597,28 @@ TEST_F(NetDialog, OpensWithTheFieldsAndTheLocalNetwork)
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("您的本地网关为:10.20.30.1"));
     EXPECT_EQ(dialog->NetPrefix(), QStringLiteral("10.20.30."));
+}
+
+TEST_F(NetDialog, ShowsTheEnglishTheTableHasForItsResourceTexts)
+{
+    ASSERT_TRUE(UiTexts().LoadLanguageFile(QStringLiteral(KORVA_SOURCE_CONFIG "/language/English.inf")));
+    Open();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"1349", "Set via network"}, {"1350", "Set via serial port"}, {"1131", "Read via serial port"},
+        {"IDOK", "OK"}, {"IDCANCEL", "Cancel"}};
+    for (const auto& [name, text] : buttons)
+        EXPECT_EQ(Child<QPushButton>(dialog.get(), name)->text(), QLatin1String(text)) << name;
+    EXPECT_EQ(Child<QGroupBox>(dialog.get(), "1244")->title(), QStringLiteral("Card IP settings"));
+    EXPECT_EQ(Results()->horizontalHeaderItem(1)->text(), QStringLiteral("Gateway"));
+    QStringList labels;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Current link IP")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Gateway")));
+    // What no language file gives stays as the resource has it.
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("网络参数设置"));
+    EXPECT_EQ(Child<QPushButton>(dialog.get(), "1135")->text(), QStringLiteral("搜索"));
+    UiTexts().SetBuiltinTexts();
 }
 
 TEST_F(NetDialog, SearchOverALoopbackRangeFillsTheRowsAndTheFields)

@@ -16,6 +16,7 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
+#include "shell/ui/toolbarart.h"
 #include "texts/builtintexts.h"
 #include "uitestsupport.h"
 
@@ -217,14 +218,17 @@ TEST(Application, StartsWithTheTreeThePanesAndARelabelledMenu)
         EXPECT_EQ(app.RegistryKey(), BuiltinTextOf(5));
         CMainFrame* frame = app.Frame();
         EXPECT_EQ(UiTexts().CurrentLanguageIndex(), 1);
-        // An empty language path in the new settings file: toolbar set 2.
-        EXPECT_EQ(frame->ToolBarIndex, 2);
+        // An empty language path in the new settings file: the start-up language's
+        // toolbar set.
+        EXPECT_EQ(frame->ToolBarIndex, 1);
 
         const QList<QAction*> bar = frame->menuBar()->actions();
         ASSERT_EQ(bar.size(), 11);
         EXPECT_EQ(bar[0]->text(), UiTexts().Text(964));
         EXPECT_NE(bar[0]->text(), BuiltinTextOf(964));
-        EXPECT_EQ(bar[6]->text(), BuiltinTextOf(1002)); // the network menu keeps its resource text
+        // The network menu too: the language file gives its slot.
+        EXPECT_EQ(bar[6]->text(), UiTexts().Text(1002));
+        EXPECT_NE(bar[6]->text(), BuiltinTextOf(1002));
         EXPECT_EQ(bar[9]->text(), UiTexts().Text(1013));
         EXPECT_EQ(bar[9]->menu(), nullptr);
         EXPECT_EQ(bar[4]->menu()->actions()[12]->text(), UiTexts().Text(993));
@@ -256,6 +260,43 @@ TEST(Application, StartsWithTheTreeThePanesAndARelabelledMenu)
         EXPECT_EQ(bar[0]->text(), QStringLiteral("&File"));
     }
     UiTexts().SetProgramFolder(QString());
+    ResetTexts();
+}
+
+// A first start, with no language named in the settings file yet, and New after it:
+// the tool bars are those of the language the texts start in, as the system's
+// language chooses it.
+TEST(Application, AFreshStartShowsTheToolBarsOfItsLanguage)
+{
+    const std::pair<const char*, int> cases[] = {{"zh_CN", 0}, {"zh_TW", 1}, {"en_US", 2}, {"zh_HK", 2}};
+    for (const auto& [locale, index] : cases) {
+        SCOPED_TRACE(locale);
+        ResetTexts();
+        ProgramFolder folder;
+        ScriptedDialogs dialogs;
+        CKORVAApp app;
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QLatin1String(locale));
+        options.programFolder = folder.Path();
+        options.show = false;
+        options.dialogs = &dialogs;
+        ASSERT_TRUE(app.InitInstance(options));
+        ASSERT_TRUE(app.View()->LanguagePath.isEmpty());
+        CMainFrame* frame = app.Frame();
+        // The pictures of the set, whose captions are in its language.
+        const auto shows = [frame](int set) {
+            const std::optional<ToolBarResource> file = LoadToolBarResource(ToolBarResourceId(ToolBarKind::File, set));
+            const QList<QAction*> open = frame->ToolBarActions(ID_FILE_OPEN);
+            return file && open.size() == 1 &&
+                   open[0]->icon().pixmap(file->buttonSize).toImage() == file->buttons[1].image.toImage();
+        };
+        EXPECT_EQ(frame->ToolBarIndex, index);
+        EXPECT_TRUE(shows(index));
+        frame->OnCommand(ID_FILE_NEW);
+        EXPECT_EQ(frame->ToolBarIndex, index);
+        EXPECT_TRUE(shows(index));
+        UiTexts().SetProgramFolder(QString());
+    }
     ResetTexts();
 }
 

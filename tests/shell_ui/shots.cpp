@@ -9,8 +9,15 @@
 //   korva_ui_shots zh_TW -1 leftout out.png  (a project opened with many areas left
 //                                             out: its message saved to out.png.box.png and
 //                                             out.png.details.png, with the screen, then the window)
+//   korva_ui_shots en_US -1 panes out        (an area of every kind, then each page of the
+//                                             "Property" bar in front: out-<page>.png each)
+//   korva_ui_shots en_US -1 caption out.png  (the caption editor of a picture-text area)
+// The offscreen screen is 800 x 600; another size from a configuration file:
+//   QT_QPA_PLATFORM=offscreen:configfile=screen.json, with
+//   {"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1000}]}
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,11 +25,13 @@
 #include <QTimer>
 
 #include "canvas/korvaview.h"
+#include "content/areakind.h"
 #include "shell/controlwindow.h"
 #include "platform/commandids.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/cooltabctrl.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/panewindow.h"
 #include "shell/ui/programpro.h"
 
 int main(int argc, char* argv[])
@@ -109,6 +118,50 @@ int main(int argc, char* argv[])
             });
             look.start(300);
             view->OpenProjectFrom(file);
+        } else if (page == QLatin1String("caption")) {
+            frame->OnCommand(korva::AreaKindOf(korva::KindPhoto)->addCommand);
+            QTimer::singleShot(500, [&] {
+                if (QWidget* editor = QApplication::activeModalWidget()) {
+                    editor->grab().save(output);
+                    QApplication::exit(0);
+                }
+            });
+            if (auto* button = frame->PaneOf(korva::KindPhoto)->findChild<QAbstractButton*>(QStringLiteral("c1067")))
+                button->click();
+            return;
+        } else if (page == QLatin1String("panes")) {
+            korva::CKORVAView* view = korva.View();
+            korva::CLedParameterSet screen = view->LedParameters;
+            screen.LedWidth = 256;
+            screen.LedHeight = 128;
+            view->SetLedParameters(screen);
+            // A message an area's start shows (a missing file) is answered.
+            static QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    if (auto* dialog = qobject_cast<QDialog*>(modal))
+                        dialog->reject();
+            });
+            answer.start(100);
+            for (const korva::AreaKind* kind : korva::AreaKinds())
+                view->AddAreaOfKind(kind->slot);
+            korva::CCoolTabCtrl* tabs = frame->PropertyTabs;
+            static int shown = 0;
+            static QTimer next;
+            QObject::connect(&next, &QTimer::timeout, [&, tabs] {
+                if (shown > 0)
+                    korva.Frame()->grab().save(output + QLatin1Char('-') +
+                                               tabs->PageTitle(shown - 1).remove(QLatin1Char(',')) +
+                                               QStringLiteral(".png"));
+                if (shown == tabs->PageCount()) {
+                    // Not quit(): the frame's close asks about the unsaved project.
+                    QApplication::exit(0);
+                    return;
+                }
+                tabs->SetActivePage(shown++);
+            });
+            next.start(300);
+            return;
         } else if (!page.isEmpty()) {
             frame->PropertyTabs->SetActivePage(page);
         }

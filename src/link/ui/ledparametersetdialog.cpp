@@ -19,6 +19,7 @@
 #include "link/seriallink.h"
 #include "link/udplink.h"
 #include "platform/atoi.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -127,7 +128,7 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
     range_ = IdLabel(QString(), 1124, scan);
     frequency_ = LedNamed(new QLineEdit(scan), 1123);
     auto* sendSerial = LedNamed(new QPushButton(SlotText(710), scan), 1122);
-    auto* sendNet = LedNamed(new QPushButton(QStringLiteral("网口发送"), scan), 1129);
+    auto* sendNet = LedNamed(new QPushButton(ShownResourceText(QStringLiteral("网口发送"), 720), scan), 1129);
     scanGrid->addWidget(IdLabel(SlotText(708), 1237, scan), 0, 0);
     scanGrid->addWidget(range_, 0, 1, 1, 2);
     scanGrid->addWidget(IdLabel(SlotText(709), 1238, scan), 1, 0);
@@ -140,7 +141,7 @@ CLedParameterSetDialog::CLedParameterSetDialog(ScreenParameterValues& values, co
 
     // The note on setting the scan type on the card.
     auto* note = LedNamed(new QGroupBox(SlotText(713), this), 1310);
-    auto* noteText = new QLabel(kScanNote, note);
+    auto* noteText = new QLabel(ShownResourceText(kScanNote, 730), note);
     noteText->setWordWrap(true);
     (new QVBoxLayout(note))->addWidget(noteText);
 

@@ -19,6 +19,7 @@
 #include "link/udplink.h"
 #include "platform/atoi.h"
 #include "platform/routetable.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -78,7 +79,10 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     searchGrid->addWidget(searchButton_, 1, 1);
     searchGrid->addWidget(stop, 1, 2);
     results_ = NetConfigNamed(new QTableWidget(0, 3, searchGroup), 1359);
-    results_->setHorizontalHeaderLabels({QStringLiteral("IP"), QStringLiteral("网关"), QStringLiteral("DNS")});
+    // The resource's texts, in the language shown where the table's slots of the same
+    // words (1234-1242, which no section of a language file loads) have it.
+    const QString gatewayWord = ShownResourceText(QStringLiteral("网关"), 1237);
+    results_->setHorizontalHeaderLabels({QStringLiteral("IP"), gatewayWord, QStringLiteral("DNS")});
     for (int c = 0; c < 3; ++c)
         results_->setColumnWidth(c, 95);
     results_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -92,23 +96,29 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     searchGrid->addWidget(results_, 2, 0, 1, 3);
 
     // Addresses.
-    auto* addressGroup = NetConfigNamed(new QGroupBox(QStringLiteral("控制卡IP设置"), this), 1244);
+    auto* addressGroup =
+        NetConfigNamed(new QGroupBox(ShownResourceText(QStringLiteral("控制卡IP设置"), 1235), this), 1244);
     auto* addressGrid = new QGridLayout(addressGroup);
     linkIP_ = AddressEdit(1346, addressGroup);
     cardIP_ = AddressEdit(1342, addressGroup);
     gatewayEdit_ = AddressEdit(1343, addressGroup);
     dns_ = AddressEdit(1344, addressGroup);
-    const std::pair<const char*, QLineEdit*> rows[] = {
-        {"当前连接IP:", linkIP_}, {"IP:", cardIP_}, {"网关:", gatewayEdit_}, {"DNS:", dns_}};
+    const std::pair<QString, QLineEdit*> rows[] = {
+        {ShownResourceText(QStringLiteral("当前连接IP:"), 1234), linkIP_},
+        {QStringLiteral("IP:"), cardIP_},
+        {ShownResourceText(QStringLiteral("网关:"), 1237), gatewayEdit_},
+        {QStringLiteral("DNS:"), dns_}};
     int row = 0;
     for (const auto& [label, edit] : rows) {
-        addressGrid->addWidget(new QLabel(QString::fromUtf8(label), addressGroup), row, 0);
+        addressGrid->addWidget(new QLabel(label, addressGroup), row, 0);
         addressGrid->addWidget(edit, row, 1, 1, 2);
         ++row;
     }
-    auto* setNet = NetConfigNamed(new QPushButton(QStringLiteral("网口设置"), addressGroup), 1349);
-    auto* setSerial = NetConfigNamed(new QPushButton(QStringLiteral("串口设置"), addressGroup), 1350);
-    auto* readSerial = NetConfigNamed(new QPushButton(QStringLiteral("串口读取"), addressGroup), 1131);
+    auto* setNet = NetConfigNamed(new QPushButton(ShownResourceText(QStringLiteral("网口设置"), 1239), addressGroup), 1349);
+    auto* setSerial =
+        NetConfigNamed(new QPushButton(ShownResourceText(QStringLiteral("串口设置"), 1240), addressGroup), 1350);
+    auto* readSerial =
+        NetConfigNamed(new QPushButton(ShownResourceText(QStringLiteral("串口读取"), 1242), addressGroup), 1131);
     addressGrid->addWidget(setNet, row, 0);
     addressGrid->addWidget(setSerial, row, 1);
     addressGrid->addWidget(readSerial, row, 2);
@@ -120,8 +130,11 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     status_ = NetConfigNamed(new QLabel(this), 1351);
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("IDOK"));
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("IDCANCEL"));
+    // OK and Cancel in the password dialog's words.
+    buttons->addButton(ShownResourceText(QStringLiteral("确定"), 773), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("IDOK"));
+    buttons->addButton(ShownResourceText(QStringLiteral("取消"), 774), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("IDCANCEL"));
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(searchGroup, 1);

@@ -73,15 +73,7 @@ void CCoolTabCtrl::UpdateLayout()
     if (pages_.empty())
         return;
     const QRect client = rect();
-    QRect area;
-    if (TabsBelow())
-        area = QRect(QPoint(client.left() + 2, client.top() + 2),
-                     QPoint(client.right() - 2, client.bottom() - kTabStripHeight));
-    else
-        area = QRect(QPoint(client.left() + 2, client.top() + kTabStripHeight),
-                     QPoint(client.right() - 2, client.bottom() - 2));
-    const int inset = BorderStyle + 1;
-    pageArea_ = area.adjusted(inset, inset, -inset, -inset);
+    pageArea_ = PageAreaOf(client);
 
     QRect strip;
     if (TabsBelow())
@@ -115,6 +107,33 @@ void CCoolTabCtrl::UpdateLayout()
     update();
 }
 
+QRect CCoolTabCtrl::PageAreaOf(const QRect& client) const
+{
+    QRect area;
+    if (TabsBelow())
+        area = QRect(QPoint(client.left() + 2, client.top() + 2),
+                     QPoint(client.right() - 2, client.bottom() - kTabStripHeight));
+    else
+        area = QRect(QPoint(client.left() + 2, client.top() + kTabStripHeight),
+                     QPoint(client.right() - 2, client.bottom() - 2));
+    const int inset = BorderStyle + 1;
+    return area.adjusted(inset, inset, -inset, -inset);
+}
+
+QSize CCoolTabCtrl::WholePageSize(int index) const
+{
+    // A little room after the last control, as a dialog leaves at its edges.
+    constexpr int kEdge = 6;
+    QSize content(0, 0);
+    if (const QWidget* window = PageWindow(index))
+        for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!control->isWindow())
+                content = content.expandedTo(
+                    QSize(control->geometry().right() + 1 + kEdge, control->geometry().bottom() + 1 + kEdge));
+    const QRect probe(0, 0, 1000, 1000);
+    return content + (probe.size() - PageAreaOf(probe).size());
+}
+
 void CCoolTabCtrl::SetActivePage(const QString& title)
 {
     for (int i = 0; i < int(pages_.size()); ++i) {
@@ -133,6 +152,7 @@ void CCoolTabCtrl::SetActivePage(const QString& title)
         if (pages_[std::size_t(i)].window)
             pages_[std::size_t(i)].window->show();
         update();
+        Q_EMIT activePageChanged(i);
     }
 }
 
@@ -146,6 +166,7 @@ void CCoolTabCtrl::SetActivePage(int index)
         activePage_ = index;
         if (pages_[std::size_t(index)].window)
             pages_[std::size_t(index)].window->show();
+        Q_EMIT activePageChanged(index);
     }
     update();
 }

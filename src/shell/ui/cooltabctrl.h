@@ -39,10 +39,17 @@ public:
     QRect PageArea() const { return pageArea_; }
     // The title as its tab shows it, shortened with "..." when it does not fit.
     QString ShownTitle(int index) const;
+    // The smallest size that shows a page whole: its controls (hidden ones too, which
+    // a choice in the page shows) with the frame around the page area and the tab strip.
+    QSize WholePageSize(int index) const;
 
     int TabStyle = TabsAtBottom;
     int BorderStyle = 1;
     bool EraseBackground = true;
+
+Q_SIGNALS:
+    // Another page is shown.
+    void activePageChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +64,7 @@ private:
         QRect tab;
     };
     bool TabsBelow() const { return (TabStyle & TabsAtBottom) != 0; }
+    QRect PageAreaOf(const QRect& client) const;
     QString FitTitle(const QString& title, int width) const;
 
     QFont tabFont_;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -186,7 +187,13 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
     ProgramTabs->UpdateLayout();
     ProgramBar->setWidget(ProgramTabs);
 
-    // 12-13. The panes of the "Property" bar; the project pane is shown.
+    // 12-13. The panes of the "Property" bar; the project pane is shown. Their host
+    // scrolls both ways inside the bar: a pane can be wider and taller than the room a
+    // small screen leaves the bar.
+    PropertyScroll = new QScrollArea(PropertyBar);
+    PropertyScroll->setObjectName(QStringLiteral("PropertyScroll"));
+    PropertyScroll->setFrameShape(QFrame::NoFrame);
+    PropertyScroll->setWidgetResizable(true);
     PropertyTabs = new CCoolTabCtrl(PropertyBar);
     PropertyTabs->Create(QRect(0, 0, 1200, 400), PropertyBar, 522);
     ProjectPane = new CProject(PropertyTabs);
@@ -206,7 +213,10 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
     }
     PropertyTabs->UpdateLayout();
     PropertyTabs->SetActivePage(QStringLiteral("Project,"));
-    PropertyBar->setWidget(PropertyTabs);
+    PropertyScroll->setWidget(PropertyTabs);
+    FitPaneHost();
+    connect(PropertyTabs, &CCoolTabCtrl::activePageChanged, this, &CMainFrame::FitPaneHost);
+    PropertyBar->setWidget(PropertyScroll);
 
     // 14. Docked on the left and along the bottom; the bottom bar runs the full width.
     setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
@@ -224,6 +234,18 @@ int CMainFrame::OnCreate(const QLocale& systemLocale, Dialogs* dialogs)
     // 16. The tree learns the frame.
     Forward(ProgramTree, UM_SETNOTIFYWND, NOTIFY_FROM_FRAME, toLParam(static_cast<MessageTarget*>(this)));
     return 0;
+}
+
+void CMainFrame::FitPaneHost()
+{
+    if (!PropertyTabs || !PropertyScroll)
+        return;
+    const QSize whole = PropertyTabs->WholePageSize(PropertyTabs->ActivePage());
+    if (PropertyTabs->minimumSize() == whole)
+        return;
+    PropertyTabs->setMinimumSize(whole);
+    // The scroll area sizes its widget again, smaller as well as larger.
+    PropertyScroll->setWidgetResizable(true);
 }
 
 bool CMainFrame::LoadToolBar(QToolBar* toolBar, int resourceId)
@@ -570,6 +592,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Forward(receiver, UM_LANGUAGE, wParam, lParam);
         for (const KindPane& pane : KindPanes())
             Forward(this->*pane.member, UM_LANGUAGE, wParam, lParam);
+        // The panes fitted their controls to the new texts.
+        FitPaneHost();
         // Every path that switches the language relabels the menu bar here as well.
         RelabelMainMenu();
         break;

@@ -14,6 +14,7 @@
 class QAction;
 class QEventLoop;
 class QLabel;
+class QScrollArea;
 class QTimer;
 class QToolBar;
 
@@ -112,6 +113,8 @@ public:
     CProgram* ProgramTree = nullptr;
     CCoolBar* PropertyBar = nullptr;
     CCoolTabCtrl* PropertyTabs = nullptr;
+    // Around the panes' host, so that a pane larger than the bar scrolls into view.
+    QScrollArea* PropertyScroll = nullptr;
     CProject* ProjectPane = nullptr;
     CProgrampro* ProgramPane = nullptr;
     // The area kinds' panes (made from the list of shell/ui/kindpanes.cpp).
@@ -149,6 +152,8 @@ private:
     void OnHelp();
     bool FrameHandles(int commandId) const;
     QToolBar* MakeToolBar(const QString& name);
+    // The panes' host as large as the pane shown needs: the bar scrolls over it.
+    void FitPaneHost();
 
     std::map<int, QList<QAction*>> menuActions_;
     std::map<const QToolBar*, std::vector<std::pair<int, QAction*>>> toolBarButtons_;

@@ -16,7 +16,8 @@ namespace {
 
 // An item of the menu resource: command id (0 separator), its text as the
 // resource gives it (a built-in slot text where one exists) and its relabel slot
-// (0 keeps the resource text).
+// (0 keeps the resource text). The network items and the network menu are
+// relabelled too: the language files give their slots.
 struct Item {
     int id;
     int textSlot; // built-in text of this slot is the resource text
@@ -54,7 +55,7 @@ const std::vector<Popup>& Resource()
          {{57643, 971, nullptr, 971}, {0, 0, nullptr, 0}, {57635, 972, nullptr, 972}, {57634, 973, nullptr, 973},
           {57637, 974, nullptr, 974}}},
         {975, nullptr, 975, 0, {{59393, 976, nullptr, 976}, {32775, 977, nullptr, 977}, {32777, 978, nullptr, 978}}},
-        {979, nullptr, 979, 0, {{32847, 980, nullptr, 980}, {32913, 981, nullptr, 0}}},
+        {979, nullptr, 979, 0, {{32847, 980, nullptr, 980}, {32913, 981, nullptr, 981}}},
         {982, nullptr, 982, 0, ContentItems()},
         {994, nullptr, 994, 0,
          {{32827, 995, nullptr, 995},
@@ -63,10 +64,10 @@ const std::vector<Popup>& Resource()
           {32849, 997, nullptr, 997},
           {32857, 998, nullptr, 998},
           {32850, 999, nullptr, 999},
-          {32892, 1000, nullptr, 0},
-          {32896, 1001, nullptr, 0}}},
-        {1002, nullptr, 0, 0,
-         {{32906, 1003, nullptr, 0}, {32907, 1004, nullptr, 0}, {32908, 1005, nullptr, 0}}},
+          {32892, 1000, nullptr, 1000},
+          {32896, 1001, nullptr, 1001}}},
+        {1002, nullptr, 1002, 0,
+         {{32906, 1003, nullptr, 1003}, {32907, 1004, nullptr, 1004}, {32908, 1005, nullptr, 1005}}},
         {1006, nullptr, 1006, 0, {{32838, 1007, nullptr, 1007}, {32839, 1008, nullptr, 1008}, {32841, 1009, nullptr, 1009}}},
         {1010, nullptr, 1010, 0, {{32860, 1011, nullptr, 1011}, {32861, 1012, nullptr, 1012}}},
         {0, u"语言(&L)", 1013, 32889, {}},

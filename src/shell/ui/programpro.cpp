@@ -16,6 +16,7 @@
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/framepicturelist.h"
 #include "shell/ui/widgets/placecontrol.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -34,12 +35,9 @@ QTime TimeOf(const OleDateTime& t)
 
 } // namespace
 
-const QStringList& CProgrampro::EffectNames()
+QStringList CProgrampro::EffectNames()
 {
-    static const QStringList names = {QStringLiteral("固定显示"),       QStringLiteral("顺时针转动"),
-                                      QStringLiteral("逆时针转动"),     QStringLiteral("闪烁"),
-                                      QStringLiteral("闪烁+顺时针转动"), QStringLiteral("闪烁+逆时针转动")};
-    return names;
+    return BorderEffectNames();
 }
 
 template <typename T>
@@ -171,7 +169,8 @@ CProgrampro::CProgrampro(const QString& programFolder, QWidget* parent)
     effect_ = Make<QComboBox>(1161);
     effect_->setGeometry(1018, 78, 154, 24);
 
-    // The resource texts that no text slot replaces.
+    // The resource texts that no section of a language file replaces (ApplyTexts
+    // shows them in the language shown where the table has their words).
     oneColour_->setText(QStringLiteral("单色"));
     multiColour_->setText(QStringLiteral("彩色"));
     customColour_->setText(QStringLiteral("自定义"));
@@ -252,6 +251,11 @@ void CProgrampro::ApplyTexts()
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             button->setText(UiTexts().Text(slot));
     }
+    // The border switch has a slot of its own (864 above); the colour label is 1190.
+    for (const auto& [id, slot] : BorderBlockTextSlots())
+        if (id != 1154)
+            ApplyResourceText(Control(id), slot);
+    ApplyResourceText(colourLabel_, BorderColourLabelSlot);
     playGroup_->setTitle(UiTexts().Text(872));
     for (std::size_t i = 0; i < weekdays_.size(); ++i)
         weekdays_[i].first->setText(UiTexts().Text(847 + int(i)));

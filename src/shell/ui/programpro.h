@@ -63,7 +63,8 @@ public:
 
     // The control of a dialog id (1034, 1156, ...), or null.
     QWidget* Control(int id) const;
-    static const QStringList& EffectNames();
+    // The six border effects by number, in the language shown.
+    static QStringList EffectNames();
 
 private:
     void OnInitDialog();

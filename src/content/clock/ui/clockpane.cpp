@@ -72,6 +72,8 @@ void CClockPane::ApplyTexts()
     const LoadGuard guard(*this);
     pane::ApplyLabelTexts(*this, layout_.labels);
     ApplyKindTexts();
+    if (open_)
+        pane::ApplyOpenButtonTexts(*open_);
     if (border_)
         border_->ApplyTexts();
     FitLabelsToTexts();
@@ -249,7 +251,8 @@ std::int32_t CClockPane::ToggledWeight(std::int32_t weight)
 
 CControlButton* CClockPane::BuildOpenButton(QRect geometry, int id)
 {
-    return pane::BuildOpenButton(this, id, geometry);
+    open_ = pane::BuildOpenButton(this, id, geometry);
+    return open_;
 }
 
 QString CClockPane::StartFolder() const

@@ -212,6 +212,7 @@ private:
 
     pane::PropertyEdits edits_;
     pane::StyleButtons style_;
+    CControlButton* open_ = nullptr;
     PaneBorderBlock* border_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "shell/projectmodel.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -98,7 +99,7 @@ CFlashpro::CFlashpro(const QString& programFolder, QWidget* parent)
     Make<QLabel>(1200, {ex + 132, 86, 260, 20});
     Make<QLabel>(1231, {ex, 118, 64, 20});
     total_ = Make<QLabel>(1127, {ex + 66, 118, 60, 20}, QStringLiteral("0"));
-    // The resource's own text: not relabelled by a language.
+    // The resource's own text, which no section of a language file relabels.
     auto* poster = Make<QPushButton>(1062, {ex, 156, 120, 28}, QStringLiteral("海报编辑器"));
 
     BuildBorderBlock({632, 2});
@@ -116,6 +117,11 @@ CFlashpro::~CFlashpro() = default;
 void CFlashpro::SetRetitleWorker(std::unique_ptr<RetitleWorker> worker)
 {
     worker_ = std::move(worker);
+}
+
+void CFlashpro::ApplyKindTexts()
+{
+    ApplyResourceText(Control(1062), 688);
 }
 
 void CFlashpro::LoadKind(const CControlWindow& area)

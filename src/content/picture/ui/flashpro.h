@@ -47,6 +47,7 @@ public:
     RetitleWorker& Worker() { return *worker_; }
 
 protected:
+    void ApplyKindTexts() override;
     void LoadKind(const CControlWindow& area) override;
 
 private:

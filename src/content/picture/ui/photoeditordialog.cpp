@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -40,24 +41,51 @@ namespace korva {
 
 namespace {
 
+struct EditorArt {
+    int resource;
+    char kind; // o open, s save, l left, c centre, r right
+    int look;  // 0 normal, 1 hover, 2 pressed
+};
+
+const EditorArt* EditorArtOf(int resource)
+{
+    static constexpr EditorArt arts[] = {{191, 'r', 0}, {192, 's', 0}, {193, 'c', 0}, {194, 'l', 0}, {195, 'o', 0},
+                                         {196, 'l', 1}, {197, 'o', 2}, {198, 'o', 1}, {199, 'r', 2}, {200, 'r', 1},
+                                         {201, 's', 2}, {202, 's', 1}, {203, 'c', 2}, {204, 'c', 1}, {205, 'l', 2}};
+    for (const EditorArt& a : arts)
+        if (a.resource == resource)
+            return &a;
+    return nullptr;
+}
+
+// The word on the save picture: the File menu's "保存" in the language shown, without
+// its access key and shortcut.
+QString SaveCaption()
+{
+    QString text = UiTexts().Text(967);
+    if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0)
+        text.truncate(tab);
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    text.remove(QLatin1Char('&'));
+    return text.trimmed().isEmpty() ? QStringLiteral("保存") : text.trimmed();
+}
+
+// The word on an open or save picture, in the language shown.
+QString EditorCaption(int resource)
+{
+    const EditorArt* art = EditorArtOf(resource);
+    if (!art || (art->kind != 'o' && art->kind != 's'))
+        return QString();
+    return art->kind == 'o' ? pane::OpenButtonCaption() : SaveCaption();
+}
+
 // Pictures of the editors' buttons by resource number: the style buttons are the
 // panes' own; open, save and the three alignments are drawn here.
 QPixmap EditorBitmap(int resource)
 {
     if (resource >= 178 && resource <= 189)
         return pane::ButtonBitmap(resource);
-    struct Art {
-        int resource;
-        char kind; // o open, s save, l left, c centre, r right
-        int look;  // 0 normal, 1 hover, 2 pressed
-    };
-    static constexpr Art arts[] = {{191, 'r', 0}, {192, 's', 0}, {193, 'c', 0}, {194, 'l', 0}, {195, 'o', 0},
-                                   {196, 'l', 1}, {197, 'o', 2}, {198, 'o', 1}, {199, 'r', 2}, {200, 'r', 1},
-                                   {201, 's', 2}, {202, 's', 1}, {203, 'c', 2}, {204, 'c', 1}, {205, 'l', 2}};
-    const Art* art = nullptr;
-    for (const Art& a : arts)
-        if (a.resource == resource)
-            art = &a;
+    const EditorArt* art = EditorArtOf(resource);
     const bool wide = art && (art->kind == 'o' || art->kind == 's');
     QPixmap pixmap(wide ? 56 : 26, 24);
     pixmap.fill(Qt::transparent);
@@ -72,7 +100,7 @@ QPixmap EditorBitmap(int resource)
         font.setPixelSize(13);
         p.setFont(font);
         p.setPen(ink);
-        p.drawText(pixmap.rect(), Qt::AlignCenter, art->kind == 'o' ? QStringLiteral("打开") : QStringLiteral("保存"));
+        p.drawText(pixmap.rect(), Qt::AlignCenter, EditorCaption(resource));
         return pixmap;
     }
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -221,6 +249,7 @@ CControlButton* PhotoEditorDialog::MakeButton(int id, int hover, int normal, int
     auto* b = new CControlButton(this);
     b->setObjectName(QString::number(id));
     b->SetBitmaps(EditorBitmap(hover), EditorBitmap(normal), EditorBitmap(pressed), EditorBitmap(spare));
+    b->setAccessibleName(EditorCaption(normal));
     b->setProperty("tipSlot", tip);
     return b;
 }

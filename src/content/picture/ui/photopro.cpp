@@ -133,6 +133,9 @@ CPhotopro::CPhotopro(const QString& programFolder, QWidget* parent)
     texts.fastestSlot = FastestSlot;
     texts.slowestSlot = SlowestSlot;
     texts.exitLabel = QStringLiteral("退出特技");
+    texts.entrySlot = 838;
+    texts.exitSlot = 839;
+    texts.exitSpeedSlot = 835;
     const QRect frame(906, 2, 226, 202);
     effects_ = new PaneEffectBlock(this, frame, codes, texts, shown_, [this](int code) { SendEffect(code); });
     // Room for the stay arrows beside the stay edit.
@@ -236,6 +239,8 @@ void CPhotopro::ApplyKindTexts()
     for (int c = 1; c < pages_->columnCount(); ++c)
         pages_->setColumnWidth(c, std::max(80, header->sectionSizeHint(c)));
     Quietly(allPages_, [this] { allPages_->setChecked(true); });
+    if (effects_)
+        effects_->ApplyTexts();
 }
 
 void CPhotopro::ApplyLedType(int ledType)

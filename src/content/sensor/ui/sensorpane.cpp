@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "shell/ui/widgets/placecontrol.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -105,6 +106,7 @@ void CSensorPane::ApplyTexts()
         else if (auto* group = qobject_cast<QGroupBox*>(w))
             group->setTitle(text);
     }
+    ApplyResourceTexts(*this, BorderBlockTextSlots());
     FitLabelsToTexts();
 }
 

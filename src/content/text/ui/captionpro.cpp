@@ -63,6 +63,9 @@ CCaptionPro::CCaptionPro(const QString& programFolder, QWidget* parent)
     texts.fastestSlot = 27;
     texts.slowestSlot = 26;
     texts.exitLabel = QStringLiteral("退场特技");
+    texts.entrySlot = 608;
+    texts.exitSlot = 609;
+    texts.exitSpeedSlot = 603;
     effects_ = new PaneEffectBlock(this, {732, 2, 220, 202}, codes, texts, WorkingCopy(),
                                    [this](int code) { Send(code); });
     connect(spacing_, &QLineEdit::textEdited, this, &CCaptionPro::OnSpacing);
@@ -75,6 +78,12 @@ CCaptionPro::CCaptionPro(const QString& programFolder, QWidget* parent)
 void CCaptionPro::ApplyLedType(int ledType)
 {
     effects_->ApplyLedType(ledType);
+}
+
+void CCaptionPro::ApplyKindTexts()
+{
+    if (effects_)
+        effects_->ApplyTexts();
 }
 
 void CCaptionPro::LoadKind(const CControlWindow& area)

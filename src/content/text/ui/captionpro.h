@@ -21,6 +21,7 @@ public:
     void ApplyLedType(int ledType) override;
 
 protected:
+    void ApplyKindTexts() override;
     void LoadKind(const CControlWindow& area) override;
 
 private:

@@ -7,17 +7,19 @@
 #include <QLineEdit>
 
 #include "content/text/ui/paneeffectblock.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 
 namespace {
 
-// The vertical alignments are fixed texts, stored as 1, 2 and 3.
-const QStringList& VerticalNames()
+// The vertical alignments, stored as 1, 2 and 3: the resource's texts, in the
+// language shown where the table's slots of the same words have it.
+QStringList VerticalNames()
 {
-    static const QStringList names = {QStringLiteral("顶部"), QStringLiteral("垂直居中"), QStringLiteral("底部")};
-    return names;
+    return {ShownResourceText(QStringLiteral("顶部"), 215), ShownResourceText(QStringLiteral("垂直居中"), 216),
+            ShownResourceText(QStringLiteral("底部"), 217)};
 }
 
 TextPaneLayout MovingLayout()
@@ -80,6 +82,9 @@ CMovingPro::CMovingPro(const QString& programFolder, QWidget* parent)
     texts.fastestSlot = 207;
     texts.slowestSlot = 206;
     texts.exitLabel = QStringLiteral("退出特技");
+    texts.entrySlot = 759;
+    texts.exitSlot = 760;
+    texts.exitSpeedSlot = 750;
     texts.stayInitial = QStringLiteral("2000");
     effects_ = new PaneEffectBlock(this, {732, 2, 220, 202}, codes, texts, WorkingCopy(),
                                    [this](int code) { Send(code); });
@@ -89,8 +94,6 @@ CMovingPro::CMovingPro(const QString& programFolder, QWidget* parent)
     connect(horizontal_, &QComboBox::activated, this, &CMovingPro::OnHorizontal);
     connect(vertical_, &QComboBox::activated, this, &CMovingPro::OnVertical);
 
-    vertical_->addItems(VerticalNames());
-    vertical_->setCurrentIndex(0);
     ApplyTexts();
     StartBorderBlock();
     effects_->Start();
@@ -107,6 +110,14 @@ void CMovingPro::ApplyKindTexts()
     for (int slot : {211, 212, 213})
         horizontal_->addItem(UiTexts().Text(slot));
     pane::ShowInList(*horizontal_, UiTexts().Text(211));
+    ApplyResourceText(Control(1245), 758);
+    // The alignment shown stays, in the new words.
+    const int vertical = std::max(0, vertical_->currentIndex());
+    vertical_->clear();
+    vertical_->addItems(VerticalNames());
+    vertical_->setCurrentIndex(vertical);
+    if (effects_)
+        effects_->ApplyTexts();
 }
 
 void CMovingPro::LoadKind(const CControlWindow& area)

@@ -14,6 +14,7 @@
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/framepicturelist.h"
 #include "shell/ui/widgets/placecontrol.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -24,12 +25,9 @@ constexpr const char* kClasses[3] = {OneColorClass, MultiColorClass, CustomColor
 
 } // namespace
 
-const QStringList& PaneBorderBlock::EffectNames()
+QStringList PaneBorderBlock::EffectNames()
 {
-    static const QStringList names = {QStringLiteral("固定显示"),       QStringLiteral("顺时针转动"),
-                                      QStringLiteral("逆时针转动"),     QStringLiteral("闪烁"),
-                                      QStringLiteral("闪烁+顺时针转动"), QStringLiteral("闪烁+逆时针转动")};
-    return names;
+    return BorderEffectNames();
 }
 
 PaneBorderBlock::PaneBorderBlock(QWidget* pane, QPoint o, const Codes& codes, CControlWindow& copy, Hooks hooks,
@@ -80,6 +78,8 @@ void PaneBorderBlock::Start()
 
 void PaneBorderBlock::ApplyTexts()
 {
+    if (auto* pane = qobject_cast<QWidget*>(parent()))
+        ApplyResourceTexts(*pane, BorderBlockTextSlots());
     for (int i : {1, 0, 2}) {
         lists_[i]->FillPictures(programFolder_);
         pane::ShowInList(*lists_[i], QStringLiteral("1"));

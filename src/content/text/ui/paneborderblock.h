@@ -49,11 +49,13 @@ public:
     PaneBorderBlock(QWidget* pane, QPoint origin, const Codes& codes, CControlWindow& copy, Hooks hooks,
                     const QString& programFolder);
 
-    static const QStringList& EffectNames();
+    // The six border effects by number, in the language shown.
+    static QStringList EffectNames();
 
     // Start state: the one-colour class chosen, everything but the switch disabled.
     void Start();
-    // The lists from the folders and their defaults ("1", speed 1, turning clockwise, red).
+    // The block's words in the language shown; the lists from the folders and their
+    // defaults ("1", speed 1, turning clockwise, red).
     void ApplyTexts();
     // Copies the area's border fields and shows them.
     void Load(const CControlWindow& area);

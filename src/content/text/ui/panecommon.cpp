@@ -30,6 +30,7 @@
 #include "shell/records.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -97,7 +98,7 @@ QPixmap ButtonBitmap(int resource)
     };
     static constexpr Art arts[] = {{178, "I", 0, 'I'}, {179, "B", 0, 'B'}, {180, "U", 0, 'U'}, {181, "B", 1, 'B'},
                                    {182, "B", 2, 'B'}, {183, "U", 2, 'U'}, {184, "U", 1, 'U'}, {185, "I", 2, 'I'},
-                                   {186, "I", 1, 'I'}, {187, "打开", 0, 0},  {188, "打开", 1, 0},  {189, "打开", 2, 0}};
+                                   {186, "I", 1, 'I'}, {187, nullptr, 0, 0},  {188, nullptr, 1, 0},  {189, nullptr, 2, 0}};
     const Art* art = nullptr;
     for (const Art& a : arts)
         if (a.resource == resource)
@@ -117,8 +118,21 @@ QPixmap ButtonBitmap(int resource)
     font.setUnderline(art->style == 'U');
     p.setFont(font);
     p.setPen(art->look == 2 ? Qt::white : QColor(30, 30, 30));
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(art->text));
+    p.drawText(pixmap.rect(), Qt::AlignCenter, open ? OpenButtonCaption() : QString::fromUtf8(art->text));
     return pixmap;
+}
+
+QString OpenButtonCaption()
+{
+    // The animation pane's "打开" button has a slot of the same word.
+    return ShownResourceText(QStringLiteral("打开"), 687);
+}
+
+void ApplyOpenButtonTexts(CControlButton& open)
+{
+    open.setToolTip(OpenButtonCaption());
+    open.setAccessibleName(OpenButtonCaption());
+    open.SetBitmaps(ButtonBitmap(188), ButtonBitmap(187), ButtonBitmap(189), ButtonBitmap(189));
 }
 
 QString DecodeTextFile(const QByteArray& bytes)
@@ -333,8 +347,7 @@ void ShowStyle(const StyleButtons& buttons, std::int32_t weight, bool italic, bo
 CControlButton* BuildOpenButton(QWidget* pane, int id, const QRect& geometry)
 {
     auto* open = PlaceControl<CControlButton>(pane, id, geometry);
-    open->setToolTip(QStringLiteral("打开"));
-    open->SetBitmaps(ButtonBitmap(188), ButtonBitmap(187), ButtonBitmap(189), ButtonBitmap(189));
+    ApplyOpenButtonTexts(*open);
     return open;
 }
 
@@ -528,6 +541,7 @@ void CTextPane::ApplyTexts()
     pane::ShowInList(*colour_, UiTexts().Text(layout_.redSlot));
     FillFontList();
     ApplyKindTexts();
+    pane::ApplyOpenButtonTexts(*open_);
     border_->ApplyTexts();
     FitLabelsToTexts();
 }

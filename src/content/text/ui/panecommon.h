@@ -116,6 +116,10 @@ void ShowStyleButton(const StyleButtons& buttons, CControlButton* button, bool o
 void ShowStyle(const StyleButtons& buttons, std::int32_t weight, bool italic, bool underline);
 // The open button (pictures 187-189) at its place.
 CControlButton* BuildOpenButton(QWidget* pane, int id, const QRect& geometry);
+// The word the open button's pictures and tip show, in the language shown.
+QString OpenButtonCaption();
+// The open button's tip, name and pictures in the language shown.
+void ApplyOpenButtonTexts(CControlButton& open);
 
 // Every face a pane offers: those the font layer maps to installed fonts, then the
 // installed families not among them.

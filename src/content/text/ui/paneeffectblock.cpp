@@ -11,6 +11,7 @@
 #include "effects/ui/treecombobox.h"
 #include "platform/atoi.h"
 #include "shell/ui/widgets/placecontrol.h"
+#include "shell/ui/widgets/resourcetext.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -143,6 +144,15 @@ void PaneEffectBlock::Load(const EffectSettings& s)
     exitSpeed_->setEnabled(exit);
     ShowCode(*exitPicker_, s.ExitEffect);
     ShowSpeed(*exitSpeed_, s.ExitSpeed);
+}
+
+void PaneEffectBlock::ApplyTexts()
+{
+    const std::pair<QWidget*, int> texts[] = {
+        {entryOn_, texts_.entrySlot}, {exitOn_, texts_.exitSlot}, {exitSpeedLabel_, texts_.exitSpeedSlot}};
+    for (const auto& [control, slot] : texts)
+        if (slot != 0)
+            ApplyResourceText(control, slot);
 }
 
 void PaneEffectBlock::ApplyLedType(int ledType)

@@ -41,6 +41,11 @@ public:
         int slowestSlot = 26;   // "16(最慢)"
         QString exitLabel;      // the exit switch
         QString stayInitial;    // the stay edit before the first load
+        // The slots with the words of the entry and exit switches and of the exit
+        // speed's label (their resource texts stay where the language shown has none).
+        int entrySlot = 0;
+        int exitSlot = 0;
+        int exitSpeedSlot = 0;
     };
 
     // Makes the controls on the pane inside frame (about 226 x 202).
@@ -51,6 +56,8 @@ public:
     void Start();
     // Copies the settings and shows them.
     void Load(const EffectSettings& settings);
+    // The switches and the exit speed's label in the language shown.
+    void ApplyTexts();
     // The screen's orientation picks the pickers' code table.
     void ApplyLedType(int ledType);
 

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "shell/ui/widgets/resourcetext.h"
+
 namespace korva {
 
 CMySliderCtrl::CMySliderCtrl(MessageTarget* notify, QWidget* parent) : QSlider(Qt::Horizontal, parent), notify_(notify)
@@ -21,6 +23,12 @@ bool CMySliderCtrl::InOkArea(QPoint p) const
     return p.x() >= width() - 40 && p.y() >= 35 && p.y() <= 50;
 }
 
+QString CMySliderCtrl::OkText()
+{
+    // The About box's OK has a slot of the same word.
+    return ShownResourceText(QStringLiteral("确定"), 585);
+}
+
 void CMySliderCtrl::paintEvent(QPaintEvent* event)
 {
     QSlider::paintEvent(event);
@@ -30,7 +38,7 @@ void CMySliderCtrl::paintEvent(QPaintEvent* event)
     p.setPen(QColor(0, 255, 255)); // GDI 16776960
     const int baseline = 37 + p.fontMetrics().ascent();
     p.drawText((width() - 10) / 2, baseline, QString::number(value()));
-    p.drawText(width() - 35, baseline, QStringLiteral("确定"));
+    p.drawText(width() - 35, baseline, OkText());
 }
 
 void CMySliderCtrl::mouseMoveEvent(QMouseEvent* event)

@@ -20,6 +20,8 @@ public:
     static int BandRed(int position);
     // The OK area: the last 40 pixels of the width, rows 35 to 50.
     bool InOkArea(QPoint clientPos) const;
+    // The word drawn on the OK area, in the language shown.
+    static QString OkText();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
