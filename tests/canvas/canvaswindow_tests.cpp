@@ -210,7 +210,8 @@ TEST(CanvasWindow, EveryLeftOutAreaIsNamedAlikeEverywhere)
 
 // Only a change of a record marks the project modified: a pane's echo of what it
 // shows, or a border switch refused in a full program, changes nothing; a refused
-// switch keeps what else its code carried (the date's alignment).
+// switch keeps what else its code carried (the date's alignment), and the pane is
+// shown the area again.
 TEST(CanvasWindow, ARefusedBorderSwitchKeepsTheDateAlignmentAndMarksOnlyAChange)
 {
     ViewRig rig(256, 128);
@@ -235,6 +236,7 @@ TEST(CanvasWindow, ARefusedBorderSwitchKeepsTheDateAlignmentAndMarksOnlyAChange)
         SCOPED_TRACE(c.what);
         date->Alignment = was;
         rig.view->Modified = false;
+        rig.frame.Clear();
         WindowPaneChange(*rig.view, *date, 2458, [&](CControlWindow& copy) {
             auto& d = dynamic_cast<CDateCrol&>(copy);
             d.Alignment = c.alignment;
@@ -243,6 +245,11 @@ TEST(CanvasWindow, ARefusedBorderSwitchKeepsTheDateAlignmentAndMarksOnlyAChange)
         EXPECT_FALSE(date->BorderOn);
         EXPECT_EQ(date->Alignment, c.alignment);
         EXPECT_EQ(rig.view->Modified, c.modified);
+        // The pane is given the area again, to show the border it kept.
+        bool shown = false;
+        for (const TreeFrame::Sent& sent : rig.frame.Of(UM_SELECTITEM))
+            shown = shown || (sent.wParam == 0 && sent.lParam == toLParam(static_cast<CControlWindow*>(date)));
+        EXPECT_TRUE(shown);
     }
 
     // The program's own switch, refused: nothing changed.

@@ -5,6 +5,9 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -26,11 +29,13 @@
 #include "platform/commandids.h"
 #include "platform/qt/qtdialogs.h"
 #include "shell/controlwindow.h"
+#include "shell/ledview.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
 #include "content/clock/ui/clockpane.h"
 #include "support/scripteddialogs.h"
+#include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "uitestsupport.h"
 
@@ -315,6 +320,74 @@ TEST_F(WindowMessages, TheLeftOutMarkFollowsTheLanguage)
     expectMarks("English");
     ChooseLanguage(QStringLiteral("TraditionalChinese"));
     expectMarks("TraditionalChinese");
+}
+
+// A border switched on in the date pane and refused, by the budget or by a program
+// whose window list is full: after the message the pane shows at once the border
+// the area kept, before any other selection; so does the program's pane.
+TEST_F(WindowMessages, ARefusedBorderShowsUntickedAtOnce)
+{
+    Start(nullptr);
+    struct Case {
+        const char* what;
+        int othersInProgram;
+        bool atBudget; // the project as large as the budget
+        std::function<QString(const CControlWindow&)> message;
+    };
+    const Case cases[] = {
+        {"the budget", 0, true, [](const CControlWindow& area) { return ProjectTooLargeMessage(area.Name); }},
+        {"a full program", MaxWindowsPerProgram - 1, false, [](const CControlWindow&) { return UiTexts().Text(520); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->OnCmdMsg(ID_ADD_PROGRAM);
+        for (int i = 0; i < c.othersInProgram; ++i)
+            view->AddAreaOfKind(KindStaticText);
+        BoxLook boxes;
+        auto& dates = view->AreaSlot(KindDate);
+        const int before = dates.Size();
+        frame->OnCommand(ID_ADD_DATE);
+        ASSERT_EQ(dates.Size(), before + 1);
+        CControlWindow* date = dates.At(dates.Size() - 1);
+        auto* pane = dynamic_cast<CClockPane*>(frame->DatePane);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(pane->isVisible());
+        auto* border = pane->ControlAs<QCheckBox>(1154);
+        ASSERT_NE(border, nullptr);
+        ASSERT_FALSE(border->isChecked());
+        // Small enough that the border's pictures cost more than the room they take.
+        date->Width = 24;
+        date->Height = 16;
+        const MessageBudgetScope budget(c.atBudget ? view->CountAsOpened().Total : ProjectModel::ProjectBudgetBytes);
+        boxes.seen.clear();
+        // On its box, where a user ticks it.
+        QTest::mouseClick(border, Qt::LeftButton, Qt::NoModifier, QPoint(8, border->height() / 2));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen.front().text, c.message(*date));
+        EXPECT_FALSE(date->BorderOn);
+        EXPECT_EQ(view->BorderItemOf(date->Key), nullptr);
+        EXPECT_FALSE(border->isChecked());
+        EXPECT_FALSE(pane->ControlAs<QRadioButton>(1320)->isEnabled());
+        EXPECT_FALSE(pane->Copy().BorderOn);
+    }
+
+    // The program's own switch, in the full program.
+    SCOPED_TRACE("a full program's own border");
+    CLEDView* program = view->CurrentProgram();
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->WindowListFull());
+    ClickNode(program->Key);
+    QWidget* pane = frame->ProgramPane;
+    ASSERT_TRUE(pane->isVisible());
+    auto* border = pane->findChild<QCheckBox*>(QStringLiteral("c1154"));
+    ASSERT_NE(border, nullptr);
+    BoxLook boxes;
+    QTest::mouseClick(border, Qt::LeftButton, Qt::NoModifier, QPoint(8, border->height() / 2));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen.front().text, UiTexts().Text(520));
+    EXPECT_FALSE(program->BorderOn);
+    EXPECT_EQ(view->BorderItemOf(program->Key), nullptr);
+    EXPECT_FALSE(border->isChecked());
 }
 
 } // namespace
