@@ -128,6 +128,7 @@ void CKORVAView::UpdateCanvas()
     if (!repaintPending_ || DrawingHeld())
         return;
     repaintPending_ = false;
+    FramedAreaKey.clear();
     // The background is erased; a program that will be drawn clears the fixed
     // region itself, so only what lies beyond that region is erased here.
     Bitmap& surface = CanvasSurface();

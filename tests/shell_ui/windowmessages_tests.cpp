@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
+#include "canvas/ui/canvaswidget.h"
 #include "content/areakind.h"
 #include "platform/commandids.h"
 #include "platform/qt/qtdialogs.h"
@@ -388,6 +390,53 @@ TEST_F(WindowMessages, ARefusedBorderShowsUntickedAtOnce)
     EXPECT_FALSE(program->BorderOn);
     EXPECT_EQ(view->BorderItemOf(program->Key), nullptr);
     EXPECT_FALSE(border->isChecked());
+}
+
+// A language switch paints the canvas again with the frame of the area selected,
+// whether the tree or a click on the canvas selected it, and no other frame.
+TEST_F(WindowMessages, ALanguageSwitchKeepsTheSelectionFrame)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    frame->OnCommand(ID_ADD_STATICTEXT);
+    frame->OnCommand(ID_ADD_STATICTEXT);
+    ASSERT_EQ(view->AreaSlot(KindStaticText).Size(), 2);
+    CControlWindow* first = view->AreaSlot(KindStaticText).At(0);
+    CControlWindow* second = view->AreaSlot(KindStaticText).At(1);
+    ASSERT_NE(first->ScreenPos, second->ScreenPos);
+    const auto framed = [&](const CControlWindow& area) {
+        const Bitmap& surface = view->Surface;
+        const QPoint at = area.ScreenPos;
+        return surface.GetPixel(at.x() + area.Width / 2, at.y() + area.Height) == SelectionColour &&
+               surface.GetPixel(at.x() + area.Width, at.y() + area.Height / 2) == SelectionColour;
+    };
+    QWidget* canvas = app.Canvas()->viewport();
+    const auto clickOnCanvas = [&](const CControlWindow& area) {
+        const QPoint at = area.ScreenPos + QPoint(area.Width / 2, area.Height / 2) - QPoint(view->ScrollX, view->ScrollY);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+        const CControlWindow* selected;
+        const CControlWindow* other;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"the tree", [&] { ClickNode(first->Key); }, first, second, "English"},
+        {"the canvas", [&] { clickOnCanvas(*second); }, second, first, "TraditionalChinese"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.select();
+        QApplication::processEvents();
+        ASSERT_TRUE(framed(*c.selected));
+        ChooseLanguage(QString::fromLatin1(c.language));
+        QApplication::processEvents();
+        EXPECT_TRUE(framed(*c.selected));
+        EXPECT_FALSE(framed(*c.other));
+    }
 }
 
 } // namespace
