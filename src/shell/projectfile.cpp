@@ -138,9 +138,11 @@ void LinkBorderItem(const ProjectModel& view, CFrameManageCrol& item, int progra
 // to the card only once made smaller. A long list goes to the message's detail.
 QString LeftOutMessage(const QString& file, const QStringList& names)
 {
-    return UiTexts().Format(msg::AreasLeftOut, {file.isEmpty() ? UiTexts().Text(msg::TheProject) : file,
-                                                qint64(names.size()), qint64(CostBudget::ProjectBytes >> 20),
-                                                NamesForMessage(names).inText});
+    const MessageNames named = NamesForMessage(names);
+    return EndingOnNames(UiTexts().Format(msg::AreasLeftOut, {file.isEmpty() ? UiTexts().Text(msg::TheProject) : file,
+                                                              qint64(names.size()),
+                                                              qint64(CostBudget::ProjectBytes >> 20), named.inText}),
+                         named);
 }
 
 } // namespace

@@ -40,4 +40,14 @@ MessageNames NamesForMessage(const QStringList& names)
     return {JoinedNames(first) + QStringLiteral("…"), names.join(QLatin1Char('\n'))};
 }
 
+QString EndingOnNames(const QString& text, const MessageNames& names)
+{
+    if (!names.inText.endsWith(QChar(0x2026)))
+        return text;
+    QString out = text;
+    for (const QChar stop : {QChar(u'.'), QChar(0x3002)})
+        out.replace(names.inText + stop, names.inText);
+    return out;
+}
+
 } // namespace korva

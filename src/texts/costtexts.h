@@ -20,5 +20,8 @@ struct MessageNames {
     QString detail;
 };
 MessageNames NamesForMessage(const QStringList& names);
+// A message's text with its names: where the names end on "…", the sentence's full
+// stop right after them goes, so the list ends on its one mark.
+QString EndingOnNames(const QString& text, const MessageNames& names);
 
 } // namespace korva

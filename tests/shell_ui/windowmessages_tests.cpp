@@ -439,6 +439,40 @@ TEST_F(WindowMessages, ALanguageSwitchKeepsTheSelectionFrame)
     }
 }
 
+// A list of names cut short ends on its one "…" in every language: no full stop of
+// the sentence follows it, in the open's message or in the preview's.
+TEST_F(WindowMessages, ACutListOfNamesEndsOnOneEllipsis)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    SaveLargeProject(8, 40);
+    const QString ellipsis = QStringLiteral("…");
+    const auto expectOneEllipsis = [&](const QString& text) {
+        EXPECT_EQ(text.count(ellipsis), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains(ellipsis + QLatin1Char('.'))) << text.toStdString();
+        EXPECT_FALSE(text.contains(ellipsis + QChar(0x3002))) << text.toStdString();
+    };
+    int round = 0;
+    for (const char* language : {"English", "TraditionalChinese", "SimplifiedChinese"}) {
+        SCOPED_TRACE(language);
+        ChooseLanguage(QString::fromLatin1(language));
+        const QString path = folder.dir.filePath(QStringLiteral("large%1.ZQ").arg(round++));
+        ASSERT_TRUE(view->SaveProjectTo(path));
+        const MessageBudgetScope budget(1 << 20);
+        dialogs.shown.clear();
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        expectOneEllipsis(dialogs.shown.front().text);
+
+        dialogs.shown.clear();
+        QTimer::singleShot(0, frame, [&] { frame->OnCommand(ID_PREVIEW_STOP); });
+        frame->OnCommand(ID_PREVIEW_START);
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        expectOneEllipsis(dialogs.shown.front().text);
+    }
+}
+
 } // namespace
 
 namespace {
