@@ -40,6 +40,12 @@ MessageNames NamesForMessage(const QStringList& names)
     return {JoinedNames(first) + QStringLiteral("…"), names.join(QLatin1Char('\n'))};
 }
 
+QString NamedLine(const QString& name, const QString& text)
+{
+    const bool chinese = UiTexts().ShownLanguage() != 2;
+    return name + (chinese ? QStringLiteral("：") : QStringLiteral(": ")) + text;
+}
+
 QString EndingOnNames(const QString& text, const MessageNames& names)
 {
     if (!names.inText.endsWith(QChar(0x2026)))

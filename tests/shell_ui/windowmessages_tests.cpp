@@ -28,6 +28,8 @@
 #include "canvas/korvaview.h"
 #include "canvas/ui/canvaswidget.h"
 #include "content/areakind.h"
+#include "content/picture/flashcrol.h"
+#include "picture/flashtestkit.h"
 #include "platform/commandids.h"
 #include "platform/qt/qtdialogs.h"
 #include "shell/controlwindow.h"
@@ -37,6 +39,7 @@
 #include "shell/ui/program.h"
 #include "content/clock/ui/clockpane.h"
 #include "support/scripteddialogs.h"
+#include "texts/builtintexts.h"
 #include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "uitestsupport.h"
@@ -470,6 +473,62 @@ TEST_F(WindowMessages, ACutListOfNamesEndsOnOneEllipsis)
         QApplication::processEvents();
         ASSERT_EQ(dialogs.shown.size(), 1u);
         expectOneEllipsis(dialogs.shown.front().text);
+    }
+}
+
+// An open that cannot read many animation files whole says so in one sentence that
+// names the areas and what becomes of them, in the language of the project; what
+// the reader found for each is in the detail, one line an area.
+TEST_F(WindowMessages, TheOpenNamesTheAnimationsItCouldNotRead)
+{
+    Start(nullptr);
+    BoxLook boxes;
+    // Cut in its second frame: the reader stops early.
+    const QByteArray whole = flashkit::Columns(3, 16, 8);
+    const QString gif = folder.dir.filePath(QStringLiteral("cut.gif"));
+    {
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(whole.size() - 60));
+    }
+    constexpr int kAreas = 20;
+    QStringList animations;
+    for (int i = 0; i < kAreas; ++i) {
+        if (i > 0 && i % 6 == 0)
+            view->OnCmdMsg(ID_ADD_PROGRAM);
+        auto* flash = dynamic_cast<CFlashCrol*>(view->AddAreaOfKind(KindFlash));
+        ASSERT_NE(flash, nullptr);
+        flash->FileName = gif;
+        flash->ReadGifFile();
+        animations << flash->Name;
+    }
+    int round = 0;
+    for (const char* language : {"English", "TraditionalChinese", "SimplifiedChinese"}) {
+        SCOPED_TRACE(language);
+        ChooseLanguage(QString::fromLatin1(language));
+        const QString name = QStringLiteral("animations%1.ZQ").arg(round++);
+        const QString path = folder.dir.filePath(name);
+        ASSERT_TRUE(view->SaveProjectTo(path));
+        boxes.seen.clear();
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        const BoxLook::Seen& seen = boxes.seen.front();
+        ExpectOnScreen(seen);
+        // Translated: no built-in text stands in for the language's own.
+        if (QLatin1String(language) != QLatin1String("SimplifiedChinese")) {
+            EXPECT_NE(UiTexts().Text(msg::AnimationsNotRead), BuiltinTextOf(msg::AnimationsNotRead));
+        }
+        const MessageNames names = NamesForMessage(animations);
+        const QString expected =
+            EndingOnNames(UiTexts().Format(msg::AnimationsNotRead, {name, qint64(kAreas), names.inText}), names);
+        EXPECT_EQ(seen.text.toStdString(), expected.toStdString());
+        EXPECT_FALSE(seen.text.contains(gif));
+        const QStringList lines = seen.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), kAreas) << seen.detail.toStdString();
+        for (int i = 0; i < kAreas; ++i) {
+            EXPECT_TRUE(lines[i].startsWith(animations[i])) << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].contains(gif)) << lines[i].toStdString();
+        }
     }
 }
 
