@@ -773,14 +773,10 @@ void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
 // kind that reports its size, and every border item.
 void ProjectModel::SendSizeLabels()
 {
+    totalsLeftOut_ = LeftOutKeys();
     SendProjectSizeLabel();
-    for (const auto& program : ProgramArray.Array) {
-        TREEITEM item;
-        item.Level = QStringLiteral("two");
-        item.Text = SizeLabel(program->Name, program->DataSize);
-        item.Key = program->Key;
-        sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
-    }
+    for (const auto& program : ProgramArray.Array)
+        SendProgramSizeLabel(*program);
     for (const AreaKind* kind : AreaKinds()) {
         const bool sized = kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit);
         for (const auto& area : AreaSlot(kind->slot).Array) {

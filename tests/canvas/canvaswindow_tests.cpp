@@ -160,6 +160,58 @@ TEST(CanvasWindow, ALeftOutAreaBroughtBackByItsPaneShowsAtOnce)
     EXPECT_EQ(node->text, SizeLabel(left.Name, left.DataSize));
 }
 
+// The totals of a program and of the project count no area the open left out: it
+// holds nothing. One that the room an edit frees brings back counts again.
+TEST(CanvasWindow, TheTotalsCountNoAreaLeftOut)
+{
+    UiTexts().SetBuiltinTexts();
+    ViewRig maker(512, 256);
+    for (int i = 0; i < 2; ++i) {
+        CControlWindow* area = maker.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        area->Width = 512;
+        area->Height = 256;
+    }
+    // Drawn at their size: the totals hold what they declare.
+    maker.view->RepaintCanvasNow();
+    const QString path = maker.dir.filePath(QStringLiteral("two.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    const WindowBudgetScope budget(std::int64_t(512) * 256 * 4 * 3 / 2);
+    ViewRig open(512, 256, false);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    const CControlWindow& counted = *open.view->AreaSlot(KindStaticText).At(0);
+    CControlWindow& left = *open.view->AreaSlot(KindStaticText).At(1);
+    ASSERT_FALSE(counted.CostLeftOut);
+    ASSERT_TRUE(left.CostLeftOut);
+    ASSERT_GT(left.DataSize, 0);
+
+    const auto expectTotals = [&](std::int64_t areas) {
+        const CLEDView& program = open.Program();
+        const TreeFrame::Node* node = open.frame.NodeOf(program.Key);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text.toStdString(), SizeLabel(program.Name, std::int32_t(areas)).toStdString());
+        QString project;
+        for (const TreeFrame::Sent& sent : open.frame.Of(UM_SIZELABEL))
+            if (sent.item.Level == QLatin1String("one"))
+                project = sent.item.Text;
+        // An empty project's 1280 bytes, and its areas.
+        EXPECT_EQ(project.toStdString(), SizeLabel(UiTexts().Text(406), std::int32_t(1280 + areas)).toStdString());
+    };
+    {
+        SCOPED_TRACE("opened");
+        expectTotals(counted.DataSize);
+    }
+    // The room the counted one frees brings the other back, its size as it was.
+    const std::int32_t leftSize = left.DataSize;
+    open.view->DeleteArea(counted.Key);
+    ASSERT_EQ(open.view->AreaSlot(KindStaticText).Size(), 1);
+    ASSERT_FALSE(left.CostLeftOut);
+    {
+        SCOPED_TRACE("brought back");
+        expectTotals(leftSize);
+    }
+}
+
 // The tree and the canvas name a left-out area with its mark in the language shown,
 // the same for every kind, without a size; a compile and a preview name every one.
 TEST(CanvasWindow, EveryLeftOutAreaIsNamedAlikeEverywhere)
