@@ -769,8 +769,8 @@ void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
     }
 }
 
-// The labels the tree shows with sizes: the project, every program, every area of a
-// kind that reports its size, and every border item.
+// The labels the tree shows with sizes: the project, every program, every area and
+// every border item.
 void ProjectModel::SendSizeLabels()
 {
     totalsLeftOut_ = LeftOutKeys();
@@ -778,12 +778,9 @@ void ProjectModel::SendSizeLabels()
     for (const auto& program : ProgramArray.Array)
         SendProgramSizeLabel(*program);
     for (const AreaKind* kind : AreaKinds()) {
-        const bool sized = kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit);
         for (const auto& area : AreaSlot(kind->slot).Array) {
             // An area the open left out makes no card data: whatever its kind it
             // shows its name and the mark alone.
-            if (!sized && !area->CostLeftOut)
-                continue;
             TREEITEM item;
             item.Level = QStringLiteral("three");
             item.Text = area->CostLeftOut ? TreeName(*area) : SizeLabel(area->Name, area->DataSize);

@@ -29,6 +29,7 @@
 #include "canvas/ui/canvaswidget.h"
 #include "content/areakind.h"
 #include "content/picture/flashcrol.h"
+#include "content/sensor/sensorcrol.h"
 #include "picture/flashtestkit.h"
 #include "platform/commandids.h"
 #include "platform/qt/qtdialogs.h"
@@ -528,6 +529,58 @@ TEST_F(WindowMessages, TheOpenNamesTheAnimationsItCouldNotRead)
         for (int i = 0; i < kAreas; ++i) {
             EXPECT_TRUE(lines[i].startsWith(animations[i])) << lines[i].toStdString();
             EXPECT_TRUE(lines[i].contains(gif)) << lines[i].toStdString();
+        }
+    }
+}
+
+// Every clock kind added from the menu shows its size in the tree, as every other
+// kind does, and the project opened again shows the same; so does a placeholder the
+// file holds.
+TEST_F(WindowMessages, ClockAreasShowTheirSizeAddedAndOpenedAgain)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    std::vector<std::pair<QString, QString>> labels; // key, label
+    for (const int command : {ID_ADD_DATE, ID_ADD_DIAL, ID_ADD_CIPHERTIME, ID_ADD_TEMPERATURE}) {
+        const AreaKind* kind = AreaKindOfCommand(command);
+        ASSERT_NE(kind, nullptr);
+        SCOPED_TRACE(kind->word);
+        auto& slot = view->AreaSlot(kind->slot);
+        frame->OnCommand(command);
+        ASSERT_EQ(slot.Size(), 1);
+        const CControlWindow& area = *slot.At(0);
+        EXPECT_GT(area.DataSize, 0);
+        const QTreeWidgetItem* node = frame->ProgramTree->NodeOfKey(area.Key);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0).toStdString(), SizeLabel(area.Name, area.DataSize).toStdString());
+        labels.emplace_back(area.Key, node->text(0));
+    }
+    // A placeholder, which only a file brings.
+    CLEDView& program = *view->CurrentProgram();
+    auto humidity = std::make_unique<CHumidityCrol>();
+    humidity->Key = QStringLiteral("Humidity,0");
+    humidity->Name = QStringLiteral("湿度0");
+    humidity->ProgramKey = program.Key;
+    humidity->SetProgram(&program);
+    program.WindowKeys.append(humidity->Key);
+    program.WindowCount = std::int32_t(program.WindowKeys.size());
+    auto& sensors = view->AreaSlot(KindHumidity);
+    sensors.Array.push_back(std::move(humidity));
+    sensors.HighestIndex = 0;
+    sensors.RunningNumber = 0;
+    labels.emplace_back(QStringLiteral("Humidity,0"),
+                        SizeLabel(QStringLiteral("湿度0"), std::int32_t(CSensorCrol::BlockBytes)));
+
+    const QString path = folder.dir.filePath(QStringLiteral("clocks.ZQ"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "opened" : "saved and opened again");
+        ASSERT_TRUE(view->SaveProjectTo(path));
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        QApplication::processEvents();
+        for (const auto& [key, label] : labels) {
+            const QTreeWidgetItem* node = frame->ProgramTree->NodeOfKey(key);
+            ASSERT_NE(node, nullptr) << key.toStdString();
+            EXPECT_EQ(node->text(0).toStdString(), label.toStdString()) << key.toStdString();
         }
     }
 }
