@@ -202,7 +202,7 @@ std::int64_t ClockBlockSize::Bytes(bool endRecord) const
 
 std::int64_t ClockStripBytes(StripKind kind, int height, clockhost::Screen screen)
 {
-    // Drawings run on the UI thread, compiles beside it.
+    // One table for every area, guarded for whichever thread draws one.
     static std::mutex lock;
     static std::map<std::tuple<int, int, int, int>, std::int64_t> known;
     const auto key = std::make_tuple(int(kind), height, screen.Color, screen.LedType);
