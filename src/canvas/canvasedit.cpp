@@ -390,6 +390,10 @@ static void DrawArea(CControlWindow& area, bool selected)
     CKORVAView* view = EditViewOf(area);
     if (!view || view->DrawingHeld())
         return;
+    if (selected)
+        view->FramedAreaKey = area.Key;
+    else if (view->FramedAreaKey == area.Key)
+        view->FramedAreaKey.clear();
     if (area.CostLeftOut) {
         DrawLeftOut(*view, area);
         if (selected)

@@ -98,17 +98,12 @@ void CKORVAView::AreaSizeChanged(CControlWindow& area)
         return;
     const std::int64_t change = std::int64_t(area.DataSize) - area.ReportedSize;
     TotalDataSize = SaturateToInt32(TotalDataSize + change);
-    SendProjectSizeLabel();
-
-    TREEITEM program;
     area.Program->DataSize = SaturateToInt32(area.Program->DataSize + change);
-    program.Level = QStringLiteral("two");
-    program.Text = SizeLabel(area.Program->Name, area.Program->DataSize);
-    program.Key = area.Program->Key;
-    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&program));
+    area.ReportedSize = area.DataSize;
+    SendProjectSizeLabel();
+    SendProgramSizeLabel(*area.Program);
 
     TREEITEM item;
-    area.ReportedSize = area.DataSize;
     item.Level = QStringLiteral("three");
     item.Text = area.CostLeftOut ? TreeName(area) : SizeLabel(area.Name, area.DataSize);
     item.Key = area.Key;

@@ -216,6 +216,9 @@ public:
     void InvalidateCanvas();
     void UpdateCanvas();
     void RepaintCanvasNow() { InvalidateCanvas(); UpdateCanvas(); }
+    // The area the canvas shows with the selection frame; empty when none. A repaint
+    // of the whole canvas draws no frame.
+    QString FramedAreaKey;
     // The surface for drawing, sized to the window and the programs; marks it shown.
     Bitmap& CanvasSurface() override;
     // Shows the surface in the canvas window when something was drawn.

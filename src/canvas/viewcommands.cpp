@@ -279,7 +279,6 @@ void CKORVAView::DeleteProgram(QString key)
     StopPreviewAndWait();
     PaintBatch batch(*this);
     TotalDataSize -= program->DataSize;
-    SendProjectSizeLabel();
     // Border items keep their owners by pointer: none may name what goes.
     for (const auto& item : AreaSlot(KindFrameManage).Array) {
         auto& border = static_cast<CFrameManageCrol&>(*item);
@@ -308,6 +307,8 @@ void CKORVAView::DeleteProgram(QString key)
         slot.HighestIndex = slot.Size() - 1;
         KeepSelectionInRange(slot, below);
     }
+    // Sent once they have gone: the totals shown leave out what is left out.
+    SendProjectSizeLabel();
     Modified = true;
     // What it held goes to the areas left out, in file order.
     SettleLeftOut();
@@ -331,20 +332,13 @@ void CKORVAView::DeleteArea(QString key, TREEITEM* record)
     PaintBatch batch(*this);
     CControlWindow* area = slot.At(index);
     TotalDataSize -= area->DataSize;
-    SendProjectSizeLabel();
 
     // The area's own program, whichever program is current.
     CLEDView* owner = FindProgram(area->ProgramKey);
     if (!owner)
         owner = area->Program;
-    if (owner) {
+    if (owner)
         owner->DataSize -= area->DataSize;
-        TREEITEM label;
-        label.Level = QStringLiteral("two");
-        label.Text = SizeLabel(owner->Name, owner->DataSize);
-        label.Key = owner->Key;
-        sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&label));
-    }
 
     for (const auto& item : AreaSlot(KindFrameManage).Array) {
         auto& border = static_cast<CFrameManageCrol&>(*item);
@@ -356,6 +350,10 @@ void CKORVAView::DeleteArea(QString key, TREEITEM* record)
     slot.HighestIndex = slot.Size() - 1;
     KeepSelectionInRange(slot, index < slot.SelectedIndex ? 1 : 0);
     area = nullptr;
+    // Sent once it has gone: the totals shown leave out what is left out.
+    SendProjectSizeLabel();
+    if (owner)
+        SendProgramSizeLabel(*owner);
 
     if (owner) {
         owner->WindowKeys.removeAll(key);

@@ -19,8 +19,11 @@ CKORVAView::PaintBatch::PaintBatch(CKORVAView& view) : view_(view)
 
 CKORVAView::PaintBatch::~PaintBatch()
 {
-    if (--view_.paintDepth_ == 0)
+    if (--view_.paintDepth_ == 0) {
+        // An edit that left an area out or brought one back changed the totals shown.
+        view_.FollowLeftOutTotals();
         view_.FlushCanvas();
+    }
 }
 
 void CKORVAView::FlushCanvas()
@@ -128,6 +131,7 @@ void CKORVAView::UpdateCanvas()
     if (!repaintPending_ || DrawingHeld())
         return;
     repaintPending_ = false;
+    FramedAreaKey.clear();
     // The background is erased; a program that will be drawn clears the fixed
     // region itself, so only what lies beyond that region is erased here.
     Bitmap& surface = CanvasSurface();

@@ -117,12 +117,17 @@ bool CKORVAView::OnCmdMsg(int commandId)
                     dialogs_->MessageBox(UiTexts().Text(579), QStringLiteral("KORVA"), MB_OK);
                 return false;
             }
+            // The canvas is painted again as it was, the selected area framed.
+            const QString framed = FramedAreaKey;
             sendMessage(MainFrame, UM_LANGUAGE, 0, LanguageIndexOf(folder + QLatin1Char('\\') + entry.path));
             // The tree relabels the project node in the new language: its size goes
             // with it again, and every label that carries a text of the language
             // (an area's left-out mark) is made again, on the canvas too.
             SendSizeLabels();
             InvalidateCanvas();
+            UpdateCanvas();
+            if (CControlWindow* area = FindArea(framed); area && area->ProgramKey == CurrentProgramKey)
+                Select(*area);
             // The project file names its language.
             if (LanguagePath != entry.path)
                 Modified = true;

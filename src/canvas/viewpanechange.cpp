@@ -201,8 +201,12 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     // the record as it was: only a change of the record is an edit. An area left out
     // of the open is never brought back by one.
     const RecordChange change = edit.Record ? CompareRecords(*pane, *area, *edit.Record) : RecordChange::Kept;
+    // Read now: the pane shown again after a refusal holds the area's values.
+    const bool switchOnAsked = code == pane->paneBorderCode && copy.BorderOn;
     if (switchRefused && (!edit.Record || change == RecordChange::None)) {
         InvalidateCanvas();
+        // The pane shows the border the area kept.
+        RefreshPane(*area);
         ShowPaneArea(*area);
         return;
     }
@@ -215,7 +219,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     if (edit.Record && !TakeCandidate(area, edit)) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).
-        if (area && code == pane->paneBorderCode && copy.BorderOn && !area->BorderOn && BorderItemOf(area->Key))
+        if (area && switchOnAsked && !area->BorderOn && BorderItemOf(area->Key))
             OnFrameNotice(BorderOffNotice(*area));
         if (area)
             ShowPaneArea(*area);
@@ -241,7 +245,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     RunPaneSteps(*pane, *area, code, steps);
     // What the candidate's record reported waits for the area.
     AreaSizeChanged(*area);
-    if (edit.Reselect)
+    if (edit.Reselect || switchRefused)
         RefreshPane(*area);
     if (pane->paneFlags & AreaKind::TailRepaintNow)
         InvalidateCanvas();
@@ -268,8 +272,9 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
     borderRefusedProgram_.clear();
     const bool border = code == 3133 || code == 3134 || code == 3135 || code == 3136 || code == 3138 || code == 3139;
     if (border) {
-        // A refused switch leaves the program as it was.
+        // A refused switch leaves the program as it was, and the pane shows it so.
         if (code == 3133 && !BorderSwitchAllowed(program, program->Key, copy.BorderOn)) {
+            sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
             InvalidateCanvas();
             return;
         }

@@ -31,8 +31,8 @@ void CKORVAView::OnStartPreview()
     // What the open left out is not played: the preview says which areas those are.
     if (const QStringList leftOut = LeftOutNames(); !leftOut.isEmpty() && dialogs_) {
         const MessageNames names = NamesForMessage(leftOut);
-        dialogs_->DetailedMessageBox(UiTexts().Format(msg::PreviewLeftOut, {names.inText}), names.detail,
-                                     QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+        dialogs_->DetailedMessageBox(EndingOnNames(UiTexts().Format(msg::PreviewLeftOut, {names.inText}), names),
+                                     names.detail, QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
     }
     if (!preview_.ThreadsStarted())
         StartPreviewThreads();

@@ -46,8 +46,6 @@ constexpr std::int32_t FixedLengthForSequential = 10;
 constexpr std::int32_t StaticTextStay = 5000;
 // The card counts stay times in steps of 14 ms.
 constexpr std::int32_t StayUnitMs = 14;
-// Bytes a humidity or noise area reserves in its program block, before its number.
-constexpr std::int64_t PlaceholderBytes = 64;
 
 // Page records and paged data, or a block of the clock section.
 bool IsPaged(const AreaKind& kind)
@@ -238,7 +236,7 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
         // Humidity and noise have no content: a clock block without pieces.
         plan.entryKind = cardfile::EntryClock;
         plan.endRecord = true;
-        plan.clockBlockSize = PlaceholderBytes + std::max(PlaceholderNumber(area), 0);
+        plan.clockBlockSize = CSensorCrol::BlockBytes + std::max(PlaceholderNumber(area), 0);
         return true;
     }
 

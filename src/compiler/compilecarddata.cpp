@@ -94,8 +94,8 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
             progress->CloseProgress();
         const MessageNames names = NamesForMessage(leftOut);
         if (Dialogs* dialogs = view.dialogs())
-            dialogs->DetailedMessageBox(LeftOutCompileMessage(names.inText), names.detail, QStringLiteral("KORVA"),
-                                        MB_OK, MB_ICONERROR);
+            dialogs->DetailedMessageBox(EndingOnNames(LeftOutCompileMessage(names.inText), names), names.detail,
+                                        QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return false;
     }
 

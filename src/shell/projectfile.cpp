@@ -136,13 +136,28 @@ void LinkBorderItem(const ProjectModel& view, CFrameManageCrol& item, int progra
     }
 }
 
+QString OpenedFileName(const QString& file)
+{
+    return file.isEmpty() ? UiTexts().Text(msg::TheProject) : file;
+}
+
 // The areas an open left out: they stay in the project as they are, drawn and sent
 // to the card only once made smaller. A long list goes to the message's detail.
 QString LeftOutMessage(const QString& file, const QStringList& names)
 {
-    return UiTexts().Format(msg::AreasLeftOut, {file.isEmpty() ? UiTexts().Text(msg::TheProject) : file,
-                                                qint64(names.size()), qint64(CostBudget::ProjectBytes >> 20),
-                                                NamesForMessage(names).inText});
+    const MessageNames named = NamesForMessage(names);
+    return EndingOnNames(UiTexts().Format(msg::AreasLeftOut, {OpenedFileName(file), qint64(names.size()),
+                                                              qint64(CostBudget::ProjectBytes >> 20), named.inText}),
+                         named);
+}
+
+// The animations whose files an open could not read whole, in one sentence: what the
+// reader found of each goes to the detail, a line an area.
+QString UnreadAnimationsMessage(const QString& file, const QStringList& names)
+{
+    const MessageNames named = NamesForMessage(names);
+    return EndingOnNames(
+        UiTexts().Format(msg::AnimationsNotRead, {OpenedFileName(file), qint64(names.size()), named.inText}), named);
 }
 
 } // namespace
@@ -366,10 +381,23 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
 
     // The open is decided: what it found is told once its window has gone.
     stage(OpenStage::Notes);
+    QStringList unread;
+    QStringList readerLines;
     for (int kind = 1; kind < KindCount; ++kind)
-        for (const auto& area : AreaSlot(kind).Array)
-            if (const QString note = area->TakeNote(); !note.isEmpty())
+        for (const auto& area : AreaSlot(kind).Array) {
+            const QString note = area->TakeNote();
+            if (note.isEmpty())
+                continue;
+            if (kind != KindFlash) {
                 ShowError(note);
+                continue;
+            }
+            unread << area->Name;
+            // A note that names its area already stands as it is.
+            readerLines << (note.contains(area->Name) ? note : NamedLine(area->Name, note));
+        }
+    if (!unread.isEmpty())
+        ShowError(UnreadAnimationsMessage(ar.FileName(), unread), readerLines.join(QLatin1Char('\n')));
     if (textsCut > 0) {
         // The project no longer equals its file.
         Modified = true;
@@ -687,25 +715,18 @@ void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
     }
 }
 
-// The labels the tree shows with sizes: the project, every program, every area of a
-// kind that reports its size, and every border item.
+// The labels the tree shows with sizes: the project, every program, every area and
+// every border item.
 void ProjectModel::SendSizeLabels()
 {
+    totalsLeftOut_ = LeftOutKeys();
     SendProjectSizeLabel();
-    for (const auto& program : ProgramArray.Array) {
-        TREEITEM item;
-        item.Level = QStringLiteral("two");
-        item.Text = SizeLabel(program->Name, program->DataSize);
-        item.Key = program->Key;
-        sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
-    }
+    for (const auto& program : ProgramArray.Array)
+        SendProgramSizeLabel(*program);
     for (const AreaKind* kind : AreaKinds()) {
-        const bool sized = kind->flags & (AreaKind::BorderItem | AreaKind::AddSizeNotice | AreaKind::AddClockFit);
         for (const auto& area : AreaSlot(kind->slot).Array) {
             // An area the open left out makes no card data: whatever its kind it
             // shows its name and the mark alone.
-            if (!sized && !area->CostLeftOut)
-                continue;
             TREEITEM item;
             item.Level = QStringLiteral("three");
             item.Text = area->CostLeftOut ? TreeName(*area) : SizeLabel(area->Name, area->DataSize);

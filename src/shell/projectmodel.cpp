@@ -225,12 +225,52 @@ QStringList ProjectModel::LeftOutNames() const
     return names;
 }
 
+std::int64_t ProjectModel::LeftOutSize(const CLEDView* program) const
+{
+    std::int64_t size = 0;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array)
+            if (area->CostLeftOut && (!program || area->ProgramKey == program->Key))
+                size += area->ReportedSize;
+    return size;
+}
+
+QStringList ProjectModel::LeftOutKeys() const
+{
+    QStringList keys;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array)
+            if (area->CostLeftOut)
+                keys << area->Key;
+    return keys;
+}
+
 void ProjectModel::SendProjectSizeLabel()
 {
     TREEITEM item;
     item.Level = QStringLiteral("one");
-    item.Text = SizeLabel(UiTexts().Text(406), TotalDataSize);
+    item.Text = SizeLabel(UiTexts().Text(406), SaturateToInt32(std::int64_t(TotalDataSize) - LeftOutSize(nullptr)));
     sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+}
+
+void ProjectModel::SendProgramSizeLabel(const CLEDView& program)
+{
+    TREEITEM item;
+    item.Level = QStringLiteral("two");
+    item.Text = SizeLabel(program.Name, SaturateToInt32(std::int64_t(program.DataSize) - LeftOutSize(&program)));
+    item.Key = program.Key;
+    sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
+}
+
+void ProjectModel::FollowLeftOutTotals()
+{
+    QStringList keys = LeftOutKeys();
+    if (keys == totalsLeftOut_)
+        return;
+    totalsLeftOut_ = std::move(keys);
+    SendProjectSizeLabel();
+    for (const auto& program : ProgramArray.Array)
+        SendProgramSizeLabel(*program);
 }
 
 int ProjectModel::LanguageIndexOf(QString text)

@@ -247,9 +247,15 @@ public:
     QStringList LeftOutNames() const;
 
     // Sends the project's size label to the tree; with SendSizeLabels, those of every
-    // program and of every area of a kind that reports its size.
+    // program and of every area of a kind that reports its size. The totals shown count
+    // no area left out of the open, which holds nothing; the stored totals keep what
+    // the file holds.
     void SendProjectSizeLabel();
+    void SendProgramSizeLabel(const CLEDView& program);
     void SendSizeLabels();
+    // When the areas left out are no longer those the totals shown were sent for (an
+    // edit left one out or brought one back), the totals are sent again.
+    void FollowLeftOutTotals();
 
     // "SimplifiedChinese" 0, "TraditionalChinese" 1, anything else 2; ".inf" and
     // "config\language\" are taken out first.
@@ -317,6 +323,12 @@ private:
     // The tree of the project; an open shows it through its window.
     void ShowProjectTree(OpenProgressScope* progress = nullptr);
     ProjectState& State() { return *this; }
+
+    // What the areas left out hold in the totals: of one program, or of all (null).
+    std::int64_t LeftOutSize(const CLEDView* program) const;
+    QStringList LeftOutKeys() const;
+    // The areas left out when the totals shown were last sent.
+    QStringList totalsLeftOut_;
 
     // Where the next reset puts the project instead of freeing it (an open under way).
     ProjectModel* setAside_ = nullptr;

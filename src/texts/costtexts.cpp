@@ -40,4 +40,20 @@ MessageNames NamesForMessage(const QStringList& names)
     return {JoinedNames(first) + QStringLiteral("…"), names.join(QLatin1Char('\n'))};
 }
 
+QString NamedLine(const QString& name, const QString& text)
+{
+    const bool chinese = UiTexts().ShownLanguage() != 2;
+    return name + (chinese ? QStringLiteral("：") : QStringLiteral(": ")) + text;
+}
+
+QString EndingOnNames(const QString& text, const MessageNames& names)
+{
+    if (!names.inText.endsWith(QChar(0x2026)))
+        return text;
+    QString out = text;
+    for (const QChar stop : {QChar(u'.'), QChar(0x3002)})
+        out.replace(names.inText + stop, names.inText);
+    return out;
+}
+
 } // namespace korva

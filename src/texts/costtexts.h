@@ -20,5 +20,11 @@ struct MessageNames {
     QString detail;
 };
 MessageNames NamesForMessage(const QStringList& names);
+// A message's text with its names: where the names end on "…", the sentence's full
+// stop right after them goes, so the list ends on its one mark.
+QString EndingOnNames(const QString& text, const MessageNames& names);
+// A line of a message's detail that says what was found of one named thing
+// ("name: text", with the colon of the language shown).
+QString NamedLine(const QString& name, const QString& text);
 
 } // namespace korva

@@ -60,5 +60,6 @@ constexpr int ErrorEscapedNoReason = 1353;
 constexpr int AreaLeftOutMark = 1360;         // area
 constexpr int AnimationNotShownInTime = 1361; // area
 constexpr int PreviewLeftOut = 1362;          // names
+constexpr int AnimationsNotRead = 1363;       // file, count, names
 
 } // namespace korva::msg

@@ -155,6 +155,58 @@ TEST(CanvasWindow, ALeftOutAreaBroughtBackByItsPaneShowsAtOnce)
     EXPECT_EQ(node->text, SizeLabel(left.Name, left.DataSize));
 }
 
+// The totals of a program and of the project count no area the open left out: it
+// holds nothing. One that the room an edit frees brings back counts again.
+TEST(CanvasWindow, TheTotalsCountNoAreaLeftOut)
+{
+    UiTexts().SetBuiltinTexts();
+    ViewRig maker(512, 256);
+    for (int i = 0; i < 2; ++i) {
+        CControlWindow* area = maker.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        area->Width = 512;
+        area->Height = 256;
+    }
+    // Drawn at their size: the totals hold what they declare.
+    maker.view->RepaintCanvasNow();
+    const QString path = maker.dir.filePath(QStringLiteral("two.ZQ"));
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+    const WindowBudgetScope budget(std::int64_t(512) * 256 * 4 * 3 / 2);
+    ViewRig open(512, 256, false);
+    ASSERT_TRUE(open.view->OpenProjectFrom(path));
+    const CControlWindow& counted = *open.view->AreaSlot(KindStaticText).At(0);
+    CControlWindow& left = *open.view->AreaSlot(KindStaticText).At(1);
+    ASSERT_FALSE(counted.CostLeftOut);
+    ASSERT_TRUE(left.CostLeftOut);
+    ASSERT_GT(left.DataSize, 0);
+
+    const auto expectTotals = [&](std::int64_t areas) {
+        const CLEDView& program = open.Program();
+        const TreeFrame::Node* node = open.frame.NodeOf(program.Key);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text.toStdString(), SizeLabel(program.Name, std::int32_t(areas)).toStdString());
+        QString project;
+        for (const TreeFrame::Sent& sent : open.frame.Of(UM_SIZELABEL))
+            if (sent.item.Level == QLatin1String("one"))
+                project = sent.item.Text;
+        // An empty project's 1280 bytes, and its areas.
+        EXPECT_EQ(project.toStdString(), SizeLabel(UiTexts().Text(406), std::int32_t(1280 + areas)).toStdString());
+    };
+    {
+        SCOPED_TRACE("opened");
+        expectTotals(counted.DataSize);
+    }
+    // The room the counted one frees brings the other back, its size as it was.
+    const std::int32_t leftSize = left.DataSize;
+    open.view->DeleteArea(counted.Key);
+    ASSERT_EQ(open.view->AreaSlot(KindStaticText).Size(), 1);
+    ASSERT_FALSE(left.CostLeftOut);
+    {
+        SCOPED_TRACE("brought back");
+        expectTotals(leftSize);
+    }
+}
+
 // The tree and the canvas name a left-out area with its mark in the language shown,
 // the same for every kind, without a size; a compile and a preview name every one.
 TEST(CanvasWindow, EveryLeftOutAreaIsNamedAlikeEverywhere)
@@ -205,7 +257,8 @@ TEST(CanvasWindow, EveryLeftOutAreaIsNamedAlikeEverywhere)
 
 // Only a change of a record marks the project modified: a pane's echo of what it
 // shows, or a border switch refused in a full program, changes nothing; a refused
-// switch keeps what else its code carried (the date's alignment).
+// switch keeps what else its code carried (the date's alignment), and the pane is
+// shown the area again.
 TEST(CanvasWindow, ARefusedBorderSwitchKeepsTheDateAlignmentAndMarksOnlyAChange)
 {
     ViewRig rig(256, 128);
@@ -230,6 +283,7 @@ TEST(CanvasWindow, ARefusedBorderSwitchKeepsTheDateAlignmentAndMarksOnlyAChange)
         SCOPED_TRACE(c.what);
         date->Alignment = was;
         rig.view->Modified = false;
+        rig.frame.Clear();
         WindowPaneChange(*rig.view, *date, 2458, [&](CControlWindow& copy) {
             auto& d = dynamic_cast<CDateCrol&>(copy);
             d.Alignment = c.alignment;
@@ -238,6 +292,11 @@ TEST(CanvasWindow, ARefusedBorderSwitchKeepsTheDateAlignmentAndMarksOnlyAChange)
         EXPECT_FALSE(date->BorderOn);
         EXPECT_EQ(date->Alignment, c.alignment);
         EXPECT_EQ(rig.view->Modified, c.modified);
+        // The pane is given the area again, to show the border it kept.
+        bool shown = false;
+        for (const TreeFrame::Sent& sent : rig.frame.Of(UM_SELECTITEM))
+            shown = shown || (sent.wParam == 0 && sent.lParam == toLParam(static_cast<CControlWindow*>(date)));
+        EXPECT_TRUE(shown);
     }
 
     // The program's own switch, refused: nothing changed.

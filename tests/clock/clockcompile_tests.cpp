@@ -1,6 +1,7 @@
 // The dial, countdown and temperature areas through the real card data compiler,
 // and the dial's hand strips read back.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "compiler/cardsources.h"
 #include "compiler/posterledlayout.h"
 #include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
 #include "content/clock/dialcrol.h"
 #include "content/clock/zqcrol.h"
+#include "content/sensor/sensorcrol.h"
 
 namespace korva {
 namespace {
@@ -283,6 +286,109 @@ TEST_F(ClockCompile, DialStripsTooLargeToMakeFailWithAMessage)
     CardContent out;
     EXPECT_FALSE(CDialCrol::CompileCard(dial, out, &error));
     EXPECT_TRUE(out.Pieces.empty());
+}
+
+
+// The size every clock kind and placeholder reports when it is drawn is the block the
+// card data file gives it: from the offset its area entry names to the file's end,
+// on either screen orientation in one and two colours.
+TEST_F(ClockCompile, EachKindsSizeIsItsBlockInTheCardFile)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        const char* key;
+        int width;
+        int height;
+        std::function<std::unique_ptr<CControlWindow>()> make;
+    };
+    const auto date = [](const std::function<void(CDateCrol&)>& set) {
+        return [set] {
+            auto d = std::make_unique<CDateCrol>();
+            set(*d);
+            return std::unique_ptr<CControlWindow>(std::move(d));
+        };
+    };
+    const Case cases[] = {
+        {"date", KindDate, "Date,1", 112, 32, date([](CDateCrol&) {})},
+        {"date, every element, lunar names", KindDate, "Date,1", 112, 32,
+         date([](CDateCrol& d) {
+             d.WeekdayShown = 2;
+             d.TimeShown = 3;
+             d.LunarShown = 4;
+             d.LunarFormat = 8;
+             d.TimeHeight = 24;
+         })},
+        {"date, one a line, lunar digits", KindDate, "Date,1", 64, 48,
+         date([](CDateCrol& d) {
+             d.DisplayMode = 1;
+             d.LunarShown = 4;
+             d.LunarFormat = 5;
+             d.DateFormat = 3;
+         })},
+        {"date showing nothing", KindDate, "Date,1", 64, 16,
+         date([](CDateCrol& d) {
+             d.Text.clear();
+             d.DateShown = 0;
+         })},
+        {"dial", KindDial, "Dial,1", 32, 32, [] { return std::unique_ptr<CControlWindow>(std::make_unique<CDialCrol>()); }},
+        {"dial without room", KindDial, "Dial,1", 8, 8,
+         [] {
+             auto d = std::make_unique<CDialCrol>();
+             d->BorderOn = true;
+             d->BorderWidth = 4;
+             return std::unique_ptr<CControlWindow>(std::move(d));
+         }},
+        {"countdown", KindCipherTime, "CipherTime,1", 112, 16,
+         [] {
+             auto c = std::make_unique<CCipherTimeCrol>();
+             c->Style = 6;
+             c->Target = OleDateTime(2024, 3, 1, 0, 0, 0);
+             return std::unique_ptr<CControlWindow>(std::move(c));
+         }},
+        {"temperature", KindTemperature, "Temperature,1", 64, 16,
+         [] {
+             auto t = std::make_unique<CZqCrol>();
+             t->Format = 0;
+             return std::unique_ptr<CControlWindow>(std::move(t));
+         }},
+        {"humidity", KindHumidity, "Humidity,1", 64, 16,
+         [] { return std::unique_ptr<CControlWindow>(std::make_unique<CHumidityCrol>()); }},
+    };
+    for (const Case& c : cases)
+        for (const bool vertical : {false, true})
+            for (const int colour : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << c.what << (vertical ? ", vertical" : ", horizontal") << ", "
+                                                << colour << " colour(s)");
+                clocktest::ClockView v;
+                v.view.LedParameters.LedType = vertical ? BarLed : PosterLed;
+                v.view.LedParameters.Color = colour;
+                v.view.LedParameters.LedWidth = 128;
+                v.view.LedParameters.LedHeight = 64;
+                const BerlinClock berlin(BerlinMs(2024, 2, 29, 23, 59, 59));
+                std::unique_ptr<CControlWindow> owned = c.make();
+                v.Attach(*owned, QString::fromLatin1(c.key), 8, 4, c.width, c.height);
+                CControlWindow& area = v.Keep(c.kind, std::move(owned));
+                auto& slot = v.view.AreaSlot(c.kind);
+                slot.HighestIndex = 0;
+                slot.RunningNumber = 1;
+                area.Draw();
+
+                static const PosterLedLayout poster;
+                static const BarLedLayout bar;
+                CardSources sources;
+                CardDataCompiler compiler(v.view, vertical ? static_cast<const CardLayout&>(bar) : poster, sources);
+                CompiledBytes file;
+                QString error;
+                ASSERT_TRUE(compiler.Build(file, &error)) << error.toStdString();
+                const CompiledBytes at = Slice(file, 512 + 16, 4);
+                ASSERT_EQ(at.size(), 4u);
+                const std::size_t block = std::size_t(at[0]) | std::size_t(at[1]) << 8 | std::size_t(at[2]) << 16 |
+                                          std::size_t(at[3]) << 24;
+                ASSERT_LT(block, file.size());
+                EXPECT_EQ(std::size_t(area.DataSize), file.size() - block);
+                EXPECT_EQ(area.ReportedSize, area.DataSize);
+            }
 }
 
 } // namespace

@@ -327,7 +327,9 @@ TEST_F(Countdown, DrawNeverThrowsAndShowsTheFixedTextForATargetItCannotCountTo)
             ASSERT_EQ(canvas.GetPixel(8 + x, 4 + y), expected.GetPixel(x, y)) << x << "," << y;
     EXPECT_GT(c.FixedWidth, 0);
     EXPECT_EQ(c.DigitTextWidth, 0);
-    EXPECT_EQ(c.DataSize, 0); // no size label
+    // Its size, reported as drawn: its block in the card data file (ClockCompile).
+    EXPECT_GT(c.DataSize, 0);
+    EXPECT_EQ(c.ReportedSize, c.DataSize);
 
     // A countable target: the countdown follows the fixed text.
     c.Target = OleDateTime(2024, 3, 1, 0, 0, 0);

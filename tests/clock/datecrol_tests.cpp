@@ -184,7 +184,9 @@ TEST_F(DateArea, DrawShowsTheLocalTimeOnTheCanvasAndKeepsCanvasPlaces)
     EXPECT_EQ(date.ElementWidth[E::DateElement], 112);
     EXPECT_EQ(date.ElementX[E::TimeElement], 24 + 112);
     EXPECT_EQ(date.ElementWidth[E::TimeElement], 96);
-    EXPECT_EQ(date.DataSize, 0); // no size label
+    // Its size, reported as drawn: its block in the card data file (ClockCompile).
+    EXPECT_GT(date.DataSize, 0);
+    EXPECT_EQ(date.ReportedSize, date.DataSize);
 
     const auto texts = CDateCrol::TextsAt(date, WallTime{2024, 2, 29, 23, 59, 59, 4});
     const Bitmap expected = CDateCrol::Render(date, CDateCrol::LayOut(date, InnerBoxOf(date), texts), texts);

@@ -212,7 +212,9 @@ TEST_F(Dial, TheTextGoesToAQuarterOnlyWhenBothSidesChange)
     dial.Height = 32;
     dial.Draw();
     EXPECT_EQ(dial.TextPos, QPoint(24, 8));
-    EXPECT_EQ(dial.DataSize, 0); // no size label
+    // Its size, reported as drawn: its block in the card data file (ClockCompile).
+    EXPECT_GT(dial.DataSize, 0);
+    EXPECT_EQ(dial.ReportedSize, dial.DataSize);
 }
 
 TEST_F(Dial, DrawShowsTheLocalTimeInsideTheBorder)

@@ -192,7 +192,9 @@ TEST_F(Temperature, ATallerLabelCentresBothTexts)
     EXPECT_EQ(t.MeasuredHeight, 32);
     EXPECT_GT(t.TextExtent, 0);
     EXPECT_GT(t.SampleExtent, 0);
-    EXPECT_EQ(t.DataSize, 0); // no size label
+    // Its size, reported as drawn: its block in the card data file (ClockCompile).
+    EXPECT_GT(t.DataSize, 0);
+    EXPECT_EQ(t.ReportedSize, t.DataSize);
     // The reading sits in the middle rows: nothing of it in the top four.
     const Bitmap& canvas = v.view.CanvasSurface();
     int top = 0, middle = 0;

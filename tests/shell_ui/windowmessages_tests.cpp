@@ -5,6 +5,9 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -22,17 +25,25 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
+#include "canvas/ui/canvaswidget.h"
 #include "content/areakind.h"
+#include "content/picture/flashcrol.h"
+#include "content/sensor/sensorcrol.h"
+#include "picture/flashtestkit.h"
 #include "platform/commandids.h"
 #include "platform/qt/qtdialogs.h"
 #include "shell/controlwindow.h"
+#include "shell/ledview.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
 #include "content/clock/ui/clockpane.h"
 #include "support/budgetscope.h"
 #include "support/scripteddialogs.h"
+#include "texts/builtintexts.h"
+#include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "uitestsupport.h"
 
@@ -361,6 +372,263 @@ TEST_F(WindowMessages, TheLeftOutMarkFollowsTheLanguage)
     expectMarks("English");
     ChooseLanguage(QStringLiteral("TraditionalChinese"));
     expectMarks("TraditionalChinese");
+}
+
+// A border switched on in the date pane and refused, by the budget or by a program
+// whose window list is full: after the message the pane shows at once the border
+// the area kept, before any other selection; so does the program's pane.
+TEST_F(WindowMessages, ARefusedBorderShowsUntickedAtOnce)
+{
+    Start(nullptr);
+    struct Case {
+        const char* what;
+        int othersInProgram;
+        bool atBudget; // the project as large as the budget
+        std::function<QString(const CControlWindow&)> message;
+    };
+    const Case cases[] = {
+        {"the budget", 0, true, [](const CControlWindow& area) { return ProjectTooLargeMessage(area.Name); }},
+        {"a full program", MaxWindowsPerProgram - 1, false, [](const CControlWindow&) { return UiTexts().Text(520); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->OnCmdMsg(ID_ADD_PROGRAM);
+        for (int i = 0; i < c.othersInProgram; ++i)
+            view->AddAreaOfKind(KindStaticText);
+        BoxLook boxes;
+        auto& dates = view->AreaSlot(KindDate);
+        const int before = dates.Size();
+        frame->OnCommand(ID_ADD_DATE);
+        ASSERT_EQ(dates.Size(), before + 1);
+        CControlWindow* date = dates.At(dates.Size() - 1);
+        auto* pane = dynamic_cast<CClockPane*>(frame->DatePane);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(pane->isVisible());
+        auto* border = pane->ControlAs<QCheckBox>(1154);
+        ASSERT_NE(border, nullptr);
+        ASSERT_FALSE(border->isChecked());
+        // Small enough that the border's pictures cost more than the room they take.
+        date->Width = 24;
+        date->Height = 16;
+        const MessageBudgetScope budget(c.atBudget ? view->CountAsOpened().Total : ProjectModel::ProjectBudgetBytes);
+        boxes.seen.clear();
+        // On its box, where a user ticks it.
+        QTest::mouseClick(border, Qt::LeftButton, Qt::NoModifier, QPoint(8, border->height() / 2));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen.front().text, c.message(*date));
+        EXPECT_FALSE(date->BorderOn);
+        EXPECT_EQ(view->BorderItemOf(date->Key), nullptr);
+        EXPECT_FALSE(border->isChecked());
+        EXPECT_FALSE(pane->ControlAs<QRadioButton>(1320)->isEnabled());
+        EXPECT_FALSE(pane->Copy().BorderOn);
+    }
+
+    // The program's own switch, in the full program.
+    SCOPED_TRACE("a full program's own border");
+    CLEDView* program = view->CurrentProgram();
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->WindowListFull());
+    ClickNode(program->Key);
+    QWidget* pane = frame->ProgramPane;
+    ASSERT_TRUE(pane->isVisible());
+    auto* border = pane->findChild<QCheckBox*>(QStringLiteral("c1154"));
+    ASSERT_NE(border, nullptr);
+    BoxLook boxes;
+    QTest::mouseClick(border, Qt::LeftButton, Qt::NoModifier, QPoint(8, border->height() / 2));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen.front().text, UiTexts().Text(520));
+    EXPECT_FALSE(program->BorderOn);
+    EXPECT_EQ(view->BorderItemOf(program->Key), nullptr);
+    EXPECT_FALSE(border->isChecked());
+}
+
+// A language switch paints the canvas again with the frame of the area selected,
+// whether the tree or a click on the canvas selected it, and no other frame.
+TEST_F(WindowMessages, ALanguageSwitchKeepsTheSelectionFrame)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    frame->OnCommand(ID_ADD_STATICTEXT);
+    frame->OnCommand(ID_ADD_STATICTEXT);
+    ASSERT_EQ(view->AreaSlot(KindStaticText).Size(), 2);
+    CControlWindow* first = view->AreaSlot(KindStaticText).At(0);
+    CControlWindow* second = view->AreaSlot(KindStaticText).At(1);
+    ASSERT_NE(first->ScreenPos, second->ScreenPos);
+    const auto framed = [&](const CControlWindow& area) {
+        const Bitmap& surface = view->Surface;
+        const QPoint at = area.ScreenPos;
+        return surface.GetPixel(at.x() + area.Width / 2, at.y() + area.Height) == SelectionColour &&
+               surface.GetPixel(at.x() + area.Width, at.y() + area.Height / 2) == SelectionColour;
+    };
+    QWidget* canvas = app.Canvas()->viewport();
+    const auto clickOnCanvas = [&](const CControlWindow& area) {
+        const QPoint at = area.ScreenPos + QPoint(area.Width / 2, area.Height / 2) - QPoint(view->ScrollX, view->ScrollY);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+        const CControlWindow* selected;
+        const CControlWindow* other;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"the tree", [&] { ClickNode(first->Key); }, first, second, "English"},
+        {"the canvas", [&] { clickOnCanvas(*second); }, second, first, "TraditionalChinese"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.select();
+        QApplication::processEvents();
+        ASSERT_TRUE(framed(*c.selected));
+        ChooseLanguage(QString::fromLatin1(c.language));
+        QApplication::processEvents();
+        EXPECT_TRUE(framed(*c.selected));
+        EXPECT_FALSE(framed(*c.other));
+    }
+}
+
+// A list of names cut short ends on its one "…" in every language: no full stop of
+// the sentence follows it, in the open's message or in the preview's.
+TEST_F(WindowMessages, ACutListOfNamesEndsOnOneEllipsis)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    SaveLargeProject(8, 40);
+    const QString ellipsis = QStringLiteral("…");
+    const auto expectOneEllipsis = [&](const QString& text) {
+        EXPECT_EQ(text.count(ellipsis), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains(ellipsis + QLatin1Char('.'))) << text.toStdString();
+        EXPECT_FALSE(text.contains(ellipsis + QChar(0x3002))) << text.toStdString();
+    };
+    int round = 0;
+    for (const char* language : {"English", "TraditionalChinese", "SimplifiedChinese"}) {
+        SCOPED_TRACE(language);
+        ChooseLanguage(QString::fromLatin1(language));
+        const QString path = folder.dir.filePath(QStringLiteral("large%1.ZQ").arg(round++));
+        ASSERT_TRUE(view->SaveProjectTo(path));
+        const MessageBudgetScope budget(1 << 20);
+        dialogs.shown.clear();
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        expectOneEllipsis(dialogs.shown.front().text);
+
+        dialogs.shown.clear();
+        QTimer::singleShot(0, frame, [&] { frame->OnCommand(ID_PREVIEW_STOP); });
+        frame->OnCommand(ID_PREVIEW_START);
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        expectOneEllipsis(dialogs.shown.front().text);
+    }
+}
+
+// An open that cannot read many animation files whole says so in one sentence that
+// names the areas and what becomes of them, in the language of the project; what
+// the reader found for each is in the detail, one line an area.
+TEST_F(WindowMessages, TheOpenNamesTheAnimationsItCouldNotRead)
+{
+    Start(nullptr);
+    BoxLook boxes;
+    // Cut in its second frame: the reader stops early.
+    const QByteArray whole = flashkit::Columns(3, 16, 8);
+    const QString gif = folder.dir.filePath(QStringLiteral("cut.gif"));
+    {
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(whole.size() - 60));
+    }
+    constexpr int kAreas = 20;
+    QStringList animations;
+    for (int i = 0; i < kAreas; ++i) {
+        if (i > 0 && i % 6 == 0)
+            view->OnCmdMsg(ID_ADD_PROGRAM);
+        auto* flash = dynamic_cast<CFlashCrol*>(view->AddAreaOfKind(KindFlash));
+        ASSERT_NE(flash, nullptr);
+        flash->FileName = gif;
+        flash->ReadGifFile();
+        animations << flash->Name;
+    }
+    int round = 0;
+    for (const char* language : {"English", "TraditionalChinese", "SimplifiedChinese"}) {
+        SCOPED_TRACE(language);
+        ChooseLanguage(QString::fromLatin1(language));
+        const QString name = QStringLiteral("animations%1.ZQ").arg(round++);
+        const QString path = folder.dir.filePath(name);
+        ASSERT_TRUE(view->SaveProjectTo(path));
+        boxes.seen.clear();
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        const BoxLook::Seen& seen = boxes.seen.front();
+        ExpectOnScreen(seen);
+        // Translated: no built-in text stands in for the language's own.
+        if (QLatin1String(language) != QLatin1String("SimplifiedChinese")) {
+            EXPECT_NE(UiTexts().Text(msg::AnimationsNotRead), BuiltinTextOf(msg::AnimationsNotRead));
+        }
+        const MessageNames names = NamesForMessage(animations);
+        const QString expected =
+            EndingOnNames(UiTexts().Format(msg::AnimationsNotRead, {name, qint64(kAreas), names.inText}), names);
+        EXPECT_EQ(seen.text.toStdString(), expected.toStdString());
+        EXPECT_FALSE(seen.text.contains(gif));
+        const QStringList lines = seen.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), kAreas) << seen.detail.toStdString();
+        for (int i = 0; i < kAreas; ++i) {
+            EXPECT_TRUE(lines[i].startsWith(animations[i])) << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].contains(gif)) << lines[i].toStdString();
+        }
+    }
+}
+
+// Every clock kind added from the menu shows its size in the tree, as every other
+// kind does, and the project opened again shows the same; so does a placeholder the
+// file holds.
+TEST_F(WindowMessages, ClockAreasShowTheirSizeAddedAndOpenedAgain)
+{
+    ScriptedDialogs dialogs;
+    Start(&dialogs);
+    std::vector<std::pair<QString, QString>> labels; // key, label
+    for (const int command : {ID_ADD_DATE, ID_ADD_DIAL, ID_ADD_CIPHERTIME, ID_ADD_TEMPERATURE}) {
+        const AreaKind* kind = AreaKindOfCommand(command);
+        ASSERT_NE(kind, nullptr);
+        SCOPED_TRACE(kind->word);
+        auto& slot = view->AreaSlot(kind->slot);
+        frame->OnCommand(command);
+        ASSERT_EQ(slot.Size(), 1);
+        const CControlWindow& area = *slot.At(0);
+        EXPECT_GT(area.DataSize, 0);
+        const QTreeWidgetItem* node = frame->ProgramTree->NodeOfKey(area.Key);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0).toStdString(), SizeLabel(area.Name, area.DataSize).toStdString());
+        labels.emplace_back(area.Key, node->text(0));
+    }
+    // A placeholder, which only a file brings.
+    CLEDView& program = *view->CurrentProgram();
+    auto humidity = std::make_unique<CHumidityCrol>();
+    humidity->Key = QStringLiteral("Humidity,0");
+    humidity->Name = QStringLiteral("湿度0");
+    humidity->ProgramKey = program.Key;
+    humidity->SetProgram(&program);
+    program.WindowKeys.append(humidity->Key);
+    program.WindowCount = std::int32_t(program.WindowKeys.size());
+    auto& sensors = view->AreaSlot(KindHumidity);
+    sensors.Array.push_back(std::move(humidity));
+    sensors.HighestIndex = 0;
+    sensors.RunningNumber = 0;
+    labels.emplace_back(QStringLiteral("Humidity,0"),
+                        SizeLabel(QStringLiteral("湿度0"), std::int32_t(CSensorCrol::BlockBytes)));
+
+    const QString path = folder.dir.filePath(QStringLiteral("clocks.ZQ"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "opened" : "saved and opened again");
+        ASSERT_TRUE(view->SaveProjectTo(path));
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        QApplication::processEvents();
+        for (const auto& [key, label] : labels) {
+            const QTreeWidgetItem* node = frame->ProgramTree->NodeOfKey(key);
+            ASSERT_NE(node, nullptr) << key.toStdString();
+            EXPECT_EQ(node->text(0).toStdString(), label.toStdString()) << key.toStdString();
+        }
+    }
 }
 
 } // namespace

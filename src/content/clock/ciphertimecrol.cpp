@@ -163,9 +163,21 @@ void CCipherTimeCrol::Measure(const LabelLine& line)
     DigitTextWidth = line.ValueWidth;
 }
 
+std::int64_t CCipherTimeCrol::CardBytes(const InnerBox& box, clockhost::Screen screen) const
+{
+    ClockBlockSize size(screen);
+    if (box.IsEmpty())
+        return size.Bytes();
+    size.Record(); // the target time
+    size.Strips(StripKind::Digits, DigitHeight, std::int64_t(DigitPositions(Style).size()));
+    size.Background(box.Width, box.Height);
+    return size.Bytes();
+}
+
 void CCipherTimeCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
+    ReportClockSize(*this, CardBytes(inner, clockhost::ScreenOf(*this)));
     LabelLine line;
     drawing_.Picture = Render(*this, inner, TextAt(*this, CurrentLocalClock()->Now()), &line, std::move(drawing_.Picture));
     Measure(line);

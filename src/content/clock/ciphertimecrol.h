@@ -61,10 +61,13 @@ public:
     CCipherTimeCrol(const CCipherTimeCrol&) = default;
     CCipherTimeCrol& operator=(const CCipherTimeCrol&) = default;
 
-    // Draws the area at the local time onto the canvas at its inner box and publishes
-    // what a preview draws. A target that cannot be counted to shows the fixed text
-    // alone. Sends no size label.
+    // Draws the area at the local time onto the canvas at its inner box, reports its
+    // size (CardBytes) and publishes what a preview draws. A target that cannot be
+    // counted to shows the fixed text alone.
     void Draw() override;
+    // The bytes of the area's block in the card data file for a box of its size, as
+    // a compile makes it, counted without drawing anything.
+    std::int64_t CardBytes(const InnerBox& box, clockhost::Screen screen) const;
     void ReleasePages() override { drawing_.Picture = Bitmap(); }
     // The drawing's memory, written ahead.
     std::function<void()> PrepareDrawing() override;

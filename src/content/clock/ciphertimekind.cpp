@@ -19,7 +19,7 @@ extern const AreaKind CipherTimeKind;
 const AreaKind CipherTimeKind = {
     .slot = KindCipherTime,
     .word = "CipherTime,",
-    .flags = AreaKind::AddClockFit | AreaKind::ResizeZones,
+    .flags = AreaKind::AddClockFit | AreaKind::AddSizeNotice | AreaKind::ResizeZones,
     .create = &CreateArea<CCipherTimeCrol>,
     .clone = &CloneArea<CCipherTimeCrol>,
     .assign = &AssignArea<CCipherTimeCrol>,

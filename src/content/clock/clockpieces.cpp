@@ -1,5 +1,9 @@
 #include "content/clock/clockpieces.h"
 
+#include <map>
+#include <mutex>
+#include <tuple>
+
 #include "content/cardcontent.h"
 #include "content/bitplanes.h"
 #include "content/text/textareasupport.h"
@@ -164,6 +168,63 @@ std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Scree
     Painter(padded).BitBlt(0, 0, w, h, drawing, 0, 0);
     bytesPerRow = (columns ? paddedH : paddedW) / 8;
     return PackBitPlanes(padded, paddedW, paddedH, screen.Color, screen.LedType, LitThreshold);
+}
+
+void ClockBlockSize::Background(std::int64_t w, std::int64_t h)
+{
+    ++pieces_;
+    if (w <= 0 || h <= 0)
+        return;
+    // Padded as PackBackground pads it.
+    const bool columns = screen_.LedType == BarLed;
+    const std::int64_t paddedW = columns ? w : RoundUp32(w);
+    const std::int64_t paddedH = columns ? RoundUp32(h) : h;
+    data_ += PackedPlaneBytes(paddedW, paddedH, screen_.LedType) * PlaneCount(screen_.Color);
+}
+
+void ClockBlockSize::Strips(StripKind kind, int height, std::int64_t n)
+{
+    Pieces(n, ClockStripBytes(kind, height, screen_));
+}
+
+void ClockBlockSize::Pieces(std::int64_t n, std::int64_t bytes)
+{
+    if (n <= 0)
+        return;
+    pieces_ += n;
+    data_ += n * bytes;
+}
+
+std::int64_t ClockBlockSize::Bytes(bool endRecord) const
+{
+    return RecordBytes * (pieces_ + (endRecord ? 1 : 0)) + data_;
+}
+
+std::int64_t ClockStripBytes(StripKind kind, int height, clockhost::Screen screen)
+{
+    // One table for every area, guarded for whichever thread draws one.
+    static std::mutex lock;
+    static std::map<std::tuple<int, int, int, int>, std::int64_t> known;
+    const auto key = std::make_tuple(int(kind), height, screen.Color, screen.LedType);
+    {
+        const std::lock_guard guard(lock);
+        if (const auto it = known.find(key); it != known.end())
+            return it->second;
+    }
+    // The colour lights pixels; it does not change the size.
+    const std::int64_t bytes = RenderClockStrip(kind, height, LedRed, screen).Length;
+    const std::lock_guard guard(lock);
+    known.emplace(key, bytes);
+    return bytes;
+}
+
+void ReportClockSize(CControlWindow& area, std::int64_t bytes)
+{
+    // Only an area of a view counts in totals; a pane's working copy draws nowhere.
+    if (!HostOf(area))
+        return;
+    area.DataSize = SaturateToInt32(bytes);
+    ReportSizeChange(area);
 }
 
 } // namespace korva

@@ -124,4 +124,36 @@ int SampleCellsWidth(const QString& text, int height);
 std::vector<std::uint8_t> PackBackground(const Bitmap& drawing, clockhost::Screen screen,
                                          std::int32_t& bytesPerRow);
 
+// What a clock area's block in the card data file holds, counted without drawing
+// anything: a record of 32 bytes a piece, the end record, and each piece's bytes (a
+// strip piece carries its whole strip). The clock kinds show it as their size.
+class ClockBlockSize {
+public:
+    static constexpr std::int64_t RecordBytes = 32;
+
+    explicit ClockBlockSize(clockhost::Screen screen) : screen_(screen) {}
+    // A piece without bytes of its own (a dial's record, the countdown's target).
+    void Record() { ++pieces_; }
+    // The background piece of a drawing of w x h pixels.
+    void Background(std::int64_t w, std::int64_t h);
+    // n pieces cut from one strip of a kind in height h.
+    void Strips(StripKind kind, int height, std::int64_t n);
+    // n pieces of the given bytes each.
+    void Pieces(std::int64_t n, std::int64_t bytes);
+    // The block, with the end record that follows the pieces when there is one.
+    std::int64_t Bytes(bool endRecord = true) const;
+
+private:
+    clockhost::Screen screen_;
+    std::int64_t pieces_ = 0;
+    std::int64_t data_ = 0;
+};
+
+// The bytes of a strip of a kind in height h for a screen, as RenderClockStrip gives
+// them (0 when it cannot be rendered); each size is rendered once and remembered.
+std::int64_t ClockStripBytes(StripKind kind, int height, clockhost::Screen screen);
+
+// A clock area's size on the canvas, as a drawing finds it: reported when it changed.
+void ReportClockSize(CControlWindow& area, std::int64_t bytes);
+
 } // namespace korva

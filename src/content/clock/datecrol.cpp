@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <span>
-
+#include <vector>
 
 #include "content/cardcontent.h"
 #include "shell/ledparameterset.h"
@@ -147,6 +147,69 @@ QString StripFailure(CDateCrol::Element e)
     default:
         return QStringLiteral("获取日期字模出错！");
     }
+}
+
+// A piece a date compile cuts from a strip: its code, where it lies from the
+// element's left edge, its cell width and where its cells start along the strip.
+struct DatePieceCut {
+    int code;
+    std::int64_t at;
+    int cellWidth;
+    std::int64_t stripOffset;
+};
+
+// A strip a date compile renders for a shown element, and the pieces cut from it.
+struct DateStripUse {
+    CDateCrol::Element element;
+    StripKind kind;
+    int height;
+    std::vector<DatePieceCut> cuts;
+};
+
+// The strips of a look, element by element, as the card gets them: what a compile
+// renders and what the area's size counts.
+std::vector<DateStripUse> DateStripUses(const DateLook& look, clockhost::Screen screen)
+{
+    std::vector<DateStripUse> uses;
+    for (CDateCrol::Element e :
+         {CDateCrol::DateElement, CDateCrol::WeekdayElement, CDateCrol::TimeElement, CDateCrol::LunarElement}) {
+        if (!IsShown(look, e))
+            continue;
+        const int h = CDateCrol::HeightOf(look, e);
+        const int w = h / 2;
+        int monthAt = 0, dayAt = 0;
+        const bool names = e == CDateCrol::LunarElement && LunarNamePositions(look.LunarFormat, monthAt, dayAt);
+        Positions digits;
+        if (e == CDateCrol::DateElement)
+            digits = DatePositions(look.DateFormat);
+        else if (e == CDateCrol::TimeElement)
+            digits = TimePositions(look.TimeFormat);
+        else if (e == CDateCrol::LunarElement && !names)
+            digits = LunarDigitPositions(look.LunarFormat);
+        // A format without positions (not one the pane offers) gives no pieces.
+        if (e != CDateCrol::WeekdayElement && !names && digits.empty())
+            continue;
+
+        DateStripUse use{e,
+                         e == CDateCrol::WeekdayElement ? StripKind::Weekdays
+                         : names                        ? StripKind::LunarNames
+                                                        : StripKind::Digits,
+                         h,
+                         {}};
+        if (e == CDateCrol::WeekdayElement) {
+            use.cuts.push_back({piece::Weekday, 2 * std::int64_t(h), h, 0});
+        } else if (names) {
+            // The day names follow the blank and the twelve month names in the strip.
+            const std::int64_t dayNames = screen.LedType == BarLed ? 12 * std::int64_t(h) : 24 * std::int64_t(h);
+            use.cuts.push_back({piece::LunarMonthName, std::int64_t(monthAt) * h, 2 * h, 0});
+            use.cuts.push_back({piece::LunarDayName, std::int64_t(dayAt) * h, 2 * h, dayNames});
+        } else {
+            for (const DigitPosition& d : digits)
+                use.cuts.push_back({d.code, std::int64_t(d.cells) * w, w, 0});
+        }
+        uses.push_back(std::move(use));
+    }
+    return uses;
 }
 
 } // namespace
@@ -331,12 +394,24 @@ void CDateCrol::Keep(const Layout& layout)
     }
 }
 
+std::int64_t CDateCrol::CardBytes(const Layout& layout, clockhost::Screen screen) const
+{
+    ClockBlockSize size(screen);
+    if (layout.Empty())
+        return size.Bytes();
+    for (const DateStripUse& use : DateStripUses(*this, screen))
+        size.Strips(use.kind, use.height, std::int64_t(use.cuts.size()));
+    size.Background(layout.Width, layout.Height);
+    return size.Bytes();
+}
+
 void CDateCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
     const Layout layout = LayOut(*this, inner, texts);
     Keep(layout);
+    ReportClockSize(*this, CardBytes(layout, clockhost::ScreenOf(*this)));
     drawing_.Picture = Render(*this, layout, texts, std::move(drawing_.Picture));
     if (!drawing_.Picture.IsNull())
         clockhost::ShowOnCanvas(*this, drawing_.Picture, QPoint(int(layout.X), int(layout.Y)));
@@ -388,49 +463,17 @@ bool CDateCrol::Compile(clockhost::Screen screen, const WallTime& now, QString* 
     }
 
     ClockPieceList pieces;
-    for (Element e : {DateElement, WeekdayElement, TimeElement, LunarElement}) {
-        if (!IsShown(*this, e))
-            continue;
-        const int h = HeightOf(*this, e);
-        const int w = h / 2;
-        const int x = ElementX[e];
-        const int y = ElementY[e];
-        int monthAt = 0, dayAt = 0;
-        const bool names = e == LunarElement && LunarNamePositions(LunarFormat, monthAt, dayAt);
-        Positions digits;
-        if (e == DateElement)
-            digits = DatePositions(DateFormat);
-        else if (e == TimeElement)
-            digits = TimePositions(TimeFormat);
-        else if (e == LunarElement && !names)
-            digits = LunarDigitPositions(LunarFormat);
-        // A format without positions (not one the pane offers) gives no pieces.
-        if (e != WeekdayElement && !names && digits.empty())
-            continue;
-
-        const StripKind kind = e == WeekdayElement ? StripKind::Weekdays
-                               : names             ? StripKind::LunarNames
-                                                   : StripKind::Digits;
-        const GlyphStrip strip = RenderClockStrip(kind, h, ColourOf(*this, e), screen);
+    for (const DateStripUse& use : DateStripUses(*this, screen)) {
+        const GlyphStrip strip = RenderClockStrip(use.kind, use.height, ColourOf(*this, use.element), screen);
         if (!strip.Rendered()) {
-            SetError(error, StripFailure(e));
+            SetError(error, StripFailure(use.element));
             return false;
         }
-        auto add = [&](int code, std::int64_t at, int cellWidth, std::int64_t stripOffset) {
-            pieces.Append(
-                StripPiece(strip, code, SaturateToInt32(x + at), y, cellWidth, h, SaturateToInt32(stripOffset)));
-        };
-        if (e == WeekdayElement) {
-            add(piece::Weekday, 2 * std::int64_t(h), h, 0);
-        } else if (names) {
-            // The day names follow the blank and the twelve month names in the strip.
-            const std::int64_t dayNames = screen.LedType == BarLed ? 12 * std::int64_t(h) : 24 * std::int64_t(h);
-            add(piece::LunarMonthName, std::int64_t(monthAt) * h, 2 * h, 0);
-            add(piece::LunarDayName, std::int64_t(dayAt) * h, 2 * h, dayNames);
-        } else {
-            for (const DigitPosition& d : digits)
-                add(d.code, std::int64_t(d.cells) * w, w, 0);
-        }
+        const std::int64_t x = ElementX[use.element];
+        const int y = ElementY[use.element];
+        for (const DatePieceCut& cut : use.cuts)
+            pieces.Append(StripPiece(strip, cut.code, SaturateToInt32(x + cut.at), y, cut.cellWidth, use.height,
+                                     SaturateToInt32(cut.stripOffset)));
     }
 
     pieces.Prepend(BackgroundPiece(drawing, SaturateToInt32(layout.X), SaturateToInt32(layout.Y), screen));

@@ -68,8 +68,8 @@ public:
     CDateCrol(const CDateCrol&) = default;
     CDateCrol& operator=(const CDateCrol&) = default;
 
-    // Draws the area at the local time onto the canvas, at its (grown) box, and
-    // publishes what a preview draws. Sends no size label.
+    // Draws the area at the local time onto the canvas, at its (grown) box, reports
+    // its size (CardBytes) and publishes what a preview draws.
     void Draw() override;
     void ReleasePages() override { drawing_.Picture = Bitmap(); }
     // During a preview: draws the published look at the time of the moment to the
@@ -114,6 +114,9 @@ public:
         bool Drawable() const { return !Empty() && Width <= MaxRenderPixels / Height; }
     };
     static Layout LayOut(const DateLook& look, const InnerBox& box, const ElementTexts& texts);
+    // The bytes of the area's block in the card data file for a layout, as a compile
+    // of the same moment makes it, counted without drawing anything.
+    std::int64_t CardBytes(const Layout& layout, clockhost::Screen screen) const;
     // The box drawn on black: every element that takes part, in its font and colour.
     static Bitmap Render(const DateLook& look, const Layout& layout, const ElementTexts& texts,
                          Bitmap recycled = {});

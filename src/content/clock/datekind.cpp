@@ -19,7 +19,7 @@ extern const AreaKind DateKind;
 const AreaKind DateKind = {
     .slot = KindDate,
     .word = "Date,",
-    .flags = AreaKind::AddClockFit | AreaKind::ResizeZones,
+    .flags = AreaKind::AddClockFit | AreaKind::AddSizeNotice | AreaKind::ResizeZones,
     .create = &CreateArea<CDateCrol>,
     .clone = &CloneArea<CDateCrol>,
     .assign = &AssignArea<CDateCrol>,

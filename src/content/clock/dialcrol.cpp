@@ -333,10 +333,28 @@ void CDialCrol::ReleasePages()
     drawing_.Picture = Bitmap();
 }
 
+std::int64_t CDialCrol::CardBytes(clockhost::Screen screen) const
+{
+    const std::int64_t b = BorderOn ? BorderWidth : 0;
+    const std::int64_t w = std::int64_t(Width) - 2 * b;
+    const std::int64_t h = std::int64_t(Height) - 2 * b;
+    const bool turned = screen.LedType == BarLed;
+    ClockBlockSize size(screen);
+    size.Record();
+    // The three hands: a strip of frames each, or records alone without room.
+    std::int64_t handBytes = 0;
+    if (w > 0 && h > 0)
+        handBytes = StripWidth(turned ? h : w) / 8 * (turned ? w : h) * PlaneCount(screen.Color);
+    size.Pieces(3, handBytes);
+    // A dial's table ends with an end record on horizontal screens only.
+    return size.Bytes(!turned);
+}
+
 void CDialCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     TakeInnerSize(inner.Width, inner.Height);
+    ReportClockSize(*this, CardBytes(clockhost::ScreenOf(*this)));
     if (!inner.Drawable()) {
         FaceBitmap = Bitmap();
         drawing_.Picture = Bitmap();

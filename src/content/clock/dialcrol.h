@@ -73,9 +73,12 @@ public:
     CDialCrol(const CDialCrol&) = default;
     CDialCrol& operator=(const CDialCrol&) = default;
 
-    // Draws the dial at the local time onto the canvas at its inner box and publishes
-    // what a preview draws. Sends no size label.
+    // Draws the dial at the local time onto the canvas at its inner box, reports its
+    // size (CardBytes) and publishes what a preview draws.
     void Draw() override;
+    // The bytes of the area's block in the card data file for a screen, as a compile
+    // makes it, counted without drawing anything.
+    std::int64_t CardBytes(clockhost::Screen screen) const;
     // What the record declares to hold, before anything is drawn.
     void Cost(CostParts& parts) const;
     void ReleasePages() override;

@@ -24,7 +24,7 @@ extern const AreaKind DialKind;
 const AreaKind DialKind = {
     .slot = KindDial,
     .word = "Dial,",
-    .flags = AreaKind::RebuildAfterBorders | AreaKind::AddClockFit | AreaKind::ResizeZones,
+    .flags = AreaKind::RebuildAfterBorders | AreaKind::AddClockFit | AreaKind::AddSizeNotice | AreaKind::ResizeZones,
     .create = &CreateArea<CDialCrol>,
     .clone = &CloneArea<CDialCrol>,
     .assign = &AssignArea<CDialCrol>,

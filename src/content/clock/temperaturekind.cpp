@@ -19,7 +19,7 @@ extern const AreaKind TemperatureKind;
 const AreaKind TemperatureKind = {
     .slot = KindTemperature,
     .word = "Temperature,",
-    .flags = AreaKind::AddClockFit | AreaKind::ResizeZones,
+    .flags = AreaKind::AddClockFit | AreaKind::AddSizeNotice | AreaKind::ResizeZones,
     .create = &CreateArea<CZqCrol>,
     .clone = &CloneArea<CZqCrol>,
     .assign = &AssignArea<CZqCrol>,

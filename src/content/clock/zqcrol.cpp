@@ -93,9 +93,20 @@ void CZqCrol::Measure(const LabelLine& line)
     SampleExtent = line.ValueWidth;
 }
 
+std::int64_t CZqCrol::CardBytes(const InnerBox& box, clockhost::Screen screen) const
+{
+    ClockBlockSize size(screen);
+    if (box.IsEmpty())
+        return size.Bytes();
+    size.Strips(StripKind::Temperature, DigitHeight, std::int64_t(DigitWindows(Format).size()));
+    size.Background(box.Width, box.Height);
+    return size.Bytes();
+}
+
 void CZqCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
+    ReportClockSize(*this, CardBytes(inner, clockhost::ScreenOf(*this)));
     LabelLine line;
     drawing_.Picture = Render(*this, inner, &line, std::move(drawing_.Picture));
     Measure(line);

@@ -52,9 +52,12 @@ public:
     CZqCrol(const CZqCrol&) = default;
     CZqCrol& operator=(const CZqCrol&) = default;
 
-    // Draws the label and the sample onto the canvas at the inner box and publishes
-    // what a preview draws. Sends no size label.
+    // Draws the label and the sample onto the canvas at the inner box, reports its
+    // size (CardBytes) and publishes what a preview draws.
     void Draw() override;
+    // The bytes of the area's block in the card data file for a box of its size, as
+    // a compile makes it, counted without drawing anything.
+    std::int64_t CardBytes(const InnerBox& box, clockhost::Screen screen) const;
     void ReleasePages() override { drawing_.Picture = Bitmap(); }
     // The drawing's memory, written ahead.
     std::function<void()> PrepareDrawing() override;

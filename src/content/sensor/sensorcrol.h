@@ -14,6 +14,11 @@ class Archive;
 // the tree and are saved again, but draw, play and compile nothing.
 class CSensorCrol : public CControlWindow {
 public:
+    // Bytes the card data file keeps for one, before its number: an empty clock block.
+    static constexpr std::int64_t BlockBytes = 64;
+
+    // Draws nothing: reports the size of its block in the card data file.
+    void Draw() override;
     void Serialize(Archive& ar) { CControlWindow::Serialize(ar); }
 
     QString Text;          // never changed, not saved
