@@ -42,7 +42,7 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case kWindowSized:
         // The surface follows the window: drawn again at the new size.
-        InvalidateCanvas();
+        RepaintKeepingFrame();
         break;
     case WM_KEYDOWN:
         OnKeyDown(wParam);

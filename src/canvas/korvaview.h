@@ -216,6 +216,8 @@ public:
     void InvalidateCanvas();
     void UpdateCanvas();
     void RepaintCanvasNow() { InvalidateCanvas(); UpdateCanvas(); }
+    // The same, the area framed before framed again.
+    void RepaintKeepingFrame();
     // The area the canvas shows with the selection frame; empty when none. A repaint
     // of the whole canvas draws no frame.
     QString FramedAreaKey;

@@ -119,6 +119,18 @@ void CKORVAView::PresentCanvas()
         Canvas->Invalidate();
 }
 
+void CKORVAView::RepaintKeepingFrame()
+{
+    // A repaint for the window's own sake (its size, its language) leaves the
+    // selection as the user made it: the area framed stays framed.
+    const QString framed = FramedAreaKey;
+    PaintBatch batch(*this);
+    InvalidateCanvas();
+    UpdateCanvas();
+    if (CControlWindow* area = FindArea(framed); area && area->ProgramKey == CurrentProgramKey)
+        Select(*area);
+}
+
 void CKORVAView::InvalidateCanvas()
 {
     repaintPending_ = true;

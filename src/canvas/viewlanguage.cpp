@@ -124,10 +124,8 @@ bool CKORVAView::OnCmdMsg(int commandId)
             // with it again, and every label that carries a text of the language
             // (an area's left-out mark) is made again, on the canvas too.
             SendSizeLabels();
-            InvalidateCanvas();
-            UpdateCanvas();
-            if (CControlWindow* area = FindArea(framed); area && area->ProgramKey == CurrentProgramKey)
-                Select(*area);
+            FramedAreaKey = framed;
+            RepaintKeepingFrame();
             // The project file names its language.
             if (LanguagePath != entry.path)
                 Modified = true;

@@ -171,7 +171,7 @@ TEST(CanvasWindow, TheTotalsCountNoAreaLeftOut)
     maker.view->RepaintCanvasNow();
     const QString path = maker.dir.filePath(QStringLiteral("two.ZQ"));
     ASSERT_TRUE(maker.view->SaveProjectTo(path));
-    const WindowBudgetScope budget(std::int64_t(512) * 256 * 4 * 3 / 2);
+    const test::ProjectBudgetScope budget(std::int64_t(512) * 256 * 4 * 3 / 2);
     ViewRig open(512, 256, false);
     ASSERT_TRUE(open.view->OpenProjectFrom(path));
     const CControlWindow& counted = *open.view->AreaSlot(KindStaticText).At(0);

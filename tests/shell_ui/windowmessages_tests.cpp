@@ -407,10 +407,11 @@ TEST_F(WindowMessages, ARefusedBorderShowsUntickedAtOnce)
         auto* border = pane->ControlAs<QCheckBox>(1154);
         ASSERT_NE(border, nullptr);
         ASSERT_FALSE(border->isChecked());
-        // Small enough that the border's pictures cost more than the room they take.
-        date->Width = 24;
-        date->Height = 16;
-        const MessageBudgetScope budget(c.atBudget ? view->CountAsOpened().Total : ProjectModel::ProjectBudgetBytes);
+        // Small enough that the border's pictures, at the width they will have, cost
+        // more than the room they take from the inside.
+        date->Width = 10;
+        date->Height = 8;
+        const test::ProjectBudgetScope budget(c.atBudget ? view->CountAsOpened().Total : ProjectModel::ProjectBudgetBytes);
         boxes.seen.clear();
         // On its box, where a user ticks it.
         QTest::mouseClick(border, Qt::LeftButton, Qt::NoModifier, QPoint(8, border->height() / 2));
@@ -508,7 +509,7 @@ TEST_F(WindowMessages, ACutListOfNamesEndsOnOneEllipsis)
         ChooseLanguage(QString::fromLatin1(language));
         const QString path = folder.dir.filePath(QStringLiteral("large%1.ZQ").arg(round++));
         ASSERT_TRUE(view->SaveProjectTo(path));
-        const MessageBudgetScope budget(1 << 20);
+        const test::ProjectBudgetScope budget(1 << 20);
         dialogs.shown.clear();
         ASSERT_TRUE(view->OpenProjectFrom(path));
         ASSERT_EQ(dialogs.shown.size(), 1u);
