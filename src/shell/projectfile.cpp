@@ -507,6 +507,12 @@ void ProjectModel::ReadRecords(Archive& ar, ProjectModel& staged, int fileVersio
                 // that names another would be left out of the next save.
                 if (area->ProgramKey != owner->Key)
                     ar.ThrowBadFormat();
+                // An area is found by its key (its pane's changes, a resize, a delete):
+                // a second area of one key would be edited through the first. Its key
+                // names its kind, so the kind's own areas are all it can meet.
+                for (const auto& earlier : staged.AreaSlot(kind).Array)
+                    if (earlier->Key == area->Key)
+                        ar.ThrowBadFormat();
                 if (auto* look = dynamic_cast<TextLook*>(area.get()))
                     textsCut += CapAreaText(look->Text);
                 staged.AreaSlot(kind).Array.push_back(std::move(area));

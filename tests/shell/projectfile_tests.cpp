@@ -428,6 +428,69 @@ TEST_F(ProjectFile, TwoProgramsOfOneKeyAreRefused)
     EXPECT_EQ(refusing.ProgramArray.Size(), 0);
 }
 
+// Two areas of one key: the pane, a resize and a delete find an area by its key, so
+// the second would be edited through the first. Such a file is refused as damaged,
+// as two programs of one key are; keys of different kinds never meet.
+TEST_F(ProjectFile, TwoAreasOfOneKeyAreRefused)
+{
+    struct KeysCase {
+        const char* what;
+        QStringList first, second; // the areas of LED,0 and of LED,1
+        bool opens;
+    };
+    const KeysCase cases[] = {
+        {"two keys in one program", {"Humidity,0", "Humidity,1"}, {}, true},
+        {"one key twice in one program", {"Humidity,0", "Humidity,0"}, {}, false},
+        {"one key in two programs", {"Humidity,0"}, {"Humidity,0"}, false},
+        {"one number in two kinds", {"Humidity,0", "Noise,0"}, {}, true},
+        {"the same number written two ways", {"Humidity,1", "Humidity,01"}, {}, true},
+    };
+    for (const KeysCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ofKind = [](const QStringList& keys, const char* word) {
+            QStringList of;
+            for (const QString& key : keys)
+                if (key.startsWith(QLatin1String(word)))
+                    of << key;
+            return of;
+        };
+        const qsizetype humidity = ofKind(c.first, "Humidity,").size() + ofKind(c.second, "Humidity,").size();
+        const qsizetype noise = ofKind(c.first, "Noise,").size() + ofKind(c.second, "Noise,").size();
+        const int programs = c.second.isEmpty() ? 1 : 2;
+        const std::vector<int> counters = {programs - 1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           int(humidity) - 1, int(noise) - 1, -1};
+        Bytes b = FreshHeader("config\\language\\English.inf", counters, counters);
+        for (int p = 0; p < programs; ++p) {
+            const QByteArray key = "LED," + QByteArray::number(p);
+            const QStringList& areas = p == 0 ? c.first : c.second;
+            ProgramRecord(b, key, p == 0 ? kProgram0Name : QByteArray("P"), areas);
+            b.repeat(-1, 9);
+            for (const char* word : {"Humidity,", "Noise,"}) {
+                const QStringList keys = ofKind(areas, word);
+                b.i32(int(keys.size()) - 1);
+                for (const QString& area : keys)
+                    BaseRecord(b, area.toLatin1(), key);
+            }
+            b.i32(-1);
+        }
+
+        CKORVAView target(&dialogs, &frame);
+        target.SetProgramFolder(dir.path());
+        target.OnAddProgram();
+        dialogs.shown.clear();
+        EXPECT_EQ(LoadProjectBytes(target, b.data()), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(target.AreaSlot(KindHumidity).Size(), humidity);
+        } else {
+            // The open project stays.
+            EXPECT_EQ(target.ProgramArray.Size(), 1);
+            EXPECT_EQ(target.AreaSlot(KindHumidity).Size(), 0);
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
+        }
+    }
+}
+
 // Where the header's blocks of 13 counters start: after the version text, the
 // language path, the 28 bytes of screen parameters and the 176 of the schedule.
 constexpr int kScreenAt = 1 + 15 + 1 + 27;
