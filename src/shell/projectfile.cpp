@@ -529,8 +529,7 @@ bool ProjectModel::CountersHold(ProjectModel& staged)
     for (int kind = 0; kind < KindCount; ++kind) {
         const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
         std::int32_t& running = staged.RunningNumber(kind);
-        if (staged.HighestIndex(kind) != size - 1 || running < size - 1 ||
-            running == std::numeric_limits<int>::max())
+        if (staged.HighestIndex(kind) != size - 1 || running < size - 1 || running > MaxKeyNumber)
             return false;
         std::int32_t& selected = staged.SelectedIndex(kind);
         if (selected < 0 || selected > std::max(size - 1, 0))
@@ -546,7 +545,7 @@ bool ProjectModel::CountersHold(ProjectModel& staged)
             const qlonglong n = QStringView(key).mid(word.size()).toLongLong(&number);
             if (!number || n <= running)
                 return true;
-            if (n >= std::numeric_limits<int>::max())
+            if (n > MaxKeyNumber)
                 return false;
             running = std::int32_t(n);
             return true;

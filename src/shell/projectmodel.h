@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -226,8 +227,14 @@ public:
     std::int32_t& HighestIndex(int kind);
     std::int32_t& RunningNumber(int kind);
     std::int32_t& SelectedIndex(int kind);
+    // The largest number a key takes: an open takes no counter that leaves no room for
+    // one more key, so the editor gives none past it.
+    static constexpr std::int32_t MaxKeyNumber = std::numeric_limits<std::int32_t>::max() - 1;
+    // Whether slot k has a key left for one more object; when not, the user is told.
+    bool CheckKeyLeft(int kind);
     // Counts one more object of slot k and gives its key ("Caption,3"); the slot's
-    // text of the name format takes HighestIndex.
+    // text of the name format takes HighestIndex. Without a key left (CheckKeyLeft)
+    // nothing is counted and the key is empty.
     QString NewKey(int kind);
     bool HasContent() const;
     CLEDView* CurrentProgram() const; // the program at SelectedIndex of slot 0, or null

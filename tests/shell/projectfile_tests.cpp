@@ -1,4 +1,5 @@
 #include <climits>
+#include <limits>
 
 #include <QBuffer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "support/damagingview.h"
 #include "support/scripteddialogs.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
 #include "projectio.h"
@@ -487,6 +489,103 @@ TEST_F(ProjectFile, TwoAreasOfOneKeyAreRefused)
             EXPECT_EQ(target.AreaSlot(KindHumidity).Size(), 0);
             ASSERT_EQ(dialogs.shown.size(), 1u);
             EXPECT_EQ(dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
+        }
+    }
+}
+
+// An open takes running numbers up to one below the int's largest, so that one more key
+// fits. The editor gives keys up to that number and no further: a key or counter that
+// reached it (from a file, its keys past its counters) refuses the next add with a
+// message, and what it saves opens again. Programs, areas and border items alike.
+TEST_F(ProjectFile, KeysStopAtTheLastNumberAnOpenTakes)
+{
+    constexpr std::int32_t last = std::numeric_limits<std::int32_t>::max() - 1;
+    struct KeyCase {
+        const char* what;
+        int kind;
+    };
+    const KeyCase cases[] = {{"programs", KindProgram}, {"static texts", KindStaticText}, {"border items", KindFrameManage}};
+    for (const KeyCase& c : cases) {
+        for (const std::int32_t start : {last - 1, last}) {
+            SCOPED_TRACE(testing::Message() << c.what << " from " << start);
+            CKORVAView source(&dialogs, &frame);
+            source.SetProgramFolder(dir.path());
+            source.LanguagePath = view.LanguagePath;
+            source.OnAddProgram();
+            CControlWindow* first = source.AddAreaOfKind(KindStaticText);
+            CControlWindow* second = source.AddAreaOfKind(KindStaticText);
+            ASSERT_TRUE(first && second);
+            if (c.kind == KindStaticText) {
+                // A key past the file's counter: the open takes the key's number.
+                const QString old = first->Key;
+                const QString key = QStringLiteral("StaticText,%1").arg(start);
+                CLEDView& program = *source.ProgramArray.At(0);
+                program.WindowKeys.replaceInStrings(old, key);
+                if (program.MainWindowKey == old)
+                    program.MainWindowKey = key;
+                if (source.SelectedAreaKey == old)
+                    source.SelectedAreaKey = key;
+                first->Key = key;
+            } else {
+                source.RunningNumber(c.kind) = start;
+            }
+            const QByteArray saved = StoreProjectBytes(source);
+
+            CKORVAView loaded(&dialogs, &frame);
+            loaded.SetProgramFolder(dir.path());
+            ASSERT_TRUE(LoadProjectBytes(loaded, saved));
+            ASSERT_EQ(loaded.RunningNumber(c.kind), start);
+            const auto keysOf = [&loaded](int kind) {
+                QStringList keys;
+                if (kind == KindProgram) {
+                    for (const auto& program : loaded.ProgramArray.Array)
+                        keys << program->Key;
+                } else {
+                    for (const auto& area : loaded.AreaSlot(kind).Array)
+                        keys << area->Key;
+                }
+                return keys;
+            };
+            const auto add = [&](int attempt) {
+                if (c.kind == KindProgram) {
+                    loaded.OnAddProgram();
+                } else if (c.kind == KindStaticText) {
+                    loaded.CurrentProgramKey = loaded.ProgramArray.At(0)->Key;
+                    loaded.AddAreaOfKind(KindStaticText);
+                } else {
+                    // A border for each of the two areas, one after the other.
+                    const CControlWindow& owner = *loaded.AreaSlot(KindStaticText).At(attempt);
+                    FRAMENOTICE notice;
+                    notice.Picture = QStringLiteral("a.bmp");
+                    notice.OwnerKey = owner.Key;
+                    notice.Level = 1;
+                    notice.OwnerName = owner.Name;
+                    notice.ProgramKey = owner.ProgramKey;
+                    loaded.OnFrameNotice(notice);
+                }
+            };
+            int made = 0;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const QStringList before = keysOf(c.kind);
+                dialogs.shown.clear();
+                add(attempt);
+                const QStringList after = keysOf(c.kind);
+                if (after.size() > before.size()) {
+                    ++made;
+                    EXPECT_EQ(after.back(), QLatin1String(KindWord(c.kind)) + QString::number(last));
+                } else {
+                    EXPECT_EQ(after, before);
+                    ASSERT_EQ(dialogs.shown.size(), 1u);
+                    EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(msg::NoKeyLeft));
+                }
+            }
+            EXPECT_EQ(made, start == last ? 0 : 1);
+            EXPECT_EQ(loaded.RunningNumber(c.kind), last);
+
+            CKORVAView again(&dialogs, &frame);
+            again.SetProgramFolder(dir.path());
+            EXPECT_TRUE(LoadProjectBytes(again, StoreProjectBytes(loaded)));
+            EXPECT_EQ(again.RunningNumber(c.kind), last);
         }
     }
 }
