@@ -180,7 +180,15 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
         throw;
     }
     if (!loaded) {
-        putBack();
+        // A project the open could not bring back is gone with its file: none is
+        // named, so no save writes the empty one over that file.
+        if (OpenLostProject()) {
+            ProjectPath.clear();
+            PlayFileText.clear();
+            ShowWindowTitle();
+        } else {
+            putBack();
+        }
         return false;
     }
     return true;
