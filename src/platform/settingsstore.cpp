@@ -292,9 +292,10 @@ bool SettingsStore::sync()
     if (!writing.lock())
         return false;
     QVariantMap values = ReadStoreFile(file_);
-    for (const auto& [key, value] : changes) {
-        if (value)
-            values.insert(key, *value);
+    for (const auto& change : changes) {
+        const QString& key = change.first;
+        if (change.second)
+            values.insert(key, *change.second);
         else
             values.removeIf([&](const auto& entry) { return IsUnderKey(entry.key(), key); });
     }
