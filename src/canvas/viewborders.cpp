@@ -69,6 +69,10 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
         return;
     }
 
+    if (!CheckKeyLeft(KindFrameManage)) {
+        InvalidateCanvas();
+        return;
+    }
     auto& slot = AreaSlot(KindFrameManage);
     const QString key = NewKey(KindFrameManage);
     program->WindowKeys.append(key);

@@ -1,6 +1,7 @@
 // The content-edit menu: the nine area commands and the delete command, and the
 // delete records that come back from the program tree.
 #include <algorithm>
+#include <cstdint>
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
@@ -8,6 +9,7 @@
 #include "content/border/framemanagecrol.h"
 #include "platform/commandids.h"
 #include "platform/dialogs.h"
+#include "platform/intmath.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
@@ -116,7 +118,7 @@ std::unique_ptr<CControlWindow> CKORVAView::NewAreaRecord(int kind, const AreaKi
     std::unique_ptr<CControlWindow> made = ops.create();
     CControlWindow& area = *made;
     const auto& slot = AreaSlot(kind);
-    area.Key = QLatin1String(KindWord(kind)) + QString::number(slot.RunningNumber + 1);
+    area.Key = QLatin1String(KindWord(kind)) + QString::number(qint64(slot.RunningNumber) + 1);
     area.ViewWindow = this;
     area.ProgramKey = CurrentProgramKey;
     area.Width = ops.addWidth;
@@ -188,6 +190,8 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
             dialogs_->MessageBox(UiTexts().Text(520), QStringLiteral("KORVA"), MB_OK);
         return nullptr;
     }
+    if (!CheckKeyLeft(kind))
+        return nullptr;
     // The new area's record is judged, and what it must hold made, before the
     // project takes it: refused or cancelled, nothing was added.
     CandidateEdit edit;
@@ -201,7 +205,7 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
         return nullptr;
     // The preparation may have waited: the program is found again.
     program = FindProgram(edit.Record->ProgramKey);
-    if (!program || program->WindowListFull())
+    if (!program || program->WindowListFull() || !CheckKeyLeft(kind))
         return nullptr;
 
     auto& slot = AreaSlot(kind);
@@ -278,7 +282,7 @@ void CKORVAView::DeleteProgram(QString key)
     // The program's areas go with it: no player may still read them.
     StopPreviewAndWait();
     PaintBatch batch(*this);
-    TotalDataSize -= program->DataSize;
+    TotalDataSize = SaturateToInt32(std::int64_t(TotalDataSize) - program->DataSize);
     // Border items keep their owners by pointer: none may name what goes.
     for (const auto& item : AreaSlot(KindFrameManage).Array) {
         auto& border = static_cast<CFrameManageCrol&>(*item);
@@ -331,14 +335,14 @@ void CKORVAView::DeleteArea(QString key, TREEITEM* record)
         return;
     PaintBatch batch(*this);
     CControlWindow* area = slot.At(index);
-    TotalDataSize -= area->DataSize;
+    TotalDataSize = SaturateToInt32(std::int64_t(TotalDataSize) - area->DataSize);
 
     // The area's own program, whichever program is current.
     CLEDView* owner = FindProgram(area->ProgramKey);
     if (!owner)
         owner = area->Program;
     if (owner)
-        owner->DataSize -= area->DataSize;
+        owner->DataSize = SaturateToInt32(std::int64_t(owner->DataSize) - area->DataSize);
 
     for (const auto& item : AreaSlot(KindFrameManage).Array) {
         auto& border = static_cast<CFrameManageCrol&>(*item);

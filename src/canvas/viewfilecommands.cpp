@@ -9,7 +9,9 @@
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
 #include "platform/settingsstore.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
+#include "texts/writefailure.h"
 
 namespace korva {
 
@@ -178,7 +180,15 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
         throw;
     }
     if (!loaded) {
-        putBack();
+        // A project the open could not bring back is gone with its file: none is
+        // named, so no save writes the empty one over that file.
+        if (OpenLostProject()) {
+            ProjectPath.clear();
+            PlayFileText.clear();
+            ShowWindowTitle();
+        } else {
+            putBack();
+        }
         return false;
     }
     return true;
@@ -200,9 +210,13 @@ bool CKORVAView::SaveProjectTo(const QString& path)
         if (!file.Commit())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const ArchiveException& e) {
+        const int err = file.ErrorCode();
         file.Cancel();
         Modified = wasModified;
-        ShowError(e.message());
+        // Where the system said why (no room, a name too long ...), the reason is told
+        // in the language shown.
+        ShowError(err != 0 ? UiTexts().Format(msg::FileNotSaved, {QDir::toNativeSeparators(path), WriteFailureReason(err)})
+                           : e.message());
         return false;
     }
     if (dialogs_)

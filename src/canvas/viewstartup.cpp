@@ -40,6 +40,8 @@ void CKORVAView::OnAddProgram()
             dialogs_->MessageBox(UiTexts().Text(519), QStringLiteral("KORVA"), MB_OK);
         return;
     }
+    if (!CheckKeyLeft(KindProgram))
+        return;
     PaintBatch batch(*this);
     const QString key = NewKey(KindProgram);
     auto program = std::make_unique<CLEDView>(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -33,13 +34,10 @@ public:
         // A question cannot wait for its answer.
         if (buttons != MB_OK)
             return shown_ ? shown_->DetailedMessageBox(text, detail, caption, buttons, icon) : IDCANCEL;
-        if (!texts_.contains(text)) {
-            texts_ << text;
-            if (!detail.isEmpty())
-                details_ << detail;
-        }
-        if (icon == MB_ICONERROR || icon_ == MB_ICONNONE)
-            icon_ = icon;
+        for (const Held& held : held_)
+            if (held.text == text)
+                return IDOK;
+        held_.push_back({text, detail, icon});
         return IDOK;
     }
     std::optional<QString> OpenFile(const FileRequest& request) override
@@ -51,30 +49,46 @@ public:
         return shown_ ? shown_->SaveFile(request) : std::nullopt;
     }
 
-    // Forgets what was held so far (it told of work that is not taken).
-    void Drop()
+    // How many messages are held, and those held since that count let go (they told of
+    // work that is not taken).
+    std::size_t Count() const { return held_.size(); }
+    void DropFrom(std::size_t count)
     {
-        texts_.clear();
-        details_.clear();
-        icon_ = MB_ICONNONE;
+        if (count < held_.size())
+            held_.resize(count);
     }
-    // Puts the user's dialogs back and shows what was held.
-    void Release(bool show)
+    void Drop() { DropFrom(0); }
+    // Puts the user's dialogs back and shows what is held.
+    void Release(bool show = true)
     {
         if (slot_ == this)
             slot_ = shown_;
-        if (show && shown_ && !texts_.isEmpty())
-            shown_->DetailedMessageBox(texts_.join(QStringLiteral("\n\n")), details_.join(QStringLiteral("\n\n")),
-                                       QStringLiteral("KORVA"), MB_OK, icon_);
-        Drop();
+        if (show && shown_ && !held_.empty()) {
+            QStringList texts;
+            QStringList details;
+            int icon = MB_ICONNONE;
+            for (const Held& held : held_) {
+                texts << held.text;
+                if (!held.detail.isEmpty())
+                    details << held.detail;
+                if (held.icon == MB_ICONERROR || icon == MB_ICONNONE)
+                    icon = held.icon;
+            }
+            shown_->DetailedMessageBox(texts.join(QStringLiteral("\n\n")), details.join(QStringLiteral("\n\n")),
+                                       QStringLiteral("KORVA"), MB_OK, icon);
+        }
+        held_.clear();
     }
 
 private:
+    struct Held {
+        QString text;
+        QString detail;
+        int icon;
+    };
     Dialogs*& slot_;
     Dialogs* shown_;
-    QStringList texts_;
-    QStringList details_;
-    int icon_ = MB_ICONNONE;
+    std::vector<Held> held_;
 };
 
 } // namespace korva

@@ -197,6 +197,7 @@ ReplacementFile::~ReplacementFile()
 
 bool ReplacementFile::Fail(int err)
 {
+    errorCode_ = err;
     error_ = QString::fromLocal8Bit(std::strerror(err));
     return false;
 }
@@ -205,6 +206,7 @@ bool ReplacementFile::Create(const QString& target, TempFile form, mode_t mode)
 {
     Abandon();
     error_.clear();
+    errorCode_ = 0;
     const QFileInfo targetInfo(target);
     targetName_ = QFile::encodeName(targetInfo.fileName());
     dir_ = ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -40,6 +40,8 @@ public:
     // Drops the new file; the target stays as it was.
     void Abandon();
     QString Error() const { return error_; }
+    // The errno of the failure Error() tells; 0 when none.
+    int ErrorCode() const { return errorCode_; }
 
 private:
     bool Fail(int err);
@@ -50,6 +52,7 @@ private:
     QByteArray prefix_;
     QByteArray name_; // empty while the file has no name
     QString error_;
+    int errorCode_ = 0;
 };
 
 } // namespace korva

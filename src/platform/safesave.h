@@ -3,12 +3,29 @@
 #include <initializer_list>
 
 #include <QByteArrayView>
-#include <QFile>
+#include <QIODevice>
 #include <QString>
 
 #include "platform/replacementfile.h"
 
 namespace korva {
+
+// The new file of a save as a device. Every write goes straight to the file, unbuffered
+// (its writers buffer), so a write that fails fails at once and keeps its errno.
+class SaveDevice : public QIODevice {
+public:
+    bool Open(int fd);
+    // The errno of the first write that failed; 0 when none.
+    int ErrorCode() const { return errorCode_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    int fd_ = -1;
+    int errorCode_ = 0;
+};
 
 // The one way a file is saved: written to a new file beside the target (a
 // ReplacementFile), which takes the target's name only once it is whole and on the
@@ -36,14 +53,20 @@ public:
     // Drops what was written; the target stays as it was.
     void Cancel();
     QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
+    // The errno of why the save failed (the target's name too long, no room, no
+    // right ...); 0 when it did not fail, or not for a reason the system gave.
+    int ErrorCode() const { return errorCode_ != 0 ? errorCode_ : file_.ErrorCode(); }
 
 private:
+    bool Refuse(int err);
+
     QString path_;
     Link link_;
     ReplacementFile replacement_;
-    QFile file_; // writes into the replacement's descriptor
+    SaveDevice file_; // writes into the replacement's descriptor
     bool failed_ = false;
     QString error_;
+    int errorCode_ = 0;
 };
 
 // Saves bytes given in parts as one file through SafeSave.

@@ -154,8 +154,12 @@ bool TryMakeStagingFolder(int parentFd, const QString& parent, const QString& pr
         dropLock();
         return !gone;
     }
+    if (StagingFolderOpenWatch)
+        StagingFolderOpenWatch(path);
+    // A clean-up that claimed the folder made the lock's name first (EEXIST), or has
+    // removed the folder already (ENOENT): another folder is made either way.
     if (lock >= 0 && !LinkUnnamedLock(lock, dir, kStagingLockName)) {
-        const bool claimed = errno == EEXIST;
+        const bool claimed = errno == EEXIST || errno == ENOENT;
         dropLock();
         if (claimed) {
             ::close(dir);
@@ -166,7 +170,7 @@ bool TryMakeStagingFolder(int parentFd, const QString& parent, const QString& pr
         // No unnamed file here: the lock file is made in the folder and locked at once.
         lock = ::openat(dir, kStagingLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lock < 0) {
-            const bool claimed = errno == EEXIST;
+            const bool claimed = errno == EEXIST || errno == ENOENT;
             ::close(dir);
             if (!claimed)
                 ::rmdir(name.constData());

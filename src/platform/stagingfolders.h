@@ -32,6 +32,8 @@ StagingFolder MakeStagingFolder(const QString& parent, const QString& prefix, qi
 // Told with the folder's path once it is made, before its lock is in it (tests run a
 // clean-up there).
 inline std::function<void(const QString&)> StagingFolderMadeWatch;
+// Told with the folder's path once it is open, just before its lock is linked in.
+inline std::function<void(const QString&)> StagingFolderOpenWatch;
 
 // Empties the folder open at `dir` through descriptors only: a link is removed, never
 // followed. False when something stayed.

@@ -1,10 +1,13 @@
 // The project file (*.ZQ): the project's header, then each program with its areas
 // kind by kind. Loading reads the whole file into a staging project first, so a
 // refused, short or damaged file leaves the open project as it was.
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -241,76 +244,118 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
         ~OpeningScope() { opening = was; }
     } opening{opening_};
     HeldMessages messages(dialogs_);
+    openLostProject_ = false;
     // The open project, set aside while the file is read and rebuilt, and given back
     // when the open does not end well.
     auto heldProject = std::make_unique<ProjectModel>();
     ProjectModel& held = *heldProject;
     bool setAside = false;
-    OpenOutcome outcome = GuardedOpenSteps(ar, [&] {
-        LoadContext context;
-        struct ContextScope {
-            Archive& ar;
-            ~ContextScope() { ar.SetContext(nullptr); }
-        } contextScope{ar};
-        ar.SetContext(&context);
-        OpenProgressScope progress(openProgress_, ar);
-        return OpenInto(ar, progress, held, setAside);
-    });
+    // What a step threw, and how much had been told when the file's language was
+    // shown: the failure is told once the project before is back, in its language.
+    std::exception_ptr failure;
+    std::optional<std::size_t> toldBeforeLanguage;
+    OpenOutcome outcome = GuardedOpenSteps(
+        [&] {
+            LoadContext context;
+            struct ContextScope {
+                Archive& ar;
+                ~ContextScope() { ar.SetContext(nullptr); }
+            } contextScope{ar};
+            ar.SetContext(&context);
+            OpenProgressScope progress(openProgress_, ar);
+            return OpenInto(ar, progress, held, setAside, [&] { toldBeforeLanguage = messages.Count(); });
+        },
+        failure);
     // A reset that threw before it moved the project left it where it was.
     if (std::exchange(setAside_, nullptr) == &held)
         setAside = false;
     // Outside the open's window.
     if (outcome == OpenOutcome::Opened && opened)
-        outcome = GuardedOpenSteps(ar, [&] {
-            if (OpenStageWatch)
-                OpenStageWatch(OpenStage::Opened);
-            opened();
-            return OpenOutcome::Opened;
-        });
-    // The old project comes back from its records.
-    if (outcome != OpenOutcome::Opened && setAside)
-        RestoreHeld(held);
+        outcome = GuardedOpenSteps(
+            [&] {
+                if (OpenStageWatch)
+                    OpenStageWatch(OpenStage::Opened);
+                opened();
+                return OpenOutcome::Opened;
+            },
+            failure);
+    if (outcome != OpenOutcome::Opened) {
+        // The old project comes back from its records; should that throw, none stays
+        // rather than half of one.
+        bool lost = false;
+        if (setAside) {
+            const QString shownLanguage = held.LanguagePath;
+            try {
+                RestoreHeld(held);
+            } catch (...) {
+                lost = true;
+                DropHalfRestored(shownLanguage);
+            }
+        }
+        // What was told in the file's language spoke of a project that did not open,
+        // in words no longer shown; a cancel tells nothing of the open.
+        if (outcome == OpenOutcome::Cancelled)
+            messages.DropFrom(0);
+        else if (toldBeforeLanguage)
+            messages.DropFrom(*toldBeforeLanguage);
+        if (failure)
+            TellOpenFailure(ar, failure);
+        if (lost) {
+            openLostProject_ = true;
+            try {
+                ShowError(UiTexts().Text(msg::HeldProjectLost));
+            } catch (...) {
+            }
+        }
+    }
     // The project let go (the old one, or the one that failed) is given back to the
     // system before anything else is asked of it.
     heldProject.reset();
     ReturnFreedMemory();
-    messages.Release(outcome != OpenOutcome::Cancelled);
+    messages.Release();
     return outcome == OpenOutcome::Opened;
 }
 
-ProjectModel::OpenOutcome ProjectModel::GuardedOpenSteps(const Archive& ar, const std::function<OpenOutcome()>& steps)
+ProjectModel::OpenOutcome ProjectModel::GuardedOpenSteps(const std::function<OpenOutcome()>& steps,
+                                                         std::exception_ptr& failure)
 {
     // Whatever a step throws (a damaged record, a cancel, no memory, a thread that
     // could not be made) ends the open; the open project comes back.
-    const auto tell = [this](const QString& text) {
-        try {
-            ShowError(text);
-        } catch (...) {
-            // Out of memory for the words: the open still ends.
-        }
-    };
+    try {
+        return steps();
+    } catch (const OpenCancelled&) {
+        return OpenOutcome::Cancelled;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    return OpenOutcome::Failed;
+}
+
+void ProjectModel::TellOpenFailure(const Archive& ar, const std::exception_ptr& failure)
+{
     const auto escaped = [](const char* reason) {
         const QString why = reason ? QString::fromUtf8(reason).trimmed() : QString();
         return why.isEmpty() ? UiTexts().Text(msg::ErrorEscapedNoReason) : UiTexts().Format(msg::ErrorEscaped, {why});
     };
     try {
-        return steps();
-    } catch (const ArchiveException& e) {
-        tell(e.message());
-    } catch (const std::bad_alloc&) {
-        tell(ProjectTooLargeMessage(ar.FileName()));
-    } catch (const OpenCancelled&) {
-        return OpenOutcome::Cancelled;
-    } catch (const std::exception& e) {
-        tell(escaped(e.what()));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ArchiveException& e) {
+            ShowError(e.message());
+        } catch (const std::bad_alloc&) {
+            ShowError(ProjectTooLargeMessage(ar.FileName()));
+        } catch (const std::exception& e) {
+            ShowError(escaped(e.what()));
+        } catch (...) {
+            ShowError(escaped(nullptr));
+        }
     } catch (...) {
-        tell(escaped(nullptr));
+        // Out of memory for the words: the open still ends.
     }
-    return OpenOutcome::Failed;
 }
 
 ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held,
-                                                 bool& setAside)
+                                                 bool& setAside, const std::function<void()>& languageShown)
 {
     const auto stage = [](OpenStage step) {
         if (OpenStageWatch)
@@ -367,6 +412,7 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     ProjectVersion = version;
     stage(OpenStage::Language);
     if (fileVersion >= 260) {
+        languageShown();
         LanguagePath = staged.LanguagePath;
         ApplyProjectLanguage();
     }
@@ -481,6 +527,12 @@ void ProjectModel::ReadRecords(Archive& ar, ProjectModel& staged, int fileVersio
                 // that names another would be left out of the next save.
                 if (area->ProgramKey != owner->Key)
                     ar.ThrowBadFormat();
+                // An area is found by its key (its pane's changes, a resize, a delete):
+                // a second area of one key would be edited through the first. Its key
+                // names its kind, so the kind's own areas are all it can meet.
+                for (const auto& earlier : staged.AreaSlot(kind).Array)
+                    if (earlier->Key == area->Key)
+                        ar.ThrowBadFormat();
                 if (auto* look = dynamic_cast<TextLook*>(area.get()))
                     textsCut += CapAreaText(look->Text);
                 staged.AreaSlot(kind).Array.push_back(std::move(area));
@@ -497,8 +549,7 @@ bool ProjectModel::CountersHold(ProjectModel& staged)
     for (int kind = 0; kind < KindCount; ++kind) {
         const int size = kind == KindProgram ? staged.ProgramArray.Size() : staged.AreaSlot(kind).Size();
         std::int32_t& running = staged.RunningNumber(kind);
-        if (staged.HighestIndex(kind) != size - 1 || running < size - 1 ||
-            running == std::numeric_limits<int>::max())
+        if (staged.HighestIndex(kind) != size - 1 || running < size - 1 || running > MaxKeyNumber)
             return false;
         std::int32_t& selected = staged.SelectedIndex(kind);
         if (selected < 0 || selected > std::max(size - 1, 0))
@@ -514,7 +565,7 @@ bool ProjectModel::CountersHold(ProjectModel& staged)
             const qlonglong n = QStringView(key).mid(word.size()).toLongLong(&number);
             if (!number || n <= running)
                 return true;
-            if (n >= std::numeric_limits<int>::max())
+            if (n > MaxKeyNumber)
                 return false;
             running = std::int32_t(n);
             return true;
@@ -551,6 +602,8 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
     State() = std::move(held.State());
     for (const auto& program : ProgramArray.Array)
         program->BuildFrameBitmaps();
+    if (RestoreWatch)
+        RestoreWatch();
     // What the areas' drawings need comes back while the windows answer, as at an
     // open; a cancel leaves the rest to their first drawing.
     try {
@@ -573,6 +626,25 @@ void ProjectModel::RestoreHeld(ProjectModel& held)
     if (LanguagePath != newLanguage)
         RestoreShownLanguage(LanguagePath);
     ShowProjectTree();
+}
+
+void ProjectModel::DropHalfRestored(const QString& shownLanguage)
+{
+    try {
+        ResetProject();
+    } catch (...) {
+        // Freed here at least: no program or area of the project stays.
+        ProgramArray.Clear();
+        for (auto& slot : AreaSlots)
+            slot.Clear();
+    }
+    ProjectPath.clear();
+    PlayFileText.clear();
+    LanguagePath = shownLanguage;
+    try {
+        RestoreShownLanguage(shownLanguage);
+    } catch (...) {
+    }
 }
 
 ProjectModel::OpenCount ProjectModel::CountAsOpened(const CostChange& change) const

@@ -59,8 +59,19 @@ std::int32_t& ProjectModel::SelectedIndex(int kind)
     return kind == KindProgram ? ProgramArray.SelectedIndex : AreaSlot(kind).SelectedIndex;
 }
 
+bool ProjectModel::CheckKeyLeft(int kind)
+{
+    if (RunningNumber(kind) < MaxKeyNumber)
+        return true;
+    if (dialogs_)
+        dialogs_->MessageBox(UiTexts().Text(msg::NoKeyLeft), QStringLiteral("KORVA"), MB_OK);
+    return false;
+}
+
 QString ProjectModel::NewKey(int kind)
 {
+    if (RunningNumber(kind) >= MaxKeyNumber)
+        return QString();
     ++HighestIndex(kind);
     ++RunningNumber(kind);
     return QLatin1String(KindWord(kind)) + QString::number(RunningNumber(kind));

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <exception>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -133,12 +135,19 @@ public:
     // Reads a project; the open project is replaced only when the whole file reads.
     // Returns false (after telling the user) when the file is refused or damaged, or
     // when any step (`opened` the last, run once the project stands and its window has
-    // gone) throws anything: the open project then comes back.
+    // gone) throws anything: the open project then comes back, and what failed is told
+    // in its language. Should even that throw, the project is left empty, with no file
+    // (OpenLostProject), never half of one.
     bool LoadProject(Archive& ar, const std::function<void()>& opened = {});
+    // Whether the last open could not bring back the project open before it.
+    bool OpenLostProject() const { return openLostProject_; }
     // The steps of an open, in order.
     enum class OpenStage { Version, SetAside, Records, Language, Take, Rebuild, Tree, Notes, Opened };
     // Told as an open enters each step (tests make a step fail there).
     static inline std::function<void(OpenStage)> OpenStageWatch;
+    // Told once the project set aside by an open that failed is back in place, before
+    // its areas are made again (tests make the restore fail there).
+    static inline std::function<void()> RestoreWatch;
     // Bytes the project may hold for what its areas declare, while it is edited and
     // when it is opened alike (tests set a smaller figure).
     static inline std::int64_t ProjectBudgetBytes = CostBudget::ProjectBytes;
@@ -228,8 +237,14 @@ public:
     std::int32_t& HighestIndex(int kind);
     std::int32_t& RunningNumber(int kind);
     std::int32_t& SelectedIndex(int kind);
+    // The largest number a key takes: an open takes no counter that leaves no room for
+    // one more key, so the editor gives none past it.
+    static constexpr std::int32_t MaxKeyNumber = std::numeric_limits<std::int32_t>::max() - 1;
+    // Whether slot k has a key left for one more object; when not, the user is told.
+    bool CheckKeyLeft(int kind);
     // Counts one more object of slot k and gives its key ("Caption,3"); the slot's
-    // text of the name format takes HighestIndex.
+    // text of the name format takes HighestIndex. Without a key left (CheckKeyLeft)
+    // nothing is counted and the key is empty.
     QString NewKey(int kind);
     bool HasContent() const;
     CLEDView* CurrentProgram() const; // the program at SelectedIndex of slot 0, or null
@@ -307,13 +322,20 @@ private:
     // The steps of an open: what the file holds read into `staged`, the project set
     // aside into `held` first; how it ended.
     enum class OpenOutcome { Opened, Failed, Cancelled };
-    OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside);
-    // Runs steps of an open; how the open ended when a step threw.
-    OpenOutcome GuardedOpenSteps(const Archive& ar, const std::function<OpenOutcome()>& steps);
+    // `languageShown` is called just before the file's language is shown.
+    OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside,
+                         const std::function<void()>& languageShown);
+    // Runs steps of an open; how the open ended when a step threw, and what it threw
+    // (told once the project before is back, in its language).
+    OpenOutcome GuardedOpenSteps(const std::function<OpenOutcome()>& steps, std::exception_ptr& failure);
+    void TellOpenFailure(const Archive& ar, const std::exception_ptr& failure);
     void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
     void TakeStaged(ProjectModel& staged, const QString& openedPath, const QString& playFile);
     static bool CountersHold(ProjectModel& staged);
     void RestoreHeld(ProjectModel& held);
+    // After a restore that threw: no project rather than half of one, with no file, in
+    // the language `shownLanguage` names.
+    void DropHalfRestored(const QString& shownLanguage);
     // What the area's first drawing needs (PrepareDrawing), made on another thread
     // while the windows answer. Throws OpenCancelled.
     void PrepareAreaDrawing(CControlWindow& area);
@@ -334,6 +356,7 @@ private:
     ProjectModel* setAside_ = nullptr;
     bool drawingHeld_ = false;
     bool opening_ = false;
+    bool openLostProject_ = false;
 };
 
 } // namespace korva

@@ -61,5 +61,19 @@ constexpr int AreaLeftOutMark = 1360;         // area
 constexpr int AnimationNotShownInTime = 1361; // area
 constexpr int PreviewLeftOut = 1362;          // names
 constexpr int AnimationsNotRead = 1363;       // file, count, names
+// Keys that have run out, why a file was not saved (the reason of FileNotSaved), and
+// a project an open could not give back.
+constexpr int NoKeyLeft = 1380;
+constexpr int WriteNoRoom = 1381;             // ENOSPC
+constexpr int WriteQuota = 1382;              // EDQUOT
+constexpr int WriteNameTooLong = 1383;        // ENAMETOOLONG
+constexpr int WriteNoPermission = 1384;       // EACCES, EPERM
+constexpr int WriteReadOnly = 1385;           // EROFS
+constexpr int WriteNoFolder = 1386;           // ENOENT, ENOTDIR
+constexpr int WriteIsFolder = 1387;           // EISDIR
+constexpr int WriteTooLarge = 1388;           // EFBIG
+constexpr int WriteDeviceError = 1389;        // EIO
+constexpr int WriteFailedBecause = 1390;      // the system's words
+constexpr int HeldProjectLost = 1391;
 
 } // namespace korva::msg

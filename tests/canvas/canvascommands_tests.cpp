@@ -1,5 +1,8 @@
 // Add and delete commands: limits and their messages, placement at the caret,
 // keys and names, main windows, and the delete records from the tree.
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "canvas/canvasedit.h"
@@ -365,6 +368,46 @@ TEST(CanvasCommands, DeletingAProgramTakesItsAreasAndBorderItems)
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.back().item.Level, QStringLiteral("one"));
     EXPECT_EQ(labels.back().item.Text, UiTexts().Text(406) + QStringLiteral("(3.91K)"));
+}
+
+// Sizes come from the file as they were stored: what a delete takes off them stops
+// at the int's ends, as the sizes an edit changes do.
+TEST(CanvasCommands, ADeleteTakesSizesOffWithoutWrappingThem)
+{
+    constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+    struct SizeCase {
+        const char* what;
+        bool program; // delete the program, or its area
+        std::int32_t total, programSize, areaSize;
+        std::int32_t totalAfter, programAfter;
+    };
+    const SizeCase cases[] = {
+        {"an area past the lowest", false, lo + 5, lo + 7, 10, lo, lo},
+        {"an area below zero past the highest", false, hi - 5, hi - 7, -10, hi, hi},
+        {"a program past the lowest", true, lo + 5, 10, 0, lo, 0},
+        {"a program below zero past the highest", true, hi - 5, -10, 0, hi, 0},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig;
+        TestArea* area = rig.Add();
+        rig.view->OnAddProgram();
+        rig.view->TotalDataSize = c.total;
+        rig.Program(0).DataSize = c.programSize;
+        area->DataSize = c.areaSize;
+        TREEITEM record;
+        record.Level = c.program ? QStringLiteral("DELtwo") : QStringLiteral("DELthree");
+        record.Key = c.program ? rig.Program(0).Key : area->Key;
+        sendMessage(rig.view.get(), UM_SELECTITEM, 0, toLParam(&record));
+        EXPECT_EQ(rig.view->TotalDataSize, c.totalAfter);
+        if (!c.program) {
+            EXPECT_EQ(rig.view->AreaSlot(KindStaticText).Size(), 0);
+            EXPECT_EQ(rig.Program(0).DataSize, c.programAfter);
+        } else {
+            EXPECT_EQ(rig.view->ProgramArray.Size(), 1);
+        }
+    }
 }
 
 TEST(CanvasCommands, TheTreeKeepsTheLastProgram)

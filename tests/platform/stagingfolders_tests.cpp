@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -129,9 +131,10 @@ TEST(StagingFolders, OnlyThoseOfRunsThatAreGoneAreRemoved)
 }
 
 // A start in another pid namespace (its pid looks gone here) caught between making its
-// staging folder and locking it, while a start here cleans up: the clean-up either
-// removes that folder whole or claims it and leaves it for a later clean-up; the start
-// ends with a folder of its own, locked, that no clean-up takes.
+// staging folder and locking it, while a start here cleans up: before it has opened
+// the folder or once it has, just before its lock goes in. The clean-up either removes
+// that folder whole or claims it and leaves it for a later clean-up; the start ends
+// with a folder of its own, locked, that no clean-up takes.
 TEST(StagingFolders, AStartCaughtBeforeItsLockEndsWithALockedFolderOfItsOwn)
 {
     const qint64 ended = EndedProcessId();
@@ -149,33 +152,46 @@ TEST(StagingFolders, AStartCaughtBeforeItsLockEndsWithALockedFolderOfItsOwn)
              ASSERT_TRUE(MakeStagingFile(made + QStringLiteral("/.korva-lock"), QByteArray()));
          }},
     };
-    for (const Meanwhile& m : meanwhile) {
-        SCOPED_TRACE(m.what);
-        QTemporaryDir tmp;
-        QStringList caught;
-        StagingFolderMadeWatch = [&](const QString& made) {
-            if (caught.isEmpty())
-                m.run(tmp.path(), made);
-            caught << QFileInfo(made).fileName();
-        };
-        const StagingFolder made = MakeStagingFolder(tmp.path(), prefix, ended);
-        StagingFolderMadeWatch = {};
-        ASSERT_FALSE(made.path.isEmpty());
-        ASSERT_GE(made.lockFd, 0);
-        EXPECT_EQ(caught.size(), 2);
-        EXPECT_EQ(QFileInfo(made.path).fileName(), caught.value(1));
-        // Its lock file is the one it holds.
-        const QByteArray lock = QFile::encodeName(made.path + QStringLiteral("/.korva-lock"));
-        struct stat named {}, held {};
-        ASSERT_EQ(::lstat(lock.constData(), &named), 0);
-        ASSERT_EQ(::fstat(made.lockFd, &held), 0);
-        EXPECT_EQ(named.st_ino, held.st_ino);
+    enum class Moment { Made, Open };
+    for (const Moment moment : {Moment::Made, Moment::Open}) {
+        for (const Meanwhile& m : meanwhile) {
+            SCOPED_TRACE(std::string(m.what) + (moment == Moment::Made ? ", just made" : ", open"));
+            QTemporaryDir tmp;
+            QStringList caught;
+            bool ran = false;
+            const auto runOnce = [&](const QString& made) {
+                if (!std::exchange(ran, true))
+                    m.run(tmp.path(), made);
+            };
+            StagingFolderMadeWatch = [&](const QString& made) {
+                caught << QFileInfo(made).fileName();
+                if (moment == Moment::Made)
+                    runOnce(made);
+            };
+            StagingFolderOpenWatch = [&](const QString& made) {
+                if (moment == Moment::Open)
+                    runOnce(made);
+            };
+            const StagingFolder made = MakeStagingFolder(tmp.path(), prefix, ended);
+            StagingFolderMadeWatch = {};
+            StagingFolderOpenWatch = {};
+            ASSERT_FALSE(made.path.isEmpty());
+            ASSERT_GE(made.lockFd, 0);
+            EXPECT_EQ(caught.size(), 2);
+            EXPECT_EQ(QFileInfo(made.path).fileName(), caught.value(1));
+            // Its lock file is the one it holds.
+            const QByteArray lock = QFile::encodeName(made.path + QStringLiteral("/.korva-lock"));
+            struct stat named {}, held {};
+            ASSERT_EQ(::lstat(lock.constData(), &named), 0);
+            ASSERT_EQ(::fstat(made.lockFd, &held), 0);
+            EXPECT_EQ(named.st_ino, held.st_ino);
 
-        // The next clean-up takes what was claimed and leaves the start's folder.
-        RemoveStaleStagingFolders(tmp.path(), prefix);
-        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                  QStringList{QFileInfo(made.path).fileName()});
-        ::close(made.lockFd);
+            // The next clean-up takes what was claimed and leaves the start's folder.
+            RemoveStaleStagingFolders(tmp.path(), prefix);
+            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList{QFileInfo(made.path).fileName()});
+            ::close(made.lockFd);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "support/scripteddialogs.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
 #include "recordingframe.h"
@@ -199,6 +201,56 @@ TEST_F(FileCommands, FailedSaveKeepsTheOldFile)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_NE(dialogs.shown[0].text, UiTexts().Text(534));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("kept.ZQ*")}, QDir::Files).size() == 1);
+}
+
+// A save that fails says why, in the language shown (here the built-in Chinese), not
+// the framework's English "An error occurred while writing to ...": the name too long
+// for its folder, a folder that is not there, a folder in the file's place, a file
+// larger than may be written there. The old file, where there is one, stays.
+TEST_F(FileCommands, AFailedSaveSaysWhyInTheLanguageShown)
+{
+    struct SaveCase {
+        const char* what;
+        QString path;
+        int reason; // the slot of the reason
+        rlim_t sizeLimit;
+    };
+    const QString folder = dir.path();
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("taken.ZQ")));
+    const SaveCase cases[] = {
+        {"a name too long", folder + QLatin1Char('/') + QString(300, QLatin1Char('a')) + QStringLiteral(".ZQ"),
+         msg::WriteNameTooLong, RLIM_INFINITY},
+        {"no folder", folder + QStringLiteral("/gone/x.ZQ"), msg::WriteNoFolder, RLIM_INFINITY},
+        {"a folder of the name", folder + QStringLiteral("/taken.ZQ"), msg::WriteIsFolder, RLIM_INFINITY},
+        {"past the size a file may have", folder + QStringLiteral("/limited.ZQ"), msg::WriteTooLarge, 200},
+    };
+    for (int i = 0; i < 6; ++i)
+        view.OnAddProgram();
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.Modified = true;
+        dialogs.shown.clear();
+        bool saved = true;
+        {
+            auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit before{};
+            getrlimit(RLIMIT_FSIZE, &before);
+            rlimit limit = before;
+            limit.rlim_cur = std::min(c.sizeLimit, before.rlim_max);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            saved = view.SaveProjectTo(c.path);
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, previous);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(view.Modified);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text,
+                  UiTexts().Format(msg::FileNotSaved, {QDir::toNativeSeparators(c.path), UiTexts().Text(c.reason)}));
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("无法保存")));
+    }
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/taken.ZQ")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/limited.ZQ")));
 }
 
 TEST_F(FileCommands, OpenCancelledAtTheSaveQuestionOpensNothing)

@@ -207,7 +207,7 @@ TEST_F(BorderItems, ProjectRoundTripLinksItemsAndBuildsBorders)
 }
 
 // The owner is found by the kind word of its key among what was read before the
-// item; a later equal key wins; other words link nothing.
+// item; other words link nothing. (Two areas of one key are refused by the open.)
 TEST_F(BorderItems, LinkingFollowsTheKindWordOfTheOwnerKey)
 {
     enum Want { None, ProgramThree, FirstArea, SecondArea };
@@ -216,7 +216,7 @@ TEST_F(BorderItems, LinkingFollowsTheKindWordOfTheOwnerKey)
         Want want;
     } cases[] = {
         {"LED,3", ProgramThree},
-        {"Humidity,7", SecondArea},  // two areas carry this key: the later one
+        {"Humidity,7", SecondArea},
         {"Noise,1", FirstArea},
         {"Humidity,9", None},        // names nothing
         {"Humidity,8", None},        // lives in a later program than the item
@@ -235,7 +235,7 @@ TEST_F(BorderItems, LinkingFollowsTheKindWordOfTheOwnerKey)
             AddProgram(v);
         CLEDView& three = *v.ProgramArray.At(3);
         Add<CNoiseCrol>(v, KindNoise, three, QStringLiteral("Noise,1"));
-        Add<CHumidityCrol>(v, KindHumidity, three, QStringLiteral("Humidity,7"));
+        Add<CHumidityCrol>(v, KindHumidity, three, QStringLiteral("Humidity,6"));
         Add<CHumidityCrol>(v, KindHumidity, three, QStringLiteral("Humidity,7"));
         AddItem(v, three, QString::fromLatin1(c.ownerKey), 1);
         AddProgram(v);

@@ -1,4 +1,5 @@
 #include <climits>
+#include <limits>
 
 #include <QBuffer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "support/damagingview.h"
 #include "support/scripteddialogs.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 #include "bytes.h"
 #include "projectio.h"
@@ -426,6 +428,166 @@ TEST_F(ProjectFile, TwoProgramsOfOneKeyAreRefused)
     CKORVAView refusing(&dialogs);
     EXPECT_FALSE(LoadProjectBytes(refusing, file("LED,0")));
     EXPECT_EQ(refusing.ProgramArray.Size(), 0);
+}
+
+// Two areas of one key: the pane, a resize and a delete find an area by its key, so
+// the second would be edited through the first. Such a file is refused as damaged,
+// as two programs of one key are; keys of different kinds never meet.
+TEST_F(ProjectFile, TwoAreasOfOneKeyAreRefused)
+{
+    struct KeysCase {
+        const char* what;
+        QStringList first, second; // the areas of LED,0 and of LED,1
+        bool opens;
+    };
+    const KeysCase cases[] = {
+        {"two keys in one program", {"Humidity,0", "Humidity,1"}, {}, true},
+        {"one key twice in one program", {"Humidity,0", "Humidity,0"}, {}, false},
+        {"one key in two programs", {"Humidity,0"}, {"Humidity,0"}, false},
+        {"one number in two kinds", {"Humidity,0", "Noise,0"}, {}, true},
+        {"the same number written two ways", {"Humidity,1", "Humidity,01"}, {}, true},
+    };
+    for (const KeysCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ofKind = [](const QStringList& keys, const char* word) {
+            QStringList of;
+            for (const QString& key : keys)
+                if (key.startsWith(QLatin1String(word)))
+                    of << key;
+            return of;
+        };
+        const qsizetype humidity = ofKind(c.first, "Humidity,").size() + ofKind(c.second, "Humidity,").size();
+        const qsizetype noise = ofKind(c.first, "Noise,").size() + ofKind(c.second, "Noise,").size();
+        const int programs = c.second.isEmpty() ? 1 : 2;
+        const std::vector<int> counters = {programs - 1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           int(humidity) - 1, int(noise) - 1, -1};
+        Bytes b = FreshHeader("config\\language\\English.inf", counters, counters);
+        for (int p = 0; p < programs; ++p) {
+            const QByteArray key = "LED," + QByteArray::number(p);
+            const QStringList& areas = p == 0 ? c.first : c.second;
+            ProgramRecord(b, key, p == 0 ? kProgram0Name : QByteArray("P"), areas);
+            b.repeat(-1, 9);
+            for (const char* word : {"Humidity,", "Noise,"}) {
+                const QStringList keys = ofKind(areas, word);
+                b.i32(int(keys.size()) - 1);
+                for (const QString& area : keys)
+                    BaseRecord(b, area.toLatin1(), key);
+            }
+            b.i32(-1);
+        }
+
+        CKORVAView target(&dialogs, &frame);
+        target.SetProgramFolder(dir.path());
+        target.OnAddProgram();
+        dialogs.shown.clear();
+        EXPECT_EQ(LoadProjectBytes(target, b.data()), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(target.AreaSlot(KindHumidity).Size(), humidity);
+        } else {
+            // The open project stays.
+            EXPECT_EQ(target.ProgramArray.Size(), 1);
+            EXPECT_EQ(target.AreaSlot(KindHumidity).Size(), 0);
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
+        }
+    }
+}
+
+// An open takes running numbers up to one below the int's largest, so that one more key
+// fits. The editor gives keys up to that number and no further: a key or counter that
+// reached it (from a file, its keys past its counters) refuses the next add with a
+// message, and what it saves opens again. Programs, areas and border items alike.
+TEST_F(ProjectFile, KeysStopAtTheLastNumberAnOpenTakes)
+{
+    constexpr std::int32_t last = std::numeric_limits<std::int32_t>::max() - 1;
+    struct KeyCase {
+        const char* what;
+        int kind;
+    };
+    const KeyCase cases[] = {{"programs", KindProgram}, {"static texts", KindStaticText}, {"border items", KindFrameManage}};
+    for (const KeyCase& c : cases) {
+        for (const std::int32_t start : {last - 1, last}) {
+            SCOPED_TRACE(testing::Message() << c.what << " from " << start);
+            CKORVAView source(&dialogs, &frame);
+            source.SetProgramFolder(dir.path());
+            source.LanguagePath = view.LanguagePath;
+            source.OnAddProgram();
+            CControlWindow* first = source.AddAreaOfKind(KindStaticText);
+            CControlWindow* second = source.AddAreaOfKind(KindStaticText);
+            ASSERT_TRUE(first && second);
+            if (c.kind == KindStaticText) {
+                // A key past the file's counter: the open takes the key's number.
+                const QString old = first->Key;
+                const QString key = QStringLiteral("StaticText,%1").arg(start);
+                CLEDView& program = *source.ProgramArray.At(0);
+                program.WindowKeys.replaceInStrings(old, key);
+                if (program.MainWindowKey == old)
+                    program.MainWindowKey = key;
+                if (source.SelectedAreaKey == old)
+                    source.SelectedAreaKey = key;
+                first->Key = key;
+            } else {
+                source.RunningNumber(c.kind) = start;
+            }
+            const QByteArray saved = StoreProjectBytes(source);
+
+            CKORVAView loaded(&dialogs, &frame);
+            loaded.SetProgramFolder(dir.path());
+            ASSERT_TRUE(LoadProjectBytes(loaded, saved));
+            ASSERT_EQ(loaded.RunningNumber(c.kind), start);
+            const auto keysOf = [&loaded](int kind) {
+                QStringList keys;
+                if (kind == KindProgram) {
+                    for (const auto& program : loaded.ProgramArray.Array)
+                        keys << program->Key;
+                } else {
+                    for (const auto& area : loaded.AreaSlot(kind).Array)
+                        keys << area->Key;
+                }
+                return keys;
+            };
+            const auto add = [&](int attempt) {
+                if (c.kind == KindProgram) {
+                    loaded.OnAddProgram();
+                } else if (c.kind == KindStaticText) {
+                    loaded.CurrentProgramKey = loaded.ProgramArray.At(0)->Key;
+                    loaded.AddAreaOfKind(KindStaticText);
+                } else {
+                    // A border for each of the two areas, one after the other.
+                    const CControlWindow& owner = *loaded.AreaSlot(KindStaticText).At(attempt);
+                    FRAMENOTICE notice;
+                    notice.Picture = QStringLiteral("a.bmp");
+                    notice.OwnerKey = owner.Key;
+                    notice.Level = 1;
+                    notice.OwnerName = owner.Name;
+                    notice.ProgramKey = owner.ProgramKey;
+                    loaded.OnFrameNotice(notice);
+                }
+            };
+            int made = 0;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const QStringList before = keysOf(c.kind);
+                dialogs.shown.clear();
+                add(attempt);
+                const QStringList after = keysOf(c.kind);
+                if (after.size() > before.size()) {
+                    ++made;
+                    EXPECT_EQ(after.back(), QLatin1String(KindWord(c.kind)) + QString::number(last));
+                } else {
+                    EXPECT_EQ(after, before);
+                    ASSERT_EQ(dialogs.shown.size(), 1u);
+                    EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(msg::NoKeyLeft));
+                }
+            }
+            EXPECT_EQ(made, start == last ? 0 : 1);
+            EXPECT_EQ(loaded.RunningNumber(c.kind), last);
+
+            CKORVAView again(&dialogs, &frame);
+            again.SetProgramFolder(dir.path());
+            EXPECT_TRUE(LoadProjectBytes(again, StoreProjectBytes(loaded)));
+            EXPECT_EQ(again.RunningNumber(c.kind), last);
+        }
+    }
 }
 
 // Where the header's blocks of 13 counters start: after the version text, the

@@ -1,3 +1,5 @@
+#include <sys/file.h>
+
 #include <memory>
 
 #include <QDirIterator>
@@ -65,29 +67,48 @@ TEST(SettingsStore, OneFileWhateverTheLanguage)
     SettingsPassword().Reset();
 }
 
-// QSettings writes the store by way of "KORVA.conf.XXXXXX" under its lock file: what a
-// run killed in between left goes at the next run's first use, but not while another
-// run writes, nor anything but a plain file of that pattern.
-TEST(SettingsStore, WhatAKilledWriteLeftGoesAtTheNextRun)
+// A write of the store goes by way of a replacement file beside it,
+// "KORVA.conf.korva-save-<six letters or digits>", locked while it is written: one that
+// a killed write left goes at the next write; one another run is writing stays, and so
+// does every other file beside the store, whatever its name, a user's own copies above
+// all. Reading the store (as File > Open does) removes nothing.
+TEST(SettingsStore, AWriteRemovesOnlyWhatAKilledWriteOfItsOwnLeft)
 {
     static QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
     const QDir folder(config.filePath(QStringLiteral("KORVA")));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    UiTexts().SetBuiltinTexts();
+    {
+        // A store of an earlier run: nothing is left to carry over.
+        QSettings earlier(folder.filePath(QStringLiteral("KORVA.conf")), QSettings::IniFormat);
+        earlier.setValue(QStringLiteral("Settings/Carried over"), true);
+    }
     const auto make = [&](const QString& name) {
         QFile file(folder.filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write("[General]\n") > 0;
+        return file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) > 0;
     };
-    const QStringList leftovers{QStringLiteral("KORVA.conf.Ab12Cd"), QStringLiteral("KORVA.conf.zZ09xY")};
-    const QStringList others{QStringLiteral("KORVA.conf.Ab12C"),  QStringLiteral("KORVA.conf.Ab12Cde"),
-                             QStringLiteral("KORVA.conf.Ab-2Cd"), QStringLiteral("KORVA.confAb12Cd"),
-                             QStringLiteral("Other.conf.Ab12Cd"), QStringLiteral("xKORVA.conf.Ab12Cd")};
-    for (const QString& name : leftovers + others)
+    const QStringList leftovers{QStringLiteral("KORVA.conf.korva-save-Ab12Cd"),
+                                QStringLiteral("KORVA.conf.korva-save-zZ09xY")};
+    const QStringList users{QStringLiteral("KORVA.conf.backup"),
+                            QStringLiteral("KORVA.conf.before"),
+                            QStringLiteral("KORVA.conf.save01"),
+                            QStringLiteral("KORVA.conf.Ab12Cd"),
+                            QStringLiteral("KORVA.conf.korva-save-Ab12C"),
+                            QStringLiteral("KORVA.conf.korva-save-Ab12Cde"),
+                            QStringLiteral("Other.conf.korva-save-Ab12Cd"),
+                            QStringLiteral("elsewhere")};
+    const QString writing = QStringLiteral("KORVA.conf.korva-save-Wr1t3s");
+    for (const QString& name : users + leftovers + QStringList{writing})
         ASSERT_TRUE(make(name));
-    ASSERT_TRUE(folder.mkpath(QStringLiteral("KORVA.conf.Dir123")));
-    ASSERT_TRUE(make(QStringLiteral("elsewhere")));
-    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), folder.filePath(QStringLiteral("KORVA.conf.Lnk123"))));
+    // Another run writing the store holds its file's lock.
+    QFile held(folder.filePath(writing));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("KORVA.conf.korva-save-Dir123")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")),
+                            folder.filePath(QStringLiteral("KORVA.conf.korva-save-Lnk123"))));
     const auto entries = [&] {
         QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         names.sort();
@@ -95,27 +116,114 @@ TEST(SettingsStore, WhatAKilledWriteLeftGoesAtTheNextRun)
     };
     const QStringList before = entries();
 
-    // Another run writing the store holds its lock.
-    {
-        QLockFile writing(folder.filePath(QStringLiteral("KORVA.conf.lock")));
-        ASSERT_TRUE(writing.tryLock(0));
-        const QStringList held = entries();
-        auto store = std::make_unique<SettingsStore>();
-        EXPECT_EQ(entries(), held);
-        writing.unlock();
-        store.reset(); // its own write waits for the lock
-    }
-    ASSERT_EQ(entries().size(), before.size() + 1);
-    {
-        SettingsStore store;
-    }
+    ScriptedDialogs dialogs;
+    RecordingFrame frame;
+    CKORVAView view(&dialogs, &frame);
+    EXPECT_TRUE(view.RecentFiles().isEmpty());
+    EXPECT_EQ(entries(), before);
+
+    const QString project = config.filePath(QStringLiteral("one.ZQ"));
+    view.AddRecentFile(project);
+    EXPECT_EQ(view.RecentFiles(), QStringList{project});
     QStringList expected = before;
     for (const QString& gone : leftovers)
         expected.removeAll(gone);
-    expected.append(QStringLiteral("KORVA.conf")); // the first use writes a value
-    expected.sort();
     EXPECT_EQ(entries(), expected);
-    EXPECT_EQ(QFile(folder.filePath(QStringLiteral("elsewhere"))).size(), 10);
+    for (const QString& name : users + QStringList{writing}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), name.toUtf8());
+    }
+    held.close();
+}
+
+// The store is written in QSettings' own form: a hand-worked file for a few values,
+// and for values with every awkward character QSettings reads back what it reads from
+// a file of its own writing.
+TEST(SettingsStore, WritesTheFormQSettingsReads)
+{
+    const QVariantMap simple{{QStringLiteral("Recent File List"), QStringList{QStringLiteral("a b"), QStringLiteral("c,d")}},
+                             {QStringLiteral("Tools/X"), QStringLiteral("@y")},
+                             {QStringLiteral("Settings/Carried over"), true}};
+    EXPECT_EQ(SettingsStore::IniBytes(simple), QByteArray("[General]\n"
+                                                          "Recent%20File%20List=a b, \"c,d\"\n"
+                                                          "\n"
+                                                          "[Settings]\n"
+                                                          "Carried%20over=true\n"
+                                                          "\n"
+                                                          "[Tools]\n"
+                                                          "X=@@y\n"));
+
+    const QVariantMap values{
+        {QStringLiteral("Recent File List"),
+         QStringList{QStringLiteral("/home/u/a b.ZQ"), QStringLiteral("/home/u/c,d;e=f.ZQ"), QStringLiteral("/家/工程.ZQ")}},
+        {QStringLiteral("Tools/HelpViewer"), QStringLiteral("xchm")},
+        {QStringLiteral("Tools/Painter"), QStringList{QStringLiteral("one")}},
+        {QStringLiteral("Tools/None"), QStringList{}},
+        {QStringLiteral("Settings/PasswordHash"), QStringLiteral("pbkdf2$1000$c2FsdA==$aGFzaA==")},
+        {QStringLiteral("Settings/Carried over"), true},
+        {QStringLiteral("Odd/at"), QStringLiteral("@start")},
+        {QStringLiteral("Odd/escapes"), QStringLiteral("say \"hi\" \\ \t\n\r\a\b\f\v end")},
+        {QStringLiteral("Odd/controls"), QString::fromUtf16(u"a\x01" "7b\x1f" "c\x7f")},
+        {QStringLiteral("Odd/spaces"), QStringLiteral(" both ")},
+        {QStringLiteral("Odd/empty"), QString()},
+        {QStringLiteral("Odd/beyond"), QString::fromUtf16(u"\U0001F600x\u00e9")},
+        {QStringLiteral("Odd/deep/key with space"), QStringLiteral("v")},
+        {QStringLiteral("Odd/%percent\u00e9\u5bb6"), QStringLiteral("k")},
+        {QStringLiteral("General/x"), 7},
+        {QStringLiteral("Top"), QByteArray("\x00\x01\xff(\")", 6)},
+        {QStringLiteral("Size"), QSize(3, 4)},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ours = dir.filePath(QStringLiteral("ours.conf"));
+    const QString theirs = dir.filePath(QStringLiteral("theirs.conf"));
+    {
+        QFile file(ours);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SettingsStore::IniBytes(values));
+    }
+    {
+        // Read under another name: QSettings keeps what it wrote in memory and would
+        // not read its own file back.
+        const QString written = dir.filePath(QStringLiteral("written.conf"));
+        {
+            QSettings writer(written, QSettings::IniFormat);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                writer.setValue(it.key(), it.value());
+        }
+        ASSERT_TRUE(QFile::copy(written, theirs));
+    }
+    const QSettings readOurs(ours, QSettings::IniFormat);
+    const QSettings readTheirs(theirs, QSettings::IniFormat);
+    EXPECT_EQ(readOurs.allKeys(), readTheirs.allKeys());
+    for (const QString& key : values.keys()) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(readOurs.value(key), readTheirs.value(key));
+    }
+}
+
+// Each store reads the file as the last one wrote it, however soon after and at the
+// same size: QSettings, which reads it, reads a file again only when its size or its
+// time in milliseconds has changed.
+TEST(SettingsStore, AStoreReadsWhatTheLastOneWrote)
+{
+    // In memory where there is a folder for it: a write there takes less than the
+    // step of the files' clock, so writes meet within one millisecond.
+    static QTemporaryDir config(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm/korva-settings-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/korva-settings-XXXXXX"));
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    for (int i = 0; i < 40; ++i) {
+        const QString digit = QString::number(i % 10);
+        {
+            SettingsStore store;
+            store.setValue(QStringLiteral("Tools/Painter"), digit);
+        }
+        const SettingsStore read;
+        ASSERT_EQ(read.value(QStringLiteral("Tools/Painter")).toString(), digit) << i;
+    }
 }
 
 // Recent files and tool names an older build kept in the file named by the title

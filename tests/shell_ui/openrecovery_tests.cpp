@@ -1,6 +1,7 @@
 // Whatever a step of an open throws, the open ends as a damaged file ends it: the
 // project open before comes back, as it was, in the window's title and language.
 #include <cerrno>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -21,6 +22,8 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "support/scripteddialogs.h"
+#include "texts/costtexts.h"
+#include "texts/messageslots.h"
 #include "uitestsupport.h"
 
 using namespace korva;
@@ -43,6 +46,7 @@ protected:
     void TearDown() override
     {
         ProjectModel::OpenStageWatch = {};
+        ProjectModel::RestoreWatch = {};
         ResetTexts();
     }
 
@@ -162,6 +166,105 @@ TEST_F(OpenRecovery, AnyExceptionAtAnyStepBringsTheOpenProjectBack)
     dialogs.shown.clear();
     EXPECT_TRUE(view->OpenProjectFrom(english));
     EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("english.ZQ - KORVA"));
+}
+
+// An open that fails tells why in the window's language as it is once the project
+// before is back, not in the language of the file that failed, whichever step it
+// failed at: before the file's language was shown, or after.
+TEST_F(OpenRecovery, AFailedOpenIsToldInTheWindowsLanguage)
+{
+    const QString old = Project(QStringLiteral("old.ZQ"), 1);
+    ASSERT_TRUE(view->OpenProjectFrom(old));
+    const QString english =
+        Project(QStringLiteral("english.ZQ"), 2, QStringLiteral("config\\language\\English.inf"));
+    const QString windowText = UiTexts().Text(msg::ErrorEscaped);
+    ASSERT_TRUE(windowText.startsWith(QStringLiteral("发生意外错误")));
+
+    struct Failure {
+        const char* what;
+        std::function<void()> raise;
+        std::function<QString()> told; // in the language shown once the open has ended
+    };
+    const Failure failures[] = {
+        {"an error", [] { throw std::runtime_error("disk gone"); },
+         [] { return UiTexts().Format(msg::ErrorEscaped, {QStringLiteral("disk gone")}); }},
+        {"no memory", [] { throw std::bad_alloc(); }, [] { return ProjectTooLargeMessage(QStringLiteral("english.ZQ")); }},
+    };
+    using OpenStage = ProjectModel::OpenStage;
+    for (const OpenStage failAt : {OpenStage::Records, OpenStage::Take, OpenStage::Rebuild, OpenStage::Tree,
+                                   OpenStage::Notes, OpenStage::Opened}) {
+        for (const Failure& failure : failures) {
+            SCOPED_TRACE(std::string(failure.what) + " at stage " + std::to_string(int(failAt)));
+            ProjectModel::OpenStageWatch = [&](OpenStage stage) {
+                if (stage == failAt)
+                    failure.raise();
+            };
+            dialogs.shown.clear();
+            EXPECT_FALSE(view->OpenProjectFrom(english));
+            ProjectModel::OpenStageWatch = {};
+            EXPECT_EQ(UiTexts().Text(msg::ErrorEscaped), windowText);
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, failure.told());
+        }
+    }
+}
+
+// Should bringing the project before back throw as well, the project is left empty
+// rather than half restored, with no file (a save asks for one, and never writes the
+// empty project over the old file), in the window's language, and one message says
+// what failed and that the project before is gone.
+TEST_F(OpenRecovery, ARestoreThatThrowsLeavesAnEmptyProjectAndOneMessage)
+{
+    const QString old = Project(QStringLiteral("old.ZQ"), 2);
+    ASSERT_TRUE(view->OpenProjectFrom(old));
+    view->Modified = true;
+    const QByteArray oldBytes = [&] {
+        QFile file(old);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString language = view->LanguagePath;
+    const QString stop = UiTexts().Text(1012);
+    const QString english =
+        Project(QStringLiteral("english.ZQ"), 3, QStringLiteral("config\\language\\English.inf"));
+
+    using OpenStage = ProjectModel::OpenStage;
+    ProjectModel::OpenStageWatch = [](OpenStage stage) {
+        if (stage == OpenStage::Rebuild)
+            throw std::runtime_error("disk gone");
+    };
+    ProjectModel::RestoreWatch = [] { throw std::runtime_error("restore failed"); };
+    dialogs.shown.clear();
+    bool opened = true;
+    EXPECT_NO_THROW(opened = view->OpenProjectFrom(english));
+    ProjectModel::OpenStageWatch = {};
+    ProjectModel::RestoreWatch = {};
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(view->OpenLostProject());
+
+    EXPECT_EQ(view->ProgramArray.Size(), 0);
+    for (int kind = 1; kind < KindCount; ++kind)
+        EXPECT_EQ(view->AreaSlot(kind).Size(), 0) << kind;
+    EXPECT_TRUE(view->ProjectPath.isEmpty());
+    EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("KORVA"));
+    EXPECT_EQ(view->LanguagePath, language);
+    EXPECT_EQ(UiTexts().Text(1012), stop);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, UiTexts().Format(msg::ErrorEscaped, {QStringLiteral("disk gone")})
+                                         + QStringLiteral("\n\n") + UiTexts().Text(msg::HeldProjectLost));
+
+    // A save asks for a name (here cancelled); the old file stays as it was.
+    dialogs.shown.clear();
+    view->Modified = true;
+    view->OnFileSave();
+    QFile oldNow(old);
+    ASSERT_TRUE(oldNow.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oldNow.readAll(), oldBytes);
+
+    // The program goes on: a program can be added, and a file opened.
+    view->OnAddProgram();
+    EXPECT_EQ(view->ProgramArray.Size(), 1);
+    EXPECT_TRUE(view->OpenProjectFrom(english));
+    EXPECT_FALSE(view->OpenLostProject());
 }
 
 } // namespace

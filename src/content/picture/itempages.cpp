@@ -1,11 +1,11 @@
 #include "content/picture/itempages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <set>
 #include <utility>
 
-#include <cerrno>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -157,8 +157,10 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
 }
 
 // n bytes of the archive into a mapped file of the item folder; none, with nothing
-// read, when no file can be made (the caller reads them into memory). What was read
-// before a write failed is read back into memory with the rest.
+// read, when no file can be made (the caller reads them into memory). The bytes are
+// written straight to the file, unbuffered, so a write that fails (the folder full)
+// fails at once, while its piece is still in hand: what the file holds by then is read
+// back into memory with that piece and the rest, and no byte is lost.
 std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
 {
     const QString folder = ItemFolder();
@@ -167,6 +169,21 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
     auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.page-XXXXXX"));
     if (!file->open())
         return nullptr;
+    const int fd = file->handle();
+    // The first `count` bytes the file holds, into memory; a read that fails is told
+    // as the read error it is.
+    const auto readBack = [&](QByteArray& into, qint64 count) {
+        for (qint64 at = 0; at < count;) {
+            const ssize_t got = ::pread(fd, into.data() + at, std::size_t(count - at), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw ArchiveException(ArchiveException::Cause::ReadFailed,
+                                       ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed,
+                                                                    ar.FileName()));
+            at += got;
+        }
+    };
     QByteArray chunk;
     QByteArray memory;
     bool spilling = true;
@@ -174,24 +191,30 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
         const qint64 size = std::min(n - done, kSpillImageChunk);
         chunk.resize(qsizetype(size));
         ar.Read(chunk.data(), std::size_t(size));
-        if (spilling && file->write(chunk) != size) {
+        qint64 written = spilling ? 0 : size;
+        while (written < size) {
+            const ssize_t put = ::pwrite(fd, chunk.constData() + written, std::size_t(size - written),
+                                         off_t(done + written));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                break;
+            written += put;
+        }
+        if (spilling && written < size) {
             spilling = false;
-            memory.reserve(qsizetype(n));
-            file->seek(0);
-            memory = file->read(done);
+            memory.resize(qsizetype(n));
+            readBack(memory, done);
         }
         if (!spilling)
-            memory.append(chunk);
+            std::copy_n(chunk.constData(), size, memory.data() + done);
         done += size;
     }
-    if (spilling && file->flush())
-        if (auto mapped = MapSpilledImage(file->handle(), n))
-            return mapped;
     if (spilling) {
-        file->seek(0);
-        memory = file->readAll();
-        if (memory.size() != n)
-            ar.ThrowBadFormat();
+        if (auto mapped = MapSpilledImage(fd, n))
+            return mapped;
+        memory.resize(qsizetype(n));
+        readBack(memory, n);
     }
     return std::make_shared<const QByteArray>(std::move(memory));
 }
