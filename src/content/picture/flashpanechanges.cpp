@@ -1,6 +1,7 @@
 #include "content/picture/flashpanechanges.h"
 
 #include "content/picture/flashcrol.h"
+#include "content/picture/itemhost.h"
 #include "content/text/textareasupport.h"
 #include "shell/areahost.h"
 

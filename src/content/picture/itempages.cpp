@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-
 #include <sys/mman.h>
 #include <unistd.h>
 
