@@ -268,17 +268,27 @@ TEST(PhotoEdit, AnOpenReadsLargeImagesWhileTheWindowAnswers)
     rig.view->SetOpenProgress(&progress);
     SetQuietWaitMs(0);
     test::WorkGate gate([&](const QString& what) { return what == QFileInfo(path).fileName(); });
-    progress.cancelWhen = [&] { return gate.Waiting() > 0; };
+    bool cancelledBeforeTaken = false;
+    progress.cancelWhen = [&] {
+        if (gate.Waiting() == 0)
+            return false;
+        cancelledBeforeTaken = cancelledBeforeTaken || rig.view->AreaSlot(KindPhoto).Size() == 0;
+        return true;
+    };
     EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+    EXPECT_TRUE(cancelledBeforeTaken);
     EXPECT_EQ(gate.Arrived(), 1);
     ASSERT_EQ(rig.view->AreaSlot(KindPhoto).Size(), 1);
     EXPECT_EQ(rig.view->AreaSlot(KindPhoto).At(0), rig.area);
 
     progress.cancelWhen = {};
     int answered = 0;
+    int beforeTaken = 0;
     const int arrived = gate.Arrived();
     progress.look = [&] {
         if (gate.Waiting() > 0 && arrived + answered < gate.Arrived()) {
+            // The images are read with the records read and nothing taken yet.
+            beforeTaken += rig.view->AreaSlot(KindPhoto).Size() == 0;
             ++answered;
             gate.Let();
         }
@@ -288,6 +298,7 @@ TEST(PhotoEdit, AnOpenReadsLargeImagesWhileTheWindowAnswers)
     SetQuietWaitMs(40);
     // The images, then the open's first drawing, each by other work.
     EXPECT_GE(answered, 1);
+    EXPECT_EQ(beforeTaken, 1);
     rig.area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
     ASSERT_NE(rig.area, nullptr);
     rig.view->RepaintCanvasNow();
