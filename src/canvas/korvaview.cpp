@@ -41,8 +41,10 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMouseLeave();
         break;
     case kWindowSized:
-        // The surface follows the window: drawn again at the new size.
-        InvalidateCanvas();
+        // The surface follows the window: drawn again at a new size. One the screen
+        // decides (scroll bars come and go around it) stays as drawn.
+        if (QSize(Surface.Width(), Surface.Height()) != SurfaceSize())
+            InvalidateCanvas();
         break;
     case WM_KEYDOWN:
         OnKeyDown(wParam);

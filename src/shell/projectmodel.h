@@ -299,7 +299,10 @@ private:
     // The steps of an open: what the file holds read into `staged`, the project set
     // aside into `held` first; how it ended.
     enum class OpenOutcome { Opened, Failed, Cancelled };
-    OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside);
+    // drawnAfter: the open's last step draws the opened program, which the tree's
+    // selections then only choose.
+    OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside,
+                         bool drawnAfter);
     // Runs steps of an open; how the open ended when a step threw.
     OpenOutcome GuardedOpenSteps(const Archive& ar, const std::function<OpenOutcome()>& steps);
     void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
