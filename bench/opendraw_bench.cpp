@@ -2,20 +2,24 @@
 // the event loop waits between two ticks of a 10 ms timer while the file is opened
 // (with its progress window) and while every program is then chosen in the tree,
 // whether the progress window showed, and how long a Cancel clicked in it takes to end
-// the open. Files of a few kilobytes on a screen of 4096 x 4096 (the budget holds
-// part of each): 8 static texts of 5792 x 5792, 8 date areas of that size, 8
-// programs of 8 dials of that size, one picture-text area whose 3 pictures store
-// pages of 5792 x 5792 over 1 x 1 images, and 2 multi-line texts and 2 captions of
-// 4096 x 4096 with 2,000 characters each.
+// the open. The open is the File menu's, in a window up and idle, until the window
+// answers again, as the window does it. Files of a few kilobytes on a screen of
+// 4096 x 4096, made whole (the budget holds part of each at open): 8 static texts of
+// 5792 x 5792, 8 date areas of that size, 8 programs of 8 dials of that size, one
+// picture-text area whose 3 pictures store pages of 5792 x 5792 over 1 x 1 images,
+// and 2 multi-line texts and 2 captions of 4096 x 4096 with 2,000 characters each.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -87,9 +91,14 @@ void AddPictures(CKORVAView& view)
     area->CurrentItemName = QStringLiteral("P0");
 }
 
-// File `which` written into the folder; empty on failure.
+// File `which` written into the folder; empty on failure. The budget is raised while
+// it is made: every area the file names is in it, and the open leaves out what passes.
 QString MakeFile(int which, const QString& folder)
 {
+    struct BudgetRaised {
+        std::int64_t was = std::exchange(ProjectModel::ProjectBudgetBytes, std::int64_t(8) << 30);
+        ~BudgetRaised() { ProjectModel::ProjectBudgetBytes = was; }
+    } raised;
     ScriptedDialogs dialogs;
     CKORVAView source(&dialogs, nullptr);
     source.SetProgramFolder(folder);
@@ -140,9 +149,18 @@ QProgressDialog* ShownProgress()
     return window && window->isVisible() ? window : nullptr;
 }
 
+// Runs until a 0-ms timer started now has run: the window answers again.
+void UntilAnswering()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 struct Program {
     std::unique_ptr<CKORVAApp> app;
     QTemporaryDir dir;
+    ScriptedDialogs dialogs;
     bool Start()
     {
         UiTexts().SetBuiltinTexts();
@@ -150,7 +168,24 @@ struct Program {
         CKORVAApp::Options options;
         options.systemLocale = QLocale(QStringLiteral("en_US"));
         options.programFolder = dir.path();
-        return app->InitInstance(options);
+        options.dialogs = &dialogs;
+        if (!app->InitInstance(options))
+            return false;
+        // A user opens a file in a window that is up and idle: its first layout and
+        // paint are not the open's.
+        UntilAnswering();
+        return true;
+    }
+    // The File menu's Open, answered with `path`, until the window answers again (the
+    // canvas shown as the open left it).
+    bool Open(const QString& path)
+    {
+        dialogs.fileAnswers.push_back(path);
+        const QString before = app->View()->ProjectPath;
+        app->View()->OnFileOpen();
+        const bool opened = app->View()->ProjectPath == path && app->View()->ProjectPath != before;
+        UntilAnswering();
+        return opened;
     }
 };
 
@@ -170,13 +205,11 @@ void BM_OpenLargeAreas(benchmark::State& state)
             return;
         }
         CKORVAView* view = program.app->View();
-        ScriptedDialogs dialogs;
-        view->SetDialogs(&dialogs);
 
         bool shown = false;
         bool opened = false;
         const auto t0 = Clock::now();
-        state.counters["open_gap_ms"] = LongestGapMs([&] { opened = view->OpenProjectFrom(path); },
+        state.counters["open_gap_ms"] = LongestGapMs([&] { opened = program.Open(path); },
                                                      [&] { shown = shown || ShownProgress(); });
         state.counters["open_ms"] = Ms(Clock::now() - t0);
         state.counters["window_shown"] = shown;
@@ -198,7 +231,6 @@ void BM_OpenLargeAreas(benchmark::State& state)
         state.counters["choose_gap_ms"] = chooseGap;
         state.counters["choose_ms"] = Ms(Clock::now() - t1);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        view->SetDialogs(nullptr);
     }
     state.SetLabel(FileName(which));
 }
@@ -218,8 +250,6 @@ void BM_CancelLargeOpen(benchmark::State& state)
         }
         const QString path = MakeFile(which, program.dir.path());
         CKORVAView* view = program.app->View();
-        ScriptedDialogs dialogs;
-        view->SetDialogs(&dialogs);
         const QString before = view->ProgramArray.At(0)->Key;
         const int areasBefore = int(view->AreasOf(before).size());
 
@@ -243,7 +273,6 @@ void BM_CancelLargeOpen(benchmark::State& state)
         state.counters["kept_old"] = view->ProgramArray.Size() == 1 && view->ProgramArray.At(0)->Key == before &&
                                      int(view->AreasOf(before).size()) == areasBefore;
         state.SetIterationTime(std::chrono::duration<double>(ended - t0).count());
-        view->SetDialogs(nullptr);
     }
     state.SetLabel(FileName(which));
 }

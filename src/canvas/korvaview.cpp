@@ -41,8 +41,11 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMouseLeave();
         break;
     case kWindowSized:
-        // The surface follows the window: drawn again at the new size.
-        RepaintKeepingFrame();
+        // The surface follows the window: drawn again at a new size, the area framed
+        // framed again. One the screen decides (scroll bars come and go around it)
+        // stays as drawn.
+        if (QSize(Surface.Width(), Surface.Height()) != SurfaceSize())
+            RepaintKeepingFrame();
         break;
     case WM_KEYDOWN:
         OnKeyDown(wParam);

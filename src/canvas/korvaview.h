@@ -211,6 +211,8 @@ public:
     // Painting. The canvas is drawn into Surface (canvas coordinates); what is drawn
     // during a message is shown when the outermost message or command ends.
     void OnDraw();
+    // The times OnDraw drew a program (tests count what an open draws).
+    int ProgramDraws = 0;
     // Repaint the whole canvas, the background erased: later (at the end of the
     // message), or at once with UpdateCanvas.
     void InvalidateCanvas();

@@ -167,6 +167,7 @@ void CKORVAView::OnDraw()
     if (!program || program->Key != CurrentProgramKey)
         return;
     program->ShowGrid = GridOn;
+    ++ProgramDraws;
     Draw(*program);
     for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
         area->SetProgram(program);

@@ -95,10 +95,10 @@ QString LanguagePathForIndex(int index)
     }
 }
 
-// Holds the canvas's drawing of the project for the scope's life.
+// Holds the canvas's drawing of the project for the scope's life (when `hold`).
 class DrawingHold {
 public:
-    explicit DrawingHold(bool& held) : held_(held), outer_(std::exchange(held, true)) {}
+    explicit DrawingHold(bool& held, bool hold = true) : held_(held), outer_(std::exchange(held, held || hold)) {}
     ~DrawingHold() { held_ = outer_; }
     DrawingHold(const DrawingHold&) = delete;
     DrawingHold& operator=(const DrawingHold&) = delete;
@@ -263,7 +263,8 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             } contextScope{ar};
             ar.SetContext(&context);
             OpenProgressScope progress(openProgress_, ar);
-            return OpenInto(ar, progress, held, setAside, [&] { toldBeforeLanguage = messages.Count(); });
+            return OpenInto(
+                ar, progress, held, setAside, [&] { toldBeforeLanguage = messages.Count(); }, bool(opened));
         },
         failure);
     // A reset that threw before it moved the project left it where it was.
@@ -355,7 +356,8 @@ void ProjectModel::TellOpenFailure(const Archive& ar, const std::exception_ptr& 
 }
 
 ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held,
-                                                 bool& setAside, const std::function<void()>& languageShown)
+                                                 bool& setAside, const std::function<void()>& languageShown,
+                                                 bool drawnAfter)
 {
     const auto stage = [](OpenStage step) {
         if (OpenStageWatch)
@@ -423,7 +425,11 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     stage(OpenStage::Rebuild);
     RebuildLoadedProject(progress, leftOut);
     stage(OpenStage::Tree);
-    ShowProjectTree(&progress);
+    {
+        // Each draw of a large program holds the window: it is drawn once, at the end.
+        const DrawingHold hold(drawingHeld_, drawnAfter);
+        ShowProjectTree(&progress);
+    }
 
     // The open is decided: what it found is told once its window has gone.
     stage(OpenStage::Notes);
@@ -770,8 +776,8 @@ void ProjectModel::ShowProjectTree(OpenProgressScope* progress)
                 sendMessage(MainFrame, UM_TREECOMMAND, 0, toLParam(&areaItem));
             }
         }
-        // The tree selects each program it is given, which draws it: the windows
-        // answer between programs.
+        // The tree selects each program it is given: the windows answer between
+        // programs.
         if (progress)
             progress->Showing();
     }

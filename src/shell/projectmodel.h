@@ -322,9 +322,11 @@ private:
     // The steps of an open: what the file holds read into `staged`, the project set
     // aside into `held` first; how it ended.
     enum class OpenOutcome { Opened, Failed, Cancelled };
-    // `languageShown` is called just before the file's language is shown.
+    // `languageShown` is called just before the file's language is shown. drawnAfter:
+    // the open's last step draws the opened program, which the tree's selections then
+    // only choose.
     OpenOutcome OpenInto(Archive& ar, OpenProgressScope& progress, ProjectModel& held, bool& setAside,
-                         const std::function<void()>& languageShown);
+                         const std::function<void()>& languageShown, bool drawnAfter);
     // Runs steps of an open; how the open ended when a step threw, and what it threw
     // (told once the project before is back, in its language).
     OpenOutcome GuardedOpenSteps(const std::function<OpenOutcome()>& steps, std::exception_ptr& failure);

@@ -357,4 +357,44 @@ TEST_F(OpenProgressUse, TheWindowShowsAndCancelsWhileLargeAreasAreMade)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The opened program is drawn once, by the open's last step: the tree's selection of
+// each program it is given, and of the current one, only chooses it, and the canvas
+// window laid out anew around a screen larger than itself (its scroll bars shown)
+// keeps the drawing.
+TEST_F(OpenProgressUse, AnOpenDrawsTheOpenedProgramOnce)
+{
+    struct Case {
+        const char* what;
+        int programs;
+        int areas;
+    };
+    const Case cases[] = {{"one program of 8 date areas", 1, 8}, {"three programs of 2 date areas", 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs dialogs;
+        CKORVAView source(&dialogs, nullptr);
+        source.SetProgramFolder(folder.Path());
+        source.LedParameters.LedWidth = 2048;
+        source.LedParameters.LedHeight = 2048;
+        for (int p = 0; p < c.programs; ++p) {
+            source.OnAddProgram();
+            for (int a = 0; a < c.areas; ++a)
+                ASSERT_NE(source.AddAreaOfKind(KindDate), nullptr);
+        }
+        const QString path = QDir(folder.Path()).filePath(QStringLiteral("dates.ZQ"));
+        ASSERT_TRUE(source.SaveProjectTo(path));
+
+        const int before = view->ProgramDraws;
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        // What the open left for the window to do.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->ProgramDraws - before, 1);
+        EXPECT_EQ(view->ProgramArray.Size(), c.programs);
+        // What it drew is the current program, whole.
+        ASSERT_NE(view->CurrentProgram(), nullptr);
+        EXPECT_EQ(view->CurrentProgram()->Key, view->CurrentProgramKey);
+    }
+}
+
 } // namespace

@@ -1,0 +1,560 @@
+// Pane edits of large projects in the whole program (main frame, offscreen): how long
+// the window goes without answering while a key typed into a pane field is handled,
+// and while each project is opened.
+//
+// Keys go to the pane's own edits one at a time, as a user types them; a field that
+// sends its change when it loses the focus or at Return (x and width; y and height of
+// panes that do not send at each key) gets its Return too. Each step is measured from
+// the key until a 0-ms timer runs again, and by the longest gap between the ticks of
+// a 10 ms timer meanwhile (LongestGapMs); a counter "<case>_ms" is the step's time,
+// "<case>_gap_ms" the longest gap of a case of several keys.
+//
+// The projects are made once for the program's run in the editor's own way (pane
+// codes on a view, the budget raised while making where they pass it), saved, then
+// opened in the program at the real budget:
+//   0  one 5792 x 5792 picture-text area with 3 picture items, drawn at open;
+//   1  one 4096 x 4096 area with a 20,000-word text item and a picture;
+//   2  two 4096 x 4096 areas with a 20,000-word caption each, both left out at open;
+//   3  an area of 512 x 256 with 150 picture items (their making timed);
+//   4  an area of 512 x 256 with 1 picture item;
+//   5  an animation area of 1024 x 768 with a GIF of about 4.57 MB;
+//   6  8 date areas of 5792 x 5792 (as the open-and-draw benchmark makes them).
+// KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "canvas/korvaview.h"
+#include "content/areakind.h"
+#include "content/clock/ui/clockpane.h"
+#include "content/picture/flashcrol.h"
+#include "content/picture/itemfiles.h"
+#include "content/picture/photocrol.h"
+#include "content/picture/ui/photoeditordialog.h"
+#include "content/picture/ui/photopro.h"
+#include "platform/bitmapfile.h"
+#include "platform/messages.h"
+#include "poster/gif/gifpicture.h"
+#include "shell/ui/korvaapp.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/program.h"
+#include "support/scripteddialogs.h"
+#include "texts/uitexttable.h"
+
+#include "benchapp.h"
+
+namespace {
+
+using namespace korva;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWords = 20000;
+
+double MsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray WordsRtf(int words)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
+                     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs32 ";
+    for (int i = 0; i < words; ++i)
+        out += "word" + QByteArray::number(i) + ' ';
+    return out + "\\par\r\n}\r\n";
+}
+
+// Frames of 640 x 480 in 256 colours of noise, which the codec cannot pack: about
+// 4.57 MB in all.
+QByteArray NoiseGif()
+{
+    QVector<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(qRgb(i, (i * 37) & 0xFF, (i * 91) & 0xFF));
+    std::uint32_t seed = 12345;
+    const auto frame = [&] {
+        QImage image(640, 480, QImage::Format_Indexed8);
+        image.setColorTable(palette);
+        for (int y = 0; y < image.height(); ++y) {
+            std::uint8_t* line = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = std::uint8_t(seed >> 24);
+            }
+        }
+        return image;
+    };
+    qsizetype one = 0;
+    {
+        TGifPicture probe;
+        probe.Add(frame());
+        one = probe.SaveToData().size();
+    }
+    const int frames = std::max<int>(1, int((4570000 + one - 1) / std::max<qsizetype>(one, 1)));
+    TGifPicture gif;
+    for (int k = 0; k < frames; ++k)
+        gif.Add(frame());
+    return gif.SaveToData();
+}
+
+// A view that makes a project, with the panes' codes.
+struct Maker {
+    ScriptedDialogs dialogs;
+    CKORVAView view{&dialogs, nullptr};
+
+    explicit Maker(const QString& folder, int side)
+    {
+        UiTexts().SetBuiltinTexts();
+        view.SetProgramFolder(folder);
+        view.SetDocumentsFolder(folder);
+        view.LedParameters.LedWidth = side;
+        view.LedParameters.LedHeight = side;
+        view.WindowSize = QSize(800, 600);
+        view.QuitApplication = [] {};
+        view.OnAddProgram();
+    }
+
+    // A change as the kind's pane sends it: its working copy made from the area by
+    // the kind's own copy, changed by `set`.
+    template <typename Set>
+    void Send(CControlWindow& area, int code, Set set)
+    {
+        const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+        std::unique_ptr<CControlWindow> copy = kind->clone(area);
+        set(*copy);
+        view.OnAreaPaneChange(kind->paneMessage, code, *copy);
+    }
+
+    CControlWindow& AddArea(int kind, int width, int height)
+    {
+        CControlWindow* area = view.AddAreaOfKind(kind);
+        const int name = AreaKindOf(kind)->paneNameCode;
+        Send(*area, name + 3, [&](CControlWindow& c) { c.Width = width; });
+        area = view.AreaSlot(kind).At(view.AreaSlot(kind).Size() - 1);
+        Send(*area, name + 4, [&](CControlWindow& c) { c.Height = height; });
+        return *view.AreaSlot(kind).At(view.AreaSlot(kind).Size() - 1);
+    }
+
+    // The rich-text editor's sequence for a new item.
+    void AddRichText(CControlWindow& area, bool caption, const QString& name, int words)
+    {
+        const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
+        WriteFileBytes(path, WordsRtf(0));
+        const auto named = [&](CControlWindow& c) {
+            auto& photo = static_cast<CPhotoCrol&>(c);
+            photo.CurrentItemName = name;
+            photo.FilePath = path;
+        };
+        Send(area, caption ? 2795 : 2735, named);
+        WriteFileBytes(path, WordsRtf(words));
+        Send(area, caption ? 2797 : 2737, named);
+        Send(area, caption ? 2799 : 2739, named);
+    }
+
+    void AddPicture(CControlWindow& area, const QString& name, const QString& file)
+    {
+        Send(area, 2755, [&](CControlWindow& c) {
+            auto& photo = static_cast<CPhotoCrol&>(c);
+            photo.CurrentItemName = name;
+            photo.FilePath = file;
+        });
+    }
+};
+
+constexpr int kProjects = 7;
+
+const char* ProjectName(int which)
+{
+    switch (which) {
+    case 0: return "5792 picture-text drawn at open";
+    case 1: return "4096 text and picture";
+    case 2: return "two 4096 captions left out";
+    case 3: return "150 picture items";
+    case 4: return "1 picture item";
+    case 5: return "animation 4.57 MB";
+    default: return "8 date areas";
+    }
+}
+
+bool Wanted(int which)
+{
+    const QString list = qEnvironmentVariable("KORVA_PANEEDIT_PROJECTS");
+    return list.isEmpty() || list.split(QLatin1Char(',')).contains(QString::number(which));
+}
+
+struct Projects {
+    QTemporaryDir dir;
+    QString path[kProjects];
+    QString picture;
+    double build150Ms = -1;
+    double gifMB = 0;
+
+    Projects()
+    {
+        static char name[] = "paneedit_bench";
+        EnsureBenchApp(name);
+        picture = dir.filePath(QStringLiteral("p.bmp"));
+        WriteBitmapFile(picture, Bitmap(16, 8, 0x0000FF));
+        const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
+        for (int which = 0; which < kProjects; ++which) {
+            if (!Wanted(which))
+                continue;
+            ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
+            const QString file = dir.filePath(QStringLiteral("p%1.ZQ").arg(which));
+            if (Make(which, file))
+                path[which] = file;
+            ProjectModel::ProjectBudgetBytes = budget;
+        }
+    }
+
+    bool Make(int which, const QString& file)
+    {
+        Maker maker(dir.path(), 4096);
+        CKORVAView& view = maker.view;
+        switch (which) {
+        case 0: {
+            CControlWindow& area = maker.AddArea(KindPhoto, 5792, 5792);
+            const QString key = area.Key;
+            for (int i = 1; i <= 3; ++i)
+                maker.AddPicture(*view.FindArea(key), QStringLiteral("图像%1").arg(i), picture);
+            break;
+        }
+        case 1: {
+            CControlWindow& area = maker.AddArea(KindPhoto, 4096, 4096);
+            const QString key = area.Key;
+            maker.AddRichText(area, false, QStringLiteral("文本1"), kWords);
+            maker.AddPicture(*view.FindArea(key), QStringLiteral("图像1"), picture);
+            break;
+        }
+        case 2:
+            for (int a = 0; a < 2; ++a)
+                maker.AddRichText(maker.AddArea(KindPhoto, 4096, 4096), true, QStringLiteral("字幕%1").arg(a + 1), kWords);
+            break;
+        case 3:
+        case 4: {
+            const QString key = maker.AddArea(KindPhoto, 512, 256).Key;
+            const int items = which == 3 ? 150 : 1;
+            const auto t0 = Clock::now();
+            for (int i = 1; i <= items; ++i)
+                maker.AddPicture(*view.FindArea(key), QStringLiteral("图像%1").arg(i), picture);
+            if (which == 3)
+                build150Ms = MsSince(t0);
+            break;
+        }
+        case 5: {
+            const QByteArray gif = NoiseGif();
+            gifMB = double(gif.size()) / 1e6;
+            const QString gifPath = dir.filePath(QStringLiteral("noise.gif"));
+            WriteFileBytes(gifPath, gif);
+            CControlWindow& area = maker.AddArea(KindFlash, 1024, 768);
+            maker.Send(area, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gifPath; });
+            break;
+        }
+        default:
+            // Given the large size as an earlier build let them be made: nothing is
+            // drawn or costed on the way.
+            for (int i = 0; i < 8; ++i)
+                if (CControlWindow* area = view.AddAreaOfKind(KindDate)) {
+                    area->Width = 5792;
+                    area->Height = 5792;
+                    area->UpdatePosition();
+                }
+            break;
+        }
+        return view.SaveProjectTo(file);
+    }
+};
+
+Projects& MadeProjects()
+{
+    static Projects projects;
+    return projects;
+}
+
+// A key pressed and let go in a widget, as the keyboard gives it.
+void Key(QWidget* widget, int key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void TypeText(QWidget* widget, QChar c)
+{
+    Key(widget, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toLower().unicode() - 'a'), QString(c));
+}
+
+// Runs until a 0-ms timer started now has run: the window answers again.
+void UntilAnswering()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Timed {
+    double ms = 0;
+    double gapMs = 0;
+};
+
+// Each step handled, then the window answering, before the next.
+Timed Measure(const std::vector<std::function<void()>>& steps)
+{
+    Timed timed;
+    const auto t0 = Clock::now();
+    timed.gapMs = LongestGapMs([&] {
+        for (const auto& step : steps) {
+            step();
+            UntilAnswering();
+        }
+    });
+    timed.ms = MsSince(t0);
+    return timed;
+}
+
+QProgressDialog* ShownProgress()
+{
+    auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    return window && window->isVisible() ? window : nullptr;
+}
+
+// The whole program with the project opened in it and its first area selected in the
+// tree, its pane shown.
+struct Session {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<CKORVAApp> app;
+    CKORVAView* view = nullptr;
+    CControlWindow* area = nullptr;
+    CClockPane* pane = nullptr;
+
+    bool Start()
+    {
+        UiTexts().SetBuiltinTexts();
+        app = std::make_unique<CKORVAApp>();
+        CKORVAApp::Options options;
+        options.systemLocale = QLocale(QStringLiteral("en_US"));
+        options.programFolder = dir.path();
+        options.dialogs = &dialogs;
+        if (!app->InitInstance(options))
+            return false;
+        view = app->View();
+        UntilAnswering();
+        return true;
+    }
+
+    // The File menu's open, answered with `path`.
+    void Open(const QString& path, benchmark::State& state)
+    {
+        dialogs.fileAnswers.push_back(path);
+        Clock::time_point shown{};
+        const auto t0 = Clock::now();
+        state.counters["open_gap_ms"] = LongestGapMs([&] { view->OnFileOpen(); },
+                                                     [&] {
+                                                         if (shown == Clock::time_point{} && ShownProgress())
+                                                             shown = Clock::now();
+                                                     });
+        state.counters["open_ms"] = MsSince(t0);
+        state.counters["open_progress_shown_ms"] =
+            shown == Clock::time_point{} ? -1 : std::chrono::duration<double, std::milli>(shown - t0).count();
+        UntilAnswering();
+    }
+
+    // The area's node clicked in the tree.
+    bool Choose(int kind, int index, benchmark::State& state)
+    {
+        if (view->AreaSlot(kind).Size() <= index)
+            return false;
+        const QString key = view->AreaSlot(kind).At(index)->Key;
+        CProgram* tree = app->Frame()->ProgramTree;
+        QTreeWidgetItem* node = tree->NodeOfKey(key);
+        if (!node)
+            return false;
+        // From the program's node, so the click is a new selection whatever the open
+        // left selected.
+        if (QTreeWidgetItem* program = tree->NodeOfKey(view->AreaSlot(kind).At(index)->ProgramKey)) {
+            tree->Tree()->setCurrentItem(program);
+            UntilAnswering();
+        }
+        state.counters["select_ms"] = Measure({[&] { tree->Tree()->setCurrentItem(node); }}).ms;
+        return Refind(kind, key);
+    }
+
+    bool Refind(int kind, const QString& key)
+    {
+        area = view->FindArea(key);
+        pane = dynamic_cast<CClockPane*>(kind == KindPhoto ? app->Frame()->PhotoPane
+                                         : kind == KindFlash ? app->Frame()->FlashPane
+                                                             : app->Frame()->DatePane);
+        if (pane)
+            pane->SetDialogs(&dialogs);
+        return area && pane;
+    }
+
+    QLineEdit* Edit(int id) const { return pane->ControlAs<QLineEdit>(id); }
+
+    // What the pane shows, sent as it is.
+    void Echo(int code) { sendMessage(pane->Copy().ViewWindow, pane->Layout().message, WPARAM(code), toLParam(&pane->Copy())); }
+};
+
+// A field's change: the keys, then Return where the field sends only then.
+std::vector<std::function<void()>> Typing(QLineEdit* edit, const QString& text, bool sendsEachKey, bool replace)
+{
+    std::vector<std::function<void()>> steps;
+    steps.push_back([edit, replace] {
+        edit->setFocus();
+        Key(edit, replace ? Qt::Key_A : Qt::Key_End, QString(), replace ? Qt::ControlModifier : Qt::NoModifier);
+    });
+    for (const QChar c : text) {
+        if (c == QChar(u'\b'))
+            steps.push_back([edit] { Key(edit, Qt::Key_Backspace); });
+        else
+            steps.push_back([edit, c] { TypeText(edit, c); });
+    }
+    if (!sendsEachKey)
+        steps.push_back([edit] { Key(edit, Qt::Key_Return, QStringLiteral("\r")); });
+    return steps;
+}
+
+// One key's wait: the first step (focus, cursor) is not counted.
+Timed TypeKey(QLineEdit* edit, const QString& key, bool sendsEachKey)
+{
+    auto steps = Typing(edit, key, sendsEachKey, false);
+    steps.front()();
+    UntilAnswering();
+    steps.erase(steps.begin());
+    return Measure(steps);
+}
+
+Timed TypeValue(QLineEdit* edit, const QString& text, bool sendsEachKey)
+{
+    auto steps = Typing(edit, text, sendsEachKey, true);
+    steps.front()();
+    UntilAnswering();
+    steps.erase(steps.begin());
+    return Measure(steps);
+}
+
+int KindOfProject(int which)
+{
+    return which == 5 ? KindFlash : which == 6 ? KindDate : KindPhoto;
+}
+
+void BM_PaneEdit(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    Projects& projects = MadeProjects();
+    if (projects.path[which].isEmpty()) {
+        state.SkipWithError("the project was not made");
+        return;
+    }
+    const int kind = KindOfProject(which);
+    for (auto _ : state) {
+        Session s;
+        if (!s.Start()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        s.Open(projects.path[which], state);
+        state.counters["counted_MiB"] = double(s.view->ProjectCost()) / (1 << 20);
+        int leftOut = 0;
+        for (const auto& a : s.view->AreaSlot(kind).Array)
+            leftOut += a->CostLeftOut;
+        state.counters["left_out"] = leftOut;
+        if (!s.Choose(kind, 0, state)) {
+            state.SkipWithError("no area or pane");
+            return;
+        }
+        const QString key = s.area->Key;
+        const int width = s.area->Width;
+        const ClockPaneLayout& layout = s.pane->Layout();
+        const auto each = [&](const char* name, const Timed& t, bool gap = false) {
+            state.counters[std::string(name) + "_ms"] = t.ms;
+            if (gap)
+                state.counters[std::string(name) + "_gap_ms"] = t.gapMs;
+            s.Refind(kind, key);
+        };
+
+        // One key into each field that sends at once or at Return.
+        each("key_name", TypeKey(s.Edit(layout.nameId), QStringLiteral("a"), true));
+        each("key_x", TypeKey(s.Edit(layout.xId), QStringLiteral("8"), false));
+        each("key_y", TypeKey(s.Edit(layout.yId), QStringLiteral("8"), layout.yOnChange));
+        if (which == 0 || which == 2) {
+            // A new name typed and Return.
+            each("rename", TypeValue(s.Edit(layout.nameId), QStringLiteral("renamed"), true), true);
+            // What the pane shows sent back, as a selection makes it send: its five
+            // fields and the border colour; its page selection.
+            each("echoes6", Measure({[&] { s.Echo(layout.message + 1); }, [&] { s.Echo(layout.message + 2); },
+                                     [&] { s.Echo(layout.message + 3); }, [&] { s.Echo(layout.message + 4); },
+                                     [&] { s.Echo(layout.message + 5); }, [&] { s.Echo(layout.borderCodes[3]); }}),
+                 true);
+            each("page_echo", Measure({[&] { s.Echo(2815); }}));
+        }
+        if (which == 0) {
+            // The rich-text editor's background colour, as it is.
+            const auto back = static_cast<const CPhotoCrol&>(*s.area).BackColor;
+            each("back_colour", Measure({[&] { sendMessage(s.pane, UM_TEXTBKCOLOR, 0, LPARAM(back)); }}));
+        }
+        if (which == 1) {
+            // A caption of 20,000 words added, which the budget refuses.
+            auto* photo = dynamic_cast<CPhotopro*>(s.pane);
+            photo->SetEditorRunner([](QDialog& dialog) {
+                auto& editor = dynamic_cast<PhotoEditorDialog&>(dialog);
+                WriteFileBytes(editor.FilePath, WordsRtf(0));
+                sendMessage(editor.Owner, UM_CAPTIONINIT, 0, 0);
+                WriteFileBytes(editor.FilePath, WordsRtf(kWords));
+                sendMessage(editor.Owner, UM_CAPTIONCHANGED, 0, 0);
+            });
+            const std::size_t said = s.dialogs.shown.size();
+            each("caption_refused", Measure({[&] { photo->ControlAs<QAbstractButton>(1067)->click(); }}));
+            state.counters["caption_refused_told"] = double(s.dialogs.shown.size() - said);
+            each("width_change", TypeValue(s.Edit(layout.widthId), QString::number(width - 96), false));
+        }
+        if (which == 3 || which == 4) {
+            // A picture added with the pane's button.
+            auto* photo = dynamic_cast<CPhotopro*>(s.pane);
+            s.dialogs.fileAnswers.push_back(projects.picture);
+            each("item_add", Measure({[&] { photo->ControlAs<QAbstractButton>(1168)->click(); }}));
+        }
+        // The size last: each of these changes what the area draws.
+        each("key_width", TypeKey(s.Edit(layout.widthId), QStringLiteral("\b"), false));
+        each("key_height", TypeKey(s.Edit(layout.heightId), QStringLiteral("\b"), layout.heightOnChange));
+        if (which == 1) {
+            each("height_4096", TypeValue(s.Edit(layout.heightId), QStringLiteral("4096"), layout.heightOnChange),
+                 true);
+            each("y_4096", TypeValue(s.Edit(layout.yId), QStringLiteral("4096"), layout.yOnChange), true);
+        }
+        s.view->Modified = false;
+        state.SetIterationTime(1);
+    }
+    if (which == 3)
+        state.counters["build_150_items_ms"] = projects.build150Ms;
+    if (which == 5)
+        state.counters["gif_MB"] = projects.gifMB;
+    state.SetLabel(ProjectName(which));
+}
+BENCHMARK(BM_PaneEdit)->DenseRange(0, kProjects - 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
