@@ -6,13 +6,15 @@
 // sends its change when it loses the focus or at Return (x and width; y and height of
 // panes that do not send at each key) gets its Return too. Each step is measured from
 // the key until a 0-ms timer runs again, and by the longest gap between the ticks of
-// a 10 ms timer meanwhile (LongestGapMs); a counter "<case>_ms" is the step's time,
-// "<case>_gap_ms" the longest gap of a case of several keys.
+// a 10 ms timer meanwhile (LongestGapMs); a counter "<case>_ms" is the case's time,
+// from its first key until the window answers after its last, "<case>_gap_ms" the
+// longest gap of a case of several keys.
 //
 // The projects are made once for the program's run in the editor's own way (pane
 // codes on a view, the budget raised while making where they pass it), saved, then
 // opened in the program at the real budget:
-//   0  one 5792 x 5792 picture-text area with 3 picture items, drawn at open;
+//   0  one 5792 x 5792 picture-text area with 4 picture items whose stored pages are
+//      drawn at open (made as the open-and-draw benchmark makes its 3);
 //   1  one 4096 x 4096 area with a 20,000-word text item and a picture;
 //   2  two 4096 x 4096 areas with a 20,000-word caption each, both left out at open;
 //   3  an area of 512 x 256 with 150 picture items (their making timed);
@@ -45,6 +47,7 @@
 #include "content/picture/flashcrol.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocrol.h"
+#include "content/picture/photopiccrol.h"
 #include "content/picture/ui/photoeditordialog.h"
 #include "content/picture/ui/photopro.h"
 #include "platform/bitmapfile.h"
@@ -234,10 +237,26 @@ struct Projects {
         CKORVAView& view = maker.view;
         switch (which) {
         case 0: {
-            CControlWindow& area = maker.AddArea(KindPhoto, 5792, 5792);
-            const QString key = area.Key;
-            for (int i = 1; i <= 3; ++i)
-                maker.AddPicture(*view.FindArea(key), QStringLiteral("图像%1").arg(i), picture);
+            // As the open-and-draw benchmark makes it (as an earlier build let it be
+            // made): 4 pictures whose stored pages of the area's size are drawn at open,
+            // 512 MiB counted, just within the budget.
+            auto* area = static_cast<CPhotoCrol*>(view.AddAreaOfKind(KindPhoto));
+            area->Width = 5792;
+            area->Height = 5792;
+            area->UpdatePosition();
+            for (int i = 1; i <= 4; ++i) {
+                auto item = std::make_unique<CPhotopicCrol>();
+                item->ItemName = QStringLiteral("图像%1").arg(i);
+                item->Width = area->Width;
+                item->Height = area->Height;
+                PINGDATA page = item->PageRecord();
+                page.Width = page.Height = area->Width;
+                page.PageBitmap = std::make_shared<Bitmap>(1, 1, 0xFF);
+                item->SetPage(page);
+                area->PlayOrder.append(item->ItemName);
+                area->PictureItems.push_back(std::move(item));
+            }
+            area->CurrentItemName = QStringLiteral("图像1");
             break;
         }
         case 1: {
@@ -249,7 +268,8 @@ struct Projects {
         }
         case 2:
             for (int a = 0; a < 2; ++a)
-                maker.AddRichText(maker.AddArea(KindPhoto, 4096, 4096), true, QStringLiteral("字幕%1").arg(a + 1), kWords);
+                maker.AddRichText(maker.AddArea(KindPhoto, 4096, 4096), true, QStringLiteral("字幕%1").arg(a + 1),
+                                  kWords);
             break;
         case 3:
         case 4: {
@@ -365,21 +385,26 @@ struct Session {
         return true;
     }
 
-    // The File menu's open, answered with `path`.
+    // The File menu's open, answered with `path`, until the window answers again (what
+    // the open left for it, its canvas laid out anew, done).
     void Open(const QString& path, benchmark::State& state)
     {
         dialogs.fileAnswers.push_back(path);
         Clock::time_point shown{};
         const auto t0 = Clock::now();
-        state.counters["open_gap_ms"] = LongestGapMs([&] { view->OnFileOpen(); },
-                                                     [&] {
-                                                         if (shown == Clock::time_point{} && ShownProgress())
-                                                             shown = Clock::now();
-                                                     });
+        const auto progress = [&] {
+            if (shown == Clock::time_point{} && ShownProgress())
+                shown = Clock::now();
+        };
+        state.counters["open_gap_ms"] = LongestGapMs(
+            [&] {
+                view->OnFileOpen();
+                UntilAnswering();
+            },
+            progress);
         state.counters["open_ms"] = MsSince(t0);
         state.counters["open_progress_shown_ms"] =
             shown == Clock::time_point{} ? -1 : std::chrono::duration<double, std::milli>(shown - t0).count();
-        UntilAnswering();
     }
 
     // The area's node clicked in the tree.
@@ -416,7 +441,10 @@ struct Session {
     QLineEdit* Edit(int id) const { return pane->ControlAs<QLineEdit>(id); }
 
     // What the pane shows, sent as it is.
-    void Echo(int code) { sendMessage(pane->Copy().ViewWindow, pane->Layout().message, WPARAM(code), toLParam(&pane->Copy())); }
+    void Echo(int code)
+    {
+        sendMessage(pane->Copy().ViewWindow, pane->Layout().message, WPARAM(code), toLParam(&pane->Copy()));
+    }
 };
 
 // A field's change: the keys, then Return where the field sends only then.
