@@ -72,6 +72,62 @@ TEST(SettingsStore, OneFileWhateverTheLanguage)
 // a killed write left goes at the next write; one another run is writing stays, and so
 // does every other file beside the store, whatever its name, a user's own copies above
 // all. Reading the store (as File > Open does) removes nothing.
+// What a killed write of the store left (a replacement file of its mark, no longer
+// locked) goes at the next run's first write, not while another run writes; a name of
+// nearly that shape, a folder or a link of the mark, and what a link points at stay.
+TEST(SettingsStore, WhatAKilledWriteLeftGoesAtTheNextRun)
+{
+    static QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QDir folder(config.filePath(QStringLiteral("KORVA")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const auto make = [&](const QString& name) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("[General]\n") > 0;
+    };
+    const QStringList leftovers{QStringLiteral("KORVA.conf.korva-save-Ab12Cd"),
+                                QStringLiteral("KORVA.conf.korva-save-zZ09xY")};
+    const QStringList others{QStringLiteral("KORVA.conf.korva-save-Ab12C"), QStringLiteral("KORVA.conf.korva-save-Ab12Cde"),
+                             QStringLiteral("KORVA.conf.korva-save-Ab-2Cd"), QStringLiteral("KORVA.confkorva-save-Ab12Cd"),
+                             QStringLiteral("Other.conf.korva-save-Ab12Cd"), QStringLiteral("xKORVA.conf.korva-save-Ab12Cd"),
+                             QStringLiteral("KORVA.conf.Ab12Cd")};
+    for (const QString& name : leftovers + others)
+        ASSERT_TRUE(make(name));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("KORVA.conf.korva-save-Dir123")));
+    ASSERT_TRUE(make(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")),
+                            folder.filePath(QStringLiteral("KORVA.conf.korva-save-Lnk123"))));
+    const auto entries = [&] {
+        QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const QStringList before = entries();
+
+    // Another run writing the store holds its lock.
+    {
+        QLockFile writing(folder.filePath(QStringLiteral("KORVA.conf.lock")));
+        ASSERT_TRUE(writing.tryLock(0));
+        const QStringList held = entries();
+        auto store = std::make_unique<SettingsStore>();
+        store->setValue(QStringLiteral("Settings/Written"), true);
+        EXPECT_EQ(entries(), held);
+        writing.unlock();
+        store.reset(); // its own write waits for the lock
+    }
+    QStringList expected = before;
+    for (const QString& gone : leftovers)
+        expected.removeAll(gone);
+    expected.append(QStringLiteral("KORVA.conf"));
+    expected.sort();
+    QStringList now = entries();
+    now.removeAll(QStringLiteral("KORVA.conf.lock"));
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(QFile(folder.filePath(QStringLiteral("elsewhere"))).size(), 10);
+    EXPECT_TRUE(SettingsStore().value(QStringLiteral("Settings/Written")).toBool());
+}
+
 TEST(SettingsStore, AWriteRemovesOnlyWhatAKilledWriteOfItsOwnLeft)
 {
     static QTemporaryDir config;
