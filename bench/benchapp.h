@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include "shell/ui/korvaapp.h"
+#include "texts/uitexttable.h"
 
 // A widgets application for a benchmark that needs one, made once, offscreen unless
 // a platform is chosen; `name` must outlive it.
@@ -43,4 +49,29 @@ inline double LongestGapMs(const std::function<void()>& work, const std::functio
     work();
     longest = std::max(longest, Clock::now() - last);
     return std::chrono::duration<double, std::milli>(longest).count();
+}
+
+// Runs until a 0-ms timer started now has run: the window answers again.
+inline void UntilAnswering()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The whole program started as a user starts it, in English, its program folder
+// `folder`, its messages to `dialogs`; it returns with the window up and idle, so what
+// is measured next is not the window's first layout and paint.
+inline bool StartWholeProgram(std::unique_ptr<korva::CKORVAApp>& app, const QString& folder, korva::Dialogs* dialogs)
+{
+    korva::UiTexts().SetBuiltinTexts();
+    app = std::make_unique<korva::CKORVAApp>();
+    korva::CKORVAApp::Options options;
+    options.systemLocale = QLocale(QStringLiteral("en_US"));
+    options.programFolder = folder;
+    options.dialogs = dialogs;
+    if (!app->InitInstance(options))
+        return false;
+    UntilAnswering();
+    return true;
 }

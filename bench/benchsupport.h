@@ -44,4 +44,14 @@ inline void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// A rich-text file of `words` words in one red paragraph, as the editors save it.
+inline QByteArray WordsRtf(int words)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
+                     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs32 ";
+    for (int i = 0; i < words; ++i)
+        out += "word" + QByteArray::number(i) + ' ';
+    return out + "\\par\r\n}\r\n";
+}
+
 } // namespace korva::bench

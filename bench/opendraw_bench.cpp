@@ -149,33 +149,12 @@ QProgressDialog* ShownProgress()
     return window && window->isVisible() ? window : nullptr;
 }
 
-// Runs until a 0-ms timer started now has run: the window answers again.
-void UntilAnswering()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct Program {
     std::unique_ptr<CKORVAApp> app;
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
-    bool Start()
-    {
-        UiTexts().SetBuiltinTexts();
-        app = std::make_unique<CKORVAApp>();
-        CKORVAApp::Options options;
-        options.systemLocale = QLocale(QStringLiteral("en_US"));
-        options.programFolder = dir.path();
-        options.dialogs = &dialogs;
-        if (!app->InitInstance(options))
-            return false;
-        // A user opens a file in a window that is up and idle: its first layout and
-        // paint are not the open's.
-        UntilAnswering();
-        return true;
-    }
+    // A user opens a file in a window that is up and idle.
+    bool Start() { return StartWholeProgram(app, dir.path(), &dialogs); }
     // The File menu's Open, answered with `path`, until the window answers again (the
     // canvas shown as the open left it).
     bool Open(const QString& path)

@@ -60,6 +60,7 @@
 #include "texts/uitexttable.h"
 
 #include "benchapp.h"
+#include "benchsupport.h"
 
 namespace {
 
@@ -77,15 +78,6 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray WordsRtf(int words)
-{
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
-                     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs32 ";
-    for (int i = 0; i < words; ++i)
-        out += "word" + QByteArray::number(i) + ' ';
-    return out + "\\par\r\n}\r\n";
 }
 
 // Frames of 640 x 480 in 256 colours of noise, which the codec cannot pack: about
@@ -163,14 +155,14 @@ struct Maker {
     void AddRichText(CControlWindow& area, bool caption, const QString& name, int words)
     {
         const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
-        WriteFileBytes(path, WordsRtf(0));
+        WriteFileBytes(path, bench::WordsRtf(0));
         const auto named = [&](CControlWindow& c) {
             auto& photo = static_cast<CPhotoCrol&>(c);
             photo.CurrentItemName = name;
             photo.FilePath = path;
         };
         Send(area, caption ? 2795 : 2735, named);
-        WriteFileBytes(path, WordsRtf(words));
+        WriteFileBytes(path, bench::WordsRtf(words));
         Send(area, caption ? 2797 : 2737, named);
         Send(area, caption ? 2799 : 2739, named);
     }
@@ -326,14 +318,6 @@ void TypeText(QWidget* widget, QChar c)
     Key(widget, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toLower().unicode() - 'a'), QString(c));
 }
 
-// Runs until a 0-ms timer started now has run: the window answers again.
-void UntilAnswering()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct Timed {
     double ms = 0;
     double gapMs = 0;
@@ -372,16 +356,9 @@ struct Session {
 
     bool Start()
     {
-        UiTexts().SetBuiltinTexts();
-        app = std::make_unique<CKORVAApp>();
-        CKORVAApp::Options options;
-        options.systemLocale = QLocale(QStringLiteral("en_US"));
-        options.programFolder = dir.path();
-        options.dialogs = &dialogs;
-        if (!app->InitInstance(options))
+        if (!StartWholeProgram(app, dir.path(), &dialogs))
             return false;
         view = app->View();
-        UntilAnswering();
         return true;
     }
 
@@ -550,9 +527,9 @@ void BM_PaneEdit(benchmark::State& state)
             auto* photo = dynamic_cast<CPhotopro*>(s.pane);
             photo->SetEditorRunner([](QDialog& dialog) {
                 auto& editor = dynamic_cast<PhotoEditorDialog&>(dialog);
-                WriteFileBytes(editor.FilePath, WordsRtf(0));
+                WriteFileBytes(editor.FilePath, bench::WordsRtf(0));
                 sendMessage(editor.Owner, UM_CAPTIONINIT, 0, 0);
-                WriteFileBytes(editor.FilePath, WordsRtf(kWords));
+                WriteFileBytes(editor.FilePath, bench::WordsRtf(kWords));
                 sendMessage(editor.Owner, UM_CAPTIONCHANGED, 0, 0);
             });
             const std::size_t said = s.dialogs.shown.size();

@@ -43,15 +43,6 @@ constexpr int kSide = 4096;
 constexpr int kWords = 20000;
 constexpr int kPictureSide = 2048;
 
-QByteArray WordsRtf(int words)
-{
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Unifont;}}\r\n"
-                     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs32 ";
-    for (int i = 0; i < words; ++i)
-        out += "word" + QByteArray::number(i) + ' ';
-    return out + "\\par\r\n}\r\n";
-}
-
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -110,13 +101,13 @@ struct MemView {
     void AddRichText(CPhotoCrol& area, bool caption, const QString& name, int words)
     {
         const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
-        WriteBytes(path, WordsRtf(0));
+        WriteBytes(path, bench::WordsRtf(0));
         auto named = [&](CPhotoCrol& c) {
             c.CurrentItemName = name;
             c.FilePath = path;
         };
         Send(area, caption ? 2795 : 2735, named);
-        WriteBytes(path, WordsRtf(words));
+        WriteBytes(path, bench::WordsRtf(words));
         Send(area, caption ? 2797 : 2737, named);
         Send(area, caption ? 2799 : 2739, named);
     }
