@@ -239,9 +239,11 @@ TEST(PhotoEdit, TheCurrentItemIsDrawnWhileTheWindowAnswers)
 
     progress.look = {};
     progress.cancelWhen = [&] { return gate.Waiting() > 0; };
+    const std::int32_t page = rig.area->CurrentPage;
     rig.Send(2729, [](CPhotoCrol& c) { c.Height = 48; });
     EXPECT_EQ(rig.area->Height, 48);
     EXPECT_TRUE(item.Pages.Get()->empty());
+    EXPECT_EQ(rig.area->CurrentPage, page);
     progress.cancelWhen = {};
     gate.Open();
     rig.Send(2729, [](CPhotoCrol& c) { c.Height = 40; });

@@ -605,14 +605,14 @@ bool CPhotoCrol::RenderCurrentItem()
         using T = std::decay_t<decltype(item)>;
         if (!NeedsSize(item, inner.Width, inner.Height))
             return;
-        drawn = true;
         // The old pages go first, from the preview's snapshot too: a resize never
         // holds both.
         DropPhotoItemPages(item);
         Publish();
         // Drawn by other work on a copy that shares the item's text, while the window
         // answers with a progress window past a moment; a cancel leaves the item
-        // undrawn (its next size, choice or the compile draws it). What the drawing has
+        // undrawn (its next size or choice draws it; the compile draws it on a copy),
+        // its page where it was. What the drawing has
         // to say is said here, on the window's thread.
         T sized(item);
         QStringList told;
@@ -626,6 +626,7 @@ bool CPhotoCrol::RenderCurrentItem()
             return;
         }
         item = std::move(sized);
+        drawn = true;
         for (const QString& text : std::as_const(told))
             TellUser(item, text);
     });
