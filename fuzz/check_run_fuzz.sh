@@ -7,6 +7,8 @@ trap 'rm -f "$fake"' EXIT
 cat > "$fake" <<'FAKE'
 #!/usr/bin/env bash
 prefix=${1#-artifact_prefix=}
+for i in $(seq 1 500); do echo "#$i	NEW    cov: $i"; done
+echo "==1==ERROR: AddressSanitizer: the report" >&2
 printf 'ab\001|mc|' > "${prefix}crash-1234"
 exit 77
 FAKE
@@ -17,4 +19,7 @@ status=$?
 grep -q 'keep it as fuzz/corpus/demo_fuzz/crash-1234' <<<"$out" || { echo "no name in: $out"; exit 1; }
 [ "$(sed -n '/^== base64/,/^== end/p' <<<"$out" | sed '1d;$d' | base64 -d)" = "$(printf 'ab\001|mc|')" ] ||
   { echo "bytes not recovered from: $out"; exit 1; }
+# A log cut after its head still shows the report and the finding.
+head -n 20 <<<"$out" | grep -q 'ERROR: AddressSanitizer: the report' || { echo "report not first in: $out"; exit 1; }
+head -n 20 <<<"$out" | grep -q '^== end of finding' || { echo "finding not first in: $out"; exit 1; }
 echo "finding kept in the log"
