@@ -127,7 +127,9 @@ public:
                 DrawCell(dc, *cell, x, y);
                 x += cell->ColumnWidth;
             }
-            if (const CTableCell* last = t_.Cell(r, t_.ColumnCount - 1))
+            // A stored count may be anything; one below 1 has no last column.
+            const CTableCell* last = t_.ColumnCount >= 1 ? t_.Cell(r, t_.ColumnCount - 1) : nullptr;
+            if (last)
                 y += last->RowHeight;
         }
 
