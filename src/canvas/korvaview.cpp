@@ -41,9 +41,9 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMouseLeave();
         break;
     case kWindowSized:
-        // The surface follows the window: drawn again at a new size, the area framed
-        // framed again. One the screen decides (scroll bars come and go around it)
-        // stays as drawn.
+        // The surface follows the window: drawn again at a new size, the selected
+        // area framed again. A resize that leaves the surface's size as it was
+        // (scroll bars coming and going around it) draws nothing.
         if (QSize(Surface.Width(), Surface.Height()) != SurfaceSize())
             RepaintKeepingFrame();
         break;

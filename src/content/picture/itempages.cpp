@@ -172,16 +172,9 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
     // The first `count` bytes the file holds, into memory; a read that fails is told
     // as the read error it is.
     const auto readBack = [&](QByteArray& into, qint64 count) {
-        for (qint64 at = 0; at < count;) {
-            const ssize_t got = ::pread(fd, into.data() + at, std::size_t(count - at), off_t(at));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                throw ArchiveException(ArchiveException::Cause::ReadFailed,
-                                       ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed,
-                                                                    ar.FileName()));
-            at += got;
-        }
+        if (!ReadWholeAt(fd, into.data(), 0, count))
+            throw ArchiveException(ArchiveException::Cause::ReadFailed,
+                                   ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, ar.FileName()));
     };
     QByteArray chunk;
     QByteArray memory;
@@ -190,17 +183,7 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
         const qint64 size = std::min(n - done, kSpillImageChunk);
         chunk.resize(qsizetype(size));
         ar.Read(chunk.data(), std::size_t(size));
-        qint64 written = spilling ? 0 : size;
-        while (written < size) {
-            const ssize_t put = ::pwrite(fd, chunk.constData() + written, std::size_t(size - written),
-                                         off_t(done + written));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                break;
-            written += put;
-        }
-        if (spilling && written < size) {
+        if (spilling && !WriteWhole(fd, chunk.constData(), size)) {
             spilling = false;
             memory.resize(qsizetype(n));
             readBack(memory, done);
