@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QByteArray>
 
@@ -34,12 +37,37 @@ struct LoadContext {
     struct Passed {
         qint64 Offset = 0;
         qint64 Size = 0;
+        int PageWidth = 0; // the page the image is of
+        int PageHeight = 0;
         std::shared_ptr<PassedBytes> Cell;
     };
     // Only an open that reads them afterwards (ReadPassedImages) lets them be passed.
     bool PassLargeImages = false;
     std::vector<Passed> PassedImages;
     std::vector<std::function<void()>> AfterPassedRead;
+
+    // The file the open reads, as it stood before its first byte was read (none: not
+    // a file). What is read after the records comes from it only while it still
+    // stands so.
+    struct FileStamp {
+        qint64 Size = 0;
+        timespec Modified{};
+        timespec Changed{};
+        bool operator==(const FileStamp& o) const
+        {
+            return Size == o.Size && Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec &&
+                   Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
+        }
+    };
+    std::optional<FileStamp> Opened;
+
+    static std::optional<FileStamp> StampOf(int fd)
+    {
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            return std::nullopt;
+        return FileStamp{qint64(st.st_size), st.st_mtim, st.st_ctim};
+    }
 };
 
 } // namespace korva

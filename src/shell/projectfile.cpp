@@ -261,6 +261,7 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
                 Archive& ar;
                 ~ContextScope() { ar.SetContext(nullptr); }
             } contextScope{ar};
+            context.Opened = LoadContext::StampOf(ar.FileDescriptor());
             ar.SetContext(&context);
             OpenProgressScope progress(openProgress_, ar);
             return OpenInto(
@@ -301,6 +302,14 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             messages.DropFrom(*toldBeforeLanguage);
         if (failure)
             TellOpenFailure(ar, failure);
+        // What the project brought back could not draw is told after why the open
+        // failed.
+        if (setAside && !lost) {
+            try {
+                TellAreaNotes();
+            } catch (...) {
+            }
+        }
         if (lost) {
             openLostProject_ = true;
             try {
@@ -330,6 +339,16 @@ ProjectModel::OpenOutcome ProjectModel::GuardedOpenSteps(const std::function<Ope
         failure = std::current_exception();
     }
     return OpenOutcome::Failed;
+}
+
+void ProjectModel::TellAreaNotes()
+{
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array) {
+            const QString note = area->TakeNote();
+            if (!note.isEmpty())
+                ShowError(note);
+        }
 }
 
 void ProjectModel::TellOpenFailure(const Archive& ar, const std::exception_ptr& failure)

@@ -331,6 +331,8 @@ private:
     // (told once the project before is back, in its language).
     OpenOutcome GuardedOpenSteps(const std::function<OpenOutcome()>& steps, std::exception_ptr& failure);
     void TellOpenFailure(const Archive& ar, const std::exception_ptr& failure);
+    // Each area's note (what it could not do as it was read or brought back), taken.
+    void TellAreaNotes();
     void ReadRecords(Archive& ar, ProjectModel& staged, int fileVersion, int& textsCut);
     void TakeStaged(ProjectModel& staged, const QString& openedPath, const QString& playFile);
     static bool CountersHold(ProjectModel& staged);

@@ -75,5 +75,6 @@ constexpr int WriteTooLarge = 1388;           // EFBIG
 constexpr int WriteDeviceError = 1389;        // EIO
 constexpr int WriteFailedBecause = 1390;      // the system's words
 constexpr int HeldProjectLost = 1391;
+constexpr int PagesNotDrawn = 1396;           // area, pages
 
 } // namespace korva::msg

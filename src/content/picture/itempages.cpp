@@ -244,7 +244,41 @@ void WriteStoredImage(Archive& ar, const QByteArray& image)
     }
 }
 
+std::uint32_t StoredImageField32(const QByteArray& image, int at)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(image.constData()) + at;
+    return std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 | std::uint32_t(d[3]) << 24;
+}
+
+std::uint16_t StoredImageField16(const QByteArray& image, int at)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(image.constData()) + at;
+    return std::uint16_t(d[0] | d[1] << 8);
+}
+
 } // namespace
+
+bool PageImageHeaderHolds(const QByteArray& image, int width, int height)
+{
+    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
+    if (image.size() < headers + kTrailingZeros || image[0] != 'B' || image[1] != 'M')
+        return false;
+    // The file size is the record's length L: the image less its file header.
+    if (qint64(StoredImageField32(image, 2)) != image.size() - BitmapFileHeaderSize)
+        return false;
+    const std::uint32_t offset = StoredImageField32(image, 10);
+    const auto w = std::int32_t(StoredImageField32(image, 18));
+    const auto h = std::int32_t(StoredImageField32(image, 22));
+    const int bits = StoredImageField16(image, 28);
+    if (StoredImageField32(image, 14) != std::uint32_t(BitmapInfoHeaderSize) || w != width ||
+        (h != height && h != -std::int64_t(height)) || StoredImageField16(image, 26) != 1 ||
+        StoredImageField32(image, 30) != 0)
+        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    const qint64 row = ((qint64(bits) * width + 31) / 32) * 4;
+    return offset >= std::uint32_t(headers) && qint64(offset) + row * height <= image.size();
+}
 
 QByteArray ReadBytes(Archive& ar, qint64 n)
 {
@@ -405,6 +439,10 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     if (length < 0)
         ar.ThrowBadFormat();
     const qint64 n = qint64(length) + BitmapFileHeaderSize;
+    // The image is the page's bitmap at the page's size, at most 24 bits a pixel: a
+    // length past that is damage, not bytes to copy and write back at every save.
+    if (n > PageImageBytes(QSize(page.Width, page.Height)))
+        ar.ThrowBadFormat();
     page.ViewWindow = window;
     // A large image an open reads waits in the item folder, not in memory; what
     // views it there (the image given) is held by the page until it is drawn. Read
@@ -416,7 +454,7 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
             ThrowPastEnd(ar);
         if (LoadContext* passing = ar.Context(); passing->PassLargeImages && ar.FileDescriptor() >= 0) {
             auto cell = std::make_shared<LoadContext::PassedBytes>();
-            passing->PassedImages.push_back({ar.FilePosition(), n, cell});
+            passing->PassedImages.push_back({ar.FilePosition(), n, page.Width, page.Height, cell});
             ar.Skip(n);
             page.StoredImage = std::shared_ptr<const QByteArray>(cell, &cell->Bytes);
         } else {
@@ -439,8 +477,8 @@ void ReadPassedImages(Archive& ar)
     if (!open)
         return;
     auto passed = std::exchange(open->PassedImages, {});
+    const int from = ar.FileDescriptor();
     if (!passed.empty()) {
-        const int from = ar.FileDescriptor();
         const QString name = ar.FileName();
         RunAnswering(name, [&passed, from, name] {
             for (LoadContext::Passed& image : passed) {
@@ -450,6 +488,14 @@ void ReadPassedImages(Archive& ar)
             }
         });
     }
+    // Read by offset, each image is the file's only while the file is the one whose
+    // records were read: another project copied over it, or bytes written into it,
+    // meanwhile, make a file that never was, refused as the damaged file it is.
+    for (const LoadContext::Passed& image : passed)
+        if (!PageImageHeaderHolds(image.Cell->Bytes, image.PageWidth, image.PageHeight))
+            ar.ThrowBadFormat();
+    if (open->Opened && LoadContext::StampOf(from) != open->Opened)
+        ar.ThrowBadFormat();
     for (const auto& then : std::exchange(open->AfterPassedRead, {}))
         then();
 }
@@ -463,29 +509,37 @@ void WhenStoredImagesRead(const Archive& ar, std::function<void()> then)
         then();
 }
 
-void DrawStoredPage(PINGDATA& page)
+bool DrawStoredPage(PINGDATA& page)
 {
     if (page.PageBitmap || !page.StoredImage)
-        return;
+        return true;
     const QByteArray& bytes = *page.StoredImage;
-    auto bitmap = std::make_shared<Bitmap>();
+    Bitmap drawn;
     if (page.Width > 0 && page.Height > 0) {
         // Page images are uncompressed bitmaps: a header that claims more pixels
         // than its bytes can hold is not decoded.
-        const Bitmap picture = DecodePicture(bytes, std::int64_t(bytes.size()) * 8 + 64);
+        Bitmap picture = StoredPageDecoder(bytes, std::int64_t(bytes.size()) * 8 + 64);
         if (!picture.IsNull() && picture.Width() == page.Width && picture.Height() == page.Height) {
             // The image of the page's own size is the page (the usual case): no copy.
-            *bitmap = picture;
+            drawn = std::move(picture);
         } else {
-            *bitmap = Bitmap(page.Width, page.Height, 0);
+            // The page's own image, whole, that the decoder takes, fails only for want
+            // of memory: the page keeps it for a later drawing, and a save writes it.
+            if (picture.IsNull() && bytes.size() <= MaxPictureFileBytes &&
+                PageImageHeaderHolds(bytes, page.Width, page.Height))
+                return false;
+            drawn = Bitmap(page.Width, page.Height, 0);
+            if (drawn.IsNull())
+                return false;
             if (!picture.IsNull()) {
-                Painter dc(*bitmap);
+                Painter dc(drawn);
                 dc.StretchBlt(0, 0, page.Width, page.Height, picture, 0, 0, picture.Width(), picture.Height());
             }
         }
     }
-    page.PageBitmap = std::move(bitmap);
+    page.PageBitmap = std::make_shared<Bitmap>(std::move(drawn));
     page.StoredImage.reset();
+    return true;
 }
 
 bool HoldsStoredPages(const PublishedPages& pages)
@@ -494,10 +548,12 @@ bool HoldsStoredPages(const PublishedPages& pages)
     return std::any_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; });
 }
 
-void DrawStoredPages(PublishedPages& pages)
+int DrawStoredPages(PublishedPages& pages)
 {
+    int undrawn = 0;
     if (HoldsStoredPages(pages))
-        RewritePages(pages, [](PINGDATA& page) { DrawStoredPage(page); });
+        RewritePages(pages, [&undrawn](PINGDATA& page) { undrawn += !DrawStoredPage(page); });
+    return undrawn;
 }
 
 std::int64_t PageListBytes(const ItemPageList& pages)

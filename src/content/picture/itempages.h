@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QSize>
 
+#include "platform/pictureloader.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -125,14 +126,22 @@ void ReadPassedImages(Archive& ar);
 void WhenStoredImagesRead(const Archive& ar, std::function<void()> then);
 
 // Draws a page an open read and left undrawn (nothing for any other page); the
-// stored image then goes.
-void DrawStoredPage(PINGDATA& page);
+// stored image then goes. False when the page's bitmap cannot be had (no memory):
+// the page then keeps its stored image, undrawn, for a later drawing and the next
+// save, which writes it as it was read.
+bool DrawStoredPage(PINGDATA& page);
 // Whether a list holds such pages.
 bool HoldsStoredPages(const PublishedPages& pages);
 // The same for every such page of a list, each stored image let go as its page is
 // drawn (the list is empty meanwhile: no reader may hold it elsewhere for the images
-// to go); nothing for a list without one.
-void DrawStoredPages(PublishedPages& pages);
+// to go); nothing for a list without one. The pages that could not be drawn.
+int DrawStoredPages(PublishedPages& pages);
+// What decodes a stored page image (tests put in one that fails as memory running
+// out does).
+inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels) = DecodePicture;
+// Whether an image's headers are those of the bitmap file image of a page of that
+// size, whole in its bytes (L + 14 of them: the file size is L).
+bool PageImageHeaderHolds(const QByteArray& image, int width, int height);
 // Bytes the pages hold drawn, at 4 bytes a pixel: a bitmap several share once.
 std::int64_t PageListBytes(const ItemPageList& pages);
 

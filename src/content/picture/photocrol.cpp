@@ -507,9 +507,11 @@ template <typename F>
 void ForEachPageListOf(CPhototableCrol& item, F&& f) { f(item.Pages); }
 
 template <typename T>
-void DrawStoredPagesOf(T& item)
+int DrawStoredPagesOf(T& item)
 {
-    ForEachPageListOf(item, [](PublishedPages& pages) { DrawStoredPages(pages); });
+    int undrawn = 0;
+    ForEachPageListOf(item, [&undrawn](PublishedPages& pages) { undrawn += DrawStoredPages(pages); });
+    return undrawn;
 }
 
 } // namespace
@@ -559,10 +561,19 @@ bool CPhotoCrol::ReleaseShownForDrawing()
 
 void CPhotoCrol::DrawStoredPagesOfItems()
 {
-    ForEachArray(*this, [](auto& items) {
+    int undrawn = 0;
+    ForEachArray(*this, [&undrawn](auto& items) {
         for (auto& item : items)
-            DrawStoredPagesOf(*item);
+            undrawn += DrawStoredPagesOf(*item);
     });
+    // Pages left undrawn show black and go to the card so: said, not hidden.
+    if (undrawn > 0)
+        undrawnNote_ = UiTexts().Format(msg::PagesNotDrawn, {Name, undrawn});
+}
+
+QString CPhotoCrol::TakeNote()
+{
+    return std::exchange(undrawnNote_, QString());
 }
 
 void CPhotoCrol::DrawStoredPages()
@@ -571,6 +582,9 @@ void CPhotoCrol::DrawStoredPages()
         return;
     DrawStoredPagesOfItems();
     Publish();
+    // An open tells what it found once it has ended.
+    if (!OpeningProject() && !undrawnNote_.isEmpty())
+        TellUser(*this, TakeNote());
 }
 
 std::function<void()> CPhotoCrol::PrepareDrawing()

@@ -63,8 +63,10 @@ public:
     // What the record declares to hold: every item's pages and kept file bytes, the
     // current items at the inner size; nothing is drawn to find out.
     void Cost(CostParts& parts) const;
-    // Draws the pages an open read and left undrawn.
+    // Draws the pages an open read and left undrawn. Those whose bitmaps cannot be
+    // had keep their images, and the user hears of them (at an open, by its note).
     void DrawStoredPages() override;
+    QString TakeNote() override;
     // The same into new lists, published when taken.
     std::function<void()> PrepareDrawing() override;
 
@@ -207,6 +209,9 @@ private:
 
     mutable std::mutex shownLock_;
     std::shared_ptr<const Shown> shown_;
+    // Pages a drawing of stored pages could not draw, told once (the area's own: no
+    // copy takes it).
+    QString undrawnNote_;
 };
 
 } // namespace korva

@@ -1,0 +1,359 @@
+// An open reads one file: the large stored images it reads by offset after the
+// records are refused when the file is no longer the one whose records were read,
+// when their headers are not their pages', or when a stated length passes what its
+// page can hold. A page that cannot be drawn keeps its image and says so, so a save
+// never writes less than the file held.
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "platform/archive.h"
+#include "shell/openprogress.h"
+#include "support/workgate.h"
+#include "texts/messageslots.h"
+
+#include "phototestkit.h"
+
+namespace korva {
+namespace {
+
+using namespace phototest;
+
+// Waits that answer: Wait runs the test's look.
+struct LookingProgress : OpenProgress {
+    std::function<void()> look;
+    void Begin(const QString&) override {}
+    bool Report(int) override { return true; }
+    bool Wait(int) override
+    {
+        if (look)
+            look();
+        return true;
+    }
+    void End() override {}
+};
+
+QByteArray Le32(std::uint32_t v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// The stored image of a w x h page as a save writes it, from its length L on: L, then
+// "BM", the file size L, two zero words, the pixel offset 54, the information
+// header's size 40, the width and the height.
+QByteArray PageImageStart(int w, int h)
+{
+    const std::uint32_t length = std::uint32_t(((24 * w + 31) / 32) * 4 * h + 54);
+    return Le32(length) + "BM" + Le32(length) + Le32(0) + Le32(54) + Le32(40) + Le32(std::uint32_t(w)) +
+           Le32(std::uint32_t(h));
+}
+
+// Where the only image of that page starts in a file's bytes (at its length L).
+qsizetype OnlyImageAt(const QByteArray& file, int w, int h)
+{
+    const QByteArray start = PageImageStart(w, h);
+    const qsizetype at = file.indexOf(start);
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(file.indexOf(start, at + 1), -1);
+    return at;
+}
+
+void WriteAt(const QString& path, qint64 at, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The file's modification time an hour back: any write after this shows in it.
+void AgeFile(const QString& path)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// What the rig's view said, each text of a message on its own, less that the test
+// folder has no language file.
+QStringList Said(const Rig& rig)
+{
+    QStringList said;
+    for (const auto& shown : rig.dialogs.shown)
+        for (const QString& text : shown.text.split(QStringLiteral("\n\n")))
+            if (text != UiTexts().Text(579))
+                said << text;
+    return said;
+}
+
+// A project of one picture-text area of w x h holding a picture of one colour.
+QString PictureProject(Rig& maker, int w, int h, ColorRef colour, const QString& name)
+{
+    maker.view->LedParameters.LedWidth = w;
+    maker.view->LedParameters.LedHeight = h;
+    maker.area->Width = w;
+    maker.area->Height = h;
+    maker.AddPicture(QStringLiteral("图像1"), colour);
+    return maker.Save(name);
+}
+
+// The project open in the rig, saved and unmodified, that a refused open must leave.
+struct OwnProject {
+    explicit OwnProject(Rig& rig)
+    {
+        rig.AddText(QStringLiteral("文本1"), {QStringLiteral("own")});
+        path = rig.Save(QStringLiteral("own.ZQ"));
+        rig.view->ProjectPath = path;
+        rig.view->Modified = false;
+        areas = rig.view->AreasOf(rig.view->ProgramArray.At(0)->Key);
+        rig.dialogs.shown.clear();
+    }
+    void ExpectBack(Rig& rig) const
+    {
+        EXPECT_EQ(rig.view->AreasOf(rig.view->ProgramArray.At(0)->Key), areas);
+        EXPECT_EQ(rig.view->ProjectPath, path);
+        EXPECT_FALSE(rig.view->Modified);
+        EXPECT_EQ(rig.area->TextItems.size(), 1u);
+    }
+    QString path;
+    std::vector<CControlWindow*> areas;
+};
+
+// Another project copied over the file, or bytes written into one of its images,
+// while the open reads the images its records passed over: the file that would open
+// never was. It is refused as damaged, in the window's language, and the project
+// open before stays.
+TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
+{
+    Rig green;
+    const QString path = PictureProject(green, 1024, 512, LedGreen, QStringLiteral("a.ZQ"));
+    Rig red;
+    const QByteArray other = ReadAll(PictureProject(red, 1024, 512, LedRed, QStringLiteral("a.ZQ")));
+    const QByteArray original = ReadAll(path);
+    ASSERT_EQ(other.size(), original.size());
+    ASSERT_NE(other, original);
+    const qsizetype image = OnlyImageAt(original, 1024, 512);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another project of the same size copied over it",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(file.write(other), other.size());
+         }},
+        {"bytes written into an image's pixels", [&] { WriteAt(path, image + 4 + 54 + 1000, QByteArray(64, '\x5a')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, original);
+        AgeFile(path);
+        Rig rig;
+        const OwnProject own(rig);
+        LookingProgress progress;
+        rig.view->SetOpenProgress(&progress);
+        SetQuietWaitMs(0);
+        test::WorkGate gate([&](const QString& what) { return what == QStringLiteral("a.ZQ"); });
+        int changed = 0;
+        progress.look = [&] {
+            if (gate.Waiting() > 0 && changed == gate.Arrived() - 1) {
+                c.change();
+                ++changed;
+                gate.Let();
+            }
+        };
+        const bool opened = rig.view->OpenProjectFrom(path);
+        rig.view->SetOpenProgress(nullptr);
+        SetQuietWaitMs(40);
+        ASSERT_EQ(changed, 1);
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("a.ZQ")));
+        own.ExpectBack(rig);
+    }
+
+    // Left as it is, the file opens.
+    WriteFile(path, original);
+    Rig rig;
+    EXPECT_TRUE(rig.view->OpenProjectFrom(path));
+    EXPECT_EQ(Said(rig), QStringList());
+}
+
+// A large image read after the records whose header is not that of its page's bitmap
+// (a file made so, patched at the header's fields) is refused as damaged, not drawn
+// black or stretched.
+TEST(StoredImageOpen, AnImageWhoseHeaderIsNotItsPagesIsRefused)
+{
+    Rig maker;
+    const QString path = PictureProject(maker, 1024, 512, LedGreen, QStringLiteral("a.ZQ"));
+    const QByteArray original = ReadAll(path);
+    const qsizetype image = OnlyImageAt(original, 1024, 512) + 4; // at "BM"
+
+    struct Case {
+        const char* what;
+        int at;          // in the image
+        QByteArray with; // bytes put there
+    };
+    const Case cases[] = {
+        {"not a bitmap", 0, "XX"},
+        {"a file size other than the length", 2, Le32(1024 * 3 * 512 + 54 + 4)},
+        {"a width other than the page's", 18, Le32(1023)},
+        {"a height other than the page's", 22, Le32(256)},
+        {"32 bits a pixel: more than its bytes hold", 28, QByteArray("\x20\x00", 2)},
+        {"compressed", 30, Le32(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, original);
+        WriteAt(path, image + c.at, c.with);
+        Rig rig;
+        const OwnProject own(rig);
+        EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("a.ZQ")));
+        own.ExpectBack(rig);
+    }
+}
+
+// A page's stored image is at most its page's bitmap at 24 bits a pixel (L + 14 =
+// its rows, padded to 4 bytes, and 68 bytes of headers and closing zeros): a length
+// past that, with the bytes it claims in the file (a hole in a sparse file), is
+// refused as damaged before anything is copied; the page's own length opens.
+TEST(StoredImageOpen, AStoredImageLongerThanItsPageIsRefused)
+{
+    Rig maker;
+    const QString path = PictureProject(maker, 64, 32, LedGreen, QStringLiteral("a.ZQ"));
+    const QByteArray original = ReadAll(path);
+    const qsizetype at = OnlyImageAt(original, 64, 32);
+    const std::uint32_t length = 64 * 3 * 32 + 54;
+    const qsizetype end = at + 4 + length + 14; // past the image
+
+    struct Case {
+        const char* what;
+        qint64 more; // bytes the length claims past the page's image
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the page's own length", 0, true},
+        {"one byte more", 1, false},
+        {"64 MiB more, a hole in the file", qint64(64) << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(original.left(at) + Le32(std::uint32_t(length + c.more)) + original.mid(at + 4, end - at - 4));
+            if (c.more > 1)
+                ASSERT_TRUE(file.seek(file.pos() + c.more));
+            else
+                file.write(QByteArray(qsizetype(c.more), '\0'));
+            file.write(original.mid(end));
+        }
+        Rig rig;
+        const OwnProject own(rig);
+        EXPECT_EQ(rig.view->OpenProjectFrom(path), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(Said(rig), QStringList());
+            continue;
+        }
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("a.ZQ")));
+        own.ExpectBack(rig);
+    }
+}
+
+// A decoder that fails as one without memory does.
+Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t)
+{
+    return {};
+}
+
+struct DecoderScope {
+    explicit DecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t)) { StoredPageDecoder = decoder; }
+    ~DecoderScope() { StoredPageDecoder = DecodePicture; }
+};
+
+int UndrawnPages(CPhotoCrol& area)
+{
+    int undrawn = 0;
+    for (const auto& item : area.TextItems)
+        for (const PINGDATA& page : *item->Pages.Get())
+            undrawn += !page.PageBitmap && page.StoredImage;
+    for (const auto& item : area.PictureItems)
+        for (const PINGDATA& page : *item->Page.Get())
+            undrawn += !page.PageBitmap && page.StoredImage;
+    return undrawn;
+}
+
+// A page whose bitmap cannot be had keeps its stored image and the user hears of it:
+// at an open, and when the project open before comes back after an open that failed.
+// File > Save then writes what the file held, not black pages.
+TEST(StoredImageOpen, APageThatCannotBeDrawnKeepsItsImageAndSaysSo)
+{
+    Rig maker(96, 32);
+    maker.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three"), QStringLiteral("four five six")});
+    maker.AddPicture(QStringLiteral("图像1"), LedGreen);
+    const QString path = maker.Save(QStringLiteral("a.ZQ"));
+    const QByteArray original = ReadAll(path);
+    // Cut in its records: refused once the project open before is set aside.
+    const QString cut =
+        WriteFile(QFileInfo(path).dir().filePath(QStringLiteral("cut.ZQ")), original.left(original.size() / 2));
+
+    Rig rig;
+    {
+        const DecoderScope failing(DecodeWithoutMemory);
+        ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    }
+    auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(area, nullptr);
+    const int undrawn = UndrawnPages(*area);
+    EXPECT_GE(undrawn, 2);
+    EXPECT_EQ(Said(rig), QStringList{UiTexts().Format(msg::PagesNotDrawn, {area->Name, undrawn})});
+
+    // Drawn once there is memory; then an open that fails brings it back without.
+    rig.dialogs.shown.clear();
+    area->DrawStoredPages();
+    EXPECT_EQ(UndrawnPages(*area), 0);
+    EXPECT_EQ(Said(rig), QStringList());
+    rig.view->Modified = true;
+    {
+        const DecoderScope failing(DecodeWithoutMemory);
+        EXPECT_FALSE(rig.view->OpenProjectFrom(cut));
+    }
+    EXPECT_EQ(rig.view->ProjectPath, path);
+    area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(area, nullptr);
+    EXPECT_GE(UndrawnPages(*area), 2);
+    // Why the open failed, and what the project brought back could not draw.
+    const QStringList said = Said(rig);
+    ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('\n')).toStdString();
+    const QString notDrawn = UiTexts().Format(msg::PagesNotDrawn, {area->Name, UndrawnPages(*area)});
+    const bool noteFirst = said[0] == notDrawn;
+    EXPECT_EQ(said[noteFirst ? 0 : 1], notDrawn);
+    EXPECT_TRUE(said[noteFirst ? 1 : 0].contains(QStringLiteral("cut.ZQ"))) << said.join(QLatin1Char('\n')).toStdString();
+
+    // The save writes the pages as the file held them.
+    rig.dialogs.answers = {IDYES};
+    rig.view->OnFileSave();
+    EXPECT_FALSE(rig.view->Modified);
+    EXPECT_EQ(ReadAll(path), original);
+}
+
+} // namespace
+} // namespace korva
