@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 #include <QBuffer>
 #include <QImage>
@@ -20,11 +21,13 @@ std::uint64_t PicturesDecoded()
     return picturesDecoded.load(std::memory_order_relaxed);
 }
 
-Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels)
+namespace {
+
+Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxBytes)
 {
     picturesDecoded.fetch_add(1, std::memory_order_relaxed);
     maxPixels = std::min(maxPixels, MaxPicturePixels);
-    if (bytes.isEmpty() || bytes.size() > MaxPictureFileBytes)
+    if (bytes.isEmpty() || bytes.size() > maxBytes)
         return {};
     QByteArray data = bytes; // shared, not copied: the buffer only reads
     QBuffer buffer(&data);
@@ -59,6 +62,18 @@ Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels)
     Bitmap out;
     out.Image() = std::move(image);
     return out;
+}
+
+} // namespace
+
+Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    return DecodeWithin(bytes, maxPixels, MaxPictureFileBytes);
+}
+
+Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    return DecodeWithin(bytes, maxPixels, std::numeric_limits<qint64>::max());
 }
 
 } // namespace korva

@@ -20,6 +20,9 @@ constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 25;
 // maxPixels (at most MaxPicturePixels) gives a null bitmap; libjpeg's fatal errors end
 // in a failed read, never in the end of the program. Transparent pixels come out black.
 Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels = MaxPicturePixels);
+// The same for bytes the program holds already (a page's image in a project), which
+// no picture file's limit bounds: maxPixels alone does.
+Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels);
 
 // Calls of DecodePicture so far in this process: what an edit decodes, counted.
 std::uint64_t PicturesDecoded();

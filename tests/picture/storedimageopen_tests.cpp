@@ -278,6 +278,37 @@ TEST(StoredImageOpen, AStoredImageLongerThanItsPageIsRefused)
     }
 }
 
+// A page whose stored image is larger than a picture file the program reads (64 MB)
+// is drawn from that image at an open all the same: the bytes are the project's, in
+// memory already, not a picture file to read.
+TEST(StoredImageOpen, APageLargerThanAPictureFileIsDrawnFromItsImage)
+{
+    const int w = 4800;
+    const int h = 4700; // 24-bit rows of 14,400 bytes: 67,680,068 bytes of image
+    // Made, and let go, before the open: the file outlives its maker.
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("a.ZQ"));
+    {
+        Rig maker;
+        ASSERT_TRUE(QFile::copy(PictureProject(maker, w, h, LedGreen, QStringLiteral("a.ZQ")), path));
+    }
+    Rig rig;
+    rig.view->LedParameters.LedWidth = w;
+    rig.view->LedParameters.LedHeight = h;
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    EXPECT_EQ(Said(rig), QStringList());
+    auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->PictureItems.size(), 1u);
+    const auto pages = area->PictureItems[0]->Page.Get();
+    ASSERT_EQ(pages->size(), 1u);
+    const std::shared_ptr<Bitmap> page = pages->front().PageBitmap;
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(QSize(page->Width(), page->Height()), QSize(w, h));
+    for (const QPoint p : {QPoint(0, 0), QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(page->GetPixel(p.x(), p.y()), LedGreen) << p.x() << "," << p.y();
+}
+
 // A decoder that fails as one without memory does.
 Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t)
 {
@@ -286,7 +317,7 @@ Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t)
 
 struct DecoderScope {
     explicit DecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t)) { StoredPageDecoder = decoder; }
-    ~DecoderScope() { StoredPageDecoder = DecodePicture; }
+    ~DecoderScope() { StoredPageDecoder = DecodeHeldPicture; }
 };
 
 int UndrawnPages(CPhotoCrol& area)

@@ -525,8 +525,7 @@ bool DrawStoredPage(PINGDATA& page)
         } else {
             // The page's own image, whole, that the decoder takes, fails only for want
             // of memory: the page keeps it for a later drawing, and a save writes it.
-            if (picture.IsNull() && bytes.size() <= MaxPictureFileBytes &&
-                PageImageHeaderHolds(bytes, page.Width, page.Height))
+            if (picture.IsNull() && PageImageHeaderHolds(bytes, page.Width, page.Height))
                 return false;
             drawn = Bitmap(page.Width, page.Height, 0);
             if (drawn.IsNull())

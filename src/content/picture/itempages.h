@@ -138,7 +138,7 @@ bool HoldsStoredPages(const PublishedPages& pages);
 int DrawStoredPages(PublishedPages& pages);
 // What decodes a stored page image (tests put in one that fails as memory running
 // out does).
-inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels) = DecodePicture;
+inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels) = DecodeHeldPicture;
 // Whether an image's headers are those of the bitmap file image of a page of that
 // size, whole in its bytes (L + 14 of them: the file size is L).
 bool PageImageHeaderHolds(const QByteArray& image, int width, int height);
