@@ -439,9 +439,10 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     if (length < 0)
         ar.ThrowBadFormat();
     const qint64 n = qint64(length) + BitmapFileHeaderSize;
-    // The image is the page's bitmap at the page's size, at most 24 bits a pixel: a
-    // length past that is damage, not bytes to copy and write back at every save.
-    if (n > PageImageBytes(QSize(page.Width, page.Height)))
+    // The image is the page's bitmap at the page's size, at most 24 bits a pixel (an
+    // empty page's bitmap may be the platform's 1 x 1): a length past that is damage,
+    // not bytes to copy and write back at every save.
+    if (n > PageImageBytes(QSize(std::max(page.Width, 1), std::max(page.Height, 1))))
         ar.ThrowBadFormat();
     page.ViewWindow = window;
     // A large image an open reads waits in the item folder, not in memory; what
