@@ -357,6 +357,15 @@ TEST(StoredImageOpen, APageThatCannotBeDrawnKeepsItsImageAndSaysSo)
     EXPECT_GE(undrawn, 2);
     EXPECT_EQ(Said(rig), QStringList{UiTexts().Format(msg::PagesNotDrawn, {area->Name, undrawn})});
 
+    // Asked again while memory is short, they stay as they are and the user hears so.
+    rig.dialogs.shown.clear();
+    {
+        const DecoderScope failing(DecodeWithoutMemory);
+        area->DrawStoredPages();
+    }
+    EXPECT_EQ(UndrawnPages(*area), undrawn);
+    EXPECT_EQ(Said(rig), QStringList{UiTexts().Format(msg::PagesNotDrawn, {area->Name, undrawn})});
+
     // Drawn once there is memory; then an open that fails brings it back without.
     rig.dialogs.shown.clear();
     area->DrawStoredPages();
