@@ -302,8 +302,7 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             messages.DropFrom(*toldBeforeLanguage);
         if (failure)
             TellOpenFailure(ar, failure);
-        // What the project brought back could not draw is told after why the open
-        // failed.
+        // What the project brought back could not draw, where not told yet.
         if (setAside && !lost) {
             try {
                 TellAreaNotes();

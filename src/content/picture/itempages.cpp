@@ -524,8 +524,9 @@ bool DrawStoredPage(PINGDATA& page)
             // The image of the page's own size is the page (the usual case): no copy.
             drawn = std::move(picture);
         } else {
-            // The page's own image, whole, that the decoder takes, fails only for want
-            // of memory: the page keeps it for a later drawing, and a save writes it.
+            // An image whose headers are its page's, whole in its bytes, fails to
+            // decode only for want of memory: the page keeps it for a later drawing,
+            // and a save writes it as it was read.
             if (picture.IsNull() && PageImageHeaderHolds(bytes, page.Width, page.Height))
                 return false;
             drawn = Bitmap(page.Width, page.Height, 0);
