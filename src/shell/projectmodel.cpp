@@ -59,9 +59,14 @@ std::int32_t& ProjectModel::SelectedIndex(int kind)
     return kind == KindProgram ? ProgramArray.SelectedIndex : AreaSlot(kind).SelectedIndex;
 }
 
+bool ProjectModel::KeyLeft(int kind) const
+{
+    return (kind == KindProgram ? ProgramArray.RunningNumber : AreaSlot(kind).RunningNumber) < MaxKeyNumber;
+}
+
 bool ProjectModel::CheckKeyLeft(int kind)
 {
-    if (RunningNumber(kind) < MaxKeyNumber)
+    if (KeyLeft(kind))
         return true;
     if (dialogs_)
         dialogs_->MessageBox(UiTexts().Text(msg::NoKeyLeft), QStringLiteral("KORVA"), MB_OK);

@@ -242,6 +242,8 @@ public:
     static constexpr std::int32_t MaxKeyNumber = std::numeric_limits<std::int32_t>::max() - 1;
     // Whether slot k has a key left for one more object; when not, the user is told.
     bool CheckKeyLeft(int kind);
+    // The same, said to no one.
+    bool KeyLeft(int kind) const;
     // Counts one more object of slot k and gives its key ("Caption,3"); the slot's
     // text of the name format takes HighestIndex. Without a key left (CheckKeyLeft)
     // nothing is counted and the key is empty.

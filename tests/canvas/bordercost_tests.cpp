@@ -1,6 +1,7 @@
 // Borders inside the project's budget: a program's border is judged as an area's
 // edit is, an area's border is judged at the width its steps will give it, and the
-// room a border frees goes to the areas left out as the next open gives it.
+// room a border frees goes to the areas left out as the next open gives it. A border
+// switched on without a key left for its item stays off.
 #include <cstdio>
 
 #include <QBuffer>
@@ -18,6 +19,8 @@
 #include "shell/records.h"
 #include "support/budgetscope.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 using namespace korva;
 using namespace canvastest;
@@ -481,3 +484,97 @@ TEST(BorderCost, FreedRoomGoesToTheAreasLeftOutAsTheNextOpenGivesIt)
                   BorderChildLine(LeftOutKeysOf(*open.view), open.view->ProjectCost()));
     }
 }
+
+// The border items' keys run out in a project, fresh or opened from its file: a border
+// switched on in any area's pane or in the program's pane is refused with one message,
+// the switch off again, the record as it was; the save opens so.
+TEST(BorderKeys, ASwitchWithNoKeyLeftForItsItemStaysOff)
+{
+    struct Owner {
+        std::string what;
+        int kind; // 0: the program
+    };
+    std::vector<Owner> owners{{"the program", 0}};
+    for (const AreaKind* kind : AreaKinds())
+        if (kind->Built() && kind->clone && kind->paneMessage && kind->paneBorderCode != 0)
+            owners.push_back({kind->word, kind->slot});
+    ASSERT_GE(owners.size(), 9u);
+    int tried = 0;
+    for (const bool opened : {false, true})
+        for (const Owner& o : owners) {
+            SCOPED_TRACE(o.what + (opened ? ", opened" : ", fresh"));
+            ViewRig maker(256, 128);
+            const BorderPictures pictures(maker.dir);
+            CControlWindow* area = o.kind ? maker.view->AddAreaOfKind(o.kind) : nullptr;
+            if (o.kind && !area)
+                continue;
+            ++tried;
+            // A second area: the pane moves to it and back.
+            CControlWindow* other = maker.view->AddAreaOfKind(KindStaticText);
+            ASSERT_NE(other, nullptr);
+            maker.view->AreaSlot(KindFrameManage).RunningNumber = ProjectModel::MaxKeyNumber;
+            const QString areaKey = o.kind ? area->Key : QString();
+            const QString path = maker.dir.filePath(QStringLiteral("keys.ZQ"));
+            ASSERT_TRUE(maker.view->SaveProjectTo(path));
+
+            ViewRig opener(256, 128, false);
+            ViewRig& rig = opened ? opener : maker;
+            const BorderPictures openedPictures(opener.dir);
+            if (opened) {
+                ASSERT_TRUE(opener.view->OpenProjectFrom(path));
+                area = o.kind ? opener.view->FindArea(areaKey) : nullptr;
+                ASSERT_TRUE(!o.kind || area);
+            }
+            ASSERT_FALSE(rig.view->KeyLeft(KindFrameManage));
+            CLEDView& program = rig.Program(0);
+            rig.view->Modified = false;
+            const QByteArray before = StoredProjectBytes(*rig.view);
+            const std::size_t said = rig.dialogs.shown.size();
+            rig.frame.Clear();
+
+            const QString& thin = opened ? openedPictures.thin : pictures.thin;
+            if (o.kind)
+                SwitchAreaBorder(*rig.view, *area, thin);
+            else
+                SwitchProgramBorder(*rig.view, program, thin);
+
+            ASSERT_EQ(rig.dialogs.shown.size(), said + 1);
+            EXPECT_EQ(rig.dialogs.shown.back().text, UiTexts().Text(msg::NoKeyLeft));
+            EXPECT_FALSE(o.kind ? area->BorderOn : program.BorderOn);
+            EXPECT_EQ(rig.view->AreaSlot(KindFrameManage).Size(), 0);
+            EXPECT_FALSE(rig.view->Modified);
+            EXPECT_TRUE(StoredProjectBytes(*rig.view) == before) << "the project changed";
+            // The pane is shown the owner again, its switch off.
+            bool shown = false;
+            for (const TreeFrame::Sent& sent : rig.frame.Of(UM_SELECTITEM))
+                shown = shown || (o.kind ? sent.wParam == 0 && sent.lParam == toLParam(area)
+                                         : sent.wParam == SELECT_PROGRAM && sent.lParam == toLParam(&program));
+            EXPECT_TRUE(shown);
+
+            // Another area selected and the owner again: the switch is still off.
+            TREEITEM record;
+            record.Level = QStringLiteral("three");
+            CControlWindow* otherNow = rig.view->FindArea(other->Key);
+            ASSERT_NE(otherNow, nullptr);
+            record.Key = otherNow->Key;
+            record.ProgramText = otherNow->ProgramKey;
+            record.Area = otherNow;
+            rig.view->OnSelectItem(0, record);
+            if (o.kind) {
+                record.Key = area->Key;
+                record.Area = area;
+                rig.view->OnSelectItem(0, record);
+                EXPECT_FALSE(area->BorderOn);
+            }
+
+            const QString saved = rig.dir.filePath(QStringLiteral("after.ZQ"));
+            ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+            ViewRig again(256, 128, false);
+            const BorderPictures againPictures(again.dir);
+            ASSERT_TRUE(again.view->OpenProjectFrom(saved));
+            EXPECT_FALSE(o.kind ? again.view->FindArea(areaKey)->BorderOn : again.Program(0).BorderOn);
+            EXPECT_EQ(again.view->AreaSlot(KindFrameManage).Size(), 0);
+        }
+    EXPECT_GE(tried, 18);
+}
+
