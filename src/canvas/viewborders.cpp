@@ -79,7 +79,7 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
     program->WindowCount = std::int32_t(program->WindowKeys.size());
     auto item = std::make_unique<CFrameManageCrol>();
     item->ProgramKey = notice.Level == 1 ? notice.ProgramKey : notice.OwnerKey;
-    item->Name = QStringLiteral("%1边框").arg(notice.OwnerName);
+    item->Name = BorderItemName(notice.OwnerName);
     item->OwnerKey = notice.OwnerKey;
     item->Key = key;
     // The owner by key: the pane's pointer may outlive what it named.

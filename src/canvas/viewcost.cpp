@@ -48,6 +48,14 @@ void CKORVAView::SettleLeftOut()
     const OpenCount count = CountAsOpened();
     std::vector<std::pair<CControlWindow*, const AreaKind*>> back;
     bool changed = false;
+    for (const auto& program : ProgramArray.Array) {
+        const bool out = count.LeavesBorder(*program);
+        if (out == program->BorderLeftOut)
+            continue;
+        changed = true;
+        program->BorderLeftOut = out;
+        program->BuildFrameBitmaps();
+    }
     for (const AreaKind* kind : AreaKinds())
         for (const auto& area : AreaSlot(kind->slot).Array) {
             const bool out = count.Leaves(*area);
@@ -200,6 +208,8 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     // What it freed goes to the areas left out before any other, as at the next open
     // (a new area frees nothing). With none left out before or after, nothing moves.
     bool anyLeftOut = verdict.LeavesOut;
+    for (const auto& program : ProgramArray.Array)
+        anyLeftOut = anyLeftOut || program->BorderLeftOut;
     for (int kind = 1; kind < KindCount && !anyLeftOut; ++kind)
         for (const auto& held : AreaSlot(kind).Array)
             anyLeftOut = anyLeftOut || held->CostLeftOut;

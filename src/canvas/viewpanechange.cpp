@@ -68,7 +68,9 @@ bool CKORVAView::BorderSwitchAllowed(const CLEDView* program, const QString& own
 {
     if (!switchOn || BorderItemOf(ownerKey))
         return true;
-    return program && !program->WindowListFull();
+    // A switch on needs its border item, which needs a place in the program's list
+    // and a key: without either the notice refused the item and told why.
+    return program && !program->WindowListFull() && KeyLeft(KindFrameManage);
 }
 
 void CKORVAView::KeepDrawableSize(CControlWindow& area)

@@ -158,7 +158,7 @@ void CLEDView::BuildFrameBitmaps()
 {
     const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
     std::shared_ptr<const FrameSteps> steps;
-    if (View)
+    if (View && !BorderLeftOut)
         steps = BuildSteps(border, View->ScreenParameters().LedWidth, View->ScreenParameters().LedHeight, View);
     Adopt(*this, frameSteps_, std::move(steps));
 }

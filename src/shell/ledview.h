@@ -96,6 +96,9 @@ public:
     QString BorderColourClass = QStringLiteral("one_color");
     // One entry per border step, all sharing the border picture (see CControlWindow).
     std::vector<std::shared_ptr<Bitmap>> BorderSteps;
+    // Left out of the open as an area can be: the border keeps its record but holds
+    // and counts nothing until there is room for it. Not in the file.
+    bool BorderLeftOut = false;
     std::int32_t DataSize = 0;
     QPoint DragAnchor;
     bool Dragging = false;

@@ -686,15 +686,22 @@ ProjectModel::OpenCount ProjectModel::CountAsOpened(const CostChange& change) co
             count.LeftOut.push_back(&area);
     };
     for (const auto& program : ProgramArray.Array) {
+        // The border is judged as an area is: left out, its item goes with it.
         CostParts border;
         (program.get() == change.Program && change.ProgramRecord ? *change.ProgramRecord : *program).BorderCost(border);
-        tally.Add(border);
+        const bool borderOut = tally.With(border) > ProjectBudgetBytes;
+        if (borderOut)
+            count.BordersLeftOut.push_back(program.get());
+        else
+            tally.Add(border);
         for (int kind : kBlockOrder) {
             const AreaKind& ops = *AreaKindOf(kind);
             for (const auto& area : AreaSlot(kind).Array) {
                 if (area->ProgramKey != program->Key)
                     continue;
-                if (area.get() == change.Live && change.Record)
+                if (borderOut && (ops.flags & AreaKind::BorderItem) && area->OwnerKey == program->Key)
+                    count.LeftOut.push_back(area.get());
+                else if (area.get() == change.Live && change.Record)
                     take(*change.Record, *change.RecordKind);
                 else
                     take(*area, ops);
@@ -736,8 +743,12 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
         }
     for (const CControlWindow* out : count.LeftOut)
         leftOut << out->Name;
-    for (const auto& program : ProgramArray.Array)
+    for (const auto& program : ProgramArray.Array) {
+        program->BorderLeftOut = count.LeavesBorder(*program);
+        if (program->BorderLeftOut && !BorderItemOf(program->Key))
+            leftOut << ProgramBorderName(*program);
         program->BuildFrameBitmaps();
+    }
     int rebuilt = 0;
     int programIndex = -1;
     for (const auto& program : ProgramArray.Array) {

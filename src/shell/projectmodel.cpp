@@ -59,9 +59,14 @@ std::int32_t& ProjectModel::SelectedIndex(int kind)
     return kind == KindProgram ? ProgramArray.SelectedIndex : AreaSlot(kind).SelectedIndex;
 }
 
+bool ProjectModel::KeyLeft(int kind) const
+{
+    return (kind == KindProgram ? ProgramArray.RunningNumber : AreaSlot(kind).RunningNumber) < MaxKeyNumber;
+}
+
 bool ProjectModel::CheckKeyLeft(int kind)
 {
-    if (RunningNumber(kind) < MaxKeyNumber)
+    if (KeyLeft(kind))
         return true;
     if (dialogs_)
         dialogs_->MessageBox(UiTexts().Text(msg::NoKeyLeft), QStringLiteral("KORVA"), MB_OK);
@@ -118,7 +123,7 @@ CostTally ProjectModel::CountedCost(const CControlWindow* without, const CLEDVie
 {
     CostTally tally;
     for (const auto& program : ProgramArray.Array) {
-        if (program.get() == withoutProgram)
+        if (program.get() == withoutProgram || program->BorderLeftOut)
             continue;
         CostParts parts;
         program->BorderCost(parts);
@@ -136,8 +141,17 @@ bool ProjectModel::OpenCount::Leaves(const CControlWindow& area) const
     return std::find(LeftOut.begin(), LeftOut.end(), &area) != LeftOut.end();
 }
 
+bool ProjectModel::OpenCount::LeavesBorder(const CLEDView& program) const
+{
+    return std::find(BordersLeftOut.begin(), BordersLeftOut.end(), &program) != BordersLeftOut.end();
+}
+
 bool ProjectModel::OpenCount::LeavesCounted(const ProjectModel& project) const
 {
+    for (const CLEDView* program : BordersLeftOut)
+        for (const auto& held : project.ProgramArray.Array)
+            if (held.get() == program && !program->BorderLeftOut)
+                return true;
     for (const CControlWindow* area : LeftOut)
         for (const AreaKind* kind : AreaKinds())
             for (const auto& held : project.AreaSlot(kind->slot).Array)
@@ -155,11 +169,9 @@ ProjectModel::CostVerdict ProjectModel::JudgeArea(const CControlWindow* live, co
     change.RecordKind = &kind;
     const OpenCount count = CountAsOpened(change);
     const bool counted = !count.Leaves(candidate);
-    const bool leavesOut = !count.LeftOut.empty();
+    const bool leavesOut = !count.LeftOut.empty() || !count.BordersLeftOut.empty();
     if (live && live->CostLeftOut)
         return {true, counted, leavesOut};
-    // A program's border is never left out: one after the area may pass the budget
-    // with no area left behind it.
     if (counted && !count.LeavesCounted(*this) && count.Total <= ProjectBudgetBytes)
         return {true, true, leavesOut};
     // Smaller, renamed or the same: never refused, whatever the project holds; what
@@ -175,10 +187,12 @@ bool ProjectModel::ProgramBorderTaken(const CLEDView& live, const CLEDView& cand
     CostChange change;
     change.Program = &live;
     change.ProgramRecord = &candidate;
-    // The border itself is counted whatever is left: the count must stay within the
-    // budget as well as keep every area it counts now.
+    // One left out holds nothing whatever it becomes; settling brings it back once it
+    // fits.
+    if (live.BorderLeftOut)
+        return true;
     const OpenCount count = CountAsOpened(change);
-    if (!count.LeavesCounted(*this) && count.Total <= ProjectBudgetBytes)
+    if (!count.LeavesBorder(live) && !count.LeavesCounted(*this) && count.Total <= ProjectBudgetBytes)
         return true;
     // Smaller or the same: taken, the room it frees settled as an area's edit is.
     CostParts parts;
@@ -221,6 +235,17 @@ CControlWindow* ProjectModel::BorderItemOf(const QString& ownerKey) const
     return nullptr;
 }
 
+QString ProjectModel::BorderItemName(const QString& ownerName)
+{
+    return QStringLiteral("%1边框").arg(ownerName);
+}
+
+QString ProjectModel::ProgramBorderName(const CLEDView& program) const
+{
+    const CControlWindow* item = BorderItemOf(program.Key);
+    return item ? item->Name : BorderItemName(program.Name);
+}
+
 QString ProjectModel::TreeName(const CControlWindow& area)
 {
     return area.CostLeftOut ? UiTexts().Format(msg::AreaLeftOutMark, {area.Name}) : area.Name;
@@ -233,6 +258,10 @@ QStringList ProjectModel::LeftOutNames() const
         for (const auto& area : AreaSlot(kind).Array)
             if (area->CostLeftOut)
                 names << area->Name;
+    // A border left out whose item is gone (or never was) is named all the same.
+    for (const auto& program : ProgramArray.Array)
+        if (program->BorderLeftOut && !BorderItemOf(program->Key))
+            names << ProgramBorderName(*program);
     return names;
 }
 
@@ -253,6 +282,9 @@ QStringList ProjectModel::LeftOutKeys() const
         for (const auto& area : AreaSlot(kind).Array)
             if (area->CostLeftOut)
                 keys << area->Key;
+    for (const auto& program : ProgramArray.Array)
+        if (program->BorderLeftOut)
+            keys << program->Key;
     return keys;
 }
 

@@ -153,8 +153,9 @@ public:
     static inline std::int64_t ProjectBudgetBytes = CostBudget::ProjectBytes;
     // What the project's records declare, one function of the records and the screen
     // alone: the programs' borders and each area's parts (AreaCost), shared parts once.
-    // Areas left out of the open are not counted, nor the area `without` (the object
-    // itself, never another of its key) or the border of `withoutProgram`.
+    // Areas and program borders left out of the open are not counted, nor the area
+    // `without` (the object itself, never another of its key) or the border of
+    // `withoutProgram`.
     CostTally CountedCost(const CControlWindow* without = nullptr, const CLEDView* withoutProgram = nullptr) const;
     std::int64_t ProjectCost() const { return CountedCost().Total(); }
     // An area's parts, by the kind its key names (none for an unknown kind).
@@ -170,13 +171,16 @@ public:
         const CLEDView* ProgramRecord = nullptr;
     };
     // How an open of that project counts it: every record in file order (a program's
-    // border, then its areas kind by kind), an area that does not fit in what is left
-    // left out. The editor leaves out exactly these.
+    // border, then its areas kind by kind), an area or a program's border that does
+    // not fit in what is left left out (with the border its border item). The editor
+    // leaves out exactly these.
     struct OpenCount {
         std::int64_t Total = 0;
         std::vector<const CControlWindow*> LeftOut; // in file order; the candidate itself when left out
+        std::vector<const CLEDView*> BordersLeftOut; // the programs whose border is left out
         bool Leaves(const CControlWindow& area) const;
-        // Whether it leaves out an area the project counts now.
+        bool LeavesBorder(const CLEDView& program) const;
+        // Whether it leaves out an area or a program's border the project counts now.
         bool LeavesCounted(const ProjectModel& project) const;
     };
     OpenCount CountAsOpened(const CostChange& change) const;
@@ -184,7 +188,7 @@ public:
     // How an edit stands with the budget, judged on the candidate before the area
     // (`live`, null for a new one) is touched, as the next open would judge the saved
     // project: taken when the open would count it and every area counted now within
-    // the budget (the programs' borders, which the open never leaves out, too); or,
+    // the budget; or,
     // for an area counted now, when it does not raise the project's cost (the room it
     // frees goes to the areas left out, in file order, as at the next open). An area
     // left out of the open takes every edit and is counted again once it fits.
@@ -195,8 +199,9 @@ public:
         bool LeavesOut = false;
     };
     CostVerdict JudgeArea(const CControlWindow* live, const CControlWindow& candidate, const AreaKind& kind) const;
-    // The same for a program's border: taken when the count with it keeps every area
-    // counted now and stays within the budget, or when it does not raise the cost.
+    // The same for a program's border: taken when the count with it counts it and keeps
+    // every area counted now, or when it does not raise the cost; a border left out
+    // takes every edit.
     bool ProgramBorderTaken(const CLEDView& live, const CLEDView& candidate) const;
     // Whether the project holds the area as its record now stands (a size being
     // dragged); never for an area left out of the open.
@@ -242,6 +247,8 @@ public:
     static constexpr std::int32_t MaxKeyNumber = std::numeric_limits<std::int32_t>::max() - 1;
     // Whether slot k has a key left for one more object; when not, the user is told.
     bool CheckKeyLeft(int kind);
+    // The same, said to no one.
+    bool KeyLeft(int kind) const;
     // Counts one more object of slot k and gives its key ("Caption,3"); the slot's
     // text of the name format takes HighestIndex. Without a key left (CheckKeyLeft)
     // nothing is counted and the key is empty.
@@ -253,6 +260,10 @@ public:
     std::vector<CControlWindow*> AreasOf(const QString& programKey, bool withBorderItems = false) const;
     // The border item of an owner, or null.
     CControlWindow* BorderItemOf(const QString& ownerKey) const;
+    // The name a border item takes from its owner's.
+    static QString BorderItemName(const QString& ownerName);
+    // What names a program's border: its border item, or the name one would take.
+    QString ProgramBorderName(const CLEDView& program) const;
 
     // The name the tree and the canvas show for an area: marked when the open left
     // it out.

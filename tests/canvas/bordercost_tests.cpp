@@ -1,6 +1,7 @@
 // Borders inside the project's budget: a program's border is judged as an area's
 // edit is, an area's border is judged at the width its steps will give it, and the
-// room a border frees goes to the areas left out as the next open gives it.
+// room a border frees goes to the areas left out as the next open gives it. A border
+// switched on without a key left for its item stays off.
 #include <cstdio>
 
 #include <QBuffer>
@@ -18,6 +19,8 @@
 #include "shell/records.h"
 #include "support/budgetscope.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 using namespace korva;
 using namespace canvastest;
@@ -171,9 +174,12 @@ QString LeftOutKeysOf(const CKORVAView& view)
     return keys.join(QLatin1Char(';'));
 }
 
-QString BorderChildLine(const QString& leftOut, std::int64_t cost)
+// What an open left out and counts, as the child prints it.
+QString BorderChildLine(const CKORVAView& view)
 {
-    return QStringLiteral("BORDERS opened=1 leftout=[%1] cost=%2").arg(leftOut).arg(cost);
+    return QStringLiteral("BORDERS opened=1 leftout=[%1] names=[%2] cost=%3")
+        .arg(LeftOutKeysOf(view), view.LeftOutNames().join(QLatin1Char(';')))
+        .arg(view.ProjectCost());
 }
 
 // What an open of `path` in a process of its own leaves out, and what it counts.
@@ -209,9 +215,10 @@ TEST(BorderCostChild, OpenAndCount)
     ProjectModel::ProjectBudgetBytes = qgetenv("KORVA_BORDER_BUDGET").toLongLong();
     ViewRig rig(1024, 512, false);
     rig.view->SetProgramFolder(QString::fromLocal8Bit(qgetenv("KORVA_BORDER_FOLDER")));
-    const bool opened = rig.view->OpenProjectFrom(path);
-    std::printf("BORDERS opened=%d leftout=[%s] cost=%lld\n", int(opened), qPrintable(LeftOutKeysOf(*rig.view)),
-                static_cast<long long>(rig.view->ProjectCost()));
+    if (!rig.view->OpenProjectFrom(path))
+        std::printf("BORDERS opened=0\n");
+    else
+        std::printf("%s\n", qPrintable(BorderChildLine(*rig.view)));
     std::fflush(stdout);
 }
 
@@ -477,7 +484,280 @@ TEST(BorderCost, FreedRoomGoesToTheAreasLeftOutAsTheNextOpenGivesIt)
         EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
         const QString saved = open.dir.filePath(QStringLiteral("after.ZQ"));
         ASSERT_TRUE(open.view->SaveProjectTo(saved));
-        EXPECT_EQ(OpenInOwnProcess(saved, open.dir.path()),
-                  BorderChildLine(LeftOutKeysOf(*open.view), open.view->ProjectCost()));
+        EXPECT_EQ(OpenInOwnProcess(saved, open.dir.path()), BorderChildLine(*open.view));
     }
 }
+
+// Two programs with a thick border each: the first holds a 1 MB text, the second
+// (as the case says) a small text after its border and its border's item. Saved,
+// then opened with a budget that holds everything but the second border: the open
+// leaves that border out and counts what follows it.
+struct TwoBorderedPrograms {
+    ViewRig maker{1024, 512};
+    BorderPictures made{maker.dir};
+    QString path = maker.dir.filePath(QStringLiteral("programs.ZQ"));
+    QString firstText, secondText;
+    QString firstBorderName, secondBorderName;
+    std::int64_t withoutSecondBorder = 0; // the cost of all the rest
+    std::int64_t secondBorder = 0;        // what the second border adds
+
+    TwoBorderedPrograms(bool textAfterBorder, bool borderItem)
+    {
+        CControlWindow* first = maker.view->AddAreaOfKind(KindStaticText);
+        EXPECT_NE(first, nullptr);
+        SizeBorderedArea(*maker.view, *first, 512, 512);
+        firstText = first->Name;
+        SwitchProgramBorder(*maker.view, maker.Program(0), made.big);
+        maker.view->OnAddProgram();
+        CLEDView& second = maker.Program(1);
+        maker.view->CurrentProgramKey = second.Key;
+        if (textAfterBorder) {
+            CControlWindow* text = maker.view->AddAreaOfKind(KindStaticText);
+            EXPECT_NE(text, nullptr);
+            EXPECT_EQ(text->ProgramKey, second.Key);
+            SizeBorderedArea(*maker.view, *text, 64, 64);
+            secondText = text->Name;
+        }
+        withoutSecondBorder = maker.view->ProjectCost();
+        if (borderItem) {
+            SwitchProgramBorder(*maker.view, second, made.big);
+        } else {
+            // As a file may hold it, without its border item.
+            second.BorderOn = true;
+            SetBorderPicture(second, made.big);
+            second.BuildFrameBitmaps();
+        }
+        EXPECT_TRUE(second.BorderOn);
+        secondBorder = maker.view->ProjectCost() - withoutSecondBorder;
+        EXPECT_GT(secondBorder, 2 * PictureBytes(64, 64));
+        firstBorderName = maker.Program(0).Name + QStringLiteral("边框");
+        secondBorderName = second.Name + QStringLiteral("边框");
+        EXPECT_TRUE(maker.view->SaveProjectTo(path));
+    }
+    // Holds all but the second border.
+    std::int64_t Budget() const { return withoutSecondBorder + secondBorder / 2; }
+};
+
+// The open keeps within the budget through a program's border as through an area:
+// the border past what is left is left out (holding nothing, its item marked), what
+// follows it counted where it fits, and the message names the border alone; the
+// save opens so in a process of its own.
+TEST(BorderCost, AnOpenLeavesOutAProgramBorderPastTheBudgetAndNamesOnlyIt)
+{
+    struct Case {
+        const char* what;
+        bool textAfterBorder;
+        bool borderItem;
+    };
+    const Case cases[] = {
+        {"the border alone", false, true},
+        {"a text after the border", true, true},
+        {"a border without its item, a text after it", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TwoBorderedPrograms project(c.textAfterBorder, c.borderItem);
+        const test::ProjectBudgetScope budget(project.Budget());
+
+        ViewRig open(1024, 512, false);
+        const BorderPictures pictures(open.dir);
+        ASSERT_TRUE(open.view->OpenProjectFrom(project.path));
+        ASSERT_EQ(open.view->ProgramArray.Size(), 2);
+
+        EXPECT_EQ(open.view->ProjectCost(), project.withoutSecondBorder);
+        EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        EXPECT_EQ(open.view->LeftOutNames(), QStringList{project.secondBorderName});
+        ASSERT_EQ(open.dialogs.shown.size(), 1u);
+        const QString& said = open.dialogs.shown[0].text;
+        EXPECT_TRUE(said.contains(project.secondBorderName)) << said.toStdString();
+        EXPECT_FALSE(said.contains(project.firstBorderName)) << said.toStdString();
+        EXPECT_FALSE(said.contains(project.firstText)) << said.toStdString();
+        if (c.textAfterBorder)
+            EXPECT_FALSE(said.contains(project.secondText)) << said.toStdString();
+        // The border left out holds nothing; the first one is drawn.
+        EXPECT_NE(open.Program(0).CurrentFrameSteps(), nullptr);
+        EXPECT_EQ(open.Program(1).CurrentFrameSteps(), nullptr);
+        EXPECT_TRUE(open.Program(1).BorderOn);
+        if (c.borderItem) {
+            ASSERT_NE(open.view->BorderItemOf(open.Program(1).Key), nullptr);
+            EXPECT_TRUE(open.view->BorderItemOf(open.Program(1).Key)->CostLeftOut);
+        }
+        for (const AreaKind* kind : AreaKinds())
+            for (const auto& area : open.view->AreaSlot(kind->slot).Array)
+                if (area->OwnerKey != open.Program(1).Key)
+                    EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+
+        const QString saved = open.dir.filePath(QStringLiteral("again.ZQ"));
+        ASSERT_TRUE(open.view->SaveProjectTo(saved));
+        EXPECT_EQ(OpenInOwnProcess(saved, open.dir.path()), BorderChildLine(*open.view));
+    }
+}
+
+// A program's border left out by the open comes back, drawn and counted, once an
+// edit leaves room for it, and takes any edit of its own without a word; an edit
+// before a counted border that would leave it out is refused. The save opens so.
+TEST(BorderCost, AProgramBorderLeftOutComesBackWhenThereIsRoom)
+{
+    struct Case {
+        const char* what;
+        bool back;    // the border is counted after the edit
+        bool refused; // the edit is refused, with one message
+        std::function<void(CKORVAView&, const BorderPictures&)> edit;
+    };
+    const auto firstText = [](CKORVAView& v) -> CControlWindow& {
+        return *v.AreaSlot(KindStaticText).At(0);
+    };
+    const std::vector<Case> cases = {
+        {"the text before it made smaller", true, false,
+         [&](CKORVAView& v, const BorderPictures&) { SizeBorderedArea(v, firstText(v), 256, 256); }},
+        {"the border itself thinner", true, false,
+         [](CKORVAView& v, const BorderPictures& p) {
+             SendProgramBorder(v, *v.ProgramArray.At(1), 3138, [&](CLEDView& c) {
+                 SetBorderPicture(c, p.thin);
+                 c.BorderWidth = 2;
+             });
+         }},
+        {"the border itself switched off", false, false,
+         [](CKORVAView& v, const BorderPictures&) { SwitchProgramBorder(v, *v.ProgramArray.At(1), {}); }},
+        {"a colour of the border still past the budget", false, false,
+         [](CKORVAView& v, const BorderPictures&) {
+             SendProgramBorder(v, *v.ProgramArray.At(1), 3136, [](CLEDView& c) { c.BorderColour = 0x00FF00; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TwoBorderedPrograms project(false, true);
+        const test::ProjectBudgetScope budget(project.Budget());
+        ViewRig open(1024, 512, false);
+        const BorderPictures pictures(open.dir);
+        ASSERT_TRUE(open.view->OpenProjectFrom(project.path));
+        ASSERT_EQ(open.Program(1).CurrentFrameSteps(), nullptr);
+        open.view->Modified = false;
+        const std::size_t said = open.dialogs.shown.size();
+
+        c.edit(*open.view, pictures);
+
+        CLEDView& second = open.Program(1);
+        EXPECT_EQ(open.dialogs.shown.size(), said);
+        EXPECT_TRUE(open.view->Modified);
+        EXPECT_LE(open.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+        EXPECT_EQ(second.CurrentFrameSteps() != nullptr, c.back);
+        const CControlWindow* item = open.view->BorderItemOf(second.Key);
+        EXPECT_EQ(item != nullptr, second.BorderOn);
+        if (item)
+            EXPECT_EQ(item->CostLeftOut, !c.back);
+        EXPECT_EQ(open.view->LeftOutNames().isEmpty(), c.back || !second.BorderOn);
+        const QString saved = open.dir.filePath(QStringLiteral("after.ZQ"));
+        ASSERT_TRUE(open.view->SaveProjectTo(saved));
+        EXPECT_EQ(OpenInOwnProcess(saved, open.dir.path()), BorderChildLine(*open.view));
+    }
+
+    // Counted, the second border is not left out by a text before it that grows.
+    const TwoBorderedPrograms project(false, true);
+    const test::ProjectBudgetScope budget(project.withoutSecondBorder + project.secondBorder + 1000);
+    ViewRig open(1024, 512, false);
+    const BorderPictures pictures(open.dir);
+    ASSERT_TRUE(open.view->OpenProjectFrom(project.path));
+    ASSERT_NE(open.Program(1).CurrentFrameSteps(), nullptr);
+    CControlWindow& text = *open.view->AreaSlot(KindStaticText).At(0);
+    const std::size_t said = open.dialogs.shown.size();
+    SizeBorderedArea(*open.view, text, 512, 520);
+    EXPECT_EQ(text.Height, 512);
+    EXPECT_EQ(TooLargeMessages(open.dialogs, said), 1);
+    EXPECT_NE(open.Program(1).CurrentFrameSteps(), nullptr);
+    EXPECT_TRUE(open.view->LeftOutNames().isEmpty());
+}
+
+// The border items' keys run out in a project, fresh or opened from its file: a border
+// switched on in any area's pane or in the program's pane is refused with one message,
+// the switch off again, the record as it was; the save opens so.
+TEST(BorderKeys, ASwitchWithNoKeyLeftForItsItemStaysOff)
+{
+    struct Owner {
+        std::string what;
+        int kind; // 0: the program
+    };
+    std::vector<Owner> owners{{"the program", 0}};
+    for (const AreaKind* kind : AreaKinds())
+        if (kind->Built() && kind->clone && kind->paneMessage && kind->paneBorderCode != 0)
+            owners.push_back({kind->word, kind->slot});
+    ASSERT_GE(owners.size(), 9u);
+    int tried = 0;
+    for (const bool opened : {false, true})
+        for (const Owner& o : owners) {
+            SCOPED_TRACE(o.what + (opened ? ", opened" : ", fresh"));
+            ViewRig maker(256, 128);
+            const BorderPictures pictures(maker.dir);
+            CControlWindow* area = o.kind ? maker.view->AddAreaOfKind(o.kind) : nullptr;
+            if (o.kind && !area)
+                continue;
+            ++tried;
+            // A second area: the pane moves to it and back.
+            CControlWindow* other = maker.view->AddAreaOfKind(KindStaticText);
+            ASSERT_NE(other, nullptr);
+            maker.view->AreaSlot(KindFrameManage).RunningNumber = ProjectModel::MaxKeyNumber;
+            const QString areaKey = o.kind ? area->Key : QString();
+            const QString path = maker.dir.filePath(QStringLiteral("keys.ZQ"));
+            ASSERT_TRUE(maker.view->SaveProjectTo(path));
+
+            ViewRig opener(256, 128, false);
+            ViewRig& rig = opened ? opener : maker;
+            const BorderPictures openedPictures(opener.dir);
+            if (opened) {
+                ASSERT_TRUE(opener.view->OpenProjectFrom(path));
+                area = o.kind ? opener.view->FindArea(areaKey) : nullptr;
+                ASSERT_TRUE(!o.kind || area);
+            }
+            ASSERT_FALSE(rig.view->KeyLeft(KindFrameManage));
+            CLEDView& program = rig.Program(0);
+            rig.view->Modified = false;
+            const QByteArray before = StoredProjectBytes(*rig.view);
+            const std::size_t said = rig.dialogs.shown.size();
+            rig.frame.Clear();
+
+            const QString& thin = opened ? openedPictures.thin : pictures.thin;
+            if (o.kind)
+                SwitchAreaBorder(*rig.view, *area, thin);
+            else
+                SwitchProgramBorder(*rig.view, program, thin);
+
+            ASSERT_EQ(rig.dialogs.shown.size(), said + 1);
+            EXPECT_EQ(rig.dialogs.shown.back().text, UiTexts().Text(msg::NoKeyLeft));
+            EXPECT_FALSE(o.kind ? area->BorderOn : program.BorderOn);
+            EXPECT_EQ(rig.view->AreaSlot(KindFrameManage).Size(), 0);
+            EXPECT_FALSE(rig.view->Modified);
+            EXPECT_TRUE(StoredProjectBytes(*rig.view) == before) << "the project changed";
+            // The pane is shown the owner again, its switch off.
+            bool shown = false;
+            for (const TreeFrame::Sent& sent : rig.frame.Of(UM_SELECTITEM))
+                shown = shown || (o.kind ? sent.wParam == 0 && sent.lParam == toLParam(area)
+                                         : sent.wParam == SELECT_PROGRAM && sent.lParam == toLParam(&program));
+            EXPECT_TRUE(shown);
+
+            // Another area selected and the owner again: the switch is still off.
+            TREEITEM record;
+            record.Level = QStringLiteral("three");
+            CControlWindow* otherNow = rig.view->FindArea(other->Key);
+            ASSERT_NE(otherNow, nullptr);
+            record.Key = otherNow->Key;
+            record.ProgramText = otherNow->ProgramKey;
+            record.Area = otherNow;
+            rig.view->OnSelectItem(0, record);
+            if (o.kind) {
+                record.Key = area->Key;
+                record.Area = area;
+                rig.view->OnSelectItem(0, record);
+                EXPECT_FALSE(area->BorderOn);
+            }
+
+            const QString saved = rig.dir.filePath(QStringLiteral("after.ZQ"));
+            ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+            ViewRig again(256, 128, false);
+            const BorderPictures againPictures(again.dir);
+            ASSERT_TRUE(again.view->OpenProjectFrom(saved));
+            EXPECT_FALSE(o.kind ? again.view->FindArea(areaKey)->BorderOn : again.Program(0).BorderOn);
+            EXPECT_EQ(again.view->AreaSlot(KindFrameManage).Size(), 0);
+        }
+    EXPECT_GE(tried, 18);
+}
+

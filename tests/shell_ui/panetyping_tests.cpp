@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
@@ -49,8 +50,10 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
+#include "shell/ui/programpro.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
+#include "texts/messageslots.h"
 #include "uitestsupport.h"
 
 using namespace korva;
@@ -859,6 +862,60 @@ TEST_F(MainWindowOnX, PictureTextPaneKeepsWhatIsTyped)
     EXPECT_EQ(edit(1171)->text(), QStringLiteral("2"));
     EXPECT_EQ(area->CharSpacing, 2);
     EXPECT_EQ(QApplication::focusWidget(), edit(1171));
+}
+
+// With no key left for a border item, a click on the border switch of each area's
+// pane and of the program's pane is refused with one message, the switch shows off
+// again and the owner keeps no border; the save opens so.
+TEST_F(MainWindowOnX, ABorderSwitchWithNoKeyLeftForItsItemStaysOff)
+{
+    QTemporaryDir temp;
+    view->SetDocumentsFolder(temp.path());
+    const auto clickSwitch = [&](QCheckBox* box) {
+        dialogs.shown.clear();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(msg::NoKeyLeft));
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(view->AreaSlot(KindFrameManage).Size(), 0);
+    };
+    int tried = 0;
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        // A program of its own for each: a program holds only so many areas.
+        frame->OnCommand(ID_ADD_PROGRAM);
+        frame->OnCommand(kind.command);
+        CControlWindow* area = Area(kind.slot);
+        ASSERT_NE(area, nullptr);
+        if (kind.prepare)
+            kind.prepare(*frame, *view, *area);
+        auto* box = frame->PaneOf(kind.slot)->findChild<QCheckBox*>(QStringLiteral("c1154"));
+        if (!box || !box->isVisible())
+            continue;
+        ++tried;
+        view->AreaSlot(KindFrameManage).RunningNumber = ProjectModel::MaxKeyNumber;
+        clickSwitch(box);
+        EXPECT_FALSE(area->BorderOn);
+    }
+    EXPECT_GE(tried, 8);
+    CLEDView& program = *view->ProgramArray.At(0);
+    frame->ProgramTree->Tree()->setCurrentItem(frame->ProgramTree->NodeOfKey(program.Key));
+    QApplication::processEvents();
+    auto* programBox = frame->ProgramPane->findChild<QCheckBox*>(QStringLiteral("c1154"));
+    ASSERT_NE(programBox, nullptr);
+    ASSERT_TRUE(programBox->isVisible());
+    clickSwitch(programBox);
+    EXPECT_FALSE(program.BorderOn);
+
+    const QString path = temp.filePath(QStringLiteral("keys.ZQ"));
+    ASSERT_TRUE(view->SaveProjectTo(path));
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    for (const auto& held : view->ProgramArray.Array)
+        EXPECT_FALSE(held->BorderOn) << qPrintable(held->Key);
+    for (const AreaKind* kind : AreaKinds())
+        for (const auto& area : view->AreaSlot(kind->slot).Array)
+            EXPECT_FALSE(area->BorderOn) << qPrintable(area->Key);
 }
 
 } // namespace
