@@ -1,0 +1,401 @@
+// Every field an area's pane sends, of every kind, through the pane's own message:
+// sent as the area holds it, nothing is judged, taken or made, and the project stays
+// as it was; sent changed, the area takes it and the project's file keeps it, so the
+// area opens again with it. A field the record does not write would be judged
+// unchanged and dropped without a word.
+#include <algorithm>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "canvastestkit.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
+#include "content/picture/flashcrol.h"
+#include "content/picture/photocrol.h"
+#include "content/text/captioncrol.h"
+#include "content/text/movingcrol.h"
+#include "content/text/statictextcrol.h"
+#include "picture/flashtestkit.h"
+
+using namespace korva;
+using namespace canvastest;
+
+namespace {
+
+// A pane's working copy: the area's own record with `set` applied, sent with the
+// pane's message and the field's code, as the pane sends it.
+void SendFromPane(CKORVAView& view, const QString& key, int code, const std::function<void(CControlWindow&)>& set)
+{
+    CControlWindow* area = view.FindArea(key);
+    ASSERT_NE(area, nullptr) << key.toStdString();
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->clone(*area);
+    ASSERT_NE(copy, nullptr);
+    set(*copy);
+    view.windowProc(kind->paneMessage, WPARAM(code), toLParam(copy.get()));
+}
+
+QByteArray SavedBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Where two files first differ; -1 when they are the same.
+qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return a.size() == b.size() ? -1 : n;
+}
+
+template <typename V>
+QString ShownValue(const V& value)
+{
+    if constexpr (std::is_same_v<V, QString>)
+        return value;
+    else
+        return QString::number(qint64(value));
+}
+
+// One field of a pane: the code it is sent with, how the pane's copy gets the new
+// value and how the area shows it.
+struct PaneField {
+    int kind;
+    int code;
+    QString what;
+    std::function<void(CControlWindow&)> set;
+    std::function<QString(const CControlWindow&)> read;
+    // False for a field shown but not kept in the file.
+    bool kept = true;
+    // Sent as it stands, it reads its file again: an edit, though the file holds the
+    // same.
+    bool rereads = false;
+    // What the area opened again shows, where the open does not take the value.
+    QString opened;
+};
+
+template <typename T, typename V>
+PaneField Field(int kind, int code, const char* what, V T::*member, std::type_identity_t<V> value)
+{
+    return {kind, code, QString::fromUtf8(what),
+            [member, value](CControlWindow& c) { dynamic_cast<T&>(c).*member = value; },
+            [member](const CControlWindow& a) { return ShownValue(dynamic_cast<const T&>(a).*member); }};
+}
+
+// The codes every kind's pane shares: name, place, size and the border's colour,
+// speed and effect.
+std::vector<PaneField> SharedFields(int kind)
+{
+    const AreaKind& k = *AreaKindOf(kind);
+    const int name = k.paneNameCode;
+    const int border = k.paneBorderCode;
+    using W = CControlWindow;
+    std::vector<PaneField> fields = {
+        Field<W, QString>(kind, name, "name", &W::Name, QStringLiteral("改名")),
+        {kind, name + 1, QStringLiteral("x"), [](W& c) { c.ProgramPos.setX(8); },
+         [](const W& a) { return ShownValue(a.ProgramPos.x()); }},
+        {kind, name + 2, QStringLiteral("y"), [](W& c) { c.ProgramPos.setY(4); },
+         [](const W& a) { return ShownValue(a.ProgramPos.y()); }},
+        Field<W, int>(kind, name + 3, "width", &W::Width, 72),
+        Field<W, int>(kind, name + 4, "height", &W::Height, 40),
+        Field<W, std::int32_t>(kind, border + 3, "border colour", &W::BorderColour, 0x00FF00),
+        Field<W, std::int32_t>(kind, border + 4, "border speed", &W::BorderSpeed, 7),
+        Field<W, std::int32_t>(kind, border + 6, "border effect", &W::BorderEffect, 2),
+    };
+    return fields;
+}
+
+PaneField Opened(PaneField field, const QString& shown)
+{
+    field.opened = shown;
+    return field;
+}
+
+PaneField Unkept(PaneField field)
+{
+    field.kept = false;
+    return field;
+}
+
+// The animation files of the table, in a folder of their own.
+const QTemporaryDir& GifFolder()
+{
+    static const QTemporaryDir dir;
+    return dir;
+}
+
+QString WriteTableGif(const QString& name, int frames)
+{
+    const QString path = GifFolder().filePath(name);
+    QFile out(path);
+    if (!out.exists() && out.open(QIODevice::WriteOnly))
+        out.write(flashkit::Columns(frames, 16, 8));
+    return path;
+}
+
+QString FirstGif()
+{
+    return WriteTableGif(QStringLiteral("first.gif"), 6);
+}
+
+QString OtherGif()
+{
+    return WriteTableGif(QStringLiteral("other.gif"), 4);
+}
+
+std::vector<PaneField> EveryPaneField()
+{
+    std::vector<PaneField> all;
+    for (int kind = KindStaticText; kind < KindCount; ++kind)
+        if (AreaKindOf(kind)->paneNameCode != 0)
+            for (PaneField& f : SharedFields(kind))
+                all.push_back(std::move(f));
+
+    using S = CStaticTextCrol;
+    const int st = KindStaticText;
+    using M = CMovingCrol;
+    const int mv = KindMoving;
+    using C = CCaptionCrol;
+    const int cp = KindCaption;
+    using D = CDateCrol;
+    const int dt = KindDate;
+    using L = CDialCrol;
+    const int dl = KindDial;
+    using T = CCipherTimeCrol;
+    const int ct = KindCipherTime;
+    using Z = CZqCrol;
+    const int zq = KindTemperature;
+    using F = CFlashCrol;
+    const int fl = KindFlash;
+    using P = CPhotoCrol;
+    const int ph = KindPhoto;
+    const std::vector<PaneField> own = {
+        Field<S, QString>(st, 2830, "face", &S::FaceName, QStringLiteral("黑体")),
+        Field<S, std::int32_t>(st, 2831, "size list", &S::CharHeight, 32),
+        Field<S, std::int32_t>(st, 2832, "weight", &S::Weight, 800),
+        Field<S, std::uint8_t>(st, 2833, "italic", &S::Italic, 1),
+        Field<S, std::uint8_t>(st, 2834, "underline", &S::Underline, 1),
+        Field<S, QString>(st, 2835, "text", &S::Text, QStringLiteral("新")),
+        Field<S, std::int32_t>(st, 2836, "colour", &S::TextColor, 0x00FFFF),
+        Field<S, QString>(st, 2837, "horizontal alignment", &S::HorzAlign, QStringLiteral("水平居中")),
+        Field<S, QString>(st, 2838, "vertical alignment", &S::VertAlign, QStringLiteral("底部")),
+        Field<S, std::int32_t>(st, 2846, "character width", &S::CharWidth, 7),
+        Field<S, std::int32_t>(st, 2847, "character height", &S::CharHeight, 12),
+
+        Field<M, QString>(mv, 3225, "text", &M::Text, QStringLiteral("新")),
+        Field<M, QString>(mv, 3231, "face", &M::FaceName, QStringLiteral("黑体")),
+        Field<M, std::int32_t>(mv, 3232, "size list", &M::CharHeight, 24),
+        Field<M, std::int32_t>(mv, 3233, "colour", &M::TextColor, 0x00FF00),
+        Field<M, std::int32_t>(mv, 3234, "entry effect", &M::EntryEffect, 5),
+        Field<M, std::int32_t>(mv, 3235, "entry speed", &M::EntrySpeed, 3),
+        Field<M, std::int32_t>(mv, 3237, "weight", &M::Weight, 800),
+        Field<M, std::uint8_t>(mv, 3238, "italic", &M::Italic, 1),
+        Field<M, std::uint8_t>(mv, 3239, "underline", &M::Underline, 1),
+        Field<M, std::int32_t>(mv, 3240, "character spacing", &M::CharSpacing, 2),
+        Field<M, std::int32_t>(mv, 3241, "line spacing", &M::LineSpacing, 3),
+        Field<M, std::int32_t>(mv, 3242, "horizontal alignment", &M::HorzAlign, 2),
+        Field<M, std::int32_t>(mv, 3243, "character height", &M::CharHeight, 20),
+        Field<M, std::int32_t>(mv, 3244, "character width", &M::CharWidth, 6),
+        Field<M, std::int32_t>(mv, 3246, "stay time", &M::StayTime, 5000),
+        Field<M, std::uint8_t>(mv, 3252, "entry switch", &M::EntryOn, 0),
+        Field<M, std::uint8_t>(mv, 3253, "exit switch", &M::ExitOn, 1),
+        Field<M, std::int32_t>(mv, 3254, "exit effect", &M::ExitEffect, 10),
+        Field<M, std::int32_t>(mv, 3255, "exit speed", &M::ExitSpeed, 4),
+        Unkept(Field<M, std::int32_t>(mv, 3256, "vertical alignment", &M::VertAlign, 3)),
+
+        Field<C, QString>(cp, 2225, "text", &C::Text, QStringLiteral("新")),
+        Field<C, QString>(cp, 2231, "face", &C::FaceName, QStringLiteral("黑体")),
+        Field<C, std::int32_t>(cp, 2232, "size list", &C::CharHeight, 24),
+        Field<C, std::int32_t>(cp, 2233, "colour", &C::TextColor, 0x00FF00),
+        Field<C, std::int32_t>(cp, 2234, "entry effect", &C::EntryEffect, 5),
+        Field<C, std::int32_t>(cp, 2235, "entry speed", &C::EntrySpeed, 7),
+        Field<C, std::int32_t>(cp, 2236, "stay time", &C::StayTime, 4000),
+        Field<C, std::int32_t>(cp, 2237, "weight", &C::Weight, 800),
+        Field<C, std::uint8_t>(cp, 2238, "italic", &C::Italic, 1),
+        Field<C, std::uint8_t>(cp, 2239, "underline", &C::Underline, 1),
+        Field<C, std::int32_t>(cp, 2240, "character spacing", &C::CharSpacing, 3),
+        Field<C, std::int32_t>(cp, 2241, "character width", &C::CharWidth, 5),
+        Field<C, std::int32_t>(cp, 2242, "character height", &C::CharHeight, 20),
+        Field<C, std::uint8_t>(cp, 2250, "entry switch", &C::EntryOn, 0),
+        Field<C, std::uint8_t>(cp, 2251, "exit switch", &C::ExitOn, 1),
+        Field<C, std::int32_t>(cp, 2252, "exit effect", &C::ExitEffect, 6),
+        Field<C, std::int32_t>(cp, 2253, "exit speed", &C::ExitSpeed, 9),
+
+        Field<D, QString>(dt, 2430, "face", &D::FaceName, QStringLiteral("黑体")),
+        Field<D, std::int32_t>(dt, 2431, "size list", &D::CharHeight, 24),
+        Field<D, std::int32_t>(dt, 2432, "weight", &D::Weight, 800),
+        Field<D, std::uint8_t>(dt, 2433, "italic", &D::Italic, 1),
+        Field<D, std::uint8_t>(dt, 2434, "underline", &D::Underline, 1),
+        Field<D, std::int32_t>(dt, 2435, "colour", &D::TextColor, 0x00FF00),
+        Field<D, QString>(dt, 2436, "text", &D::Text, QStringLiteral("北京")),
+        Field<D, std::int32_t>(dt, 2437, "time difference sign", &D::TimeDiffSign, 1),
+        Field<D, std::int32_t>(dt, 2438, "time difference hours", &D::TimeDiffHours, 5),
+        Field<D, std::int32_t>(dt, 2439, "time difference minutes", &D::TimeDiffMinutes, 30),
+        Field<D, std::int32_t>(dt, 2440, "date format", &D::DateFormat, 3),
+        Field<D, std::int32_t>(dt, 2441, "weekday format", &D::WeekdayFormat, 1),
+        Field<D, std::int32_t>(dt, 2442, "time format", &D::TimeFormat, 2),
+        Field<D, std::int32_t>(dt, 2443, "date colour", &D::DateColour, 0x00FF00),
+        Field<D, std::int32_t>(dt, 2444, "weekday colour", &D::WeekdayColour, 0x00FF00),
+        Field<D, std::int32_t>(dt, 2445, "time colour", &D::TimeColour, 0x00FF00),
+        Field<D, std::int32_t>(dt, 2446, "display mode", &D::DisplayMode, 1),
+        Field<D, std::int32_t>(dt, 2448, "lunar format", &D::LunarFormat, 5),
+        Field<D, std::int32_t>(dt, 2449, "lunar colour", &D::LunarColour, 0x00FF00),
+        Field<D, std::int32_t>(dt, 2450, "date switch", &D::DateShown, 0),
+        Field<D, std::int32_t>(dt, 2451, "weekday switch", &D::WeekdayShown, 1),
+        Field<D, std::int32_t>(dt, 2452, "time switch", &D::TimeShown, 1),
+        Field<D, std::int32_t>(dt, 2453, "lunar switch", &D::LunarShown, 1),
+        Field<D, std::int32_t>(dt, 2454, "date height", &D::DateHeight, 24),
+        Field<D, std::int32_t>(dt, 2455, "weekday height", &D::WeekdayHeight, 24),
+        Field<D, std::int32_t>(dt, 2456, "time height", &D::TimeHeight, 24),
+        Field<D, std::int32_t>(dt, 2457, "lunar height", &D::LunarHeight, 24),
+        Field<D, std::int32_t>(dt, 2458, "alignment", &D::Alignment, 3),
+
+        Field<L, std::int32_t>(dl, 3330, "quarter mark radius", &L::QuarterMarkRadius, 5),
+        Field<L, std::int32_t>(dl, 3331, "quarter mark colour", &L::QuarterMarkColor, 0x00FF00),
+        Field<L, std::int32_t>(dl, 3332, "hour mark radius", &L::HourMarkRadius, 4),
+        Field<L, std::int32_t>(dl, 3333, "hour mark colour", &L::HourMarkColor, 0x00FF00),
+        Field<L, std::int32_t>(dl, 3334, "hour hand width", &L::HourHandWidth, 5),
+        Field<L, std::int32_t>(dl, 3335, "minute hand width", &L::MinuteHandWidth, 4),
+        Field<L, std::int32_t>(dl, 3336, "hour hand colour", &L::HourHandColor, 0x00FF00),
+        Field<L, std::int32_t>(dl, 3337, "minute hand colour", &L::MinuteHandColor, 0x00FF00),
+        Field<L, std::int32_t>(dl, 3338, "second hand colour", &L::SecondHandColor, 0x00FF00),
+        Field<L, std::int16_t>(dl, 3339, "time difference hours", &L::ZoneHours, 5),
+        Field<L, std::int16_t>(dl, 3340, "time difference sign", &L::ZoneSign, 1),
+        Field<L, std::int16_t>(dl, 3341, "time difference minutes", &L::ZoneMinutes, 30),
+        Field<L, QString>(dl, 3342, "face", &L::TextFace, QStringLiteral("黑体")),
+        Field<L, std::int32_t>(dl, 3343, "text height", &L::TextHeight, 16),
+        Field<L, std::uint8_t>(dl, 3344, "text switch", &L::TextOn, 1),
+        Field<L, std::int32_t>(dl, 3345, "text weight", &L::TextWeight, 800),
+        Field<L, std::uint8_t>(dl, 3346, "text italic", &L::TextItalic, 1),
+        Field<L, std::uint8_t>(dl, 3347, "text underline", &L::TextUnderline, 1),
+        {dl, 3348, QStringLiteral("text place"), [](CControlWindow& c) { dynamic_cast<L&>(c).TextPos = QPoint(3, 5); },
+         [](const CControlWindow& a) {
+             const QPoint p = dynamic_cast<const L&>(a).TextPos;
+             return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+         }},
+        Field<L, QString>(dl, 3349, "text", &L::Text, QStringLiteral("北京")),
+        Field<L, std::int32_t>(dl, 3350, "text colour", &L::TextColor, 0x00FF00),
+
+        Field<T, QString>(ct, 2330, "face", &T::FaceName, QStringLiteral("黑体")),
+        Field<T, std::int32_t>(ct, 2331, "size list", &T::CharHeight, 24),
+        Field<T, std::int32_t>(ct, 2332, "weight", &T::Weight, 800),
+        Field<T, std::uint8_t>(ct, 2333, "italic", &T::Italic, 1),
+        Field<T, std::uint8_t>(ct, 2334, "underline", &T::Underline, 1),
+        Field<T, std::int32_t>(ct, 2335, "colour", &T::TextColor, 0x00FF00),
+        Field<T, QString>(ct, 2336, "text", &T::Text, QStringLiteral("还有")),
+        {ct, 2337, QStringLiteral("target"),
+         [](CControlWindow& c) { dynamic_cast<T&>(c).Target.SetDateTime(2031, 7, 9, 13, 45, 30); },
+         [](const CControlWindow& a) {
+             const OleDateTime& t = dynamic_cast<const T&>(a).Target;
+             return QStringLiteral("%1-%2-%3 %4:%5:%6")
+                 .arg(t.Year())
+                 .arg(t.Month())
+                 .arg(t.Day())
+                 .arg(t.Hour())
+                 .arg(t.Minute())
+                 .arg(t.Second());
+         }},
+        Field<T, std::int32_t>(ct, 2338, "digit colour", &T::DigitColor, 0x00FF00),
+        Field<T, std::int32_t>(ct, 2339, "style", &T::Style, 5),
+        Field<T, std::int32_t>(ct, 2340, "digit height", &T::DigitHeight, 24),
+
+        Field<Z, QString>(zq, 2930, "face", &Z::TextFace, QStringLiteral("黑体")),
+        Field<Z, std::int32_t>(zq, 2931, "size list", &Z::TextHeight, 24),
+        Field<Z, std::int32_t>(zq, 2932, "weight", &Z::TextWeight, 800),
+        Field<Z, std::uint8_t>(zq, 2933, "italic", &Z::TextItalic, 1),
+        Field<Z, std::uint8_t>(zq, 2934, "underline", &Z::TextUnderline, 1),
+        Field<Z, QString>(zq, 2935, "text", &Z::Text, QStringLiteral("室温")),
+        Field<Z, std::int32_t>(zq, 2936, "colour", &Z::TextColor, 0x00FF00),
+        Field<Z, std::int32_t>(zq, 2937, "format", &Z::Format, 1),
+        Field<Z, std::int32_t>(zq, 2938, "digit colour", &Z::DigitColor, 0x00FF00),
+        Field<Z, std::int32_t>(zq, 2939, "digit height", &Z::DigitHeight, 24),
+
+        // The file chosen again is read again: it may hold other bytes now.
+        {fl, 2530, QStringLiteral("file"), [](CControlWindow& c) { dynamic_cast<F&>(c).FileName = OtherGif(); },
+         [](const CControlWindow& a) { return dynamic_cast<const F&>(a).FileName; }, true, true},
+        // An open uses every frame the file holds again.
+        Opened(Field<F, std::int32_t>(fl, 2531, "frames to use", &F::FramesToUse, 3), QStringLiteral("6")),
+        Field<F, std::int32_t>(fl, 2532, "speed", &F::Speed, 40),
+
+        Field<P, std::int32_t>(ph, 2731, "entry effect", &P::EntryEffect, 5),
+        Field<P, std::int32_t>(ph, 2732, "entry speed", &P::EntrySpeed, 3),
+        Field<P, std::int32_t>(ph, 2733, "stay time", &P::StayTime, 5000),
+        Field<P, std::uint8_t>(ph, 2802, "entry switch", &P::EntryOn, 0),
+        Field<P, std::uint8_t>(ph, 2803, "exit switch", &P::ExitOn, 1),
+        Field<P, std::int32_t>(ph, 2804, "exit effect", &P::ExitEffect, 6),
+        Field<P, std::int32_t>(ph, 2805, "exit speed", &P::ExitSpeed, 4),
+        Field<P, std::int32_t>(ph, 2822, "character spacing", &P::CharSpacing, 2),
+        Field<P, std::int32_t>(ph, 2743, "back colour", &P::BackColor, 0x00FF00),
+        Field<P, std::int32_t>(ph, 2744, "vertical alignment", &P::VAlign, 3),
+        Field<P, QString>(ph, 2815, "page selection", &P::PageSelection, QStringLiteral("1")),
+    };
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
+}
+
+} // namespace
+
+// One table of every field of every kind's pane. Sent as it stands (as the pane sends
+// what it shows whenever it loads an area): the project stays unmodified, its cost
+// and its file the same. Sent changed: the area takes it, the project is modified,
+// its file changes and the area opens again with the value.
+TEST(PaneEdits, EveryFieldOfEveryPaneIsTakenSavedAndOpenedAgain)
+{
+    for (const PaneField& field : EveryPaneField()) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 (%3)").arg(KindWord(field.kind)).arg(field.code).arg(field.what).toStdString());
+        ViewRig rig(256, 128);
+        CControlWindow* added = rig.view->AddAreaOfKind(field.kind);
+        ASSERT_NE(added, nullptr);
+        const QString key = added->Key;
+        // An animation holds a file, as one made in the editor does.
+        if (field.kind == KindFlash) {
+            SendFromPane(*rig.view, key, 2530, [](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = FirstGif(); });
+            ASSERT_EQ(dynamic_cast<CFlashCrol&>(*rig.view->FindArea(key)).FrameCount(), 6);
+        }
+        const QString saved = rig.dir.filePath(QStringLiteral("saved.ZQ"));
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        ASSERT_FALSE(rig.view->Modified);
+        const QByteArray held = SavedBytes(saved);
+        const std::int64_t cost = rig.view->ProjectCost();
+
+        // As it stands.
+        SendFromPane(*rig.view, key, field.code, [](CControlWindow&) {});
+        EXPECT_EQ(rig.view->Modified, field.rereads);
+        EXPECT_EQ(rig.view->ProjectCost(), cost);
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        EXPECT_EQ(FirstDifference(SavedBytes(saved), held), -1);
+        ASSERT_FALSE(rig.view->Modified);
+
+        // Changed.
+        std::unique_ptr<CControlWindow> wanted = AreaKindOf(field.kind)->clone(*rig.view->FindArea(key));
+        field.set(*wanted);
+        const QString value = field.read(*wanted);
+        ASSERT_NE(field.read(*rig.view->FindArea(key)), value) << "the value is the area's already";
+        SendFromPane(*rig.view, key, field.code, field.set);
+        ASSERT_NE(rig.view->FindArea(key), nullptr);
+        EXPECT_EQ(field.read(*rig.view->FindArea(key)), value);
+        EXPECT_EQ(rig.view->Modified, field.kept);
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        EXPECT_EQ(FirstDifference(SavedBytes(saved), held) >= 0, field.kept);
+
+        ViewRig reopened(256, 128, false);
+        ASSERT_TRUE(reopened.view->OpenProjectFrom(saved));
+        const CControlWindow* opened = reopened.view->FindArea(key);
+        ASSERT_NE(opened, nullptr);
+        if (field.kept) {
+            EXPECT_EQ(field.read(*opened), field.opened.isEmpty() ? value : field.opened);
+        }
+    }
+}
