@@ -24,6 +24,7 @@
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "picture/flashtestkit.h"
+#include "support/budgetscope.h"
 
 using namespace korva;
 using namespace canvastest;
@@ -397,5 +398,94 @@ TEST(PaneEdits, EveryFieldOfEveryPaneIsTakenSavedAndOpenedAgain)
         if (field.kept) {
             EXPECT_EQ(field.read(*opened), field.opened.isEmpty() ? value : field.opened);
         }
+    }
+}
+
+// The multi-line text's vertical alignment is shown but not kept in the file: the area
+// takes it and is drawn with it, while the project stays unmodified and its file the
+// same. A field the file keeps, sent the same way, marks the project.
+TEST(PaneEdits, AVerticalAlignmentIsDrawnWithoutMarkingTheProject)
+{
+    ViewRig rig(256, 128);
+    CControlWindow* added = rig.view->AddAreaOfKind(KindMoving);
+    ASSERT_NE(added, nullptr);
+    const QString key = added->Key;
+    const auto moving = [&] { return dynamic_cast<CMovingCrol*>(rig.view->FindArea(key)); };
+    // One short line in a tall area: the alignment places it.
+    SendFromPane(*rig.view, key, AreaKindOf(KindMoving)->paneNameCode + 4, [](CControlWindow& c) { c.Height = 96; });
+    SendFromPane(*rig.view, key, 3225, [](CControlWindow& c) { dynamic_cast<CMovingCrol&>(c).Text = QStringLiteral("ab"); });
+    ASSERT_EQ(moving()->VertAlign, 1);
+    ASSERT_EQ(moving()->TopOffset, 0);
+    const QString saved = rig.dir.filePath(QStringLiteral("aligned.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+    const QByteArray held = SavedBytes(saved);
+    const auto pagesBefore = moving()->Pages();
+
+    SendFromPane(*rig.view, key, 3256, [](CControlWindow& c) { dynamic_cast<CMovingCrol&>(c).VertAlign = 3; });
+    EXPECT_EQ(moving()->VertAlign, 3);
+    // Drawn again at the bottom.
+    EXPECT_GT(moving()->TopOffset, 40);
+    EXPECT_NE(moving()->Pages(), pagesBefore);
+    EXPECT_FALSE(rig.view->Modified);
+    ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+    EXPECT_EQ(FirstDifference(SavedBytes(saved), held), -1);
+
+    // Both at once: the kept field marks the project.
+    SendFromPane(*rig.view, key, 3241, [](CControlWindow& c) {
+        auto& copy = dynamic_cast<CMovingCrol&>(c);
+        copy.VertAlign = 2;
+        copy.LineSpacing = 4;
+    });
+    EXPECT_EQ(moving()->LineSpacing, 4);
+    EXPECT_EQ(moving()->VertAlign, 3);
+    EXPECT_TRUE(rig.view->Modified);
+}
+
+// A pane sends what the area holds whenever it loads it: such an echo is neither
+// judged nor taken, and nothing is made again. The pages stay the ones drawn, the tree
+// hears of no new size or name, the project stays unmodified at the same cost, and an
+// area left out of the open stays left out though there is room for it now.
+TEST(PaneEdits, AnEchoIsNeitherJudgedNorTakenNorMadeAgain)
+{
+    std::vector<int> codes;
+    for (const PaneField& field : EveryPaneField())
+        if (field.kind == KindMoving)
+            codes.push_back(field.code);
+    ViewRig rig(256, 128);
+    CControlWindow* added = rig.view->AddAreaOfKind(KindMoving);
+    ASSERT_NE(added, nullptr);
+    const QString key = added->Key;
+    const auto moving = [&] { return dynamic_cast<CMovingCrol*>(rig.view->FindArea(key)); };
+    const QString saved = rig.dir.filePath(QStringLiteral("echo.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+    const std::int64_t cost = rig.view->ProjectCost();
+    const auto pages = moving()->Pages();
+    ASSERT_NE(pages, nullptr);
+    for (const int code : codes) {
+        SCOPED_TRACE(code);
+        rig.frame.Clear();
+        SendFromPane(*rig.view, key, code, [](CControlWindow&) {});
+        EXPECT_EQ(moving()->Pages(), pages);
+        EXPECT_EQ(rig.frame.Count(UM_SIZELABEL), 0);
+        EXPECT_FALSE(rig.view->Modified);
+        EXPECT_EQ(rig.view->ProjectCost(), cost);
+    }
+
+    // Left out of an open under a budget it passes; the budget raised again, its pane
+    // loads it.
+    ViewRig opened(256, 128, false);
+    {
+        const test::ProjectBudgetScope small(cost / 2);
+        ASSERT_TRUE(opened.view->OpenProjectFrom(saved));
+    }
+    ASSERT_TRUE(opened.view->FindArea(key)->CostLeftOut);
+    const auto none = dynamic_cast<CMovingCrol&>(*opened.view->FindArea(key)).Pages();
+    ASSERT_TRUE(!none || none->empty());
+    for (const int code : codes) {
+        SCOPED_TRACE(code);
+        SendFromPane(*opened.view, key, code, [](CControlWindow&) {});
+        EXPECT_TRUE(opened.view->FindArea(key)->CostLeftOut);
+        EXPECT_EQ(dynamic_cast<CMovingCrol&>(*opened.view->FindArea(key)).Pages(), none);
+        EXPECT_FALSE(opened.view->Modified);
     }
 }
