@@ -5,10 +5,13 @@
 // unchanged and dropped without a word.
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,8 @@
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "picture/flashtestkit.h"
+#include "platform/bitmapfile.h"
+#include "shell/ledview.h"
 #include "support/budgetscope.h"
 
 using namespace korva;
@@ -49,6 +54,45 @@ QByteArray SavedBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The animation files of the table, in a folder of their own.
+const QTemporaryDir& GifFolder()
+{
+    static const QTemporaryDir dir;
+    return dir;
+}
+
+QString WriteTableGif(const QString& name, int frames)
+{
+    const QString path = GifFolder().filePath(name);
+    QFile out(path);
+    if (!out.exists() && out.open(QIODevice::WriteOnly))
+        out.write(flashkit::Columns(frames, 16, 8));
+    return path;
+}
+
+QString FirstGif()
+{
+    return WriteTableGif(QStringLiteral("first.gif"), 6);
+}
+
+QString OtherGif()
+{
+    return WriteTableGif(QStringLiteral("other.gif"), 4);
+}
+
+// A border picture of the table: 16 x 2, in a folder of its own.
+QString BorderPicture()
+{
+    static const QString path = [] {
+        const QString at = GifFolder().filePath(QStringLiteral("config/frame/custom_color/b.bmp"));
+        QDir().mkpath(QFileInfo(at).path());
+        if (!WriteBitmapFile(at, Bitmap(16, 2, 0x0000FF)))
+            ADD_FAILURE() << "cannot write " << at.toStdString();
+        return at;
+    }();
+    return path;
 }
 
 // Where two files first differ; -1 when they are the same.
@@ -85,6 +129,19 @@ struct PaneField {
     bool rereads = false;
     // What the area opened again shows, where the open does not take the value.
     QString opened;
+    // What the area holds before the pane loads it (null: as added).
+    std::function<void(CKORVAView&, const QString&)> prepare;
+    // What the pane sends just before the change (null: nothing).
+    std::function<void(CKORVAView&, const QString&)> before;
+};
+
+// One field of the program pane.
+struct ProgramField {
+    int code;
+    QString what;
+    std::function<void(CLEDView&)> set;
+    std::function<QString(const CLEDView&)> read;
+    std::function<void(CKORVAView&, const QString&)> before;
 };
 
 template <typename T, typename V>
@@ -114,7 +171,112 @@ std::vector<PaneField> SharedFields(int kind)
         Field<W, std::int32_t>(kind, border + 3, "border colour", &W::BorderColour, 0x00FF00),
         Field<W, std::int32_t>(kind, border + 4, "border speed", &W::BorderSpeed, 7),
         Field<W, std::int32_t>(kind, border + 6, "border effect", &W::BorderEffect, 2),
+        Field<W, QString>(kind, border + 1, "one-colour border picture", &W::BorderPictureName, QStringLiteral("b")),
+        Field<W, QString>(kind, border + 2, "multi-colour border picture", &W::BorderColourClass,
+                          QStringLiteral("multi_color")),
+        Field<W, QString>(kind, border + 5, "custom border picture", &W::BorderColourClass,
+                          QStringLiteral("custom_color")),
     };
+    // The switch: the pane asks for the border item first, then sends the switch.
+    PaneField on{kind, border, QStringLiteral("border switch"),
+                 [](W& c) {
+                     c.BorderOn = true;
+                     c.BorderPicturePath = BorderPicture();
+                     c.BorderPictureName = QStringLiteral("b");
+                     c.BorderColourClass = QStringLiteral("custom_color");
+                 },
+                 [](const W& a) { return QStringLiteral("%1 %2").arg(int(a.BorderOn)).arg(a.BorderPictureName); }};
+    on.before = [](CKORVAView& view, const QString& key) {
+        const CControlWindow* area = view.FindArea(key);
+        FRAMENOTICE notice;
+        notice.Picture = QStringLiteral("b");
+        notice.OwnerKey = key;
+        notice.Level = 1;
+        notice.OwnerName = area->Name;
+        notice.ProgramKey = area->ProgramKey;
+        view.OnFrameNotice(notice);
+    };
+    fields.push_back(on);
+    for (PaneField& field : fields)
+        if (field.code == border + 1 || field.code == border + 2 || field.code == border + 5) {
+            const auto set = field.set;
+            field.set = [set](W& c) {
+                set(c);
+                c.BorderPicturePath = BorderPicture();
+            };
+        }
+    return fields;
+}
+
+
+QString TimeShown(const OleDateTime& t)
+{
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(t.Year())
+        .arg(t.Month())
+        .arg(t.Day())
+        .arg(t.Hour())
+        .arg(t.Minute())
+        .arg(t.Second());
+}
+
+template <typename V>
+ProgramField OfProgram(int code, const char* what, V CLEDView::*member, std::type_identity_t<V> value)
+{
+    return {code, QString::fromUtf8(what), [member, value](CLEDView& c) { c.*member = value; },
+            [member](const CLEDView& p) { return ShownValue(p.*member); }};
+}
+
+ProgramField OfProgramTime(int code, const char* what, OleDateTime CLEDView::*member, OleDateTime value)
+{
+    return {code, QString::fromUtf8(what), [member, value](CLEDView& c) { c.*member = value; },
+            [member](const CLEDView& p) { return TimeShown(p.*member); }};
+}
+
+std::vector<ProgramField> EveryProgramField()
+{
+    using V = CLEDView;
+    std::vector<ProgramField> fields = {
+        OfProgram<QString>(3125, "name", &V::Name, QStringLiteral("节目改名")),
+        OfProgram<std::int32_t>(3126, "play mode", &V::PlayMode, 32),
+        OfProgramTime(3127, "start time", &V::StartTime, OleDateTime(1899, 12, 30, 7, 15, 20)),
+        OfProgramTime(3128, "end time", &V::EndTime, OleDateTime(1899, 12, 30, 21, 40, 50)),
+        OfProgram<std::int32_t>(3129, "weekdays", &V::Weekdays, 0x55),
+        OfProgram<std::int32_t>(3130, "fixed length", &V::FixedLength, 45),
+        OfProgramTime(3131, "start date", &V::StartDate, OleDateTime(2030, 3, 4, 0, 0, 0)),
+        OfProgramTime(3132, "end date", &V::EndDate, OleDateTime(2031, 5, 6, 0, 0, 0)),
+        OfProgram<std::int32_t>(3136, "border colour", &V::BorderColour, 0x00FF00),
+        OfProgram<std::int32_t>(3137, "border speed", &V::BorderSpeed, 6),
+        OfProgram<std::int32_t>(3139, "border effect", &V::BorderEffect, 3),
+    };
+    for (const auto& [code, what, cls] : {std::tuple{3134, "one-colour border picture", "one_color"},
+                                          std::tuple{3135, "multi-colour border picture", "multi_color"},
+                                          std::tuple{3138, "custom border picture", "custom_color"}})
+        fields.push_back({code, QString::fromUtf8(what),
+                          [cls = QString::fromUtf8(cls)](V& c) {
+                              c.BorderPicturePath = BorderPicture();
+                              c.BorderPictureName = QStringLiteral("b");
+                              c.BorderColourClass = cls;
+                          },
+                          [](const V& p) { return p.BorderPictureName + QLatin1Char(' ') + p.BorderColourClass; }});
+    ProgramField on{3133, QStringLiteral("border switch"),
+                    [](V& c) {
+                        c.BorderOn = true;
+                        c.BorderPicturePath = BorderPicture();
+                        c.BorderPictureName = QStringLiteral("b");
+                        c.BorderColourClass = QStringLiteral("custom_color");
+                    },
+                    [](const V& p) { return QStringLiteral("%1 %2").arg(int(p.BorderOn)).arg(p.BorderPictureName); }};
+    on.before = [](CKORVAView& view, const QString& key) {
+        FRAMENOTICE notice;
+        notice.Picture = QStringLiteral("b");
+        notice.OwnerKey = key;
+        notice.Level = 0;
+        notice.OwnerName = view.FindProgram(key)->Name;
+        notice.ProgramKey = key;
+        view.OnFrameNotice(notice);
+    };
+    fields.push_back(on);
     return fields;
 }
 
@@ -124,37 +286,30 @@ PaneField Opened(PaneField field, const QString& shown)
     return field;
 }
 
+// Two picture items, added as the pane adds them: the second is the current one.
+PaneField WithTwoPictures(PaneField field)
+{
+    field.prepare = [](CKORVAView& view, const QString& key) {
+        for (const char* name : {"图像1", "图像2"}) {
+            const QString path = GifFolder().filePath(QString::fromUtf8(name) + QStringLiteral(".bmp"));
+            if (!QFileInfo::exists(path))
+                WriteBitmapFile(path, Bitmap(16, 8, 0x00FF00));
+            SendFromPane(view, key, 2755, [&](CControlWindow& c) {
+                auto& copy = dynamic_cast<CPhotoCrol&>(c);
+                copy.CurrentItemName = QString::fromUtf8(name);
+                copy.FilePath = path;
+            });
+        }
+    };
+    return field;
+}
+
 PaneField Unkept(PaneField field)
 {
     field.kept = false;
     return field;
 }
 
-// The animation files of the table, in a folder of their own.
-const QTemporaryDir& GifFolder()
-{
-    static const QTemporaryDir dir;
-    return dir;
-}
-
-QString WriteTableGif(const QString& name, int frames)
-{
-    const QString path = GifFolder().filePath(name);
-    QFile out(path);
-    if (!out.exists() && out.open(QIODevice::WriteOnly))
-        out.write(flashkit::Columns(frames, 16, 8));
-    return path;
-}
-
-QString FirstGif()
-{
-    return WriteTableGif(QStringLiteral("first.gif"), 6);
-}
-
-QString OtherGif()
-{
-    return WriteTableGif(QStringLiteral("other.gif"), 4);
-}
 
 std::vector<PaneField> EveryPaneField()
 {
@@ -341,6 +496,7 @@ std::vector<PaneField> EveryPaneField()
         Field<P, std::int32_t>(ph, 2743, "back colour", &P::BackColor, 0x00FF00),
         Field<P, std::int32_t>(ph, 2744, "vertical alignment", &P::VAlign, 3),
         Field<P, QString>(ph, 2815, "page selection", &P::PageSelection, QStringLiteral("1")),
+        WithTwoPictures(Field<P, QString>(ph, 2814, "item list", &P::CurrentItemName, QStringLiteral("图像1"))),
     };
     all.insert(all.end(), own.begin(), own.end());
     return all;
@@ -365,6 +521,8 @@ TEST(PaneEdits, EveryFieldOfEveryPaneIsTakenSavedAndOpenedAgain)
             SendFromPane(*rig.view, key, 2530, [](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = FirstGif(); });
             ASSERT_EQ(dynamic_cast<CFlashCrol&>(*rig.view->FindArea(key)).FrameCount(), 6);
         }
+        if (field.prepare)
+            field.prepare(*rig.view, key);
         const QString saved = rig.dir.filePath(QStringLiteral("saved.ZQ"));
         ASSERT_TRUE(rig.view->SaveProjectTo(saved));
         ASSERT_FALSE(rig.view->Modified);
@@ -384,6 +542,8 @@ TEST(PaneEdits, EveryFieldOfEveryPaneIsTakenSavedAndOpenedAgain)
         field.set(*wanted);
         const QString value = field.read(*wanted);
         ASSERT_NE(field.read(*rig.view->FindArea(key)), value) << "the value is the area's already";
+        if (field.before)
+            field.before(*rig.view, key);
         SendFromPane(*rig.view, key, field.code, field.set);
         ASSERT_NE(rig.view->FindArea(key), nullptr);
         EXPECT_EQ(field.read(*rig.view->FindArea(key)), value);
@@ -398,6 +558,46 @@ TEST(PaneEdits, EveryFieldOfEveryPaneIsTakenSavedAndOpenedAgain)
         if (field.kept) {
             EXPECT_EQ(field.read(*opened), field.opened.isEmpty() ? value : field.opened);
         }
+    }
+
+    // The program pane: the same for each of its fields.
+    for (const ProgramField& field : EveryProgramField()) {
+        SCOPED_TRACE(QStringLiteral("program %1 (%2)").arg(field.code).arg(field.what).toStdString());
+        ViewRig rig(256, 128);
+        const QString key = rig.Program().Key;
+        const auto send = [&](const std::function<void(CLEDView&)>& set) {
+            CLEDView copy(*rig.view->FindProgram(key));
+            set(copy);
+            rig.view->windowProc(UM_PROGRAMPRO, WPARAM(field.code), toLParam(&copy));
+        };
+        const QString saved = rig.dir.filePath(QStringLiteral("saved.ZQ"));
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        const QByteArray held = SavedBytes(saved);
+        const std::int64_t cost = rig.view->ProjectCost();
+
+        send([](CLEDView&) {});
+        EXPECT_FALSE(rig.view->Modified);
+        EXPECT_EQ(rig.view->ProjectCost(), cost);
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        EXPECT_EQ(FirstDifference(SavedBytes(saved), held), -1);
+
+        CLEDView wanted(*rig.view->FindProgram(key));
+        field.set(wanted);
+        const QString value = field.read(wanted);
+        ASSERT_NE(field.read(*rig.view->FindProgram(key)), value) << "the value is the program's already";
+        if (field.before)
+            field.before(*rig.view, key);
+        send(field.set);
+        EXPECT_EQ(field.read(*rig.view->FindProgram(key)), value);
+        EXPECT_TRUE(rig.view->Modified);
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        EXPECT_GE(FirstDifference(SavedBytes(saved), held), 0);
+
+        ViewRig reopened(256, 128, false);
+        ASSERT_TRUE(reopened.view->OpenProjectFrom(saved));
+        const CLEDView* opened = reopened.view->FindProgram(key);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(field.read(*opened), value);
     }
 }
 
