@@ -26,7 +26,10 @@
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
+#include "content/picture/itemfiles.h"
+#include "content/picture/photowordcrol.h"
 #include "picture/flashtestkit.h"
+#include "picture/phototestkit.h"
 #include "platform/bitmapfile.h"
 #include "shell/ledview.h"
 #include "support/budgetscope.h"
@@ -127,6 +130,9 @@ struct PaneField {
     // Sent as it stands, it reads its file again: an edit, though the file holds the
     // same.
     bool rereads = false;
+    // What the area shows once it took the value, where the pane's copy does not show
+    // it (a setting the area hands to its current item).
+    QString taken;
     // What the area opened again shows, where the open does not take the value.
     QString opened;
     // What the area holds before the pane loads it (null: as added).
@@ -301,6 +307,39 @@ PaneField WithTwoPictures(PaneField field)
             });
         }
     };
+    return field;
+}
+
+const CPhotowordCrol& TextItemOf(const CControlWindow& area)
+{
+    return *dynamic_cast<const CPhotoCrol&>(area).TextItems.at(0);
+}
+
+// A text item, added through its editor as the pane relays it: current.
+PaneField WithTextItem(PaneField field)
+{
+    field.prepare = [](CKORVAView& view, const QString& key) {
+        const QString name = QStringLiteral("文本1");
+        const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(phototest::Rtf({QStringLiteral("one two"), QStringLiteral("three")}));
+        out.close();
+        const auto named = [&](CControlWindow& c) {
+            auto& copy = dynamic_cast<CPhotoCrol&>(c);
+            copy.CurrentItemName = name;
+            copy.FilePath = path;
+        };
+        SendFromPane(view, key, 2735, named);
+        SendFromPane(view, key, 2739, named);
+        ASSERT_EQ(dynamic_cast<CPhotoCrol&>(*view.FindArea(key)).TextItems.size(), 1u);
+    };
+    return field;
+}
+
+PaneField Taken(PaneField field, const QString& shown)
+{
+    field.taken = shown;
     return field;
 }
 
@@ -496,6 +535,22 @@ std::vector<PaneField> EveryPaneField()
         Field<P, std::int32_t>(ph, 2744, "vertical alignment", &P::VAlign, 3),
         Field<P, QString>(ph, 2815, "page selection", &P::PageSelection, QStringLiteral("1")),
         WithTwoPictures(Field<P, QString>(ph, 2814, "item list", &P::CurrentItemName, QStringLiteral("图像1"))),
+        // With a text item current, the render settings are the item's too.
+        Taken(WithTextItem({ph, 2743, QStringLiteral("back colour of the text item"),
+                            [](CControlWindow& c) { dynamic_cast<P&>(c).BackColor = 0x00FF00; },
+                            [](const CControlWindow& a) { return ShownValue(TextItemOf(a).BackColor); }}),
+              QStringLiteral("65280")),
+        Taken(WithTextItem({ph, 2744, QStringLiteral("vertical alignment of the text item"),
+                            [](CControlWindow& c) { dynamic_cast<P&>(c).VAlign = 3; },
+                            [](const CControlWindow& a) { return ShownValue(TextItemOf(a).VAlign); }}),
+              QStringLiteral("3")),
+        // The text item's record has no room for its spacing: opened again, the item
+        // has none until the pane sets it again (its stored pages keep it).
+        Opened(Taken(WithTextItem({ph, 2822, QStringLiteral("character spacing of the text item"),
+                                   [](CControlWindow& c) { dynamic_cast<P&>(c).CharSpacing = 2; },
+                                   [](const CControlWindow& a) { return ShownValue(TextItemOf(a).CharSpacing); }}),
+                     QStringLiteral("2")),
+               QStringLiteral("0")),
     };
     all.insert(all.end(), own.begin(), own.end());
     return all;
@@ -539,7 +594,7 @@ TEST(PaneEdits, EveryFieldOfEveryPaneIsTakenSavedAndOpenedAgain)
         // Changed.
         std::unique_ptr<CControlWindow> wanted = AreaKindOf(field.kind)->clone(*rig.view->FindArea(key));
         field.set(*wanted);
-        const QString value = field.read(*wanted);
+        const QString value = field.taken.isEmpty() ? field.read(*wanted) : field.taken;
         ASSERT_NE(field.read(*rig.view->FindArea(key)), value) << "the value is the area's already";
         if (field.before)
             field.before(*rig.view, key);
