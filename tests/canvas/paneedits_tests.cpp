@@ -1,7 +1,7 @@
-// Every field an area's pane sends, of every kind, through the pane's own message:
-// sent as the area holds it, nothing is judged, taken or made, and the project stays
-// as it was; sent changed, the area takes it and the project's file keeps it, so the
-// area opens again with it. A field the record does not write would be judged
+// Every field an area's pane or the program pane sends, of every kind, through the pane's
+// own message: sent as the record holds it, nothing is judged, taken or made, and the
+// project stays as it was; sent changed, the record takes it and the project's file keeps
+// it, so it opens again with it. A field the record does not write would be judged
 // unchanged and dropped without a word.
 #include <algorithm>
 #include <functional>
@@ -565,14 +565,16 @@ std::vector<PaneField> EveryPaneField()
 TEST(PaneEdits, EveryFieldOfEveryPaneIsTakenSavedAndOpenedAgain)
 {
     for (const PaneField& field : EveryPaneField()) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 (%3)").arg(KindWord(field.kind)).arg(field.code).arg(field.what).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 (%3)").arg(KindWord(field.kind)).arg(field.code).arg(field.what).toStdString());
         ViewRig rig(256, 128);
         CControlWindow* added = rig.view->AddAreaOfKind(field.kind);
         ASSERT_NE(added, nullptr);
         const QString key = added->Key;
         // An animation holds a file, as one made in the editor does.
         if (field.kind == KindFlash) {
-            SendFromPane(*rig.view, key, 2530, [](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = FirstGif(); });
+            SendFromPane(*rig.view, key, 2530,
+                         [](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = FirstGif(); });
             ASSERT_EQ(dynamic_cast<CFlashCrol&>(*rig.view->FindArea(key)).FrameCount(), 6);
         }
         if (field.prepare)
@@ -667,7 +669,8 @@ TEST(PaneEdits, AVerticalAlignmentIsDrawnWithoutMarkingTheProject)
     const auto moving = [&] { return dynamic_cast<CMovingCrol*>(rig.view->FindArea(key)); };
     // One short line in a tall area: the alignment places it.
     SendFromPane(*rig.view, key, AreaKindOf(KindMoving)->paneNameCode + 4, [](CControlWindow& c) { c.Height = 96; });
-    SendFromPane(*rig.view, key, 3225, [](CControlWindow& c) { dynamic_cast<CMovingCrol&>(c).Text = QStringLiteral("ab"); });
+    SendFromPane(*rig.view, key, 3225,
+                 [](CControlWindow& c) { dynamic_cast<CMovingCrol&>(c).Text = QStringLiteral("ab"); });
     ASSERT_EQ(moving()->VertAlign, 1);
     ASSERT_EQ(moving()->TopOffset, 0);
     const QString saved = rig.dir.filePath(QStringLiteral("aligned.ZQ"));
