@@ -5,6 +5,7 @@
 // the window answers.
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include <sys/mman.h>
 
@@ -249,6 +250,56 @@ TEST(PhotoEdit, TheCurrentItemIsDrawnWhileTheWindowAnswers)
     rig.Send(2729, [](CPhotoCrol& c) { c.Height = 40; });
     ASSERT_FALSE(item.Pages.Get()->empty());
     EXPECT_EQ(item.Pages.Get()->front().Height, 40);
+}
+
+// Modify reads a picture item's file again. After a Modify whose drawing was
+// cancelled, another Modify of the same file, of the same size with other bytes, draws
+// those bytes: neither the path nor the size tells the new picture from the old.
+TEST(PhotoEdit, AModifyAfterACancelledDrawingDrawsTheNewBytes)
+{
+    Rig rig(64, 32, TwoColor);
+    const QString name = QStringLiteral("图像1");
+    const QString path = WritePicture(QDir(rig.folder.path()).filePath(QStringLiteral("modified.bmp")), LedRed);
+    const auto item = [&](int code) {
+        rig.Send(code, [&](CPhotoCrol& c) {
+            c.CurrentItemName = name;
+            c.FilePath = path;
+        });
+    };
+    const auto modify = [&](ColorRef colour) {
+        item(2816);
+        WritePicture(path, colour);
+        item(2817);
+    };
+    const auto pageColour = [&] {
+        const auto page = rig.area->PictureItems.at(0)->PageRecord().PageBitmap;
+        std::set<ColorRef> colours;
+        if (page)
+            for (int y = 0; y < page->Height(); ++y)
+                for (int x = 0; x < page->Width(); ++x)
+                    colours.insert(page->GetPixel(x, y) & 0xFFFFFF);
+        return colours;
+    };
+    item(2755);
+    ASSERT_EQ(pageColour(), std::set<ColorRef>{LedRed});
+    const qint64 size = QFileInfo(path).size();
+
+    AnsweringProgress progress;
+    const BusyScope busy(&progress);
+    test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
+    progress.cancelWhen = [&] { return gate.Waiting() > 0; };
+    modify(LedGreen);
+    ASSERT_EQ(gate.Arrived(), 1);
+    EXPECT_NE(pageColour(), std::set<ColorRef>{LedGreen});
+    progress.cancelWhen = {};
+    gate.Open();
+
+    modify(LedYellow);
+    ASSERT_EQ(QFileInfo(path).size(), size);
+    EXPECT_EQ(pageColour(), std::set<ColorRef>{LedYellow});
+    // And so does a size drawn from the picture after it.
+    rig.Send(2728, [](CPhotoCrol& c) { c.Width = 96; });
+    EXPECT_EQ(pageColour(), std::set<ColorRef>{LedYellow});
 }
 
 // An open reads the large stored images of its records on other work: the window

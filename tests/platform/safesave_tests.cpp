@@ -1,5 +1,7 @@
 #include "platform/safesave.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +63,20 @@ TEST(SafeSave, CancelledOrFailedSavesKeepTheOldFile)
               SaveResult::OpenFailed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A name the folder cannot hold is refused when the save opens, before the new file
+// is made, rather than when the whole file, written, is given the name.
+TEST(SafeSave, ANameTooLongIsRefusedBeforeTheNewFileIsMade)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".ZQ"));
+    SafeSave save(path);
+    EXPECT_FALSE(save.Open());
+    EXPECT_EQ(save.ErrorCode(), ENAMETOOLONG);
+    EXPECT_FALSE(save.Write("bytes"));
+    EXPECT_FALSE(save.Commit());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST(SafeSave, ALinkIsFollowedOrReplacedAsAsked)

@@ -253,6 +253,41 @@ TEST_F(FileCommands, AFailedSaveSaysWhyInTheLanguageShown)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/limited.ZQ")));
 }
 
+// A name its folder cannot hold is refused before a byte of the project is written:
+// with no byte allowed into any file, the save still says the name is too long (a
+// refusal after the writing would say the file was too large), and nothing is left
+// in the folder.
+TEST_F(FileCommands, ANameTooLongIsRefusedBeforeAnythingIsWritten)
+{
+    for (int i = 0; i < 6; ++i)
+        view.OnAddProgram();
+    const QString folder = dir.path() + QStringLiteral("/long");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + QString(300, QLatin1Char('a')) + QStringLiteral(".ZQ");
+    view.Modified = true;
+    dialogs.shown.clear();
+    bool saved = true;
+    {
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit none = before;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+        saved = view.SaveProjectTo(path);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(view.Modified);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+              UiTexts()
+                  .Format(msg::FileNotSaved, {QDir::toNativeSeparators(path), UiTexts().Text(msg::WriteNameTooLong)})
+                  .toStdString());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(FileCommands, OpenCancelledAtTheSaveQuestionOpensNothing)
 {
     const QString path = dir.path() + QStringLiteral("/other.ZQ");
