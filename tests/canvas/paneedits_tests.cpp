@@ -520,7 +520,8 @@ std::vector<PaneField> EveryPaneField()
         // The file chosen again is read again: it may hold other bytes now.
         {fl, 2530, QStringLiteral("file"), [](CControlWindow& c) { dynamic_cast<F&>(c).FileName = OtherGif(); },
          [](const CControlWindow& a) { return dynamic_cast<const F&>(a).FileName; }, true, true},
-        Field<F, std::int32_t>(fl, 2531, "frames to use", &F::FramesToUse, 3),
+        // An open uses every frame the file holds again.
+        Opened(Field<F, std::int32_t>(fl, 2531, "frames to use", &F::FramesToUse, 3), QStringLiteral("6")),
         Field<F, std::int32_t>(fl, 2532, "speed", &F::Speed, 40),
 
         Field<P, std::int32_t>(ph, 2731, "entry effect", &P::EntryEffect, 5),

@@ -172,10 +172,9 @@ TEST(FlashKind, ProjectRoundTripKeepsTheAnimation)
     EXPECT_EQ(b->Speed, 300);
     EXPECT_EQ(b->GifBytes(), flashkit::TwoFrames());
     EXPECT_EQ(b->FrameCount(), 2);
-    // The frames to use chosen are saved and opened with the area.
-    EXPECT_EQ(b->FramesToUse, 1);
+    // Loading uses every frame found again.
+    EXPECT_EQ(b->FramesToUse, 2);
     a->FramesToUse = 2;
-    b->FramesToUse = 2;
     const std::vector<Bitmap> before = flashkit::PreviewPictures(*a);
     const std::vector<Bitmap> after = flashkit::PreviewPictures(*b);
     ASSERT_EQ(before.size(), 2u);

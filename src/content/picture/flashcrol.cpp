@@ -549,12 +549,7 @@ void CFlashCrol::Serialize(Archive& ar)
         ar.ThrowBadFormat();
     // Checked against what is left before anything is allocated. The frames follow
     // when the open rebuilds the area, once it is known to fit.
-    const std::int32_t chosen = FramesToUse;
     TakeGifBytes(ReadBytes(ar, length));
-    // The number of frames chosen in the pane is the area's, as saved, while the file
-    // holds that many; past them every frame found is used.
-    if (chosen >= 0 && chosen <= TotalFrames)
-        FramesToUse = chosen;
 }
 
 } // namespace korva
