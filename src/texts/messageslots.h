@@ -57,6 +57,10 @@ constexpr int AreaLeftOut = 1350;             // area, megabytes
 constexpr int AreasLeftOut = 1351;            // file, count, megabytes, names
 constexpr int ErrorEscaped = 1352;            // reason
 constexpr int ErrorEscapedNoReason = 1353;
+// A file the archive could not read (readfailure.h).
+constexpr int ReadPastEnd = 1354;             // file
+constexpr int ReadBadFormat = 1355;           // file
+constexpr int ReadFailed = 1356;              // file
 constexpr int AreaLeftOutMark = 1360;         // area
 constexpr int AnimationNotShownInTime = 1361; // area
 constexpr int PreviewLeftOut = 1362;          // names
@@ -91,9 +95,5 @@ constexpr int WriteTooLarge = 1388;           // EFBIG
 constexpr int WriteDeviceError = 1389;        // EIO
 constexpr int WriteFailedBecause = 1390;      // the system's words
 constexpr int HeldProjectLost = 1391;
-// A file the archive could not read (readfailure.h).
-constexpr int ReadPastEnd = 1392;             // file
-constexpr int ReadBadFormat = 1393;           // file
-constexpr int ReadFailed = 1394;              // file
 
 } // namespace korva::msg
