@@ -29,6 +29,7 @@
 #include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "texts/costtexts.h"
+#include "texts/readfailure.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -360,7 +361,7 @@ void ProjectModel::TellOpenFailure(const Archive& ar, const std::exception_ptr& 
         try {
             std::rethrow_exception(failure);
         } catch (const ArchiveException& e) {
-            ShowError(e.message());
+            ShowError(ArchiveFailureText(e, ar.FileName()));
         } catch (const std::bad_alloc&) {
             ShowError(ProjectTooLargeMessage(ar.FileName()));
         } catch (const std::exception& e) {
@@ -425,7 +426,7 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     ReadRecords(ar, staged, fileVersion, textsCut);
     ReadPassedImages(ar);
     if (!CountersHold(staged)) {
-        ShowError(ArchiveException::DamagedMessage(ar.FileName()));
+        ShowError(UiTexts().Format(msg::ReadBadFormat, {ar.FileName()}));
         return OpenOutcome::Failed;
     }
 

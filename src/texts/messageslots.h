@@ -57,10 +57,30 @@ constexpr int AreaLeftOut = 1350;             // area, megabytes
 constexpr int AreasLeftOut = 1351;            // file, count, megabytes, names
 constexpr int ErrorEscaped = 1352;            // reason
 constexpr int ErrorEscapedNoReason = 1353;
+// A file the archive could not read (readfailure.h).
+constexpr int ReadPastEnd = 1354;             // file
+constexpr int ReadBadFormat = 1355;           // file
+constexpr int ReadFailed = 1356;              // file
 constexpr int AreaLeftOutMark = 1360;         // area
 constexpr int AnimationNotShownInTime = 1361; // area
 constexpr int PreviewLeftOut = 1362;          // names
 constexpr int AnimationsNotRead = 1363;       // file, count, names
+// What the GIF reader said of a file, as the window tells it (readfailure.h).
+constexpr int GifImageTooLarge = 1364;
+constexpr int GifOutOfResources = 1365;
+constexpr int GifPrematureEnd = 1366;
+constexpr int GifInvalidSignature = 1367;
+constexpr int GifInvalidData = 1368;
+constexpr int GifUnknownExtensionType = 1369;
+constexpr int GifUnsupportedAppBlockSize = 1370;
+constexpr int GifCircularTableEntry = 1371;
+constexpr int GifInvalidExtensionIntroducer = 1372;
+constexpr int GifUnknownBlockType = 1373;
+constexpr int GifBitBufferUnderrun = 1374;
+constexpr int GifExtensionLabelMismatch = 1375;
+constexpr int GifImageExceedsScreen = 1376;
+constexpr int GifInvalidTrailer = 1377;
+constexpr int GifInvalidImageDimensions = 1378;
 // Keys that have run out, why a file was not saved (the reason of FileNotSaved), and
 // a project an open could not give back.
 constexpr int NoKeyLeft = 1380;

@@ -648,7 +648,7 @@ TEST(ProjectBudget, ARebuildThatMeetsDamageSaysDamage)
     EXPECT_FALSE(view.OpenProjectFrom(path));
     // One message once the open has ended.
     ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-    EXPECT_TRUE(rig.dialogs.shown.back().text.contains(ArchiveException::DamagedMessage("test.ZQ")));
+    EXPECT_TRUE(rig.dialogs.shown.back().text.contains(QString::fromUtf16(u"test.ZQ的文件格式不正确。")));
     for (const QString& said : Said(rig.dialogs))
         EXPECT_FALSE(said.contains(QStringLiteral("cut"))) << said.toStdString();
     EXPECT_EQ(view.ProgramArray.At(0)->Key, program);

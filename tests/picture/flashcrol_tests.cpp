@@ -839,7 +839,8 @@ TEST_F(Flash, AFileCutInsideAFrameKeepsTheWholeFramesAndSaysSo)
         flashkit::ChooseGifFile(chosen, WriteFlashFile(dir, QStringLiteral("cut.gif"), gif));
         EXPECT_EQ(chosen.TotalFrames, 2);
         ASSERT_EQ(v.dialogs.shown.size(), 1u);
-        EXPECT_EQ(v.dialogs.shown[0].text, chosen.FileName + QStringLiteral(": Premature end of data"));
+        // The reader's word in the window's language.
+        EXPECT_EQ(v.dialogs.shown[0].text, chosen.FileName + QString::fromUtf16(u": 数据提前结束"));
         ASSERT_TRUE(chosen.Compile());
         EXPECT_EQ(chosen.CompiledLength, 2 * 8 * 64 / 8);
 
@@ -1255,7 +1256,7 @@ TEST_F(Flash, ABadCodeEndsTheFramesTheRecordDeclares)
     EXPECT_EQ(area.FramesToUse, 1);
     EXPECT_EQ(area.FrameCount(), 1);
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
-    EXPECT_EQ(v.dialogs.shown[0].text, area.FileName + QStringLiteral(": Circular decoder table entry"));
+    EXPECT_EQ(v.dialogs.shown[0].text, area.FileName + QString::fromUtf16(u": 解码表项引用了自身"));
     ASSERT_TRUE(area.Compile());
     EXPECT_EQ(area.CompiledLength, 8);
 }
@@ -1428,7 +1429,7 @@ TEST_F(Flash, ACompileRefusesFramesTheMemoryCutShort)
         std::fprintf(stderr, "compile: %s\n", error.toUtf8().constData());
         std::_Exit(compiled ? 1 : area.CompiledData.empty() ? 0 : 5);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "compile: .*Out of system resources");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "compile: .*系统资源不足");
 #endif
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "content/picture/flashcrol.h"
+#include "content/picture/flashframes.h"
 #include "flashpaths.h"
 #include "flashtestkit.h"
 #include "texts/uitexttable.h"
@@ -105,6 +106,48 @@ TEST_F(Flash, ExtensionsAfterTheLastImageAreNoFrames)
         flash.ReadGifFile();
         EXPECT_EQ(theirs, int(c.Images.size()));
         EXPECT_EQ(flash.TotalFrames, theirs);
+    }
+}
+
+// A two-image file whose control blocks carry a size byte other than 4 over the
+// usual four fields and terminator, worked out byte by byte: every frame is read, by
+// the scan as by the decode, as ImageMagick counts them where it reads the file.
+TEST_F(Flash, ControlBlocksOfAnotherSizeKeepEveryFrame)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const flashkit::TinyGif t;
+    struct Case {
+        int size; // the size byte
+        bool theyRead; // ImageMagick reads by the size byte: past 4 it refuses the file
+    };
+    for (const Case c : {Case{0, true}, Case{3, true}, Case{5, false}, Case{10, false}, Case{255, false}}) {
+        SCOPED_TRACE(c.size);
+        // Disposal 1, delay 10, no transparency.
+        const QByteArray control = QByteArray("\x21\xF9", 2) + char(c.size) + QByteArray("\x04\x0A\x00\x00\x00", 5);
+        const QByteArray gif = t.Head + control + t.Red + control + t.Black + t.End;
+        ASSERT_EQ(gif.size(), 66);
+        const QString path = WriteFile(dir, QStringLiteral("control%1.gif").arg(c.size), gif);
+        QProcess identify;
+        identify.start(QStringLiteral("identify"), {path});
+        ASSERT_TRUE(identify.waitForFinished(120000));
+        const bool theyRead = identify.exitStatus() == QProcess::NormalExit && identify.exitCode() == 0;
+        EXPECT_EQ(theyRead, c.theyRead) << identify.readAllStandardError().toStdString();
+        if (theyRead) {
+            EXPECT_EQ(identify.readAllStandardOutput().count('\n'), 2);
+        }
+
+        EXPECT_EQ(ScanFlash(gif).Count(), 2);
+        const FlashDecode decode = DecodeFlash(gif);
+        EXPECT_TRUE(decode.Error.isEmpty()) << decode.Error.toStdString();
+        ASSERT_EQ(decode.Pictures->Count(), 2);
+        EXPECT_EQ(decode.Pictures->Frames[0].Indexes, std::vector<std::uint8_t>{1});
+        EXPECT_EQ(decode.Pictures->Frames[1].Indexes, std::vector<std::uint8_t>{0});
+
+        CFlashCrol flash;
+        flash.FileName = path;
+        EXPECT_TRUE(flash.ReadGifFile().isEmpty());
+        EXPECT_EQ(flash.TotalFrames, 2);
     }
 }
 

@@ -183,28 +183,44 @@ TEST(FlashKind, ProjectRoundTripKeepsTheAnimation)
     EXPECT_TRUE(q.view->ProgramArray.At(0)->WindowKeys.contains(b->Key));
 }
 
-// A GIF cut inside a frame: once the project holding it is open, the codec's word on
-// it is shown, naming the file, and the frames read whole stay.
+// A GIF cut inside a frame, or one wider than the reader takes: once the project
+// holding it is open, the reader's word on it is shown in the window's language,
+// naming the file, and the frames read whole stay.
 TEST(FlashKind, OpeningAProjectSaysWhatIsWrongWithItsAnimation)
 {
     const QByteArray whole = flashkit::Columns(3, 40, 8);
-    FlashProject p(whole.left(whole.lastIndexOf(char(0x2C)) + 40));
-    CFlashCrol* a = p.Add();
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->TotalFrames, 2);
-    const QString path = QDir(p.folder.path()).filePath(QStringLiteral("cut.ZQ"));
-    ASSERT_TRUE(p.view->SaveProjectTo(path));
+    struct Case {
+        const char* name;
+        QByteArray gif;
+        int frames;
+        const char16_t* said; // in the built-in language
+    };
+    const Case cases[] = {
+        {"cut inside a frame", whole.left(whole.lastIndexOf(char(0x2C)) + 40), 2, u"数据提前结束"},
+        // A logical screen 20,000 wide, a global table of two colours, the trailer.
+        {"too wide", QByteArray("GIF89a\x20\x4E\x0A\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF;", 20), 0,
+         u"图像太大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashProject p(c.gif);
+        CFlashCrol* a = p.Add();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->TotalFrames, c.frames);
+        const QString path = QDir(p.folder.path()).filePath(QStringLiteral("cut.ZQ"));
+        ASSERT_TRUE(p.view->SaveProjectTo(path));
 
-    FlashProject q(QByteArray{});
-    ASSERT_TRUE(q.view->OpenProjectFrom(path));
-    auto* b = dynamic_cast<CFlashCrol*>(q.view->AreaSlot(KindFlash).At(0));
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->TotalFrames, 2);
-    // (The test folder has no language file: the project's language is reported missing.)
-    // One message once the open has ended, whatever else it has to say.
-    const QString said = a->FileName + QStringLiteral(": Premature end of data");
-    ASSERT_EQ(q.dialogs.shown.size(), 1u);
-    EXPECT_EQ(q.dialogs.shown[0].text.count(said), 1);
+        FlashProject q(QByteArray{});
+        ASSERT_TRUE(q.view->OpenProjectFrom(path));
+        auto* b = dynamic_cast<CFlashCrol*>(q.view->AreaSlot(KindFlash).At(0));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->TotalFrames, c.frames);
+        // (The test folder has no language file: the project's language is reported missing.)
+        // One message once the open has ended, whatever else it has to say.
+        const QString said = a->FileName + QStringLiteral(": ") + QString::fromUtf16(c.said);
+        ASSERT_EQ(q.dialogs.shown.size(), 1u);
+        EXPECT_EQ(q.dialogs.shown[0].text.count(said), 1) << q.dialogs.shown[0].text.toStdString();
+    }
 }
 
 // Real animation areas beside a text area, on both orientations and both colour

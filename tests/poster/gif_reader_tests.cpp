@@ -215,50 +215,66 @@ TEST(GifReader, OtherExtensions)
     EXPECT_EQ(t->Lines, QByteArrayList{"hi"});
 }
 
-// Control blocks of another size than 4 are read by their size byte, and the
-// frames after them stay in step. Written back, the block has size 4.
-TEST(GifReader, ControlBlockOfAnotherSize)
+// A control block is six bytes whatever its size byte says: writers that put
+// another size there still write four fields and a terminator, and the frames after
+// the block stay in step. Written back, the block has size 4.
+TEST(GifReader, ControlBlockIsSixBytesWhateverItsSize)
 {
     struct Case {
         const char* name;
-        QByteArray gce;
-        int packed;
-        int delay;
-        int index;
+        int size; // the size byte
     };
-    const Case cases[] = {
-        // Disposal 2, transparent, delay 7, index 3, then one byte more.
-        {"size 5", Bytes({0x21, 0xF9, 5, 0x09, 7, 0, 3, 0x55, 0}), 0x09, 7, 3},
-        // Disposal 1, delay 0x0102, no room for an index.
-        {"size 3", Bytes({0x21, 0xF9, 3, 0x04, 2, 1, 0}), 0x04, 258, 0},
-        // A sub-block after the block, before the terminator.
-        {"size 6 and a sub-block", Bytes({0x21, 0xF9, 6, 0x08, 9, 0, 1, 0xAA, 0xBB, 2, 0xCC, 0xDD, 0}), 0x08, 9, 1},
-        // The size byte is the terminator.
-        {"size 0", Bytes({0x21, 0xF9, 0}), 0, 0, 0},
-    };
+    const Case cases[] = {{"size 0", 0}, {"size 3", 3}, {"size 5", 5}, {"size 10", 10}, {"size 255", 255}};
     const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
-    const QByteArray second = Bytes({0x21, 0xF9, 4, 0x04, 20, 0, 0, 0});
     for (const Case& c : cases) {
+        // Disposal 2, transparent, delay 7, index 3; the second frame's delay 20.
+        const QByteArray first = Bytes({0x21, 0xF9, c.size, 0x09, 7, 0, 3, 0});
+        const QByteArray second = Bytes({0x21, 0xF9, c.size, 0x04, 20, 0, 0, 0});
         TGifPicture image;
         giftest::Warnings w;
         w.Attach(image);
-        image.LoadFromData(Header(2, 2, 2) + c.gce + frame + second + frame + Bytes({0x3B}));
+        image.LoadFromData(Header(2, 2, 2) + first + frame + second + frame + Bytes({0x3B}));
         EXPECT_TRUE(w.list.isEmpty()) << c.name << ": " << w.list.join("; ").toStdString();
         ASSERT_EQ(image.Images().Count(), 2) << c.name;
         for (int i = 0; i < 2; ++i) {
             const TGifFrame& f = *image.Images()[i];
+            EXPECT_FALSE(f.ExtensionsOnly()) << c.name << " frame " << i;
             ASSERT_NE(f.GraphicControlExtension(), nullptr) << c.name << " frame " << i;
+            EXPECT_EQ(f.GraphicControlExtension()->BlockSize(), c.size) << c.name << " frame " << i;
             EXPECT_EQ(Pixels(f), (std::vector<int>{1, 2, 3, 1})) << c.name << " frame " << i;
         }
         const TGIFGraphicControlExtension& gce = *image.Images()[0]->GraphicControlExtension();
-        EXPECT_EQ(gce.Packed(), c.packed) << c.name;
-        EXPECT_EQ(gce.Delay(), c.delay) << c.name;
-        EXPECT_EQ(gce.TransparentColorIndex(), c.index) << c.name;
-        EXPECT_EQ(image.Images()[0]->Transparent(), (c.packed & 1) != 0) << c.name;
+        EXPECT_EQ(gce.Packed(), 0x09) << c.name;
+        EXPECT_EQ(gce.Delay(), 7) << c.name;
+        EXPECT_EQ(gce.TransparentColorIndex(), 3) << c.name;
+        EXPECT_TRUE(image.Images()[0]->Transparent()) << c.name;
         EXPECT_EQ(image.Images()[1]->GraphicControlExtension()->Delay(), 20) << c.name;
-        EXPECT_TRUE(image.SaveToData().contains(Bytes({0x21, 0xF9, 4, c.packed, c.delay & 0xFF, c.delay >> 8, c.index, 0})))
-            << c.name;
+        EXPECT_TRUE(image.SaveToData().contains(Bytes({0x21, 0xF9, 4, 0x09, 7, 0, 3, 0}))) << c.name;
     }
+}
+
+// A block that does hold as many fields as its size byte says: the byte after the
+// index is taken as the terminator, the real one ends the frame's extensions with a
+// warning, and the image after it is a frame of its own, without the block.
+TEST(GifReader, ControlBlockWithMoreFieldsEndsItsFrame)
+{
+    const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
+    TGifPicture image;
+    giftest::Warnings w;
+    w.Attach(image);
+    image.LoadFromData(Header(2, 2, 2) + Bytes({0x21, 0xF9, 5, 0x09, 7, 0, 3, 0x55, 0}) + frame + Bytes({0x3B}));
+    EXPECT_EQ(w.list, QStringList{"Invalid extension introducer"});
+    ASSERT_EQ(image.Images().Count(), 2);
+    const TGifFrame& head = *image.Images()[0];
+    EXPECT_TRUE(head.ExtensionsOnly());
+    ASSERT_NE(head.GraphicControlExtension(), nullptr);
+    EXPECT_EQ(head.GraphicControlExtension()->Terminator(), 0x55);
+    EXPECT_EQ(head.GraphicControlExtension()->Delay(), 7);
+    const TGifFrame& body = *image.Images()[1];
+    EXPECT_FALSE(body.ExtensionsOnly());
+    EXPECT_EQ(body.GraphicControlExtension(), nullptr);
+    EXPECT_FALSE(body.Transparent());
+    EXPECT_EQ(Pixels(body), (std::vector<int>{1, 2, 3, 1}));
 }
 
 TEST(GifReader, ZeroBytesBetweenBlocksAreSkipped)
@@ -415,6 +431,10 @@ TEST(GifReader, SizesAreCappedBeforeAllocation)
     EXPECT_EQ(LoadError(QByteArray("GIF89a") + Le16(20000) + Le16(10) + Bytes({0, 0, 0, 0x3B})), "Image too large");
     EXPECT_EQ(LoadError(Header(10, 10) + Descriptor(0, 0, 20000, 1) + Bytes({2, 0, 0x3B})), "Image too large");
     EXPECT_EQ(LoadError(Header(10, 10) + Descriptor(0, 0, 1, 40000) + Bytes({2, 0, 0x3B})), "Image too large");
+    // The cap is 16,384 a side, for the screen and for each frame.
+    EXPECT_EQ(LoadError(QByteArray("GIF89a") + Le16(16384) + Le16(16384) + Bytes({0, 0, 0, 0x3B})), QString());
+    EXPECT_EQ(LoadError(QByteArray("GIF89a") + Le16(10) + Le16(16385) + Bytes({0, 0, 0, 0x3B})), "Image too large");
+    EXPECT_EQ(LoadError(Header(10, 10) + Descriptor(0, 0, 16385, 1) + Bytes({2, 0, 0x3B})), "Image too large");
     TGifPicture image;
     image.ReserveLoadPixels(TGifPicture::MaxImagePixels);
     EXPECT_THROW(image.ReserveLoadPixels(1), GIFException);

@@ -377,7 +377,44 @@ TEST_F(ProjectFile, DamagedFilesAreRefusedWhole)
     nine[programsHighest] = 8;
     EXPECT_FALSE(LoadProjectBytes(target, nine));
     EXPECT_EQ(target.ProgramArray.Size(), 1);
-    EXPECT_EQ(dialogs.shown.back().text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
+    EXPECT_EQ(dialogs.shown.back().text, QString::fromUtf16(u"test.ZQ的文件格式不正确。"));
+}
+
+// A cut file is refused in the window's language: the end reached, or a string that
+// runs past it, told in the words of the language shown.
+TEST_F(ProjectFile, ACutFileIsToldInTheWindowsLanguage)
+{
+    AddProgram();
+    CLEDView& second = AddProgram();
+    AddHumidity(second, 0);
+    const QByteArray good = StoreProjectBytes(view);
+    struct LanguageCase {
+        const char* file; // none: the built-in texts
+        const char16_t* pastEnd;
+    };
+    const LanguageCase languages[] = {
+        {nullptr, u"访问test.ZQ时超出了文件末尾。"},
+        {"TraditionalChinese.inf", u"存取test.ZQ時超出了檔案結尾。"},
+        {"English.inf", u"An attempt was made to access test.ZQ past its end."},
+    };
+    for (const LanguageCase& language : languages) {
+        SCOPED_TRACE(language.file ? language.file : "built-in");
+        UiTexts().SetBuiltinTexts();
+        if (language.file) {
+            ASSERT_TRUE(UiTexts().LoadLanguageFile(QStringLiteral(KORVA_TEST_DATA "/../../config/language/") +
+                                                   QLatin1String(language.file)));
+        }
+        CKORVAView target(&dialogs, &frame);
+        target.SetProgramFolder(dir.path());
+        target.OnAddProgram();
+        for (const qsizetype cut : {qsizetype(0), qsizetype(5), good.size() / 2, good.size() - 1}) {
+            dialogs.shown.clear();
+            ASSERT_FALSE(LoadProjectBytes(target, good.left(cut))) << "cut at " << cut;
+            ASSERT_EQ(dialogs.shown.size(), 1u) << "cut at " << cut;
+            EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf16(language.pastEnd)) << "cut at " << cut;
+        }
+    }
+    UiTexts().SetBuiltinTexts();
 }
 
 // Found by fuzzing: an area stored in one program's block whose program key names
@@ -488,7 +525,7 @@ TEST_F(ProjectFile, TwoAreasOfOneKeyAreRefused)
             EXPECT_EQ(target.ProgramArray.Size(), 1);
             EXPECT_EQ(target.AreaSlot(KindHumidity).Size(), 0);
             ASSERT_EQ(dialogs.shown.size(), 1u);
-            EXPECT_EQ(dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("test.ZQ")));
+            EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf16(u"test.ZQ的文件格式不正确。"));
         }
     }
 }

@@ -2,6 +2,7 @@
 // main window maximised on a small screen (800 x 600) and on a larger one
 // (1280 x 1000), in each of the three languages: the window's own scrolling shows it
 // whole, cut by none of the windows around it.
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -21,9 +22,11 @@
 #include "canvas/korvaview.h"
 #include "content/areakind.h"
 #include "platform/commandids.h"
+#include "shell/ui/coolbar.h"
 #include "shell/ui/cooltabctrl.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/program.h"
 #include "support/scripteddialogs.h"
 #include "uitestsupport.h"
 
@@ -181,6 +184,26 @@ TEST_P(PaneReach, AfterALanguageIsPicked)
         const QStringList cut = CutControls();
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// At the start the sign and the tree beside it have room: the "Property" bar keeps
+// its default height where that leaves half of the height between the tool bars and
+// the status bar, and takes at most that half on a small screen (its panes scroll).
+TEST_P(PaneReach, TheSignAndTheTreeHaveRoomAtTheStart)
+{
+    QApplication::processEvents();
+    const QWidget* sign = frame->centralWidget();
+    ASSERT_NE(sign, nullptr);
+    const int room = sign->height() + frame->PropertyBar->height();
+    const int standard = frame->PropertyBar->DefaultSize().height();
+    EXPECT_GE(sign->height(), frame->height() / 3);
+    if (room / 2 >= standard) {
+        EXPECT_EQ(frame->PropertyBar->height(), standard);
+    }
+    EXPECT_GE(sign->width(), frame->width() / 2);
+    // The tree shows eight rows at least.
+    const QWidget* tree = frame->ProgramTree->Tree()->viewport();
+    EXPECT_GE(tree->height(), 8 * tree->fontMetrics().height());
 }
 
 INSTANTIATE_TEST_SUITE_P(

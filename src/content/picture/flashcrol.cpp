@@ -27,6 +27,7 @@
 #include "platform/seterror.h"
 #include "poster/gif/gifexception.h"
 #include "texts/costtexts.h"
+#include "texts/readfailure.h"
 #include "shell/openprogress.h"
 #include "texts/uitexttable.h"
 
@@ -227,7 +228,8 @@ void CFlashCrol::DecodeFramesNow()
     if (pictures_->TimedOut)
         loadNote_ = UiTexts().Format(msg::AnimationNotShownInTime, {Name});
     else if (!decoded.Error.isEmpty())
-        loadNote_ = pictures_->TooLarge ? decoded.Error : QStringLiteral("%1: %2").arg(FileName, decoded.Error);
+        loadNote_ = pictures_->TooLarge ? decoded.Error
+                                        : QStringLiteral("%1: %2").arg(FileName, GifReaderText(decoded.Error));
 }
 
 QString CFlashCrol::TakeNote()
@@ -403,7 +405,7 @@ QString CFlashCrol::ReadGifFile()
             bytes = file.read(MaxFileBytes + 1);
             if (file.error() != QFileDevice::NoError) {
                 bytes.clear();
-                message = ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, FileName);
+                message = UiTexts().Format(msg::ReadFailed, {FileName});
             } else if (bytes.size() > MaxFileBytes) {
                 bytes.clear();
                 message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
@@ -477,7 +479,8 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
     const int n = pictures->Count();
     // The card gets the frames the record declares, or nothing.
     if (pictures->Short || n != Scan()->Count()) {
-        const QString why = pictures->Error.isEmpty() ? QString::fromLatin1(gifmsg::InvalidData) : pictures->Error;
+        const QString why = GifReaderText(pictures->Error.isEmpty() ? QString::fromLatin1(gifmsg::InvalidData)
+                                                                    : pictures->Error);
         SetError(error, QStringLiteral("%1: %2").arg(Name, why));
         return false;
     }

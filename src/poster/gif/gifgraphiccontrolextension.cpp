@@ -1,7 +1,5 @@
 #include "poster/gif/gifgraphiccontrolextension.h"
 
-#include <algorithm>
-
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifmemorystream.h"
 
@@ -59,29 +57,17 @@ void TGIFGraphicControlExtension::SaveToStream(TGIFMemoryStream& stream)
 void TGIFGraphicControlExtension::LoadFromStream(TGIFMemoryStream& stream)
 {
     TGIFExtension::LoadFromStream(stream);
-    // The block is read by its size byte. Files from other writers carry sizes
-    // other than 4: fields the block lacks stay 0, bytes past them are skipped,
-    // and the sub-blocks up to the terminator follow, so the next block is found.
-    const int size = stream.ReadByte();
-    std::uint8_t block[255] = {};
-    bool complete = size >= 0 && stream.Read(block, std::max(size, 0)) == size;
-    blockSize_ = std::uint8_t(std::max(size, 0));
-    packed_ = block[0];
-    delay_ = std::uint16_t(block[1] | (block[2] << 8));
-    transparentIndex_ = block[3];
-    terminator_ = 0;
-    if (size == 4) {
-        const int end = stream.ReadByte();
-        complete = complete && end >= 0;
-        terminator_ = std::uint8_t(std::max(end, 0));
-    } else if (size > 0) {
-        for (int n = stream.ReadByte(); complete && n != 0; n = stream.ReadByte()) {
-            complete = n > 0 && stream.Left() >= n;
-            stream.Seek(n);
-        }
-    }
-    if (!complete)
+    // Always six bytes, whatever the size byte says: writers that put another size
+    // there still write four fields and a terminator, and read so the frames after
+    // the block stay in step.
+    std::uint8_t body[6] = {};
+    if (stream.Read(body, 6) < 6)
         ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::PrematureEnd));
+    blockSize_ = body[0];
+    packed_ = body[1];
+    delay_ = std::uint16_t(body[2] | (body[3] << 8));
+    transparentIndex_ = body[4];
+    terminator_ = body[5];
     if (Transparent() && Frame() && Frame()->GraphicControlExtension() == this)
         Frame()->SetTransparent(true);
 }

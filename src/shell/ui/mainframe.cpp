@@ -1,8 +1,12 @@
 #include "shell/ui/mainframe.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
+#include <QShowEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -503,6 +507,31 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->ignore();
     FinishTyping();
     Forward(ActiveView, UM_CLOSEAPP, 0, 0);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!divided_) {
+        divided_ = true;
+        DivideWindow();
+    }
+}
+
+void CMainFrame::DivideWindow()
+{
+    QWidget* sign = centralWidget();
+    if (!sign || !PropertyBar || PropertyBar->isFloating() || dockWidgetArea(PropertyBar) != Qt::BottomDockWidgetArea)
+        return;
+    if (QLayout* frameLayout = layout())
+        frameLayout->activate();
+    // The bar's default height leaves a small screen's sign a strip a few rows high, and
+    // the tree beside it as little: the bar takes at most half of what lies between the
+    // tool bars and the status bar. Its panes scroll inside it.
+    const int room = sign->height() + (PropertyBar->isVisible() ? PropertyBar->height() : 0);
+    const int height = std::min(PropertyBar->DefaultSize().height(), room / 2);
+    if (height > 0 && height < PropertyBar->height())
+        resizeDocks({PropertyBar}, {height}, Qt::Vertical);
 }
 
 void CMainFrame::Forward(MessageTarget* receiver, UINT message, WPARAM wParam, LPARAM lParam)

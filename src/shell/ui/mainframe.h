@@ -140,6 +140,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Forward(MessageTarget* receiver, UINT message, WPARAM wParam, LPARAM lParam);
@@ -154,11 +155,14 @@ private:
     QToolBar* MakeToolBar(const QString& name);
     // The panes' host as large as the pane shown needs: the bar scrolls over it.
     void FitPaneHost();
+    // The first show shares the window's height between the sign and the panes.
+    void DivideWindow();
 
     std::map<int, QList<QAction*>> menuActions_;
     std::map<const QToolBar*, std::vector<std::pair<int, QAction*>>> toolBarButtons_;
     std::vector<QEventLoop*> previewLoops_;
     bool deleteEnabled_ = true;
+    bool divided_ = false;
     Dialogs* dialogs_ = nullptr;
     QList<QLabel*> indicators_;
     std::unique_ptr<KeyboardLockReader> locks_;
