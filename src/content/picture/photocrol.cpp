@@ -467,7 +467,12 @@ std::int64_t DrawnPictureItemBytes(QSize page)
 }
 std::int64_t SizedBytes(const CPhotopicCrol& item, int w, int h)
 {
-    return DrawnPictureItemBytes(ItemPageAt(item, w, h));
+    const QSize page = ItemPageAt(item, w, h);
+    // An opened item keeps the image it was opened with beside its page.
+    if (item.FromOpenedImage)
+        return CostSum(std::int64_t(item.FileBytes.size()),
+                       PageSizeDrawable(page) ? PictureBytes(page.width(), page.height()) : 0);
+    return DrawnPictureItemBytes(page);
 }
 
 // The source an item keeps to draw its pages again.
@@ -519,7 +524,8 @@ void CPhotoCrol::Cost(CostParts& parts) const
     // Every item's pages (stored ones are part of the record) and the source it
     // keeps to render them again; the current items at the size the next rebuild
     // brings them to, from their layout. A picture holds its page and the page's
-    // image, in the editor as after an open.
+    // image, in the editor as after an open; every picture counts at the inner size,
+    // as a save stores it and an open holds it.
     const InnerBox inner = InnerBoxOf(*this);
     std::int64_t bytes = 0;
     bool currentSeen = false;
@@ -529,9 +535,10 @@ void CPhotoCrol::Cost(CostParts& parts) const
         });
         currentSeen = currentSeen || current;
         for (const auto& item : items) {
-            const bool resized = current && item->ItemName == CurrentItemName && inner.Drawable() &&
+            constexpr bool picture = std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>;
+            const bool resized = (picture || (current && item->ItemName == CurrentItemName)) && inner.Drawable() &&
                                  NeedsSize(*item, inner.Width, inner.Height);
-            if (resized && std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>) {
+            if (resized && picture) {
                 bytes = CostSum(bytes, SizedBytes(*item, inner.Width, inner.Height));
                 continue;
             }
@@ -1081,6 +1088,8 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         if (NeedsSize(item, inner.Width, inner.Height)) {
             sized = std::make_unique<T>(item);
             BringToSize(*sized, inner.Width, inner.Height);
+            if constexpr (std::is_same_v<T, CPhotopicCrol>)
+                item.SourceLossTold = sized->SourceLossTold;
             packed = sized.get();
         }
         const auto pages = ActivePages(*packed);
@@ -1171,8 +1180,21 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
             item->ViewWindow = ViewWindow;
             item->Serialize(ar, fileVersion);
         }
-        for (auto& item : PictureItems)
+        // A picture a resize left at another size is stored as the card gets it: drawn
+        // at the inner size from its source, on a copy. Its source does not outlive the
+        // save, and an open would draw it from the smaller page.
+        const InnerBox inner = InnerBoxOf(*this);
+        for (auto& item : PictureItems) {
+            const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height;
+            if (!ar.SharedByIdentity() && inner.Drawable() && leftAtOtherSize) {
+                CPhotopicCrol sized(*item);
+                BringToSize(sized, inner.Width, inner.Height);
+                item->SourceLossTold = sized.SourceLossTold;
+                sized.Serialize(ar);
+                continue;
+            }
             item->Serialize(ar);
+        }
         for (auto& item : TableItems)
             item->Serialize(ar);
         for (const QString& name : PlayOrder)
