@@ -3,8 +3,6 @@
 #include <utility>
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
@@ -89,11 +87,6 @@ QByteArray ChosenPictureBytes(const CPhotopicCrol::PictureSource& source)
 // decoded; the caller says so). The bytes go once decoded, before the page is made.
 Bitmap DrawPictureItemPage(QByteArray bytes, QSize size, bool* decoded)
 {
-    if (IsEmptyPageImage(bytes)) {
-        // A page stored without an inner box shows nothing: black, and no fault.
-        *decoded = true;
-        return Bitmap(size.width(), size.height(), 0);
-    }
     Bitmap picture = DecodePicture(bytes);
     bytes = QByteArray();
     *decoded = !picture.IsNull();
@@ -174,7 +167,13 @@ void CPhotopicCrol::RebuildPages()
         if (!fromOpened)
             FileBytes = QByteArray();
         bool decoded = false;
-        *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
+        if (!fromPicture && IsEmptyPageImage(picture)) {
+            // A page stored without an inner box shows nothing: black, and no fault.
+            decoded = true;
+            *page.PageBitmap = Bitmap(size.width(), size.height(), 0);
+        } else {
+            *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
+        }
         if (!decoded) {
             TellUser(*this, UiTexts().Text(258));
             // Said once: later sizes come from the black page it leaves.
