@@ -442,6 +442,34 @@ struct SourceBudgetScope {
     ~SourceBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
 };
 
+// An area an open left out is saved as it was read: a picture it holds at another
+// size is not drawn for the save.
+TEST(PictureSource, AnAreaLeftOutIsSavedAsRead)
+{
+    Rig maker(64, 32);
+    const QString file = WriteFinePicture(QDir(maker.folder.path()).filePath(QStringLiteral("fine.bmp")), {128, 64});
+    AddFinePicture(maker, file);
+    AddFinePicture(maker, file, QStringLiteral("图像2"));
+    ResizeInPane(maker, {128, 64});
+    // As an older build saved it: the first item at its old size.
+    maker.area->CostLeftOut = true;
+    const QString path = maker.Save();
+    Rig other;
+    {
+        const SourceBudgetScope budget(1);
+        other.view->OpenProjectFrom(path);
+    }
+    other.area = dynamic_cast<CPhotoCrol*>(other.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(other.area, nullptr);
+    ASSERT_TRUE(other.area->CostLeftOut);
+    ASSERT_EQ(other.area->PictureItems.at(0)->PageRecord().Width, 64);
+    Rig again;
+    ASSERT_NE(OpenIn(again, other.Save(QStringLiteral("again.ZQ"))), nullptr);
+    ASSERT_EQ(again.area->PictureItems.size(), 2u);
+    EXPECT_EQ(again.area->PictureItems[0]->PageRecord().Width, 64);
+    EXPECT_EQ(again.area->PictureItems[0]->Width, 64);
+}
+
 // A chosen picture is judged before anything of it is drawn: a refused add decodes
 // nothing; a taken one decodes its file once, and so does a picture chosen again by
 // the item's modify.

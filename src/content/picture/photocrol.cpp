@@ -1182,11 +1182,12 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
         }
         // A picture a resize left at another size is stored as the card gets it: drawn
         // at the inner size from its source, on a copy. Its source does not outlive the
-        // save, and an open would draw it from the smaller page.
+        // save, and an open would draw it from the smaller page. An area left out is
+        // saved as read.
         const InnerBox inner = InnerBoxOf(*this);
         for (auto& item : PictureItems) {
             const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height;
-            if (!ar.SharedByIdentity() && inner.Drawable() && leftAtOtherSize) {
+            if (!ar.SharedByIdentity() && !CostLeftOut && inner.Drawable() && leftAtOtherSize) {
                 CPhotopicCrol sized(*item);
                 BringToSize(sized, inner.Width, inner.Height);
                 item->SourceLossTold = sized.SourceLossTold;
