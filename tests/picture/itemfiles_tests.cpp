@@ -134,7 +134,7 @@ void RemoveStaleFoldersIn(const QDir& folder)
 
 // An item's file is read only when it is a plain file, judged on the handle it is
 // read through: a pipe in its place is refused at once, never waited on. A writer
-// stands by: a read that waited for one would be handed its bytes and taken.
+// stands by: a read that waited for one would take the pipe's end as an empty file.
 TEST(ItemFiles, APipeOrDeviceInPlaceOfTheFileIsRefusedAtOnce)
 {
     QTemporaryDir dir;
@@ -150,8 +150,6 @@ TEST(ItemFiles, APipeOrDeviceInPlaceOfTheFileIsRefusedAtOnce)
                 std::this_thread::yield();
                 continue;
             }
-            const char bytes[] = "BM piped";
-            (void)!::write(fd, bytes, sizeof bytes - 1);
             ::close(fd);
         }
     });
