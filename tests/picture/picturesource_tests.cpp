@@ -318,6 +318,29 @@ TEST(PictureSource, AnOpenedItemKeepsTheImageItWasOpenedWith)
     }
 }
 
+// An opened item holds the image it was opened with, a save its page's image: the
+// project saved after a size opens again within what the editor counted for it.
+TEST(PictureSource, AnOpenedItemCountsWhatItsSaveHolds)
+{
+    for (const QSize size : {QSize(128, 64), QSize(32, 16)}) {
+        SCOPED_TRACE(size.width());
+        Rig maker(64, 32);
+        AddFinePicture(maker,
+                       WriteFinePicture(QDir(maker.folder.path()).filePath(QStringLiteral("fine.bmp")), {64, 32}));
+        Rig rig;
+        ASSERT_NE(OpenIn(rig, maker.Save()), nullptr);
+        rig.Select(kPictureName);
+        ResizeInPane(rig, size);
+        const std::int64_t counted = CostOf(ProjectModel::AreaCostOf(*rig.area));
+        Rig again;
+        ASSERT_NE(OpenIn(again, rig.Save()), nullptr);
+        EXPECT_LE(CostOf(ProjectModel::AreaCostOf(*again.area)), counted);
+        // What the editor holds is counted too.
+        const CPhotopicCrol& item = *rig.area->PictureItems.at(0);
+        EXPECT_GE(counted, std::int64_t(item.FileBytes.size()) + PictureBytes(size.width(), size.height()));
+    }
+}
+
 // An item opened without an inner box holds the empty page; given a box, it shows a
 // black page, and no error: there was nothing to show.
 TEST(PictureSource, AnItemOpenedWithoutABoxIsBlackOnceItHasOne)

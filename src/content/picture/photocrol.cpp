@@ -465,12 +465,21 @@ std::int64_t DrawnPictureItemBytes(QSize page)
         return PageImageBytes(QSize());
     return CostSum(PageImageBytes(page), PictureBytes(page.width(), page.height()));
 }
+// An opened item keeps the image it was opened with beside its page; at another size
+// a save stores the page's image and the project opened again holds that: the larger
+// counts.
+std::int64_t OpenedSourceBytes(const CPhotopicCrol& item, QSize page)
+{
+    const std::int64_t kept = item.FileBytes.size();
+    if (page == item.OpenedPageSize)
+        return kept;
+    return std::max(kept, PageImageBytes(PageSizeDrawable(page) ? page : QSize()));
+}
 std::int64_t SizedBytes(const CPhotopicCrol& item, int w, int h)
 {
     const QSize page = ItemPageAt(item, w, h);
-    // An opened item keeps the image it was opened with beside its page.
     if (item.FromOpenedImage)
-        return CostSum(std::int64_t(item.FileBytes.size()),
+        return CostSum(OpenedSourceBytes(item, page),
                        PageSizeDrawable(page) ? PictureBytes(page.width(), page.height()) : 0);
     return DrawnPictureItemBytes(page);
 }
@@ -486,6 +495,10 @@ std::int64_t ItemSourceBytes(const CPhotopicCrol& item)
     // A chosen file not drawn yet is replaced by its page and the page's image.
     if (item.FileUndrawn)
         return DrawnPictureItemBytes(ItemPageSize(item));
+    if (item.FromOpenedImage) {
+        const PINGDATA page = item.PageRecord();
+        return OpenedSourceBytes(item, QSize(page.Width, page.Height));
+    }
     return std::int64_t(item.FileBytes.size());
 }
 

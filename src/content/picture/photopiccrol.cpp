@@ -243,6 +243,7 @@ void CPhotopicCrol::Serialize(Archive& ar)
     FileSize = std::int32_t(FileBytes.size());
     FileUndrawn = false;
     FromOpenedImage = true;
+    OpenedPageSize = QSize(page.Width, page.Height);
     SetPage(page);
     // An image the open's reader passed over is read once the records are.
     if (FileHolder)

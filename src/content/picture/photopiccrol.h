@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include "content/picture/itempages.h"
@@ -76,6 +77,8 @@ public:
     // FileBytes hold the image the item was opened with: every size is drawn from it,
     // and they stay (a later page would lose its detail for good).
     bool FromOpenedImage = false;
+    // The page's size as the open read it.
+    QSize OpenedPageSize;
     // The chosen file was found gone or changed and the user told: said again only
     // once it has been read as chosen since.
     bool SourceLossTold = false;
