@@ -342,25 +342,37 @@ TEST(PictureSource, AnOpenedItemCountsWhatItsSaveHolds)
 }
 
 // An item opened without an inner box holds the empty page; given a box, it shows a
-// black page, and no error: there was nothing to show.
+// black page, and no error: there was nothing to show. So too where the empty page's
+// image is a bitmap of 1 x 1, as the platform stores it.
 TEST(PictureSource, AnItemOpenedWithoutABoxIsBlackOnceItHasOne)
 {
-    Rig maker(64, 32);
-    AddFinePicture(maker, WritePicture(QDir(maker.folder.path()).filePath(QStringLiteral("g.bmp")), LedGreen, 64, 32));
-    maker.Send(2729, [](CPhotoCrol& a) { a.Height = 2; });
-    maker.Send(2745, [](CPhotoCrol& a) { a.BorderOn = true; });
-    ASSERT_FALSE(InnerBoxOf(*maker.area).Drawable());
-    const QString path = maker.Save();
-    Rig rig;
-    ASSERT_NE(OpenIn(rig, path), nullptr);
-    const std::size_t said = rig.dialogs.shown.size();
-    rig.Send(2745, [](CPhotoCrol& a) { a.BorderOn = false; });
-    rig.Send(2729, [](CPhotoCrol& a) { a.Height = 32; });
-    for (std::size_t k = said; k < rig.dialogs.shown.size(); ++k)
-        ADD_FAILURE() << "said: " << rig.dialogs.shown[k].text.toStdString();
-    const Bitmap page = PicturePage(*rig.area);
-    EXPECT_EQ(QSize(page.Width(), page.Height()), QSize(64, 32));
-    EXPECT_TRUE(AllBlack(page));
+    for (const bool platform : {false, true}) {
+        SCOPED_TRACE(platform ? "the platform's 1 x 1 image" : "an image of no size");
+        Rig maker(64, 32);
+        AddFinePicture(maker,
+                       WritePicture(QDir(maker.folder.path()).filePath(QStringLiteral("g.bmp")), LedGreen, 64, 32));
+        maker.Send(2729, [](CPhotoCrol& a) { a.Height = 2; });
+        maker.Send(2745, [](CPhotoCrol& a) { a.BorderOn = true; });
+        ASSERT_FALSE(InnerBoxOf(*maker.area).Drawable());
+        if (platform) {
+            PINGDATA page = maker.area->PictureItems.at(0)->PageRecord();
+            ASSERT_EQ(page.Width * page.Height, 0);
+            page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedGreen);
+            page.StoredImage.reset();
+            maker.area->PictureItems[0]->SetPage(page);
+        }
+        const QString path = maker.Save();
+        Rig rig;
+        ASSERT_NE(OpenIn(rig, path), nullptr);
+        const std::size_t said = rig.dialogs.shown.size();
+        rig.Send(2745, [](CPhotoCrol& a) { a.BorderOn = false; });
+        rig.Send(2729, [](CPhotoCrol& a) { a.Height = 32; });
+        for (std::size_t k = said; k < rig.dialogs.shown.size(); ++k)
+            ADD_FAILURE() << "said: " << rig.dialogs.shown[k].text.toStdString();
+        const Bitmap page = PicturePage(*rig.area);
+        EXPECT_EQ(QSize(page.Width(), page.Height()), QSize(64, 32));
+        EXPECT_TRUE(AllBlack(page));
+    }
 }
 
 // Once the file is gone, is another picture or no plain file, a later size is drawn

@@ -167,8 +167,10 @@ void CPhotopicCrol::RebuildPages()
         if (!fromOpened)
             FileBytes = QByteArray();
         bool decoded = false;
-        if (!fromPicture && IsEmptyPageImage(picture)) {
-            // A page stored without an inner box shows nothing: black, and no fault.
+        // A page stored without an inner box shows nothing, whatever its image (the
+        // platform stores a 1 x 1 bitmap for it): black, and no fault.
+        const bool emptyPage = fromOpened ? OpenedPageSize.isEmpty() : !fromPicture && IsEmptyPageImage(picture);
+        if (emptyPage) {
             decoded = true;
             *page.PageBitmap = Bitmap(size.width(), size.height(), 0);
         } else {
