@@ -81,6 +81,7 @@ constexpr int GifExtensionLabelMismatch = 1375;
 constexpr int GifImageExceedsScreen = 1376;
 constexpr int GifInvalidTrailer = 1377;
 constexpr int GifInvalidImageDimensions = 1378;
+constexpr int PictureSourceLost = 1397;       // item, path
 // Keys that have run out, why a file was not saved (the reason of FileNotSaved), and
 // a project an open could not give back.
 constexpr int NoKeyLeft = 1380;

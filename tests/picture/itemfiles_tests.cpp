@@ -1,5 +1,9 @@
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +130,52 @@ void RemoveStaleFoldersIn(const QDir& folder)
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", saved);
+}
+
+// An item's file is read only when it is a plain file, judged on the handle it is
+// read through: a pipe in its place is refused at once, never waited on. A writer
+// stands by: a read that waited for one would take the pipe's end as an empty file.
+TEST(ItemFiles, APipeOrDeviceInPlaceOfTheFileIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("picture.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            // Opens only while a reader has the pipe open.
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            ::close(fd);
+        }
+    });
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    for (const Case& c : {Case{"a pipe", pipe}, Case{"a device", QStringLiteral("/dev/zero")}}) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = "old";
+        bool tooLarge = true;
+        EXPECT_FALSE(ReadItemFile(c.path, bytes, &tooLarge));
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_FALSE(tooLarge);
+    }
+    done = true;
+    writer.join();
+    // A plain file is read whole.
+    const QString plain = dir.filePath(QStringLiteral("plain.bmp"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM plain");
+    file.close();
+    QByteArray bytes;
+    EXPECT_TRUE(ReadItemFile(plain, bytes));
+    EXPECT_EQ(bytes, QByteArray("BM plain"));
 }
 
 TEST(ItemFiles, ThisRunHoldsTheLockOfItsFolder)

@@ -4,6 +4,8 @@
 // depend on where it was drawn from.
 #include <functional>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +15,7 @@
 #include "platform/costbudget.h"
 #include "platform/pictureloader.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
 
 #include "phototestkit.h"
 
@@ -214,9 +217,168 @@ TEST(PictureSource, AnItemLeftAtAnotherSizeIsCompiledFromThePicture)
     EXPECT_EQ(card.Items[0].Data, packed);
 }
 
-// Once the file is gone or is another picture, a later size is drawn from the page's
-// stored image, as after a reopen: quietly, however often. The file back as it was
-// chosen, the picture is drawn from it again.
+// The card data of one picture item: the source stretched to that size.
+std::vector<std::uint8_t> StretchedCardData(QSize source, QSize size)
+{
+    Bitmap expected(size.width(), size.height(), 0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            expected.SetPixel(x, y, StretchedPixel(source, size, x, y));
+    PINGDATA page;
+    page.PageBitmap = std::make_shared<Bitmap>(expected);
+    std::vector<std::uint8_t> packed;
+    EXPECT_TRUE(PackPages({page}, size, OneColor, PosterLed, packed));
+    return packed;
+}
+
+// The card items of an area that are not its pictures stretched to that size.
+std::vector<std::size_t> ItemsOffTheCard(CPhotoCrol& area, QSize source, QSize size)
+{
+    CardContent card;
+    EXPECT_TRUE(area.Compile(card));
+    const std::vector<std::uint8_t> expected = StretchedCardData(source, size);
+    std::vector<std::size_t> off;
+    for (std::size_t k = 0; k < card.Items.size(); ++k)
+        if (card.Items[k].Data != expected)
+            off.push_back(k);
+    return off;
+}
+
+CPhotoCrol* OpenIn(Rig& other, const QString& path)
+{
+    EXPECT_TRUE(other.view->OpenProjectFrom(path));
+    other.area = dynamic_cast<CPhotoCrol*>(other.view->AreaSlot(KindPhoto).At(0));
+    return other.area;
+}
+
+// What a save holds is what the card gets: a picture a resize left at its old size
+// is stored drawn at the area's size from its picture, so the project opened again
+// sends the same card and costs what the editor counted.
+TEST(PictureSource, ASaveHoldsWhatTheCardGets)
+{
+    Rig rig(64, 32);
+    const QSize picture(128, 64);
+    const QString file = WriteFinePicture(QDir(rig.folder.path()).filePath(QStringLiteral("fine.bmp")), picture);
+    AddFinePicture(rig, file);
+    AddFinePicture(rig, file, QStringLiteral("图像2"));
+    ResizeInPane(rig, {128, 64});
+    EXPECT_EQ(ItemsOffTheCard(*rig.area, picture, {128, 64}), std::vector<std::size_t>{}) << "the editor's card";
+    const std::int64_t counted = CostOf(ProjectModel::AreaCostOf(*rig.area));
+    const std::size_t said = rig.dialogs.shown.size();
+    const QString path = rig.Save();
+    rig.dialogs.shown.resize(said);
+    Rig other;
+    ASSERT_NE(OpenIn(other, path), nullptr);
+    ASSERT_EQ(other.area->PictureItems.size(), 2u);
+    EXPECT_EQ(ItemsOffTheCard(*other.area, picture, {128, 64}), std::vector<std::size_t>{}) << "opened";
+    EXPECT_EQ(CostOf(ProjectModel::AreaCostOf(*other.area)), counted);
+    for (const auto& item : other.area->PictureItems)
+        EXPECT_EQ(PixelsOffTheSource(*item->PageRecord().PageBitmap, picture, {128, 64}), 0);
+    // The item left behind keeps its page in the editor.
+    EXPECT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64);
+    EXPECT_TRUE(rig.dialogs.shown.size() == said);
+}
+
+// An opened item draws every later size from the image it was opened with: a size
+// and back loses nothing, on the canvas, the card and the next save.
+TEST(PictureSource, AnOpenedItemKeepsTheImageItWasOpenedWith)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> there, back;
+    };
+    const Case cases[] = {
+        {"height 32 and back", [](Rig& r) { ResizeInPane(r, {128, 32}); }, [](Rig& r) { ResizeInPane(r, {128, 64}); }},
+        {"width 127 and back", [](Rig& r) { ResizeInPane(r, {127, 64}); }, [](Rig& r) { ResizeInPane(r, {128, 64}); }},
+        {"a border on and off", [](Rig& r) { r.Send(2745, [](CPhotoCrol& a) { a.BorderOn = true; }); },
+         [](Rig& r) { r.Send(2745, [](CPhotoCrol& a) { a.BorderOn = false; }); }},
+    };
+    const QSize picture(128, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig maker(128, 64);
+        AddFinePicture(maker, WriteFinePicture(QDir(maker.folder.path()).filePath(QStringLiteral("fine.bmp")), picture));
+        const QString path = maker.Save();
+        Rig rig;
+        ASSERT_NE(OpenIn(rig, path), nullptr);
+        rig.Select(kPictureName);
+        const std::size_t said = rig.dialogs.shown.size();
+        c.there(rig);
+        ASSERT_NE(PicturePage(*rig.area).Width() * PicturePage(*rig.area).Height(), 128 * 64);
+        c.back(rig);
+        EXPECT_EQ(PixelsOffTheSource(PicturePage(*rig.area), picture, {128, 64}), 0) << "the page";
+        EXPECT_EQ(PixelsOffTheSource(rig.Shown(), picture, {128, 64}), 0) << "the canvas";
+        EXPECT_EQ(ItemsOffTheCard(*rig.area, picture, {128, 64}), std::vector<std::size_t>{}) << "the card";
+        EXPECT_EQ(rig.dialogs.shown.size(), said);
+        // The next save holds the detail too.
+        Rig again;
+        ASSERT_NE(OpenIn(again, rig.Save(QStringLiteral("again.ZQ"))), nullptr);
+        again.Select(kPictureName);
+        EXPECT_EQ(PixelsOffTheSource(PicturePage(*again.area), picture, {128, 64}), 0) << "the next save";
+    }
+}
+
+// An opened item holds the image it was opened with, a save its page's image: the
+// project saved after a size opens again within what the editor counted for it.
+TEST(PictureSource, AnOpenedItemCountsWhatItsSaveHolds)
+{
+    for (const QSize size : {QSize(128, 64), QSize(32, 16)}) {
+        SCOPED_TRACE(size.width());
+        Rig maker(64, 32);
+        AddFinePicture(maker,
+                       WriteFinePicture(QDir(maker.folder.path()).filePath(QStringLiteral("fine.bmp")), {64, 32}));
+        Rig rig;
+        ASSERT_NE(OpenIn(rig, maker.Save()), nullptr);
+        rig.Select(kPictureName);
+        ResizeInPane(rig, size);
+        const std::int64_t counted = CostOf(ProjectModel::AreaCostOf(*rig.area));
+        Rig again;
+        ASSERT_NE(OpenIn(again, rig.Save()), nullptr);
+        EXPECT_LE(CostOf(ProjectModel::AreaCostOf(*again.area)), counted);
+        // What the editor holds is counted too.
+        const CPhotopicCrol& item = *rig.area->PictureItems.at(0);
+        EXPECT_GE(counted, std::int64_t(item.FileBytes.size()) + PictureBytes(size.width(), size.height()));
+    }
+}
+
+// An item opened without an inner box holds the empty page; given a box, it shows a
+// black page, and no error: there was nothing to show. So too where the empty page's
+// image is a bitmap of 1 x 1, as the platform stores it.
+TEST(PictureSource, AnItemOpenedWithoutABoxIsBlackOnceItHasOne)
+{
+    for (const bool platform : {false, true}) {
+        SCOPED_TRACE(platform ? "the platform's 1 x 1 image" : "an image of no size");
+        Rig maker(64, 32);
+        AddFinePicture(maker,
+                       WritePicture(QDir(maker.folder.path()).filePath(QStringLiteral("g.bmp")), LedGreen, 64, 32));
+        maker.Send(2729, [](CPhotoCrol& a) { a.Height = 2; });
+        maker.Send(2745, [](CPhotoCrol& a) { a.BorderOn = true; });
+        ASSERT_FALSE(InnerBoxOf(*maker.area).Drawable());
+        if (platform) {
+            PINGDATA page = maker.area->PictureItems.at(0)->PageRecord();
+            ASSERT_EQ(page.Width * page.Height, 0);
+            page.PageBitmap = std::make_shared<Bitmap>(1, 1, LedGreen);
+            page.StoredImage.reset();
+            maker.area->PictureItems[0]->SetPage(page);
+        }
+        const QString path = maker.Save();
+        Rig rig;
+        ASSERT_NE(OpenIn(rig, path), nullptr);
+        const std::size_t said = rig.dialogs.shown.size();
+        rig.Send(2745, [](CPhotoCrol& a) { a.BorderOn = false; });
+        rig.Send(2729, [](CPhotoCrol& a) { a.Height = 32; });
+        for (std::size_t k = said; k < rig.dialogs.shown.size(); ++k)
+            ADD_FAILURE() << "said: " << rig.dialogs.shown[k].text.toStdString();
+        const Bitmap page = PicturePage(*rig.area);
+        EXPECT_EQ(QSize(page.Width(), page.Height()), QSize(64, 32));
+        EXPECT_TRUE(AllBlack(page));
+    }
+}
+
+// Once the file is gone, is another picture or no plain file, a later size is drawn
+// from the page's stored image, as after a reopen; the user is told once, the item
+// named, however often it is drawn so. The file back as it was chosen, the picture is
+// drawn from it again.
 TEST(PictureSource, AFileGoneOrChangedIsDrawnFromTheStoredPage)
 {
     struct Case {
@@ -231,6 +393,10 @@ TEST(PictureSource, AFileGoneOrChangedIsDrawnFromTheStoredPage)
         {"a folder", [](const QString& path) {
              QFile::remove(path);
              QDir().mkpath(path);
+         }},
+        {"a pipe", [](const QString& path) {
+             QFile::remove(path);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
          }},
     };
     for (const Case& c : cases) {
@@ -253,11 +419,17 @@ TEST(PictureSource, AFileGoneOrChangedIsDrawnFromTheStoredPage)
             EXPECT_EQ(off, 0) << "round " << round;
             ResizeInPane(rig, {64, 32});
         }
-        EXPECT_EQ(rig.dialogs.shown.size(), said);
+        ASSERT_EQ(rig.dialogs.shown.size(), said + 1);
+        EXPECT_EQ(rig.dialogs.shown.back().text, UiTexts().Format(msg::PictureSourceLost, {kPictureName, path}));
         QDir(path).removeRecursively();
+        QFile::remove(path);
         WriteFinePicture(path, {128, 64});
         ResizeInPane(rig, {128, 64});
         EXPECT_EQ(PixelsOffTheSource(PicturePage(*rig.area), {128, 64}, {128, 64}), 0) << "the file back";
+        // Gone again: said again.
+        QFile::remove(path);
+        ResizeInPane(rig, {64, 32});
+        EXPECT_EQ(rig.dialogs.shown.size(), said + 2);
     }
 }
 
@@ -304,6 +476,34 @@ struct SourceBudgetScope {
     explicit SourceBudgetScope(std::int64_t bytes) { ProjectModel::ProjectBudgetBytes = bytes; }
     ~SourceBudgetScope() { ProjectModel::ProjectBudgetBytes = before; }
 };
+
+// An area an open left out is saved as it was read: a picture it holds at another
+// size is not drawn for the save.
+TEST(PictureSource, AnAreaLeftOutIsSavedAsRead)
+{
+    Rig maker(64, 32);
+    const QString file = WriteFinePicture(QDir(maker.folder.path()).filePath(QStringLiteral("fine.bmp")), {128, 64});
+    AddFinePicture(maker, file);
+    AddFinePicture(maker, file, QStringLiteral("图像2"));
+    ResizeInPane(maker, {128, 64});
+    // As an older build saved it: the first item at its old size.
+    maker.area->CostLeftOut = true;
+    const QString path = maker.Save();
+    Rig other;
+    {
+        const SourceBudgetScope budget(1);
+        other.view->OpenProjectFrom(path);
+    }
+    other.area = dynamic_cast<CPhotoCrol*>(other.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(other.area, nullptr);
+    ASSERT_TRUE(other.area->CostLeftOut);
+    ASSERT_EQ(other.area->PictureItems.at(0)->PageRecord().Width, 64);
+    Rig again;
+    ASSERT_NE(OpenIn(again, other.Save(QStringLiteral("again.ZQ"))), nullptr);
+    ASSERT_EQ(again.area->PictureItems.size(), 2u);
+    EXPECT_EQ(again.area->PictureItems[0]->PageRecord().Width, 64);
+    EXPECT_EQ(again.area->PictureItems[0]->Width, 64);
+}
 
 // A chosen picture is judged before anything of it is drawn: a refused add decodes
 // nothing; a taken one decodes its file once, and so does a picture chosen again by

@@ -226,14 +226,27 @@ bool ReadItemFile(const QString& path, QByteArray& bytes, bool* tooLarge)
         *tooLarge = false;
     if (IsNoFile(path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened once and judged on that handle: a pipe or device put in the file's place
+    // is refused, never waited on (opening a pipe without a writer would block).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     // The size is checked before reading, and again on what was read.
     QByteArray read;
-    if (file.size() <= MaxItemFileBytes)
-        read = file.read(file.size() + 1);
-    if (file.size() > MaxItemFileBytes || read.size() > MaxItemFileBytes) {
+    if (qint64(st.st_size) <= MaxItemFileBytes)
+        read = file.read(qint64(st.st_size) + 1);
+    if (qint64(st.st_size) > MaxItemFileBytes || read.size() > MaxItemFileBytes) {
         if (tooLarge)
             *tooLarge = true;
         return false;

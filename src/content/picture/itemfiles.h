@@ -35,7 +35,8 @@ QString ItemFilePath(const QString& itemName, const QString& suffix);
 // Whether a path names a file directly inside ItemFolder.
 bool IsItemFile(const QString& path);
 
-// The item's file into bytes. False, with bytes empty, when the path names no file,
+// The item's file into bytes, read through one handle. False, with bytes empty, when
+// the path names no plain file (a pipe or device is refused at once, never read),
 // cannot be opened or is larger than MaxItemFileBytes (*tooLarge then set).
 bool ReadItemFile(const QString& path, QByteArray& bytes, bool* tooLarge = nullptr);
 // Writes bytes to an item file, never to any path outside ItemFolder (a link there is

@@ -374,6 +374,21 @@ std::int64_t PageImageBytes(QSize page)
     return BitmapRowBytes24(int(w)) * h + BitmapFileHeaderSize + BitmapInfoHeaderSize + kTrailingZeros;
 }
 
+bool IsEmptyPageImage(const QByteArray& image)
+{
+    // The information header's width and height, after the file header.
+    constexpr int at = BitmapFileHeaderSize + 4;
+    if (image.size() < at + 8 || !image.startsWith("BM"))
+        return false;
+    const auto field = [&](int offset) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | std::uint8_t(image[offset + i]);
+        return v;
+    };
+    return field(at) == 0 || field(at + 4) == 0;
+}
+
 void StoreDrawnPages(PublishedPages& pages)
 {
     {

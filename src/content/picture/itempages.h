@@ -89,6 +89,9 @@ void StorePage(Archive& ar, const PINGDATA& page);
 QByteArray PageImage(const Bitmap& bitmap);
 // Bytes of that image for a page of that size.
 std::int64_t PageImageBytes(QSize page);
+// Whether an image is that of an empty page (a side of 0: no inner box when it was
+// stored). It shows nothing, and that is no fault of the image.
+bool IsEmptyPageImage(const QByteArray& image);
 // Every drawn page of the list back to its stored image, page by page (the list is
 // empty meanwhile), when one is drawn: the list then holds its record alone.
 void StoreDrawnPages(PublishedPages& pages);

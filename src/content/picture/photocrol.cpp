@@ -465,9 +465,23 @@ std::int64_t DrawnPictureItemBytes(QSize page)
         return PageImageBytes(QSize());
     return CostSum(PageImageBytes(page), PictureBytes(page.width(), page.height()));
 }
+// An opened item keeps the image it was opened with beside its page; at another size
+// a save stores the page's image and the project opened again holds that: the larger
+// counts.
+std::int64_t OpenedSourceBytes(const CPhotopicCrol& item, QSize page)
+{
+    const std::int64_t kept = item.FileBytes.size();
+    if (page == item.OpenedPageSize)
+        return kept;
+    return std::max(kept, PageImageBytes(PageSizeDrawable(page) ? page : QSize()));
+}
 std::int64_t SizedBytes(const CPhotopicCrol& item, int w, int h)
 {
-    return DrawnPictureItemBytes(ItemPageAt(item, w, h));
+    const QSize page = ItemPageAt(item, w, h);
+    if (item.FromOpenedImage)
+        return CostSum(OpenedSourceBytes(item, page),
+                       PageSizeDrawable(page) ? PictureBytes(page.width(), page.height()) : 0);
+    return DrawnPictureItemBytes(page);
 }
 
 // The source an item keeps to draw its pages again.
@@ -481,6 +495,10 @@ std::int64_t ItemSourceBytes(const CPhotopicCrol& item)
     // A chosen file not drawn yet is replaced by its page and the page's image.
     if (item.FileUndrawn)
         return DrawnPictureItemBytes(ItemPageSize(item));
+    if (item.FromOpenedImage) {
+        const PINGDATA page = item.PageRecord();
+        return OpenedSourceBytes(item, QSize(page.Width, page.Height));
+    }
     return std::int64_t(item.FileBytes.size());
 }
 
@@ -521,7 +539,8 @@ void CPhotoCrol::Cost(CostParts& parts) const
     // Every item's pages (stored ones are part of the record) and the source it
     // keeps to render them again; the current items at the size the next rebuild
     // brings them to, from their layout. A picture holds its page and the page's
-    // image, in the editor as after an open.
+    // image, in the editor as after an open; every picture counts at the inner size,
+    // as a save stores it and an open holds it.
     const InnerBox inner = InnerBoxOf(*this);
     std::int64_t bytes = 0;
     bool currentSeen = false;
@@ -531,9 +550,10 @@ void CPhotoCrol::Cost(CostParts& parts) const
         });
         currentSeen = currentSeen || current;
         for (const auto& item : items) {
-            const bool resized = current && item->ItemName == CurrentItemName && inner.Drawable() &&
+            constexpr bool picture = std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>;
+            const bool resized = (picture || (current && item->ItemName == CurrentItemName)) && inner.Drawable() &&
                                  NeedsSize(*item, inner.Width, inner.Height);
-            if (resized && std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>) {
+            if (resized && picture) {
                 bytes = CostSum(bytes, SizedBytes(*item, inner.Width, inner.Height));
                 continue;
             }
@@ -1095,6 +1115,8 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         if (NeedsSize(item, inner.Width, inner.Height)) {
             sized = std::make_unique<T>(item);
             BringToSize(*sized, inner.Width, inner.Height);
+            if constexpr (std::is_same_v<T, CPhotopicCrol>)
+                item.SourceLossTold = sized->SourceLossTold;
             packed = sized.get();
         }
         const auto pages = ActivePages(*packed);
@@ -1185,8 +1207,22 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
             item->ViewWindow = ViewWindow;
             item->Serialize(ar, fileVersion);
         }
-        for (auto& item : PictureItems)
+        // A picture a resize left at another size is stored as the card gets it: drawn
+        // at the inner size from its source, on a copy. Its source does not outlive the
+        // save, and an open would draw it from the smaller page. An area left out is
+        // saved as read.
+        const InnerBox inner = InnerBoxOf(*this);
+        for (auto& item : PictureItems) {
+            const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height;
+            if (!ar.SharedByIdentity() && !CostLeftOut && inner.Drawable() && leftAtOtherSize) {
+                CPhotopicCrol sized(*item);
+                BringToSize(sized, inner.Width, inner.Height);
+                item->SourceLossTold = sized.SourceLossTold;
+                sized.Serialize(ar);
+                continue;
+            }
             item->Serialize(ar);
+        }
         for (auto& item : TableItems)
             item->Serialize(ar);
         for (const QString& name : PlayOrder)

@@ -3,8 +3,6 @@
 #include <utility>
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
@@ -64,21 +62,19 @@ bool CPhotopicCrol::LoadPictureFile()
     FileHolder.reset();
     FileSize = std::int32_t(FileBytes.size());
     FileUndrawn = true;
+    FromOpenedImage = false;
+    SourceLossTold = false;
     ReadFileSize.reset();
     return true;
 }
 
 namespace {
 
-// The chosen picture's bytes while its file holds them still, read again; empty when
-// it is gone or changed (or no picture is known). Quiet: the page then comes from
-// the stored image.
+// The chosen picture's bytes while its file holds them still, read again through one
+// handle; empty when it is gone, changed or no plain file (or no picture is known).
 QByteArray ChosenPictureBytes(const CPhotopicCrol::PictureSource& source)
 {
     if (source.Digest.isEmpty())
-        return {};
-    const QFileInfo info(source.Path);
-    if (!info.isFile() || info.size() != source.Size)
         return {};
     QByteArray bytes;
     if (!ReadItemFile(source.Path, bytes) || qint64(bytes.size()) != source.Size ||
@@ -149,25 +145,51 @@ void CPhotopicCrol::RebuildPages()
     if (drawable) {
         // The picture chosen (not drawn yet, or read again while its file holds it):
         // the stored image lost detail at any smaller size, and stays the source only
-        // when the file is gone or changed.
-        QByteArray picture = FileUndrawn ? QByteArray() : ChosenPictureBytes(Source);
-        const bool fromPicture = FileUndrawn || !picture.isEmpty();
-        if (picture.isEmpty())
+        // when the file is gone or changed. An opened item draws from the image it was
+        // opened with.
+        QByteArray picture;
+        bool fromPicture = FileUndrawn;
+        if (FileUndrawn) {
             picture = std::move(FileBytes);
-        FileBytes = QByteArray();
+        } else if (!Source.Digest.isEmpty()) {
+            picture = ChosenPictureBytes(Source);
+            fromPicture = !picture.isEmpty();
+            if (fromPicture) {
+                SourceLossTold = false;
+            } else if (!SourceLossTold) {
+                TellUser(*this, UiTexts().Format(msg::PictureSourceLost, {ItemName, Source.Path}));
+                SourceLossTold = true;
+            }
+        }
+        const bool fromOpened = !fromPicture && FromOpenedImage;
+        if (!fromPicture)
+            picture = fromOpened ? FileBytes : std::move(FileBytes);
+        if (!fromOpened)
+            FileBytes = QByteArray();
         bool decoded = false;
-        *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
-        FileHolder.reset();
+        // A page stored without an inner box shows nothing, whatever its image (the
+        // platform stores a 1 x 1 bitmap for it): black, and no fault.
+        const bool emptyPage = fromOpened ? OpenedPageSize.isEmpty() : !fromPicture && IsEmptyPageImage(picture);
+        if (emptyPage) {
+            decoded = true;
+            *page.PageBitmap = Bitmap(size.width(), size.height(), 0);
+        } else {
+            *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
+        }
         if (!decoded) {
             TellUser(*this, UiTexts().Text(258));
             // Said once: later sizes come from the black page it leaves.
             if (fromPicture)
                 Source = {};
+            FromOpenedImage = false;
         }
-        // What a save stores and an open reads back (a black page for bytes that could
-        // not be decoded).
-        FileBytes = PageImage(*page.PageBitmap);
-    } else {
+        if (!FromOpenedImage) {
+            // What a save stores and an open reads back (a black page for bytes that
+            // could not be decoded).
+            FileHolder.reset();
+            FileBytes = PageImage(*page.PageBitmap);
+        }
+    } else if (!FromOpenedImage) {
         FileBytes = PageImage(Bitmap());
         FileHolder.reset();
     }
@@ -222,6 +244,8 @@ void CPhotopicCrol::Serialize(Archive& ar)
     FileBytes = std::move(image);
     FileSize = std::int32_t(FileBytes.size());
     FileUndrawn = false;
+    FromOpenedImage = true;
+    OpenedPageSize = QSize(page.Width, page.Height);
     SetPage(page);
     // An image the open's reader passed over is read once the records are.
     if (FileHolder)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include "content/picture/itempages.h"
@@ -20,7 +21,8 @@ class Archive;
 // file is drawn the item keeps that image, as an open of the saved project does, so
 // it holds and costs the same in both. Later sizes are drawn from the chosen file
 // again while it still holds the picture chosen (known in memory only), from the
-// stored image once it is gone or changed, and after an open.
+// stored image once it is gone or changed (said once), and after an open from the
+// image it was opened with, kept for that.
 class CPhotopicCrol : public CControlWindow {
 public:
     CPhotopicCrol();
@@ -31,10 +33,11 @@ public:
     // larger than 64 MB.
     bool LoadPictureFile();
     // Renders Page at the page size from the chosen picture (FileBytes not drawn yet,
-    // else its file read again while it holds the same bytes), or from the stored
-    // image FileBytes hold; undecodable bytes show message slot 258 and leave the
-    // page black. The page's effect settings stay. FileBytes then hold the page's
-    // stored image (the empty page's where no page can be drawn).
+    // else its file read again while it holds the same bytes), or from the image
+    // FileBytes hold; undecodable bytes show message slot 258 and leave the page
+    // black, an empty page's image a black page quietly. The page's effect settings
+    // stay. FileBytes then hold the page's stored image (the empty page's where no
+    // page can be drawn), or still the image the item was opened with.
     void RebuildPages() override;
     // What FileBytes become once drawn at the page size: the page's stored image.
     QByteArray DrawnImage() const;
@@ -71,6 +74,14 @@ public:
         QByteArray Digest; // empty: no picture known
     };
     PictureSource Source;
+    // FileBytes hold the image the item was opened with: every size is drawn from it,
+    // and they stay (a later page would lose its detail for good).
+    bool FromOpenedImage = false;
+    // The page's size as the open read it.
+    QSize OpenedPageSize;
+    // The chosen file was found gone or changed and the user told: said again only
+    // once it has been read as chosen since.
+    bool SourceLossTold = false;
     PublishedPages Page; // always one record
     QString PageSelection;
 };
