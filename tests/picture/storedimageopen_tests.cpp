@@ -19,6 +19,7 @@
 #include "shell/openprogress.h"
 #include "support/workgate.h"
 #include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 #include "phototestkit.h"
 
@@ -183,7 +184,7 @@ TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
         ASSERT_EQ(changed, 1);
         EXPECT_FALSE(opened);
         ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-        EXPECT_EQ(rig.dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("a.ZQ")));
+        EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::ReadBadFormat, {QStringLiteral("a.ZQ")}));
         own.ExpectBack(rig);
     }
 
@@ -225,7 +226,7 @@ TEST(StoredImageOpen, AnImageWhoseHeaderIsNotItsPagesIsRefused)
         const OwnProject own(rig);
         EXPECT_FALSE(rig.view->OpenProjectFrom(path));
         ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-        EXPECT_EQ(rig.dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("a.ZQ")));
+        EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::ReadBadFormat, {QStringLiteral("a.ZQ")}));
         own.ExpectBack(rig);
     }
 }
@@ -273,7 +274,7 @@ TEST(StoredImageOpen, AStoredImageLongerThanItsPageIsRefused)
             continue;
         }
         ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-        EXPECT_EQ(rig.dialogs.shown[0].text, ArchiveException::DamagedMessage(QStringLiteral("a.ZQ")));
+        EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::ReadBadFormat, {QStringLiteral("a.ZQ")}));
         own.ExpectBack(rig);
     }
 }
