@@ -16,6 +16,7 @@
 #include "texts/costtexts.h"
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
+#include "platform/stallwatch.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -143,10 +144,14 @@ void CKORVAView::RunPaneSteps(const AreaKind& pane, CControlWindow& area, int co
         pane.paneSteps(area, code);
     if (steps.TreeLabel)
         SendTreeLabel(area);
-    if (steps.Rebuild)
+    if (steps.Rebuild) {
+        const StallLabel doing("rebuild pages");
         area.RebuildPages();
-    if (steps.Border)
+    }
+    if (steps.Border) {
+        const StallLabel doing("border bitmaps");
         area.BuildFrameBitmaps();
+    }
     if (steps.Repaint && !(pane.paneFlags & AreaKind::TailRepaintNow))
         InvalidateCanvas();
 }
@@ -168,6 +173,9 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         }
     if (!area)
         return;
+    const StallLabel doing([&] {
+        return QStringLiteral("pane change %1 %2%3").arg(message).arg(QString::fromLatin1(pane->word)).arg(code);
+    });
     PaintBatch batch(*this);
     // Whatever the change tells (a text cut, pages cut, the budget's refusal) comes in
     // one message once it is done; a refusal says only that.

@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
 #include "platform/freedmemory.h"
+#include "platform/stallwatch.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/openprogress.h"
@@ -243,6 +244,7 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
         bool was = std::exchange(opening, true);
         ~OpeningScope() { opening = was; }
     } opening{opening_};
+    const StallLabel doing([&] { return QStringLiteral("open %1").arg(ar.FileName()); });
     HeldMessages messages(dialogs_);
     openLostProject_ = false;
     // The open project, set aside while the file is read and rebuilt, and given back
@@ -359,7 +361,15 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
                                                  bool& setAside, const std::function<void()>& languageShown,
                                                  bool drawnAfter)
 {
-    const auto stage = [](OpenStage step) {
+    // What the stall report names: the stage the open is at.
+    std::optional<StallLabel> doing;
+    const auto stage = [&doing](OpenStage step) {
+        static constexpr const char* kStageLabels[] = {"version", "set aside", "records", "language",
+                                                       "take",    "rebuild",   "tree",    "notes"};
+        doing.reset();
+        const auto index = std::size_t(step);
+        if (index < std::size(kStageLabels))
+            doing.emplace(kStageLabels[index]);
         if (OpenStageWatch)
             OpenStageWatch(step);
     };
