@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
@@ -320,7 +321,7 @@ void CPhototableCrol::SerializeTableModel(Archive& ar)
         for (std::int32_t w : t.ColumnWidths)
             ar << w;
         TableWriteCount(ar, t.Cells.size());
-        for (const CTableCell& c : t.Cells)
+        for (const CTableCell& c : std::as_const(t.Cells))
             ar << c.RowHeight << c.ColumnWidth << c.Text << c.Face << c.Size << c.TextColor << c.BackColor << c.Italic
                << c.Weight << c.Underline << c.Format;
         TableWriteCount(ar, t.MergedRanges.size());
