@@ -195,7 +195,10 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     // object of another class (a stand-in) takes it as it is.
     CandidateEdit edit;
     edit.Kind = pane;
-    edit.Record = pane->clone ? pane->clone(*area) : nullptr;
+    {
+        const StallLabel copying("candidate");
+        edit.Record = pane->clone ? pane->clone(*area) : nullptr;
+    }
     CControlWindow& target = edit.Record ? *edit.Record : *area;
     const bool wasLeftOut = area->CostLeftOut;
     PaneSteps steps;
@@ -208,7 +211,10 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     // A pane sends what it shows when it loads an area, and a refused switch leaves
     // the record as it was: only a change of the record is an edit. An area left out
     // of the open is never brought back by one.
-    const RecordChange change = edit.Record ? CompareRecords(*pane, *area, *edit.Record) : RecordChange::Kept;
+    const RecordChange change = [&] {
+        const StallLabel comparing("compare");
+        return edit.Record ? CompareRecords(*pane, *area, *edit.Record) : RecordChange::Kept;
+    }();
     // Read now: the pane shown again after a refusal holds the area's values.
     const bool switchOnAsked = code == pane->paneBorderCode && copy.BorderOn;
     if (switchRefused && (!edit.Record || change == RecordChange::None)) {
@@ -224,7 +230,11 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         ShowPaneArea(*area);
         return;
     }
-    if (edit.Record && !TakeCandidate(area, edit)) {
+    const bool taken = [&] {
+        const StallLabel taking("take");
+        return !edit.Record || TakeCandidate(area, edit);
+    }();
+    if (!taken) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).
         if (area && switchOnAsked && !area->BorderOn && BorderItemOf(area->Key))
@@ -262,6 +272,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
 
 void CKORVAView::ShowPaneArea(CControlWindow& area)
 {
+    const StallLabel showing("show");
     // What waits to be drawn first, then the area the pane shows over it with its
     // frame, as a selection in the tree shows it.
     UpdateCanvas();

@@ -22,14 +22,16 @@ using StallClock = std::chrono::steady_clock;
 
 std::atomic<bool> stallWatchRuns{false};
 
-// The labels of the watched thread and the chains entered since the watch's last call.
+// The labels of the watched thread, and the chains in place since the watch's last
+// call with the time each was the innermost.
 struct StallLabelBoard {
     std::mutex lock;
     QThread* thread = nullptr;
     // Which watch the chain belongs to: a label left from an earlier one takes nothing off.
     int generation = 0;
     std::vector<QString> chain;
-    QStringList seen;
+    std::vector<std::pair<QString, double>> seen;
+    StallClock::time_point since;
 };
 
 StallLabelBoard& StallBoard()
@@ -39,27 +41,40 @@ StallLabelBoard& StallBoard()
 }
 
 // A label set in a loop would otherwise grow the list without end.
-constexpr int kStallChainsKept = 16;
+constexpr std::size_t kStallChainsKept = 16;
 
-void NoteStallChain(StallLabelBoard& board)
+// Gives the chain in place the time since the board last changed.
+void TallyStallChain(StallLabelBoard& board, StallClock::time_point now)
 {
-    if (board.chain.empty())
-        return;
+    // A change after `now` (the watch tallies up to an answer it saw late) counts nothing.
+    const double ms = std::max(0.0, std::chrono::duration<double, std::milli>(now - board.since).count());
+    board.since = std::max(board.since, now);
     QStringList parts;
     for (const QString& label : board.chain)
         parts << label;
     const QString joined = parts.join(QStringLiteral(" > "));
-    if (board.seen.contains(joined))
-        return;
-    // A label entered inside the last chain seen says more of the same work.
-    if (!board.seen.isEmpty() && joined.startsWith(board.seen.last() + QStringLiteral(" > "))) {
-        board.seen.last() = joined;
-        return;
-    }
+    for (auto& [chain, time] : board.seen)
+        if (chain == joined) {
+            time += ms;
+            return;
+        }
     if (board.seen.size() < kStallChainsKept)
-        board.seen << joined;
-    else if (board.seen.size() == kStallChainsKept)
-        board.seen << QStringLiteral("…");
+        board.seen.emplace_back(joined, ms);
+    else
+        board.seen.back() = {QStringLiteral("…"), board.seen.back().second + ms};
+}
+
+// The chains of a stall, the longest first, each with its time; those under a
+// millisecond only when nothing else is there.
+QString DescribeStallChains(std::vector<std::pair<QString, double>> seen)
+{
+    std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    QStringList out;
+    for (const auto& [chain, ms] : seen)
+        if (ms >= 1 || out.isEmpty())
+            out << QStringLiteral("%1 %2 ms").arg(chain.isEmpty() ? QStringLiteral("(no label)") : chain,
+                                                  QString::number(ms, 'f', 0));
+    return out.join(QStringLiteral(" | "));
 }
 
 } // namespace
@@ -94,12 +109,12 @@ void StallWatch::State::Watch(const std::shared_ptr<State>& self)
     quint64 sent = 0;
     for (;;) {
         const quint64 call = ++sent;
+        const StallClock::time_point t0 = StallClock::now();
         {
             const std::lock_guard guard(board.lock);
             board.seen.clear();
-            NoteStallChain(board);
+            board.since = t0;
         }
-        const StallClock::time_point t0 = StallClock::now();
         sentAt.store(t0.time_since_epoch().count());
         waiting.store(true);
         QMetaObject::invokeMethod(
@@ -120,11 +135,15 @@ void StallWatch::State::Watch(const std::shared_ptr<State>& self)
             t1 = answeredAt;
         }
         waiting.store(false);
-        QString doing;
+        // Up to the answer: what the thread did then is in the chains.
+        std::vector<std::pair<QString, double>> seen;
         {
             const std::lock_guard guard(board.lock);
-            doing = board.seen.join(QStringLiteral(" | "));
+            TallyStallChain(board, t1);
+            seen = std::move(board.seen);
+            board.seen.clear();
         }
+        const QString doing = t1 - t0 > threshold ? DescribeStallChains(std::move(seen)) : QString();
         Record(std::chrono::duration<double, std::milli>(t1 - t0).count(), doing);
         std::unique_lock guard(lock);
         if (changed.wait_for(guard, interval, [&] { return stop; }))
@@ -252,8 +271,10 @@ StallLabel::~StallLabel()
         return;
     StallLabelBoard& board = StallBoard();
     const std::lock_guard guard(board.lock);
-    if (board.generation == entered_ && !board.chain.empty())
+    if (board.generation == entered_ && !board.chain.empty()) {
+        TallyStallChain(board, StallClock::now());
         board.chain.pop_back();
+    }
 }
 
 bool StallLabel::Watching()
@@ -267,8 +288,8 @@ void StallLabel::Enter(const QString& what)
     const std::lock_guard guard(board.lock);
     if (QThread::currentThread() != board.thread)
         return;
+    TallyStallChain(board, StallClock::now());
     board.chain.push_back(what);
-    NoteStallChain(board);
     entered_ = board.generation;
 }
 

@@ -82,7 +82,7 @@ TEST(StallWatchTests, AStretchWithoutAnswerIsReportedWithWhatTheThreadDid)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray lines = file.readAll();
     EXPECT_THAT(lines.toStdString(), HasSubstr("stall "));
-    EXPECT_THAT(lines.toStdString(), HasSubstr(" ms: open > pane change 2725 Photo,0"));
+    EXPECT_THAT(lines.toStdString(), HasSubstr("open > pane change 2725 Photo,0 "));
 }
 
 TEST(StallWatchTests, ResetForgetsTheStallsSoFar)
