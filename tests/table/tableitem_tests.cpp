@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -726,6 +727,33 @@ TEST(TableItemCopy, ACopySharesTheCellsUntilItWritesOne)
         EXPECT_EQ(original, MakeTable({10, 20, 20, 20}, {10, 30, 30}));
         EXPECT_EQ(std::as_const(copied.Cells)[std::size_t(1 * copied.ColumnCount + 1)].Text, QStringLiteral("written"));
     }
+}
+
+// The record a pane change writes of the area and of its candidate to compare them:
+// cells shared are the same cells, whatever their number, and a cell written is seen.
+TEST(TableItemCopy, TheRecordComparedNamesTheSharedCellsWithoutWritingThem)
+{
+    const auto compared = [](CPhototableCrol& item) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Archive ar(&buffer, Archive::Mode::Store);
+        ar.SetSharedByIdentity(true);
+        item.SerializeTableModel(ar);
+        ar.Close();
+        return bytes;
+    };
+    CPhototableCrol small;
+    small.Table = MakeTable({10, 20}, {10, 30});
+    CPhototableCrol large;
+    large.Table = MakeTable(std::vector<std::int32_t>(41, 20), std::vector<std::int32_t>(2, 30));
+    // The rows' heights are written; the 40 rows' cells are not.
+    EXPECT_EQ(compared(large).size(), compared(small).size() + 39 * 4);
+
+    CPhototableCrol copy(large);
+    EXPECT_EQ(compared(copy), compared(large));
+    At(copy.Table, 2, 1).Text = QStringLiteral("written");
+    EXPECT_NE(compared(copy), compared(large));
 }
 
 TEST(TableItemRecord, RoundTripKeepsPagesAndTheFile)
