@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,6 +63,7 @@
 #include "content/picture/photocrol.h"
 #include "content/picture/photopiccrol.h"
 #include "content/table/phototablecrol.h"
+#include "content/text/ui/panecommon.h"
 #include "content/text/textlook.h"
 #include "content/picture/ui/photoeditordialog.h"
 #include "content/picture/ui/photopro.h"
@@ -497,7 +499,8 @@ struct Session {
     std::unique_ptr<CKORVAApp> app;
     CKORVAView* view = nullptr;
     CControlWindow* area = nullptr;
-    CClockPane* pane = nullptr;
+    CClockPane* pane = nullptr; // the panes of the clock kinds, pictures and animations
+    QWidget* paneWidget = nullptr; // any kind's pane, the text kinds' too
 
     bool Start()
     {
@@ -555,15 +558,38 @@ struct Session {
     {
         area = view->FindArea(key);
         pane = nullptr;
+        paneWidget = nullptr;
         for (const KindPane& kp : KindPanes())
-            if (kp.kind == kind)
-                pane = dynamic_cast<CClockPane*>(app->Frame()->*kp.member);
+            if (kp.kind == kind) {
+                paneWidget = app->Frame()->*kp.member;
+                pane = dynamic_cast<CClockPane*>(paneWidget);
+            }
         if (pane)
             pane->SetDialogs(&dialogs);
-        return area && pane;
+        else if (auto* text = dynamic_cast<CTextPane*>(paneWidget))
+            text->SetDialogs(&dialogs);
+        return area && paneWidget;
     }
 
-    QLineEdit* Edit(int id) const { return pane->ControlAs<QLineEdit>(id); }
+    QLineEdit* Edit(int id) const { return paneWidget->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); }
+
+    // The pane's property column: name, x, y, width, height.
+    struct Column {
+        int ids[5] = {};
+        bool yOnChange = false;
+        bool heightOnChange = false;
+    };
+    Column PropertyColumn() const
+    {
+        if (pane) {
+            const ClockPaneLayout& layout = pane->Layout();
+            return {{layout.nameId, layout.xId, layout.yId, layout.widthId, layout.heightId},
+                    layout.yOnChange,
+                    layout.heightOnChange};
+        }
+        // The text kinds' panes.
+        return {{1034, 1035, 1036, 1037, 1048}, false, false};
+    }
 
     // What the pane shows, sent as it is.
     void Echo(int code)
@@ -629,10 +655,8 @@ int KindOfProject(int which)
 
 // The pane's own text fields (spin boxes' included) that a user can type into, by
 // control id, but for the five of the property column.
-std::vector<std::pair<int, QLineEdit*>> PaneFields(CClockPane& pane)
+std::vector<std::pair<int, QLineEdit*>> PaneFields(QWidget& pane, const int (&column)[5])
 {
-    const ClockPaneLayout& layout = pane.Layout();
-    const int column[] = {layout.nameId, layout.xId, layout.yId, layout.widthId, layout.heightId};
     std::vector<std::pair<int, QLineEdit*>> fields;
     for (QLineEdit* edit : pane.findChildren<QLineEdit*>()) {
         QWidget* control = edit;
@@ -682,7 +706,8 @@ void BM_PaneEdit(benchmark::State& state)
         }
         const QString key = s.area->Key;
         const int width = s.area->Width;
-        const ClockPaneLayout& layout = s.pane->Layout();
+        const Session::Column column = s.PropertyColumn();
+        const ClockPaneLayout layout = s.pane ? s.pane->Layout() : ClockPaneLayout{};
         const auto each = [&](const std::string& name, const Timed& t, bool gap = false) {
             state.counters[name + "_ms"] = t.ms;
             if (gap || which >= 7)
@@ -693,9 +718,9 @@ void BM_PaneEdit(benchmark::State& state)
         };
 
         // One key into each field that sends at once or at Return.
-        each("key_name", TypeKey(s.Edit(layout.nameId), QStringLiteral("a"), true));
-        each("key_x", TypeKey(s.Edit(layout.xId), QStringLiteral("8"), false));
-        each("key_y", TypeKey(s.Edit(layout.yId), QStringLiteral("8"), layout.yOnChange));
+        each("key_name", TypeKey(s.Edit(column.ids[0]), QStringLiteral("a"), true));
+        each("key_x", TypeKey(s.Edit(column.ids[1]), QStringLiteral("8"), false));
+        each("key_y", TypeKey(s.Edit(column.ids[2]), QStringLiteral("8"), column.yOnChange));
         if (which == 0 || which == 2) {
             // A new name typed and Return.
             each("rename", TypeValue(s.Edit(layout.nameId), QStringLiteral("renamed"), true), true);
@@ -733,20 +758,27 @@ void BM_PaneEdit(benchmark::State& state)
             s.dialogs.fileAnswers.push_back(projects.picture);
             each("item_add", Measure({[&] { photo->ControlAs<QAbstractButton>(1168)->click(); }}));
         }
+        if (auto* text = s.paneWidget->findChild<QPlainTextEdit*>(); text && which >= 7) {
+            // A key at the end of the text of a text kind.
+            text->setFocus();
+            Key(text, Qt::Key_End, QString(), Qt::ControlModifier);
+            UntilAnswering();
+            each("key_text", Measure({[&] { TypeText(text, QLatin1Char('a')); }}));
+        }
         if (which >= 7) {
             // A key into every other field of the pane: the slowest field and the
             // stalls of all of them, beside each field's own longest gap.
             double slowest = 0;
             int slowestId = 0;
             int stalls = 0;
-            const auto fields = PaneFields(*s.pane);
+            const auto fields = PaneFields(*s.paneWidget, column.ids);
             state.counters["fields"] = double(fields.size());
             for (std::size_t f = 0; f < fields.size(); ++f) {
                 // The pane may be laid out anew by a change: its field is found again.
                 const int id = fields[f].first;
-                auto* edit = s.pane->ControlAs<QLineEdit>(id);
+                auto* edit = s.Edit(id);
                 if (!edit)
-                    if (auto* spin = s.pane->ControlAs<QAbstractSpinBox>(id))
+                    if (auto* spin = s.paneWidget->findChild<QAbstractSpinBox*>(QStringLiteral("c%1").arg(id)))
                         edit = spin->findChild<QLineEdit*>();
                 if (!edit || !edit->isEnabled())
                     continue;
@@ -764,8 +796,8 @@ void BM_PaneEdit(benchmark::State& state)
             state.counters["fields_stalls"] = stalls;
         }
         // The size last: each of these changes what the area draws.
-        each("key_width", TypeKey(s.Edit(layout.widthId), QStringLiteral("\b"), false));
-        each("key_height", TypeKey(s.Edit(layout.heightId), QStringLiteral("\b"), layout.heightOnChange));
+        each("key_width", TypeKey(s.Edit(column.ids[3]), QStringLiteral("\b"), false));
+        each("key_height", TypeKey(s.Edit(column.ids[4]), QStringLiteral("\b"), column.heightOnChange));
         if (which == 1) {
             each("height_4096", TypeValue(s.Edit(layout.heightId), QStringLiteral("4096"), layout.heightOnChange),
                  true);
