@@ -278,6 +278,7 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             [&] {
                 if (OpenStageWatch)
                     OpenStageWatch(OpenStage::Opened);
+                const StallLabel doing("opened");
                 opened();
                 return OpenOutcome::Opened;
             },
@@ -313,8 +314,11 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
     }
     // The project let go (the old one, or the one that failed) is given back to the
     // system before anything else is asked of it.
-    heldProject.reset();
-    ReturnFreedMemory();
+    {
+        const StallLabel releasing("release");
+        heldProject.reset();
+        ReturnFreedMemory();
+    }
     messages.Release();
     return outcome == OpenOutcome::Opened;
 }
