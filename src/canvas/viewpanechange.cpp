@@ -205,6 +205,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     bool switchRefused = false;
     {
         const CandidateScope scope(candidate_, edit);
+        const StallLabel changing("change");
         steps.Own = pane->paneChange && pane->paneChange(target, copy, code);
         switchRefused = !steps.Own && !ApplySharedPaneCode(*pane, target, copy, code, steps);
     }
