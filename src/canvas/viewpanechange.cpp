@@ -140,8 +140,10 @@ bool CKORVAView::ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area,
 
 void CKORVAView::RunPaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps)
 {
-    if (steps.Own && pane.paneSteps)
+    if (steps.Own && pane.paneSteps) {
+        const StallLabel doing("kind steps");
         pane.paneSteps(area, code);
+    }
     if (steps.TreeLabel)
         SendTreeLabel(area);
     if (steps.Rebuild) {
@@ -263,7 +265,10 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     }
     RunPaneSteps(*pane, *area, code, steps);
     // What the candidate's record reported waits for the area.
-    AreaSizeChanged(*area);
+    {
+        const StallLabel sizing("size changed");
+        AreaSizeChanged(*area);
+    }
     if (edit.Reselect || switchRefused)
         RefreshPane(*area);
     if (pane->paneFlags & AreaKind::TailRepaintNow)
