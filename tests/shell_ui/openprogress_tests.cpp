@@ -176,7 +176,7 @@ TEST_F(OpenProgressUse, ALongOpenShowsItsProgressAndTheFrameKeepsAnswering)
 
 // The window's thread held by the open for 0.15 s: the open's window shows at its
 // next report, so the frame does not go longer than that without answering.
-TEST_F(OpenProgressUse, TheWindowShowsOnceTheOpenHasHeldTheThreadAFewTenthsOfASecond)
+TEST_F(OpenProgressUse, TheWindowShowsOnceTheOpenHasHeldTheThread150Ms)
 {
     const QString path = Project(QStringLiteral("two.ZQ"), {2});
     QElapsedTimer since;
