@@ -7,6 +7,11 @@
 #
 # KORVA_PANEEDIT_PROJECTS="0,2" limits the projects (see paneedit_bench.cpp); the
 # JSON of each run is kept in $KORVA_COMPARE_OUT (a new temporary folder by default).
+# A build older than the benchmark (cff27cd, AD) gets this paneedit_bench.cpp, benchapp.h
+# and benchsupport.h copied into its bench/ folder, with the line that links
+# paneedit_bench to korva_ui added to its bench/CMakeLists.txt; the benchmark builds
+# there as it is. Each case gives "<case>_gap_ms", the longest stretch the window did not
+# answer, and "<case>_stalls", the stretches over 150 ms.
 set -euo pipefail
 
 if [ $# -eq 0 ]; then

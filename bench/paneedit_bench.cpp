@@ -20,8 +20,20 @@
 //   3  an area of 512 x 256 with 150 picture items (their making timed);
 //   4  an area of 512 x 256 with 1 picture item;
 //   5  an animation area of 1024 x 768 with a GIF of about 4.57 MB;
-//   6  8 date areas of 5792 x 5792 (as the open-and-draw benchmark makes them).
-// KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those.
+//   6  8 date areas of 5792 x 5792 (as the open-and-draw benchmark makes them);
+// and the largest project of each kind, where a key goes into every field of its pane
+// (each field's own key is End, BackSpace and Return):
+//   7  one 4096 x 4096 picture-text area with a table item of 600 x 600 cells;
+//   8  one 4096 x 4096 caption area of 20,000 characters;
+//   9  four 5792 x 5792 multi-line text areas of 20,000 characters;
+//  10  one 4096 x 4096 static text area;
+//  11  one 4096 x 4096 date area;  12 the same of a dial;  13 of a countdown;
+//  14  of a temperature;
+//  15  an animation area of 1024 x 768 with a GIF of 900 frames (about 4.6 MB).
+// Beside each case's time its stalls: "<case>_gap_ms" the longest stretch in which the
+// window did not answer, "<case>_stalls" how many stretches passed 150 ms.
+// KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those; with KORVA_STALLS set
+// (a build with the stall watch), each stall is also reported with what it was doing.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -31,12 +43,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,11 +62,19 @@
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocrol.h"
 #include "content/picture/photopiccrol.h"
+#include "content/table/phototablecrol.h"
+#include "content/text/ui/panecommon.h"
+#include "content/text/textlook.h"
 #include "content/picture/ui/photoeditordialog.h"
 #include "content/picture/ui/photopro.h"
 #include "platform/bitmapfile.h"
 #include "platform/messages.h"
+#if __has_include("platform/stallwatch.h")
+#include "platform/stallwatch.h"
+#define KORVA_BENCH_STALL_WATCH 1
+#endif
 #include "poster/gif/gifpicture.h"
+#include "shell/ui/kindpanes.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
@@ -81,15 +103,15 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes)
 }
 
 // Frames of 640 x 480 in 256 colours of noise, which the codec cannot pack: about
-// 4.57 MB in all.
-QByteArray NoiseGif()
+// 4.57 MB in all; or that many frames of the size given.
+QByteArray NoiseGif(int frameCount = 0, QSize size = QSize(640, 480))
 {
     QVector<QRgb> palette;
     for (int i = 0; i < 256; ++i)
         palette.push_back(qRgb(i, (i * 37) & 0xFF, (i * 91) & 0xFF));
     std::uint32_t seed = 12345;
     const auto frame = [&] {
-        QImage image(640, 480, QImage::Format_Indexed8);
+        QImage image(size, QImage::Format_Indexed8);
         image.setColorTable(palette);
         for (int y = 0; y < image.height(); ++y) {
             std::uint8_t* line = image.scanLine(y);
@@ -101,12 +123,13 @@ QByteArray NoiseGif()
         return image;
     };
     qsizetype one = 0;
-    {
+    if (frameCount <= 0) {
         TGifPicture probe;
         probe.Add(frame());
         one = probe.SaveToData().size();
     }
-    const int frames = std::max<int>(1, int((4570000 + one - 1) / std::max<qsizetype>(one, 1)));
+    const int frames =
+        frameCount > 0 ? frameCount : std::max<int>(1, int((4570000 + one - 1) / std::max<qsizetype>(one, 1)));
     TGifPicture gif;
     for (int k = 0; k < frames; ++k)
         gif.Add(frame());
@@ -177,7 +200,44 @@ struct Maker {
     }
 };
 
-constexpr int kProjects = 7;
+constexpr int kProjects = 16;
+constexpr int kTextChars = 20000;
+
+// n characters of mixed Chinese and Latin text, with a line end every 60.
+QString MixedText(int n)
+{
+    const QString pool = QStringLiteral("欢迎光临本店，今日特价：Welcome! Prices 2024-01-01 12:30 ");
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && i % 60 == 0)
+            text += QStringLiteral("\r\n");
+        text += pool.at(i % pool.size());
+    }
+    return text;
+}
+
+// A table of n x n cells of 6 x 6 pixels, each with a digit.
+CTableDoc CellTable(int n)
+{
+    CTableDoc t;
+    t.RowHeights.assign(std::size_t(n + 1), 6);
+    t.ColumnWidths.assign(std::size_t(n + 1), 6);
+    t.RowCount = n + 1;
+    t.ColumnCount = n + 1;
+    t.TableWidth = 6 * n;
+    t.TableHeight = 6 * n;
+    for (int r = 1; r <= n; ++r)
+        for (int c = 0; c <= n; ++c) {
+            CTableCell cell;
+            cell.RowHeight = 6;
+            cell.ColumnWidth = 6;
+            cell.Text = QString::number((r + c) % 10);
+            cell.Face = QStringLiteral("宋体");
+            cell.Size = 6;
+            t.Cells.push_back(cell);
+        }
+    return t;
+}
 
 const char* ProjectName(int which)
 {
@@ -188,7 +248,16 @@ const char* ProjectName(int which)
     case 3: return "150 picture items";
     case 4: return "1 picture item";
     case 5: return "animation 4.57 MB";
-    default: return "8 date areas";
+    case 6: return "8 date areas";
+    case 7: return "4096 picture text with a 600 x 600 table";
+    case 8: return "4096 caption";
+    case 9: return "four 5792 multi-line texts";
+    case 10: return "4096 static text";
+    case 11: return "4096 date";
+    case 12: return "4096 dial";
+    case 13: return "4096 countdown";
+    case 14: return "4096 temperature";
+    default: return "animation of 900 frames";
     }
 }
 
@@ -204,6 +273,7 @@ struct Projects {
     QString picture;
     double build150Ms = -1;
     double gifMB = 0;
+    double gif900MB = 0;
 
     Projects()
     {
@@ -225,7 +295,7 @@ struct Projects {
 
     bool Make(int which, const QString& file)
     {
-        Maker maker(dir.path(), 4096);
+        Maker maker(dir.path(), which == 9 ? 5792 : 4096);
         CKORVAView& view = maker.view;
         switch (which) {
         case 0: {
@@ -283,6 +353,55 @@ struct Projects {
             maker.Send(area, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gifPath; });
             break;
         }
+        case 7: {
+            // Made as project 0's pictures are: the item in place, drawn at the save.
+            auto* area = static_cast<CPhotoCrol*>(view.AddAreaOfKind(KindPhoto));
+            area->Width = 4096;
+            area->Height = 4096;
+            area->UpdatePosition();
+            auto item = std::make_unique<CPhototableCrol>();
+            item->ItemName = QStringLiteral("表格1");
+            item->Width = area->Width;
+            item->Height = area->Height;
+            item->Table = CellTable(600);
+            item->SetProgram(view.CurrentProgram());
+            item->RebuildPages();
+            area->PlayOrder.append(item->ItemName);
+            area->TableItems.push_back(std::move(item));
+            area->CurrentItemName = QStringLiteral("表格1");
+            break;
+        }
+        case 8:
+        case 9:
+        case 10: {
+            const int kind = which == 8 ? KindCaption : which == 9 ? KindMoving : KindStaticText;
+            const int side = which == 9 ? 5792 : 4096;
+            const int textCode = which == 8 ? 2225 : which == 9 ? 3225 : 2835;
+            for (int a = 0; a < (which == 9 ? 4 : 1); ++a) {
+                CControlWindow& area = maker.AddArea(kind, side, side);
+                maker.Send(area, textCode, [&](CControlWindow& c) {
+                    if (auto* look = dynamic_cast<TextLook*>(&c))
+                        look->Text = MixedText(which == 10 ? 2000 : kTextChars);
+                });
+            }
+            break;
+        }
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            maker.AddArea(which == 11 ? KindDate : which == 12 ? KindDial : which == 13 ? KindCipherTime : KindTemperature,
+                          4096, 4096);
+            break;
+        case 15: {
+            const QByteArray gif = NoiseGif(900, QSize(80, 64));
+            gif900MB = double(gif.size()) / 1e6;
+            const QString gifPath = dir.filePath(QStringLiteral("noise900.gif"));
+            WriteFileBytes(gifPath, gif);
+            CControlWindow& area = maker.AddArea(KindFlash, 1024, 768);
+            maker.Send(area, 2530, [&](CControlWindow& c) { static_cast<CFlashCrol&>(c).FileName = gifPath; });
+            break;
+        }
         default:
             // Given the large size as an earlier build let them be made: nothing is
             // drawn or costed on the way.
@@ -321,14 +440,42 @@ void TypeText(QWidget* widget, QChar c)
 struct Timed {
     double ms = 0;
     double gapMs = 0;
+    int stalls = 0; // stretches over kStallMs without an answer
 };
+
+constexpr double kStallMs = 150;
+
+// The longest gap between the ticks of a 10 ms timer while `work` runs, and how many
+// gaps passed kStallMs: the stretches in which the window did not answer.
+Timed WatchGaps(const std::function<void()>& work, const std::function<void()>& tick = {})
+{
+    Timed timed;
+    QTimer timer;
+    timer.setInterval(10);
+    Clock::time_point last = Clock::now();
+    const auto gap = [&] {
+        const auto now = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+        timed.gapMs = std::max(timed.gapMs, ms);
+        timed.stalls += ms > kStallMs;
+        last = now;
+    };
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        gap();
+        if (tick)
+            tick();
+    });
+    timer.start();
+    work();
+    gap();
+    return timed;
+}
 
 // Each step handled, then the window answering, before the next.
 Timed Measure(const std::vector<std::function<void()>>& steps)
 {
-    Timed timed;
     const auto t0 = Clock::now();
-    timed.gapMs = LongestGapMs([&] {
+    Timed timed = WatchGaps([&] {
         for (const auto& step : steps) {
             step();
             UntilAnswering();
@@ -352,7 +499,8 @@ struct Session {
     std::unique_ptr<CKORVAApp> app;
     CKORVAView* view = nullptr;
     CControlWindow* area = nullptr;
-    CClockPane* pane = nullptr;
+    CClockPane* pane = nullptr; // the panes of the clock kinds, pictures and animations
+    QWidget* paneWidget = nullptr; // any kind's pane, the text kinds' too
 
     bool Start()
     {
@@ -373,12 +521,14 @@ struct Session {
             if (shown == Clock::time_point{} && ShownProgress())
                 shown = Clock::now();
         };
-        state.counters["open_gap_ms"] = LongestGapMs(
+        const Timed open = WatchGaps(
             [&] {
                 view->OnFileOpen();
                 UntilAnswering();
             },
             progress);
+        state.counters["open_gap_ms"] = open.gapMs;
+        state.counters["open_stalls"] = open.stalls;
         state.counters["open_ms"] = MsSince(t0);
         state.counters["open_progress_shown_ms"] =
             shown == Clock::time_point{} ? -1 : std::chrono::duration<double, std::milli>(shown - t0).count();
@@ -407,15 +557,39 @@ struct Session {
     bool Refind(int kind, const QString& key)
     {
         area = view->FindArea(key);
-        pane = dynamic_cast<CClockPane*>(kind == KindPhoto ? app->Frame()->PhotoPane
-                                         : kind == KindFlash ? app->Frame()->FlashPane
-                                                             : app->Frame()->DatePane);
+        pane = nullptr;
+        paneWidget = nullptr;
+        for (const KindPane& kp : KindPanes())
+            if (kp.kind == kind) {
+                paneWidget = app->Frame()->*kp.member;
+                pane = dynamic_cast<CClockPane*>(paneWidget);
+            }
         if (pane)
             pane->SetDialogs(&dialogs);
-        return area && pane;
+        else if (auto* text = dynamic_cast<CTextPane*>(paneWidget))
+            text->SetDialogs(&dialogs);
+        return area && paneWidget;
     }
 
-    QLineEdit* Edit(int id) const { return pane->ControlAs<QLineEdit>(id); }
+    QLineEdit* Edit(int id) const { return paneWidget->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); }
+
+    // The pane's property column: name, x, y, width, height.
+    struct Column {
+        int ids[5] = {};
+        bool yOnChange = false;
+        bool heightOnChange = false;
+    };
+    Column PropertyColumn() const
+    {
+        if (pane) {
+            const ClockPaneLayout& layout = pane->Layout();
+            return {{layout.nameId, layout.xId, layout.yId, layout.widthId, layout.heightId},
+                    layout.yOnChange,
+                    layout.heightOnChange};
+        }
+        // The text kinds' panes.
+        return {{1034, 1035, 1036, 1037, 1048}, false, false};
+    }
 
     // What the pane shows, sent as it is.
     void Echo(int code)
@@ -464,7 +638,41 @@ Timed TypeValue(QLineEdit* edit, const QString& text, bool sendsEachKey)
 
 int KindOfProject(int which)
 {
-    return which == 5 ? KindFlash : which == 6 ? KindDate : KindPhoto;
+    switch (which) {
+    case 5:
+    case 15: return KindFlash;
+    case 6:
+    case 11: return KindDate;
+    case 8: return KindCaption;
+    case 9: return KindMoving;
+    case 10: return KindStaticText;
+    case 12: return KindDial;
+    case 13: return KindCipherTime;
+    case 14: return KindTemperature;
+    default: return KindPhoto;
+    }
+}
+
+// The pane's own text fields (spin boxes' included) that a user can type into, by
+// control id, but for the five of the property column.
+std::vector<std::pair<int, QLineEdit*>> PaneFields(QWidget& pane, const int (&column)[5])
+{
+    std::vector<std::pair<int, QLineEdit*>> fields;
+    for (QLineEdit* edit : pane.findChildren<QLineEdit*>()) {
+        QWidget* control = edit;
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            control = spin;
+        const QString name = control->objectName();
+        bool isId = false;
+        const int id = name.startsWith(QLatin1Char('c')) ? name.mid(1).toInt(&isId) : 0;
+        if (!isId || std::find(std::begin(column), std::end(column), id) != std::end(column))
+            continue;
+        if (!edit->isVisibleTo(&pane) || !edit->isEnabled() || edit->isReadOnly())
+            continue;
+        fields.emplace_back(id, edit);
+    }
+    std::sort(fields.begin(), fields.end());
+    return fields;
 }
 
 void BM_PaneEdit(benchmark::State& state)
@@ -476,6 +684,10 @@ void BM_PaneEdit(benchmark::State& state)
         return;
     }
     const int kind = KindOfProject(which);
+#ifdef KORVA_BENCH_STALL_WATCH
+    // KORVA_STALLS=- names what the window's thread was doing in each stall.
+    const auto watch = StallWatch::FromEnvironment();
+#endif
     for (auto _ : state) {
         Session s;
         if (!s.Start()) {
@@ -494,18 +706,21 @@ void BM_PaneEdit(benchmark::State& state)
         }
         const QString key = s.area->Key;
         const int width = s.area->Width;
-        const ClockPaneLayout& layout = s.pane->Layout();
-        const auto each = [&](const char* name, const Timed& t, bool gap = false) {
-            state.counters[std::string(name) + "_ms"] = t.ms;
-            if (gap)
-                state.counters[std::string(name) + "_gap_ms"] = t.gapMs;
+        const Session::Column column = s.PropertyColumn();
+        const ClockPaneLayout layout = s.pane ? s.pane->Layout() : ClockPaneLayout{};
+        const auto each = [&](const std::string& name, const Timed& t, bool gap = false) {
+            state.counters[name + "_ms"] = t.ms;
+            if (gap || which >= 7)
+                state.counters[name + "_gap_ms"] = t.gapMs;
+            if (t.stalls > 0 || which >= 7)
+                state.counters[name + "_stalls"] = t.stalls;
             s.Refind(kind, key);
         };
 
         // One key into each field that sends at once or at Return.
-        each("key_name", TypeKey(s.Edit(layout.nameId), QStringLiteral("a"), true));
-        each("key_x", TypeKey(s.Edit(layout.xId), QStringLiteral("8"), false));
-        each("key_y", TypeKey(s.Edit(layout.yId), QStringLiteral("8"), layout.yOnChange));
+        each("key_name", TypeKey(s.Edit(column.ids[0]), QStringLiteral("a"), true));
+        each("key_x", TypeKey(s.Edit(column.ids[1]), QStringLiteral("8"), false));
+        each("key_y", TypeKey(s.Edit(column.ids[2]), QStringLiteral("8"), column.yOnChange));
         if (which == 0 || which == 2) {
             // A new name typed and Return.
             each("rename", TypeValue(s.Edit(layout.nameId), QStringLiteral("renamed"), true), true);
@@ -543,9 +758,46 @@ void BM_PaneEdit(benchmark::State& state)
             s.dialogs.fileAnswers.push_back(projects.picture);
             each("item_add", Measure({[&] { photo->ControlAs<QAbstractButton>(1168)->click(); }}));
         }
+        if (auto* text = s.paneWidget->findChild<QPlainTextEdit*>(); text && which >= 7) {
+            // A key at the end of the text of a text kind.
+            text->setFocus();
+            Key(text, Qt::Key_End, QString(), Qt::ControlModifier);
+            UntilAnswering();
+            each("key_text", Measure({[&] { TypeText(text, QLatin1Char('a')); }}));
+        }
+        if (which >= 7) {
+            // A key into every other field of the pane: the slowest field and the
+            // stalls of all of them, beside each field's own longest gap.
+            double slowest = 0;
+            int slowestId = 0;
+            int stalls = 0;
+            const auto fields = PaneFields(*s.paneWidget, column.ids);
+            state.counters["fields"] = double(fields.size());
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                // The pane may be laid out anew by a change: its field is found again.
+                const int id = fields[f].first;
+                auto* edit = s.Edit(id);
+                if (!edit)
+                    if (auto* spin = s.paneWidget->findChild<QAbstractSpinBox*>(QStringLiteral("c%1").arg(id)))
+                        edit = spin->findChild<QLineEdit*>();
+                if (!edit || !edit->isEnabled())
+                    continue;
+                const Timed t = TypeKey(edit, QStringLiteral("\b"), false);
+                state.counters["field_" + std::to_string(id) + "_gap_ms"] = t.gapMs;
+                stalls += t.stalls;
+                if (t.gapMs > slowest) {
+                    slowest = t.gapMs;
+                    slowestId = id;
+                }
+                s.Refind(kind, key);
+            }
+            state.counters["fields_gap_ms"] = slowest;
+            state.counters["fields_slowest_id"] = slowestId;
+            state.counters["fields_stalls"] = stalls;
+        }
         // The size last: each of these changes what the area draws.
-        each("key_width", TypeKey(s.Edit(layout.widthId), QStringLiteral("\b"), false));
-        each("key_height", TypeKey(s.Edit(layout.heightId), QStringLiteral("\b"), layout.heightOnChange));
+        each("key_width", TypeKey(s.Edit(column.ids[3]), QStringLiteral("\b"), false));
+        each("key_height", TypeKey(s.Edit(column.ids[4]), QStringLiteral("\b"), column.heightOnChange));
         if (which == 1) {
             each("height_4096", TypeValue(s.Edit(layout.heightId), QStringLiteral("4096"), layout.heightOnChange),
                  true);
@@ -558,6 +810,8 @@ void BM_PaneEdit(benchmark::State& state)
         state.counters["build_150_items_ms"] = projects.build150Ms;
     if (which == 5)
         state.counters["gif_MB"] = projects.gifMB;
+    if (which == 15)
+        state.counters["gif_MB"] = projects.gif900MB;
     state.SetLabel(ProjectName(which));
 }
 BENCHMARK(BM_PaneEdit)->DenseRange(0, kProjects - 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

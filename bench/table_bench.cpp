@@ -8,6 +8,8 @@
 #include "benchsupport.h"
 
 #include "canvas/korvaview.h"
+#include "content/areakind.h"
+#include "content/picture/photocrol.h"
 #include "content/table/phototablecrol.h"
 #include "shell/ledview.h"
 #include "texts/uitexttable.h"
@@ -71,5 +73,25 @@ void BM_TableItemPages(benchmark::State& state)
     state.counters["pages"] = double(table.PageCount());
 }
 BENCHMARK(BM_TableItemPages)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The copy a pane change makes of a picture-text area holding an n x n table.
+void BM_CopyAreaWithTable(benchmark::State& state)
+{
+    bench::EnsureGuiApp("table_bench");
+    UiTexts().SetBuiltinTexts();
+    CPhotoCrol area;
+    area.TableItems.push_back(std::make_unique<CPhototableCrol>());
+    area.TableItems[0]->Table = EditorTable(int(state.range(0)));
+    const AreaKind* kind = AreaKindOf(KindPhoto);
+    std::size_t tables = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CControlWindow> copy = kind->clone(area);
+        tables = static_cast<CPhotoCrol&>(*copy).TableItems.size();
+        benchmark::DoNotOptimize(copy.get());
+    }
+    state.counters["cells"] = double(area.TableItems[0]->Table.Cells.size());
+    state.counters["tables"] = double(tables);
+}
+BENCHMARK(BM_CopyAreaWithTable)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "content/picture/itemfiles.h"
 #include "platform/quitsignals.h"
+#include "platform/stallwatch.h"
 #include "platform/stagingfolders.h"
 #include "shell/ui/guardedapplication.h"
 #include "shell/ui/korvaapp.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[])
     korva::RemoveStaleStagingFolders(QDir::tempPath(), QStringLiteral("korva-new-"));
     // This run's folder is made at start, under the name the clean-up above reads.
     korva::ItemFolder();
+    // KORVA_STALLS=<file> (or "-") reports each stretch the window does not answer.
+    const auto stalls = korva::StallWatch::FromEnvironment();
     korva::CKORVAApp korva;
     if (!korva.InitInstance())
         return 1;

@@ -8,6 +8,7 @@
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
+#include "platform/stallwatch.h"
 #include "shell/openprogress.h"
 
 namespace korva {
@@ -167,6 +168,7 @@ void CKORVAView::OnDraw()
     if (!program || program->Key != CurrentProgramKey)
         return;
     program->ShowGrid = GridOn;
+    const StallLabel doing("draw");
     ++ProgramDraws;
     Draw(*program);
     for (CControlWindow* area : AreasOf(CurrentProgramKey)) {

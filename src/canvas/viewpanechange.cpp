@@ -16,6 +16,7 @@
 #include "texts/costtexts.h"
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
+#include "platform/stallwatch.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -141,14 +142,20 @@ bool CKORVAView::ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area,
 
 void CKORVAView::RunPaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps)
 {
-    if (steps.Own && pane.paneSteps)
+    if (steps.Own && pane.paneSteps) {
+        const StallLabel doing("kind steps");
         pane.paneSteps(area, code);
+    }
     if (steps.TreeLabel)
         SendTreeLabel(area);
-    if (steps.Rebuild)
+    if (steps.Rebuild) {
+        const StallLabel doing("rebuild pages");
         area.RebuildPages();
-    if (steps.Border)
+    }
+    if (steps.Border) {
+        const StallLabel doing("border bitmaps");
         area.BuildFrameBitmaps();
+    }
     if (steps.Repaint && !(pane.paneFlags & AreaKind::TailRepaintNow))
         InvalidateCanvas();
 }
@@ -170,6 +177,9 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         }
     if (!area)
         return;
+    const StallLabel doing([&] {
+        return QStringLiteral("pane change %1 %2%3").arg(message).arg(QString::fromLatin1(pane->word)).arg(code);
+    });
     PaintBatch batch(*this);
     // Whatever the change tells (a text cut, pages cut, the budget's refusal) comes in
     // one message once it is done; a refusal says only that.
@@ -189,20 +199,27 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     // object of another class (a stand-in) takes it as it is.
     CandidateEdit edit;
     edit.Kind = pane;
-    edit.Record = pane->clone ? pane->clone(*area) : nullptr;
+    {
+        const StallLabel copying("candidate");
+        edit.Record = pane->clone ? pane->clone(*area) : nullptr;
+    }
     CControlWindow& target = edit.Record ? *edit.Record : *area;
     const bool wasLeftOut = area->CostLeftOut;
     PaneSteps steps;
     bool switchRefused = false;
     {
         const CandidateScope scope(candidate_, edit);
+        const StallLabel changing("change");
         steps.Own = pane->paneChange && pane->paneChange(target, copy, code);
         switchRefused = !steps.Own && !ApplySharedPaneCode(*pane, target, copy, code, steps);
     }
     // A pane sends what it shows when it loads an area, and a refused switch leaves
     // the record as it was: only a change of the record is an edit. An area left out
     // of the open is never brought back by one.
-    const RecordChange change = edit.Record ? CompareRecords(*pane, *area, *edit.Record) : RecordChange::Kept;
+    const RecordChange change = [&] {
+        const StallLabel comparing("compare");
+        return edit.Record ? CompareRecords(*pane, *area, *edit.Record) : RecordChange::Kept;
+    }();
     // Read now: the pane shown again after a refusal holds the area's values.
     const bool switchOnAsked = code == pane->paneBorderCode && copy.BorderOn;
     if (switchRefused && (!edit.Record || change == RecordChange::None)) {
@@ -218,7 +235,11 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         ShowPaneArea(*area);
         return;
     }
-    if (edit.Record && !TakeCandidate(area, edit)) {
+    const bool taken = [&] {
+        const StallLabel taking("take");
+        return !edit.Record || TakeCandidate(area, edit);
+    }();
+    if (!taken) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).
         if (area && switchOnAsked && !area->BorderOn && BorderItemOf(area->Key))
@@ -246,7 +267,10 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     }
     RunPaneSteps(*pane, *area, code, steps);
     // What the candidate's record reported waits for the area.
-    AreaSizeChanged(*area);
+    {
+        const StallLabel sizing("size changed");
+        AreaSizeChanged(*area);
+    }
     if (edit.Reselect || switchRefused)
         RefreshPane(*area);
     if (pane->paneFlags & AreaKind::TailRepaintNow)
@@ -256,6 +280,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
 
 void CKORVAView::ShowPaneArea(CControlWindow& area)
 {
+    const StallLabel showing("show");
     // What waits to be drawn first, then the area the pane shows over it with its
     // frame, as a selection in the tree shows it.
     UpdateCanvas();

@@ -2,6 +2,7 @@
 #include "canvas/canvasedit.h"
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
+#include "platform/stallwatch.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -21,6 +22,7 @@ void CKORVAView::OnSelectItem(WPARAM, TREEITEM& record)
         OnDeleteRecord(record);
         return;
     }
+    const StallLabel doing([&] { return QStringLiteral("tree selection %1").arg(record.Level); });
     PaintBatch batch(*this);
     if (record.Level == QLatin1String("one")) {
         RepaintCanvasNow();

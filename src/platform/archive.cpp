@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include "platform/loadcontext.h"
 #include "platform/textcodec.h"
 
 namespace korva {
@@ -234,6 +235,13 @@ void Archive::WriteString(const QByteArray& gbk)
 
 void Archive::FillBuffer()
 {
+    if (context_ && context_->ReadOn) {
+        readUntold_ += end_;
+        if (readUntold_ >= LoadContext::ReadTold) {
+            readUntold_ = 0;
+            context_->ReadOn();
+        }
+    }
     const qint64 got = device_->read(buffer_.data(), BufferSize);
     if (got < 0)
         Throw(ArchiveException::Cause::ReadFailed);

@@ -142,6 +142,7 @@ private:
     Mode mode_;
     QString fileName_;
     LoadContext* context_ = nullptr;
+    qint64 readUntold_ = 0; // bytes read since the context was last told
     QByteArray buffer_;
     int pos_ = 0;   // next byte in buffer_ (load) / bytes used (store)
     int end_ = 0;   // valid bytes in buffer_ (load)

@@ -24,6 +24,10 @@ struct LoadContext {
     LoadContext& operator=(const LoadContext&) = delete;
 
     OpenProgressScope* Progress = nullptr;
+    // Told now and then as the archive reads on (every ReadTold bytes), within a record
+    // too: a record that is most of a file (a large table) shows the open going on.
+    std::function<void()> ReadOn;
+    static constexpr qint64 ReadTold = qint64(256) << 10;
     // Stored pages may not be larger than this area (none: any size up to the limit).
     const CControlWindow* PageOwner = nullptr;
 

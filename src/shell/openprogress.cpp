@@ -50,8 +50,10 @@ OpenProgressScope* OpenOf(const Archive& ar)
 OpenProgressScope::OpenProgressScope(OpenProgress* progress, const Archive& ar)
     : progress_(progress), ar_(ar), size_(ar.BytesLeft())
 {
-    if (LoadContext* context = ar.Context())
+    if (LoadContext* context = ar.Context()) {
         outer_ = std::exchange(context->Progress, this);
+        outerReadOn_ = std::exchange(context->ReadOn, [this] { Pulse(); });
+    }
     shownOuter_ = std::exchange(waits.shownOpen, this);
     if (progress_)
         progress_->Begin(ar.FileName());
@@ -59,8 +61,10 @@ OpenProgressScope::OpenProgressScope(OpenProgress* progress, const Archive& ar)
 
 OpenProgressScope::~OpenProgressScope()
 {
-    if (LoadContext* context = ar_.Context())
+    if (LoadContext* context = ar_.Context()) {
         context->Progress = outer_;
+        context->ReadOn = std::move(outerReadOn_);
+    }
     waits.shownOpen = shownOuter_;
     if (progress_)
         progress_->End();

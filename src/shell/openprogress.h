@@ -62,6 +62,7 @@ private:
     const Archive& ar_;
     qint64 size_;
     OpenProgressScope* outer_ = nullptr;
+    std::function<void()> outerReadOn_;
     OpenProgressScope* shownOuter_ = nullptr;
 };
 

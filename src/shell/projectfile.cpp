@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
 #include "platform/freedmemory.h"
+#include "platform/stallwatch.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/openprogress.h"
@@ -244,6 +245,7 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
         bool was = std::exchange(opening, true);
         ~OpeningScope() { opening = was; }
     } opening{opening_};
+    const StallLabel doing([&] { return QStringLiteral("open %1").arg(ar.FileName()); });
     HeldMessages messages(dialogs_);
     openLostProject_ = false;
     // The open project, set aside while the file is read and rebuilt, and given back
@@ -278,6 +280,7 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             [&] {
                 if (OpenStageWatch)
                     OpenStageWatch(OpenStage::Opened);
+                const StallLabel doing("opened");
                 opened();
                 return OpenOutcome::Opened;
             },
@@ -320,8 +323,11 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
     }
     // The project let go (the old one, or the one that failed) is given back to the
     // system before anything else is asked of it.
-    heldProject.reset();
-    ReturnFreedMemory();
+    {
+        const StallLabel releasing("release");
+        heldProject.reset();
+        ReturnFreedMemory();
+    }
     messages.Release();
     return outcome == OpenOutcome::Opened;
 }
@@ -378,7 +384,15 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
                                                  bool& setAside, const std::function<void()>& languageShown,
                                                  bool drawnAfter)
 {
-    const auto stage = [](OpenStage step) {
+    // What the stall report names: the stage the open is at.
+    std::optional<StallLabel> doing;
+    const auto stage = [&doing](OpenStage step) {
+        static constexpr const char* kStageLabels[] = {"version", "set aside", "records", "language",
+                                                       "take",    "rebuild",   "tree",    "notes"};
+        doing.reset();
+        const auto index = std::size_t(step);
+        if (index < std::size(kStageLabels))
+            doing.emplace(kStageLabels[index]);
         if (OpenStageWatch)
             OpenStageWatch(step);
     };

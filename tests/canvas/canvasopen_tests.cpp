@@ -1,6 +1,7 @@
 // Opening a project whose areas take long to draw: the long part is made while the
 // windows keep answering, a cancel then keeps the project open before, and the canvas
 // after the open shows what drawing the same areas afresh shows.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include "content/clock/zqcrol.h"
 #include "content/picture/photocrol.h"
 #include "content/picture/photopiccrol.h"
+#include "content/table/phototablecrol.h"
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
@@ -236,6 +238,45 @@ TEST_F(OpenWhileAnswering, CancelWhileTheAreasAreMadeKeepsTheProjectOpenBefore)
     EXPECT_TRUE(rig.dialogs.shown.empty());
     rig.view->RepaintCanvasNow();
     EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+// A record that is most of the file (a table item of 40,000 cells): the open shows
+// how far it has come while it reads the record, not only after it, so its window
+// shows and the windows answer during a long record too.
+TEST_F(OpenWhileAnswering, ALongRecordShowsTheOpenGoingOnWhileItIsRead)
+{
+    ViewRig table{1024, 512};
+    auto& photo = AddAt<CPhotoCrol>(*table.view, KindPhoto, {0, 0, 200, 100});
+    auto item = std::make_unique<CPhototableCrol>();
+    item->ItemName = QStringLiteral("T");
+    constexpr int n = 200;
+    CTableDoc& t = item->Table;
+    t.RowHeights.assign(n + 1, 4);
+    t.ColumnWidths.assign(n + 1, 4);
+    t.RowCount = t.ColumnCount = n + 1;
+    t.TableWidth = t.TableHeight = 4 * n;
+    for (int r = 1; r <= n; ++r)
+        for (int c = 0; c <= n; ++c) {
+            CTableCell cell;
+            cell.Text = QStringLiteral("cell %1").arg(r * 1000 + c);
+            cell.Face = QStringLiteral("Unifont");
+            t.Cells.push_back(cell);
+        }
+    photo.PlayOrder.append(item->ItemName);
+    photo.TableItems.push_back(std::move(item));
+    const QString file = rig.dir.filePath(QStringLiteral("table.ZQ"));
+    ASSERT_TRUE(table.view->SaveProjectTo(file));
+
+    std::vector<int> reported;
+    progress.onReport = [&](int percent) { reported.push_back(percent); };
+    ASSERT_TRUE(rig.view->OpenProjectFrom(file));
+    progress.onReport = {};
+    // The record is read from near the start of the file to near its end.
+    const auto within = std::count_if(reported.begin(), reported.end(), [](int p) { return p >= 20 && p <= 70; });
+    EXPECT_GE(within, 1) << "reported: " << ::testing::PrintToString(reported);
+    ASSERT_EQ(rig.view->AreaSlot(KindPhoto).Size(), 1);
+    EXPECT_EQ(static_cast<CPhotoCrol&>(*rig.view->AreaSlot(KindPhoto).At(0)).TableItems.at(0)->Table.Cells.size(),
+              std::size_t(n * (n + 1)));
 }
 
 // Each program the opened project shows in its tree is drawn as the tree selects it:

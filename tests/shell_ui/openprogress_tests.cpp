@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QProgressBar>
 #include <QMenuBar>
@@ -171,6 +172,30 @@ TEST_F(OpenProgressUse, ALongOpenShowsItsProgressAndTheFrameKeepsAnswering)
     EXPECT_EQ(static_cast<CPhotoCrol*>(view->AreaSlot(KindPhoto).At(0))->CaptionItems.size(), 150u);
     EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("many.ZQ - KORVA"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The window's thread held by the open for 0.15 s: the open's window shows at its
+// next report, so the frame does not go longer than that without answering.
+TEST_F(OpenProgressUse, TheWindowShowsOnceTheOpenHasHeldTheThread150Ms)
+{
+    const QString path = Project(QStringLiteral("two.ZQ"), {2});
+    QElapsedTimer since;
+    bool shownAtSecond = false;
+    CPhotoCrol::SetLoadWait([&](const Archive& ar, int) {
+        ++pauses;
+        if (pauses == 1) {
+            // The loader at work on the window's thread.
+            while (since.elapsed() < 150) {
+            }
+        } else if (pauses == 2) {
+            shownAtSecond = ShownWindow() != nullptr;
+        }
+        OpenWait(ar, 1);
+    });
+    since.start();
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    EXPECT_EQ(pauses, 2);
+    EXPECT_TRUE(shownAtSecond);
 }
 
 // Cancel at any stage of the open, in the real window and its wait.

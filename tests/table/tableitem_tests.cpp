@@ -1,3 +1,8 @@
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -6,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "../picture/picturetestkit.h"
+#include "content/areakind.h"
 #include "content/picture/itemfiles.h"
+#include "content/picture/photocrol.h"
 #include "content/table/phototablecrol.h"
 #include "content/table/tablefile.h"
 
@@ -677,6 +684,76 @@ QByteArray SmallTableFile()
         file += "|row|18|row|" + cell("n", 20, 18) + cell("ab", 30, 18) + cell("cd", 30, 18) + "\r\n";
     file += "|mc|1|mc|\r\n2*1*3*2|md|";
     return file;
+}
+
+// A pane change works on a copy of the area: the copy of a table item holds the
+// same cells as the item until it writes one, and its write leaves the item whole.
+TEST(TableItemCopy, ACopySharesTheCellsUntilItWritesOne)
+{
+    struct Case {
+        const char* name;
+        std::function<CTableDoc&(CPhotoCrol& area, std::unique_ptr<CControlWindow>& copy)> copyTable;
+    };
+    const Case cases[] = {
+        {"the item's copy",
+         [](CPhotoCrol& area, std::unique_ptr<CControlWindow>& copy) -> CTableDoc& {
+             auto item = std::make_unique<CPhototableCrol>(*area.TableItems[0]);
+             CTableDoc& table = item->Table;
+             auto holder = std::make_unique<CPhotoCrol>();
+             holder->TableItems.push_back(std::move(item));
+             copy = std::move(holder);
+             return table;
+         }},
+        {"the area's copy for a pane change",
+         [](CPhotoCrol& area, std::unique_ptr<CControlWindow>& copy) -> CTableDoc& {
+             copy = AreaKindOf(KindPhoto)->clone(area);
+             return static_cast<CPhotoCrol&>(*copy).TableItems.at(0)->Table;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPhotoCrol area;
+        area.TableItems.push_back(std::make_unique<CPhototableCrol>());
+        area.TableItems[0]->Table = MakeTable({10, 20, 20, 20}, {10, 30, 30});
+        const CTableDoc& original = area.TableItems[0]->Table;
+        const CTableCell* const cells = &original.Cells[0];
+
+        std::unique_ptr<CControlWindow> copy;
+        CTableDoc& copied = c.copyTable(area, copy);
+        EXPECT_EQ(&std::as_const(copied.Cells)[0], cells);
+
+        At(copied, 2, 1).Text = QStringLiteral("written");
+        EXPECT_EQ(&original.Cells[0], cells);
+        EXPECT_EQ(original, MakeTable({10, 20, 20, 20}, {10, 30, 30}));
+        EXPECT_EQ(std::as_const(copied.Cells)[std::size_t(1 * copied.ColumnCount + 1)].Text, QStringLiteral("written"));
+    }
+}
+
+// The record a pane change writes of the area and of its candidate to compare them:
+// cells shared are the same cells, whatever their number, and a cell written is seen.
+TEST(TableItemCopy, TheRecordComparedNamesTheSharedCellsWithoutWritingThem)
+{
+    const auto compared = [](CPhototableCrol& item) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Archive ar(&buffer, Archive::Mode::Store);
+        ar.SetSharedByIdentity(true);
+        item.SerializeTableModel(ar);
+        ar.Close();
+        return bytes;
+    };
+    CPhototableCrol small;
+    small.Table = MakeTable({10, 20}, {10, 30});
+    CPhototableCrol large;
+    large.Table = MakeTable(std::vector<std::int32_t>(41, 20), std::vector<std::int32_t>(2, 30));
+    // The rows' heights are written; the 40 rows' cells are not.
+    EXPECT_EQ(compared(large).size(), compared(small).size() + 39 * 4);
+
+    CPhototableCrol copy(large);
+    EXPECT_EQ(compared(copy), compared(large));
+    At(copy.Table, 2, 1).Text = QStringLiteral("written");
+    EXPECT_NE(compared(copy), compared(large));
 }
 
 TEST(TableItemRecord, RoundTripKeepsPagesAndTheFile)

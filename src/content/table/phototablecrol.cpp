@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
@@ -320,9 +321,13 @@ void CPhototableCrol::SerializeTableModel(Archive& ar)
         for (std::int32_t w : t.ColumnWidths)
             ar << w;
         TableWriteCount(ar, t.Cells.size());
-        for (const CTableCell& c : t.Cells)
-            ar << c.RowHeight << c.ColumnWidth << c.Text << c.Face << c.Size << c.TextColor << c.BackColor << c.Italic
-               << c.Weight << c.Underline << c.Format;
+        // Compared, not kept: cells shared are the same cells.
+        if (ar.SharedByIdentity())
+            ar.WriteIdentity(t.Cells.Identity(), qint64(t.Cells.size()));
+        else
+            for (const CTableCell& c : std::as_const(t.Cells))
+                ar << c.RowHeight << c.ColumnWidth << c.Text << c.Face << c.Size << c.TextColor << c.BackColor
+                   << c.Italic << c.Weight << c.Underline << c.Format;
         TableWriteCount(ar, t.MergedRanges.size());
         for (const TABLE_RANG& m : t.MergedRanges)
             ar << m.minRow << m.minCol << m.maxRow << m.maxCol;

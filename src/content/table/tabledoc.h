@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/sharedvector.h"
+
 namespace korva {
 
 // One cell of a table item's model: what its record in the table file says.
@@ -66,7 +68,9 @@ public:
     std::int32_t TableHeight = 0; // heights of rows 1 on
     std::int32_t ColumnCount = 0;
     std::int32_t RowCount = 0;
-    std::vector<CTableCell> Cells;
+    // Shared by copies until one writes a cell: a pane change copies the area with
+    // every table, which can hold hundreds of thousands of cells.
+    SharedVector<CTableCell> Cells;
     std::vector<TABLE_RANG> MergedRanges; // in file order
 
     bool operator==(const CTableDoc&) const = default;

@@ -14,10 +14,11 @@ namespace korva {
 
 // The progress of a long open: a modal window over the frame with a bar and Cancel,
 // shown once the open has taken longer than a moment. While it waits it runs the event
-// loop, so the frame stays painted and timers go on.
+// loop, so the frame stays painted and timers go on. Until it shows, the frame takes no
+// input: it shows after 0.15 s, the longest the frame may go without answering.
 class OpenProgressWindow : public OpenProgress {
 public:
-    explicit OpenProgressWindow(QWidget* owner, int showAfterMs = 500);
+    explicit OpenProgressWindow(QWidget* owner, int showAfterMs = 150);
     ~OpenProgressWindow() override;
 
     void Begin(const QString& fileName) override;

@@ -1,0 +1,296 @@
+#include "platform/stallwatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+namespace korva {
+
+namespace {
+
+using StallClock = std::chrono::steady_clock;
+
+std::atomic<bool> stallWatchRuns{false};
+
+// The labels of the watched thread, and the chains in place since the watch's last
+// call with the time each was the innermost.
+struct StallLabelBoard {
+    std::mutex lock;
+    QThread* thread = nullptr;
+    // Which watch the chain belongs to: a label left from an earlier one takes nothing off.
+    int generation = 0;
+    std::vector<QString> chain;
+    std::vector<std::pair<QString, double>> seen;
+    StallClock::time_point since;
+};
+
+StallLabelBoard& StallBoard()
+{
+    static StallLabelBoard board;
+    return board;
+}
+
+// A label set in a loop would otherwise grow the list without end.
+constexpr std::size_t kStallChainsKept = 16;
+
+// Gives the chain in place the time since the board last changed.
+void TallyStallChain(StallLabelBoard& board, StallClock::time_point now)
+{
+    // A change after `now` (the watch tallies up to an answer it saw late) counts nothing.
+    const double ms = std::max(0.0, std::chrono::duration<double, std::milli>(now - board.since).count());
+    board.since = std::max(board.since, now);
+    QStringList parts;
+    for (const QString& label : board.chain)
+        parts << label;
+    const QString joined = parts.join(QStringLiteral(" > "));
+    for (auto& [chain, time] : board.seen)
+        if (chain == joined) {
+            time += ms;
+            return;
+        }
+    if (board.seen.size() < kStallChainsKept)
+        board.seen.emplace_back(joined, ms);
+    else
+        board.seen.back() = {QStringLiteral("…"), board.seen.back().second + ms};
+}
+
+// The chains of a stall, the longest first, each with its time; those under a
+// millisecond only when nothing else is there.
+QString DescribeStallChains(std::vector<std::pair<QString, double>> seen)
+{
+    std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    QStringList out;
+    for (const auto& [chain, ms] : seen)
+        if (ms >= 1 || out.isEmpty())
+            out << QStringLiteral("%1 %2 ms").arg(chain.isEmpty() ? QStringLiteral("(no label)") : chain,
+                                                  QString::number(ms, 'f', 0));
+    return out.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+struct StallWatch::State {
+    std::chrono::milliseconds threshold{150};
+    std::chrono::milliseconds interval{25};
+    std::FILE* out = nullptr;
+    bool ownsOut = false;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stop = false;
+    quint64 answered = 0;
+    StallClock::time_point answeredAt;
+    std::vector<Stall> stalls;
+    double longest = 0;
+
+    std::atomic<bool> waiting{false};
+    std::atomic<StallClock::rep> sentAt{0};
+
+    QObject* answerer = nullptr;
+    std::thread watcher;
+
+    void Watch(const std::shared_ptr<State>& self);
+    void Record(double ms, const QString& doing);
+};
+
+void StallWatch::State::Watch(const std::shared_ptr<State>& self)
+{
+    StallLabelBoard& board = StallBoard();
+    quint64 sent = 0;
+    for (;;) {
+        const quint64 call = ++sent;
+        const StallClock::time_point t0 = StallClock::now();
+        {
+            const std::lock_guard guard(board.lock);
+            board.seen.clear();
+            board.since = t0;
+        }
+        sentAt.store(t0.time_since_epoch().count());
+        waiting.store(true);
+        QMetaObject::invokeMethod(
+            answerer,
+            [self, call] {
+                const std::lock_guard guard(self->lock);
+                self->answered = call;
+                self->answeredAt = StallClock::now();
+                self->changed.notify_all();
+            },
+            Qt::QueuedConnection);
+        StallClock::time_point t1;
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return stop || answered == call; });
+            if (stop)
+                return;
+            t1 = answeredAt;
+        }
+        waiting.store(false);
+        // Up to the answer: what the thread did then is in the chains.
+        std::vector<std::pair<QString, double>> seen;
+        {
+            const std::lock_guard guard(board.lock);
+            TallyStallChain(board, t1);
+            seen = std::move(board.seen);
+            board.seen.clear();
+        }
+        const QString doing = t1 - t0 > threshold ? DescribeStallChains(std::move(seen)) : QString();
+        Record(std::chrono::duration<double, std::milli>(t1 - t0).count(), doing);
+        std::unique_lock guard(lock);
+        if (changed.wait_for(guard, interval, [&] { return stop; }))
+            return;
+    }
+}
+
+void StallWatch::State::Record(double ms, const QString& doing)
+{
+    const std::lock_guard guard(lock);
+    longest = std::max(longest, ms);
+    if (ms <= double(threshold.count()))
+        return;
+    stalls.push_back({ms, doing});
+    if (out) {
+        const QByteArray line = QStringLiteral("stall %1 ms: %2\n")
+                                    .arg(QString::number(ms, 'f', 0), doing.isEmpty() ? QStringLiteral("-") : doing)
+                                    .toUtf8();
+        std::fputs(line.constData(), out);
+        std::fflush(out);
+    }
+}
+
+StallWatch::StallWatch(std::chrono::milliseconds threshold, const QString& report) : state_(std::make_shared<State>())
+{
+    state_->threshold = std::max(threshold, std::chrono::milliseconds(1));
+    // A stall is measured from the call, made at most this long after the last answer.
+    state_->interval = std::clamp(threshold / 6, std::chrono::milliseconds(1), std::chrono::milliseconds(25));
+    if (report == QStringLiteral("-")) {
+        state_->out = stderr;
+    } else if (!report.isEmpty()) {
+        state_->out = std::fopen(QFile::encodeName(report).constData(), "a");
+        state_->ownsOut = state_->out != nullptr;
+        if (!state_->out)
+            std::fprintf(stderr, "KORVA: the stall report %s cannot be written\n", QFile::encodeName(report).constData());
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    state_->answerer = new QObject;
+    if (app && state_->answerer->thread() != app->thread())
+        state_->answerer->moveToThread(app->thread());
+    {
+        StallLabelBoard& board = StallBoard();
+        const std::lock_guard guard(board.lock);
+        board.thread = app ? app->thread() : QThread::currentThread();
+        ++board.generation;
+        board.chain.clear();
+        board.seen.clear();
+    }
+    stallWatchRuns.store(true);
+    state_->watcher = std::thread([self = state_] { self->Watch(self); });
+}
+
+StallWatch::~StallWatch()
+{
+    {
+        const std::lock_guard guard(state_->lock);
+        state_->stop = true;
+        state_->changed.notify_all();
+    }
+    state_->watcher.join();
+    stallWatchRuns.store(false);
+    // A call still posted goes with the object it was posted to.
+    if (state_->answerer->thread() == QThread::currentThread())
+        delete state_->answerer;
+    else
+        state_->answerer->deleteLater();
+    if (state_->ownsOut)
+        std::fclose(state_->out);
+}
+
+std::unique_ptr<StallWatch> StallWatch::FromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("KORVA_STALLS"))
+        return nullptr;
+    QString report = qEnvironmentVariable("KORVA_STALLS");
+    if (report.isEmpty())
+        report = QStringLiteral("-");
+    bool given = false;
+    const int ms = qEnvironmentVariableIntValue("KORVA_STALLS_MS", &given);
+    return std::make_unique<StallWatch>(std::chrono::milliseconds(given && ms > 0 ? ms : 150), report);
+}
+
+std::vector<Stall> StallWatch::Stalls() const
+{
+    const std::lock_guard guard(state_->lock);
+    return state_->stalls;
+}
+
+double StallWatch::LongestGapMs() const
+{
+    const std::lock_guard guard(state_->lock);
+    return state_->longest;
+}
+
+void StallWatch::Reset()
+{
+    const std::lock_guard guard(state_->lock);
+    state_->stalls.clear();
+    state_->longest = 0;
+}
+
+bool StallWatch::Stalling() const
+{
+    if (!state_->waiting.load())
+        return false;
+    const StallClock::time_point sent{StallClock::duration(state_->sentAt.load())};
+    return StallClock::now() - sent > state_->threshold;
+}
+
+StallLabel::StallLabel(const char* what)
+{
+    if (Watching())
+        Enter(QString::fromUtf8(what));
+}
+
+StallLabel::StallLabel(const QString& what)
+{
+    if (Watching())
+        Enter(what);
+}
+
+StallLabel::~StallLabel()
+{
+    if (entered_ == 0)
+        return;
+    StallLabelBoard& board = StallBoard();
+    const std::lock_guard guard(board.lock);
+    if (board.generation == entered_ && !board.chain.empty()) {
+        TallyStallChain(board, StallClock::now());
+        board.chain.pop_back();
+    }
+}
+
+bool StallLabel::Watching()
+{
+    return stallWatchRuns.load(std::memory_order_relaxed);
+}
+
+void StallLabel::Enter(const QString& what)
+{
+    StallLabelBoard& board = StallBoard();
+    const std::lock_guard guard(board.lock);
+    if (QThread::currentThread() != board.thread)
+        return;
+    TallyStallChain(board, StallClock::now());
+    board.chain.push_back(what);
+    entered_ = board.generation;
+}
+
+} // namespace korva

@@ -1,0 +1,109 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/stallwatch.h"
+#include "support/waituntil.h"
+
+namespace {
+
+using namespace korva;
+using namespace korva::test;
+using ::testing::HasSubstr;
+
+// The window's thread waits here until the test's other thread lets it go.
+class ThreadGate {
+public:
+    void Wait()
+    {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [this] { return open_; });
+    }
+    void Open()
+    {
+        const std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// Holds the window's thread under the labels `inner` inside `outer` until the watch
+// sees it stalled, then lets it answer and waits for the stall to be reported.
+std::vector<Stall> StallUnder(StallWatch& watch, const char* outer, const QString& inner)
+{
+    ThreadGate gate;
+    bool seen = false;
+    std::thread opener([&] {
+        seen = PollUntil([&] { return watch.Stalling(); });
+        gate.Open();
+    });
+    {
+        const StallLabel outerLabel(outer);
+        const StallLabel innerLabel([&] { return inner; });
+        gate.Wait();
+    }
+    opener.join();
+    EXPECT_TRUE(seen) << "the watch never saw the thread stalled";
+    EXPECT_TRUE(PumpUntil([&] { return !watch.Stalls().empty(); }));
+    return watch.Stalls();
+}
+
+TEST(StallWatchTests, AStretchWithoutAnswerIsReportedWithWhatTheThreadDid)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString report = folder.filePath(QStringLiteral("stalls.txt"));
+    {
+        StallWatch watch(std::chrono::milliseconds(20), report);
+        const std::vector<Stall> stalls = StallUnder(watch, "open", QStringLiteral("pane change 2725 Photo,0"));
+        ASSERT_FALSE(stalls.empty());
+        QStringList doing;
+        for (const Stall& stall : stalls) {
+            EXPECT_GT(stall.ms, 20.0);
+            EXPECT_GE(watch.LongestGapMs(), stall.ms);
+            doing << stall.doing;
+        }
+        EXPECT_THAT(doing.join(QLatin1Char('\n')).toStdString(), HasSubstr("open > pane change 2725 Photo,0"));
+    }
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray lines = file.readAll();
+    EXPECT_THAT(lines.toStdString(), HasSubstr("stall "));
+    EXPECT_THAT(lines.toStdString(), HasSubstr("open > pane change 2725 Photo,0 "));
+}
+
+TEST(StallWatchTests, ResetForgetsTheStallsSoFar)
+{
+    StallWatch watch(std::chrono::milliseconds(20));
+    ASSERT_FALSE(StallUnder(watch, "draw", QStringLiteral("pages")).empty());
+    watch.Reset();
+    EXPECT_TRUE(watch.Stalls().empty());
+}
+
+TEST(StallWatchTests, ALabelIsNotMadeWhileNoWatchRuns)
+{
+    bool made = false;
+    {
+        const StallLabel label([&] {
+            made = true;
+            return QStringLiteral("compile");
+        });
+    }
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(StallLabel::Watching());
+}
+
+} // namespace
