@@ -19,6 +19,7 @@
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
 #include "platform/loadcontext.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "platform/workstop.h"
 #include "platform/pictureloader.h"
@@ -340,6 +341,24 @@ std::int64_t PageImageBytes(QSize page)
     return BitmapRowBytes24(int(w)) * h + BitmapFileHeaderSize + BitmapInfoHeaderSize + kTrailingZeros;
 }
 
+std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap)
+{
+    const qint64 bytes = BitmapFileImageBytes(bitmap);
+    if (bytes < 0)
+        return nullptr;
+    // The bytes are viewed, not copied: whoever reads them holds the pointer.
+    struct PageImageHeld {
+        OwnedBuffer Buffer;
+        QByteArray View;
+    };
+    auto held = std::make_shared<PageImageHeld>();
+    held->Buffer = OwnedBuffer(std::size_t(bytes + kTrailingZeros));
+    char* at = reinterpret_cast<char*>(held->Buffer.Data());
+    WriteBitmapFileImage(bitmap, at);
+    held->View = QByteArray::fromRawData(at, qsizetype(held->Buffer.Size()));
+    return std::shared_ptr<const QByteArray>(held, &held->View);
+}
+
 void StoreDrawnPages(PublishedPages& pages)
 {
     {
@@ -352,10 +371,10 @@ void StoreDrawnPages(PublishedPages& pages)
     RewritePages(pages, [](PINGDATA& page) {
         if (!page.PageBitmap)
             return;
-        QByteArray image = PageImage(*page.PageBitmap);
-        if (image.isEmpty())
+        auto image = OwnedPageImage(*page.PageBitmap);
+        if (!image)
             return;
-        page.StoredImage = std::make_shared<const QByteArray>(std::move(image));
+        page.StoredImage = std::move(image);
         page.PageBitmap.reset();
     });
 }
