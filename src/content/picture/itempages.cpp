@@ -245,6 +245,23 @@ void WriteStoredImage(Archive& ar, const QByteArray& image)
     }
 }
 
+// n bytes in a buffer of their own, written by `write`, viewed by the array given:
+// the bytes go with its last holder.
+template <typename Write>
+std::shared_ptr<const QByteArray> OwnedImageBytes(qint64 n, Write&& write)
+{
+    struct PageImageHeld {
+        OwnedBuffer Buffer;
+        QByteArray View;
+    };
+    auto held = std::make_shared<PageImageHeld>();
+    held->Buffer = OwnedBuffer(std::size_t(n));
+    char* at = reinterpret_cast<char*>(held->Buffer.Data());
+    write(at);
+    held->View = QByteArray::fromRawData(at, qsizetype(n));
+    return std::shared_ptr<const QByteArray>(held, &held->View);
+}
+
 } // namespace
 
 QByteArray ReadBytes(Archive& ar, qint64 n)
@@ -346,17 +363,7 @@ std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap)
     const qint64 bytes = BitmapFileImageBytes(bitmap);
     if (bytes < 0)
         return nullptr;
-    // The bytes are viewed, not copied: whoever reads them holds the pointer.
-    struct PageImageHeld {
-        OwnedBuffer Buffer;
-        QByteArray View;
-    };
-    auto held = std::make_shared<PageImageHeld>();
-    held->Buffer = OwnedBuffer(std::size_t(bytes + kTrailingZeros));
-    char* at = reinterpret_cast<char*>(held->Buffer.Data());
-    WriteBitmapFileImage(bitmap, at);
-    held->View = QByteArray::fromRawData(at, qsizetype(held->Buffer.Size()));
-    return std::shared_ptr<const QByteArray>(held, &held->View);
+    return OwnedImageBytes(bytes + kTrailingZeros, [&](char* at) { WriteBitmapFileImage(bitmap, at); });
 }
 
 void StoreDrawnPages(PublishedPages& pages)
@@ -441,6 +448,14 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
         } else {
             page.StoredImage = SpillStoredImage(ar, n);
         }
+    }
+    // A large page of a file of known size is read into a buffer of its own, which
+    // goes back to the system when the page is drawn. Not a picture's: its image is
+    // handed on as an array of its own.
+    if (!page.StoredImage && !image && n >= qint64(OwnedBuffer::MappedFromBytes) && ar.BytesLeft() >= 0) {
+        if (n > ar.BytesLeft())
+            ThrowPastEnd(ar);
+        page.StoredImage = OwnedImageBytes(n, [&](char* at) { ar.Read(at, std::size_t(n)); });
     }
     if (!page.StoredImage)
         page.StoredImage = std::make_shared<const QByteArray>(ReadBytes(ar, n));
