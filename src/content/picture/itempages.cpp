@@ -130,14 +130,17 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
     if (!folder.isEmpty()) {
         QTemporaryFile file(folder + QStringLiteral("/.page-XXXXXX"));
         if (file.open()) {
-            QByteArray chunk(qsizetype(std::min(n, kSpillImageChunk)), Qt::Uninitialized);
+            // Its own buffer: this work's thread would otherwise leave it in a pool of
+            // the C library's.
+            OwnedBuffer buffer(std::size_t(std::min(n, kSpillImageChunk)));
+            char* chunk = reinterpret_cast<char*>(buffer.Data());
             bool written = true;
             for (qint64 done = 0; done < n && written;) {
                 StopPoint();
                 const qint64 size = std::min(n - done, kSpillImageChunk);
-                if (!ReadWholeAt(from, chunk.data(), offset + done, size))
+                if (!ReadWholeAt(from, chunk, offset + done, size))
                     throw readFailed();
-                written = WriteWhole(file.handle(), chunk.constData(), size);
+                written = WriteWhole(file.handle(), chunk, size);
                 done += size;
             }
             if (written)
@@ -177,20 +180,20 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
             throw ArchiveException(ArchiveException::Cause::ReadFailed,
                                    ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, ar.FileName()));
     };
-    QByteArray chunk;
+    OwnedBuffer buffer(std::size_t(std::min(n, kSpillImageChunk)));
+    char* chunk = reinterpret_cast<char*>(buffer.Data());
     QByteArray memory;
     bool spilling = true;
     for (qint64 done = 0; done < n;) {
         const qint64 size = std::min(n - done, kSpillImageChunk);
-        chunk.resize(qsizetype(size));
-        ar.Read(chunk.data(), std::size_t(size));
-        if (spilling && !WriteWhole(fd, chunk.constData(), size)) {
+        ar.Read(chunk, std::size_t(size));
+        if (spilling && !WriteWhole(fd, chunk, size)) {
             spilling = false;
             memory.resize(qsizetype(n));
             readBack(memory, done);
         }
         if (!spilling)
-            std::copy_n(chunk.constData(), size, memory.data() + done);
+            std::copy_n(chunk, size, memory.data() + done);
         done += size;
     }
     if (spilling) {
