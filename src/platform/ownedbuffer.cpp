@@ -9,6 +9,30 @@
 
 namespace korva {
 
+void* AllocateOwned(std::size_t bytes)
+{
+    if (bytes >= OwnedBuffer::MappedFromBytes) {
+        void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        return at;
+    }
+    void* at = std::malloc(bytes == 0 ? 1 : bytes);
+    if (!at)
+        throw std::bad_alloc();
+    return at;
+}
+
+void FreeOwned(void* at, std::size_t bytes) noexcept
+{
+    if (!at)
+        return;
+    if (bytes >= OwnedBuffer::MappedFromBytes)
+        ::munmap(at, bytes);
+    else
+        std::free(at);
+}
+
 OwnedBuffer::OwnedBuffer(std::size_t bytes)
 {
     if (bytes == 0)

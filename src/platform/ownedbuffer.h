@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
 
 namespace korva {
 
@@ -36,5 +39,36 @@ private:
     std::byte* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Memory by the same rule, uninitialised (std::bad_alloc when it cannot be had), and
+// its return, with the size it was asked with.
+void* AllocateOwned(std::size_t bytes);
+void FreeOwned(void* at, std::size_t bytes) noexcept;
+
+// The same rule for a container's elements: a large vector of them is a mapping of
+// its own, given back when it goes.
+template <typename T>
+struct OwnedAllocator {
+    using value_type = T;
+    OwnedAllocator() = default;
+    template <typename U>
+    OwnedAllocator(const OwnedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateOwned(n * sizeof(T)));
+    }
+    void deallocate(T* at, std::size_t n) noexcept { FreeOwned(at, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const OwnedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using OwnedBytes = std::vector<std::uint8_t, OwnedAllocator<std::uint8_t>>;
 
 } // namespace korva

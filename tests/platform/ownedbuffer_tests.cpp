@@ -109,6 +109,33 @@ TEST(OwnedBuffer, ACopyHasItsOwnBytesAMoveTakesThem)
     }
 }
 
+TEST(OwnedBytes, ALargeVectorIsAMappingOfItsOwnGoneWithIt)
+{
+    const std::uint8_t* at = nullptr;
+    {
+        OwnedBytes indexes(kLarge, std::uint8_t(5));
+        at = indexes.data();
+        EXPECT_EQ(MappingAt(at, kLarge), Range::Mapped);
+        OwnedBytes copy = indexes;
+        EXPECT_NE(copy.data(), at);
+        EXPECT_EQ(copy.back(), 5);
+        const std::uint8_t* grown = nullptr;
+        {
+            OwnedBytes moved = std::move(copy);
+            grown = moved.data();
+            moved.resize(2 * kLarge);
+            EXPECT_EQ(MappingAt(grown, kLarge), Range::Unmapped);
+            grown = moved.data();
+            EXPECT_EQ(moved[kLarge - 1], 5);
+        }
+        EXPECT_EQ(MappingAt(grown, 2 * kLarge), Range::Unmapped);
+        OwnedBytes small(16, 1);
+        small.resize(32, 2);
+        EXPECT_EQ(small[31], 2);
+    }
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+}
+
 // A 512 x 256 page: 512 KiB of pixels.
 constexpr int kPageWidth = 512;
 constexpr int kPageHeight = 256;
