@@ -87,6 +87,23 @@ std::shared_ptr<const QByteArray> MapSpilledImage(int fd, qint64 n)
                                              });
 }
 
+// n bytes in a buffer of their own, written by `write`, viewed by the array given:
+// the bytes go with its last holder.
+template <typename Write>
+std::shared_ptr<const QByteArray> OwnedImageBytes(qint64 n, Write&& write)
+{
+    struct PageImageHeld {
+        OwnedBuffer Buffer;
+        QByteArray View;
+    };
+    auto held = std::make_shared<PageImageHeld>();
+    held->Buffer = OwnedBuffer(std::size_t(n));
+    char* at = reinterpret_cast<char*>(held->Buffer.Data());
+    write(at);
+    held->View = QByteArray::fromRawData(at, qsizetype(n));
+    return std::shared_ptr<const QByteArray>(held, &held->View);
+}
+
 bool ReadWholeAt(int fd, char* to, qint64 at, qint64 size)
 {
     while (size > 0) {
@@ -246,23 +263,6 @@ void WriteStoredImage(Archive& ar, const QByteArray& image)
             ::madvise(const_cast<char*>(image.constData() + done), std::size_t(whole), MADV_DONTNEED);
         done += size;
     }
-}
-
-// n bytes in a buffer of their own, written by `write`, viewed by the array given:
-// the bytes go with its last holder.
-template <typename Write>
-std::shared_ptr<const QByteArray> OwnedImageBytes(qint64 n, Write&& write)
-{
-    struct PageImageHeld {
-        OwnedBuffer Buffer;
-        QByteArray View;
-    };
-    auto held = std::make_shared<PageImageHeld>();
-    held->Buffer = OwnedBuffer(std::size_t(n));
-    char* at = reinterpret_cast<char*>(held->Buffer.Data());
-    write(at);
-    held->View = QByteArray::fromRawData(at, qsizetype(n));
-    return std::shared_ptr<const QByteArray>(held, &held->View);
 }
 
 } // namespace
