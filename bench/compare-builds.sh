@@ -8,15 +8,15 @@
 # B C A, ...), so a machine whose speed drifts weighs on every build alike. A figure
 # is the median of its repeats, with the least and the most beside it: a ratio inside
 # the spread of the repeats is noise. The time is the benchmark's real time where it
-# asks for it (…/real_time), its CPU time otherwise, in milliseconds; counters that
-# end in MiB (peaks, counts) are printed as rows of their own.
+# asks for it (…/real_time, …/manual_time), its CPU time otherwise, in milliseconds;
+# counters that end in MiB (peaks, counts) are printed as rows of their own.
 #
 # Settings (environment):
 #   KORVA_COMPARE_PROGRAMS  programs to run, by name (e.g. "compiler_bench poster_bench");
 #                           every *_bench every build has, by default
 #   KORVA_COMPARE_REPEATS   runs of each program per build (3)
 #   KORVA_COMPARE_FILTER    --benchmark_filter for every program (all)
-#   KORVA_COMPARE_ARGS      more arguments for every program (e.g. --benchmark_min_time=0.2s)
+#   KORVA_COMPARE_ARGS      more arguments for every program (e.g. --benchmark_min_time=0.2)
 #   KORVA_COMPARE_TIMEOUT   seconds one run may take before it is stopped (1200)
 #   KORVA_COMPARE_OUT       folder for each run's JSON and log (a new temporary one)
 set -euo pipefail
@@ -102,7 +102,7 @@ for program in programs:
                 if run.get('run_type', 'iteration') != 'iteration' or run.get('error_occurred'):
                     continue
                 name = run['name']
-                real = name.endswith('/real_time')
+                real = name.endswith('/real_time') or name.endswith('/manual_time')
                 figures = [('real ms' if real else 'cpu ms',
                             run['real_time' if real else 'cpu_time'] * to_ms.get(run.get('time_unit', 'ns'), 1e-6))]
                 figures += [(key, value) for key, value in run.items()
