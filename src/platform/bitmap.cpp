@@ -17,8 +17,8 @@ void FreeBitmapPixels(void* buffer)
     delete static_cast<OwnedBuffer*>(buffer);
 }
 
-// A width x height RGB32 image whose pixels are a buffer of its own when large (zeros
-// at first); null when its memory cannot be had.
+// A width x height RGB32 image whose pixels are a buffer of its own when large (not
+// yet written); null when its memory cannot be had.
 QImage NewPixels(int width, int height)
 {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
@@ -28,7 +28,7 @@ QImage NewPixels(int width, int height)
         return {};
     OwnedBuffer* buffer = nullptr;
     try {
-        buffer = new OwnedBuffer(bytes);
+        buffer = new OwnedBuffer(bytes, false);
     } catch (const std::bad_alloc&) {
         delete buffer;
         return {};

@@ -1,5 +1,7 @@
 #include "platform/freedmemory.h"
 
+#include "platform/ownedbuffer.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -8,6 +10,7 @@ namespace korva {
 
 void ReturnFreedMemory()
 {
+    ReturnKeptMappings();
 #if defined(__GLIBC__)
     ::malloc_trim(0);
 #endif

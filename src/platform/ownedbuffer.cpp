@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -9,49 +10,145 @@
 
 namespace korva {
 
-void* AllocateOwned(std::size_t bytes)
+namespace {
+
+// Mappings given back lately, kept for the next block of their size: a block made
+// again at every frame or drawing (a composed poster frame, a page copied to be
+// written) then costs no fresh pages. A block of another size takes their place: as
+// much is let go as it asks for before it is mapped, so what is kept never adds to
+// what the program held at its height. ReturnFreedMemory lets them all go.
+constexpr std::size_t kOwnedKeptLimit = std::size_t(32) << 20;
+
+struct OwnedKeptBlock {
+    void* At;
+    std::size_t Bytes;
+};
+
+struct OwnedKeptBlocks {
+    std::mutex Lock;
+    std::vector<OwnedKeptBlock> Blocks; // oldest first
+    std::size_t Bytes = 0;
+};
+
+OwnedKeptBlocks& OwnedKept()
+{
+    // Never destroyed: blocks are given back while other statics go at exit.
+    static auto* kept = new OwnedKeptBlocks;
+    return *kept;
+}
+
+void UnmapOwnedKept(const std::vector<OwnedKeptBlock>& blocks)
+{
+    for (const OwnedKeptBlock& block : blocks)
+        ::munmap(block.At, block.Bytes);
+}
+
+// A block of that size from those kept, or none; when none, as many bytes of the
+// oldest kept go.
+void* TakeOwnedKept(std::size_t bytes)
+{
+    std::vector<OwnedKeptBlock> gone;
+    {
+        OwnedKeptBlocks& kept = OwnedKept();
+        const std::lock_guard lock(kept.Lock);
+        for (auto it = kept.Blocks.end(); it != kept.Blocks.begin();) {
+            --it;
+            if (it->Bytes == bytes) {
+                void* at = it->At;
+                kept.Blocks.erase(it);
+                kept.Bytes -= bytes;
+                return at;
+            }
+        }
+        std::size_t freed = 0;
+        auto end = kept.Blocks.begin();
+        while (end != kept.Blocks.end() && freed < bytes)
+            freed += (end++)->Bytes;
+        gone.assign(kept.Blocks.begin(), end);
+        kept.Blocks.erase(kept.Blocks.begin(), end);
+        kept.Bytes -= freed;
+    }
+    UnmapOwnedKept(gone);
+    return nullptr;
+}
+
+bool KeepOwned(void* at, std::size_t bytes)
+{
+    if (bytes > kOwnedKeptLimit)
+        return false;
+    OwnedKeptBlocks& kept = OwnedKept();
+    const std::lock_guard lock(kept.Lock);
+    if (kept.Bytes + bytes > kOwnedKeptLimit)
+        return false;
+    kept.Blocks.push_back({at, bytes});
+    kept.Bytes += bytes;
+    return true;
+}
+
+void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
 {
     if (bytes >= OwnedBuffer::MappedFromBytes) {
+        if (void* at = TakeOwnedKept(bytes)) {
+            if (zeroed)
+                std::memset(at, 0, bytes);
+            return at;
+        }
         void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (at == MAP_FAILED)
             throw std::bad_alloc();
         return at;
     }
-    void* at = std::malloc(bytes == 0 ? 1 : bytes);
+    void* at = zeroed ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
     if (!at)
         throw std::bad_alloc();
     return at;
+}
+
+} // namespace
+
+void* AllocateOwned(std::size_t bytes)
+{
+    return AllocateOwnedBlock(bytes, false);
 }
 
 void FreeOwned(void* at, std::size_t bytes) noexcept
 {
     if (!at)
         return;
-    if (bytes >= OwnedBuffer::MappedFromBytes)
-        ::munmap(at, bytes);
-    else
+    if (bytes < OwnedBuffer::MappedFromBytes)
         std::free(at);
+    else if (!KeepOwned(at, bytes))
+        ::munmap(at, bytes);
 }
 
-OwnedBuffer::OwnedBuffer(std::size_t bytes)
+void ReturnKeptMappings() noexcept
+{
+    std::vector<OwnedKeptBlock> gone;
+    {
+        OwnedKeptBlocks& kept = OwnedKept();
+        const std::lock_guard lock(kept.Lock);
+        gone.swap(kept.Blocks);
+        kept.Bytes = 0;
+    }
+    UnmapOwnedKept(gone);
+}
+
+std::size_t KeptMappingBytes()
+{
+    OwnedKeptBlocks& kept = OwnedKept();
+    const std::lock_guard lock(kept.Lock);
+    return kept.Bytes;
+}
+
+OwnedBuffer::OwnedBuffer(std::size_t bytes, bool zeroed)
 {
     if (bytes == 0)
         return;
-    void* at = nullptr;
-    if (bytes >= MappedFromBytes) {
-        at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at == MAP_FAILED)
-            throw std::bad_alloc();
-    } else {
-        at = std::calloc(bytes, 1);
-        if (!at)
-            throw std::bad_alloc();
-    }
-    data_ = static_cast<std::byte*>(at);
+    data_ = static_cast<std::byte*>(AllocateOwnedBlock(bytes, zeroed));
     size_ = bytes;
 }
 
-OwnedBuffer::OwnedBuffer(const OwnedBuffer& other) : OwnedBuffer(other.size_)
+OwnedBuffer::OwnedBuffer(const OwnedBuffer& other) : OwnedBuffer(other.size_, false)
 {
     if (size_ > 0)
         std::memcpy(data_, other.data_, size_);
@@ -83,10 +180,7 @@ void OwnedBuffer::Release() noexcept
 {
     if (!data_)
         return;
-    if (Mapped())
-        ::munmap(data_, size_);
-    else
-        std::free(data_);
+    FreeOwned(data_, size_);
     data_ = nullptr;
     size_ = 0;
 }

@@ -11,14 +11,17 @@ namespace korva {
 // owner lets it go. From MappedFromBytes on it is a mapping of its own, so a large
 // short-lived block (a page, its stored image, a decoded frame) neither waits in the
 // C library's pools after it is freed nor teaches the library to keep blocks of its
-// size there; smaller blocks come from the C library. The bytes start as zeros.
+// size there; smaller blocks come from the C library. A mapping let go is kept a
+// while for the next block of its size (up to 32 MiB of them, given up to blocks of
+// other sizes as they come, all by ReturnFreedMemory).
 class OwnedBuffer {
 public:
     static constexpr std::size_t MappedFromBytes = std::size_t(256) * 1024;
 
     OwnedBuffer() = default;
-    // std::bad_alloc when the memory cannot be had.
-    explicit OwnedBuffer(std::size_t bytes);
+    // std::bad_alloc when the memory cannot be had. The bytes start as zeros unless
+    // `zeroed` is false (their owner writes every one).
+    explicit OwnedBuffer(std::size_t bytes, bool zeroed = true);
     OwnedBuffer(const OwnedBuffer& other);
     OwnedBuffer& operator=(const OwnedBuffer& other);
     OwnedBuffer(OwnedBuffer&& other) noexcept;
@@ -39,6 +42,11 @@ private:
     std::byte* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Lets every kept mapping go (ReturnFreedMemory does).
+void ReturnKeptMappings() noexcept;
+// Bytes of the mappings kept.
+std::size_t KeptMappingBytes();
 
 // Memory by the same rule, uninitialised (std::bad_alloc when it cannot be had), and
 // its return, with the size it was asked with.

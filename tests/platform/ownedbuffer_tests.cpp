@@ -15,6 +15,7 @@
 
 #include "content/picture/itempages.h"
 #include "platform/bitmap.h"
+#include "platform/freedmemory.h"
 
 namespace korva {
 namespace {
@@ -35,7 +36,59 @@ Range MappingAt(const void* at, std::size_t bytes)
     return Range::Unmapped;
 }
 
+// The same once the mappings kept for reuse are let go: whether a holder has it.
+Range HeldAt(const void* at, std::size_t bytes)
+{
+    ReturnKeptMappings();
+    return MappingAt(at, bytes);
+}
+
 constexpr std::size_t kLarge = OwnedBuffer::MappedFromBytes;
+
+TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillAnotherSizeOrTheReturn)
+{
+    ReturnKeptMappings();
+    const std::byte* at = nullptr;
+    {
+        OwnedBuffer first(kLarge);
+        at = first.Data();
+        first.Data()[0] = std::byte{1};
+    }
+    EXPECT_EQ(KeptMappingBytes(), kLarge);
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Mapped);
+    {
+        // The same pages, written again as zeros.
+        const OwnedBuffer again(kLarge);
+        EXPECT_EQ(again.Data(), at);
+        EXPECT_EQ(again.Data()[0], std::byte{0});
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+    }
+    EXPECT_EQ(KeptMappingBytes(), kLarge);
+    {
+        // Another size: the kept one goes before it is mapped.
+        const OwnedBuffer other(2 * kLarge);
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+    }
+    EXPECT_EQ(KeptMappingBytes(), 2 * kLarge);
+    {
+        // Past what is kept: given back at once.
+        const OwnedBuffer huge(std::size_t(33) << 20);
+        at = huge.Data();
+    }
+    EXPECT_EQ(MappingAt(at, std::size_t(33) << 20), Range::Unmapped);
+    {
+        const OwnedBuffer small(kLarge - 1);
+        EXPECT_FALSE(small.Mapped());
+    }
+    EXPECT_EQ(KeptMappingBytes(), 0u); // the huge block's room was made first
+    {
+        const OwnedBuffer last(kLarge);
+        at = last.Data();
+    }
+    ReturnFreedMemory();
+    EXPECT_EQ(KeptMappingBytes(), 0u);
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+}
 
 TEST(OwnedBuffer, ALargeBlockIsAMappingOfItsOwnGoneWhenReleased)
 {
@@ -45,18 +98,18 @@ TEST(OwnedBuffer, ALargeBlockIsAMappingOfItsOwnGoneWhenReleased)
         ASSERT_EQ(buffer.Size(), bytes);
         EXPECT_TRUE(buffer.Mapped());
         const std::byte* at = buffer.Data();
-        EXPECT_EQ(MappingAt(at, bytes), Range::Mapped);
+        EXPECT_EQ(HeldAt(at, bytes), Range::Mapped);
         buffer.Release();
         EXPECT_TRUE(buffer.Empty());
         EXPECT_EQ(buffer.Data(), nullptr);
-        EXPECT_EQ(MappingAt(at, bytes), Range::Unmapped);
+        EXPECT_EQ(HeldAt(at, bytes), Range::Unmapped);
     }
     const std::byte* at = nullptr;
     {
         OwnedBuffer scoped(kLarge);
         at = scoped.Data();
     }
-    EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+    EXPECT_EQ(HeldAt(at, kLarge), Range::Unmapped);
 }
 
 TEST(OwnedBuffer, StartsAsZerosAtEverySize)
@@ -105,7 +158,7 @@ TEST(OwnedBuffer, ACopyHasItsOwnBytesAMoveTakesThem)
         EXPECT_EQ(target.Data(), at);
         EXPECT_EQ(target.Size(), bytes);
         EXPECT_TRUE(moved.Empty());
-        EXPECT_EQ(MappingAt(old, kLarge), Range::Unmapped);
+        EXPECT_EQ(HeldAt(old, kLarge), Range::Unmapped);
     }
 }
 
@@ -115,7 +168,7 @@ TEST(OwnedBytes, ALargeVectorIsAMappingOfItsOwnGoneWithIt)
     {
         OwnedBytes indexes(kLarge, std::uint8_t(5));
         at = indexes.data();
-        EXPECT_EQ(MappingAt(at, kLarge), Range::Mapped);
+        EXPECT_EQ(HeldAt(at, kLarge), Range::Mapped);
         OwnedBytes copy = indexes;
         EXPECT_NE(copy.data(), at);
         EXPECT_EQ(copy.back(), 5);
@@ -124,16 +177,16 @@ TEST(OwnedBytes, ALargeVectorIsAMappingOfItsOwnGoneWithIt)
             OwnedBytes moved = std::move(copy);
             grown = moved.data();
             moved.resize(2 * kLarge);
-            EXPECT_EQ(MappingAt(grown, kLarge), Range::Unmapped);
+            EXPECT_EQ(HeldAt(grown, kLarge), Range::Unmapped);
             grown = moved.data();
             EXPECT_EQ(moved[kLarge - 1], 5);
         }
-        EXPECT_EQ(MappingAt(grown, 2 * kLarge), Range::Unmapped);
+        EXPECT_EQ(HeldAt(grown, 2 * kLarge), Range::Unmapped);
         OwnedBytes small(16, 1);
         small.resize(32, 2);
         EXPECT_EQ(small[31], 2);
     }
-    EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+    EXPECT_EQ(HeldAt(at, kLarge), Range::Unmapped);
 }
 
 // A 512 x 256 page: 512 KiB of pixels.
@@ -147,7 +200,7 @@ TEST(BitmapPixels, ALargeBitmapsPixelsGoBackWithTheLastBitmapSharingThem)
     {
         Bitmap page(kPageWidth, kPageHeight, RGBColor(1, 2, 3));
         at = page.Image().constBits();
-        EXPECT_EQ(MappingAt(at, kPageBytes), Range::Mapped);
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
         EXPECT_EQ(page.GetPixel(kPageWidth - 1, kPageHeight - 1), RGBColor(1, 2, 3));
         {
             const Bitmap sharing = page;
@@ -155,10 +208,10 @@ TEST(BitmapPixels, ALargeBitmapsPixelsGoBackWithTheLastBitmapSharingThem)
         }
         Bitmap last = std::move(page);
         page = Bitmap();
-        EXPECT_EQ(MappingAt(at, kPageBytes), Range::Mapped);
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
         EXPECT_EQ(last.GetPixel(0, 0), RGBColor(1, 2, 3));
     }
-    EXPECT_EQ(MappingAt(at, kPageBytes), Range::Unmapped);
+    EXPECT_EQ(HeldAt(at, kPageBytes), Range::Unmapped);
 }
 
 TEST(BitmapPixels, AWriteToASharedLargeBitmapCopiesItIntoItsOwnMapping)
@@ -182,11 +235,11 @@ TEST(BitmapPixels, AWriteToASharedLargeBitmapCopiesItIntoItsOwnMapping)
             write.write(copy);
             at = copy.Image().constBits();
             EXPECT_NE(at, original.Image().constBits());
-            EXPECT_EQ(MappingAt(at, kPageBytes), Range::Mapped);
+            EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
             EXPECT_EQ(copy.GetPixel(3, 4), LedGreen);
             EXPECT_EQ(original.GetPixel(3, 4), LedRed);
         }
-        EXPECT_EQ(MappingAt(at, kPageBytes), Range::Unmapped);
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Unmapped);
     }
 }
 
@@ -201,11 +254,11 @@ TEST(BitmapPixels, ALargeImageTakenIsCopiedIntoItsOwnMapping)
         ASSERT_FALSE(taken.IsNull());
         EXPECT_EQ(taken.Image().format(), QImage::Format_RGB32);
         at = taken.Image().constBits();
-        EXPECT_EQ(MappingAt(at, kPageBytes), Range::Mapped);
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
         EXPECT_EQ(taken.GetPixel(0, kPageHeight - 1), RGBColor(10, 20, 30));
         EXPECT_EQ(taken.GetPixel(kPageWidth - 1, 0), RGBColor(40, 50, 60));
     }
-    EXPECT_EQ(MappingAt(at, kPageBytes), Range::Unmapped);
+    EXPECT_EQ(HeldAt(at, kPageBytes), Range::Unmapped);
 
     // A small one stays the image it was.
     QImage small(8, 8, QImage::Format_RGB32);
@@ -237,13 +290,13 @@ TEST(OwnedPageImage, HoldsTheRecordsBytesAndGoesWithItsLastHolder)
     const std::size_t bytes = std::size_t(kPageWidth) * kPageHeight * 3 + 54 + 14;
     ASSERT_EQ(std::size_t(large->size()), bytes);
     const char* at = large->constData();
-    EXPECT_EQ(MappingAt(at, bytes), Range::Mapped);
+    EXPECT_EQ(HeldAt(at, bytes), Range::Mapped);
     EXPECT_EQ(at[54 + 2], char(255)); // the first pixel's red
     auto holder = large;
     large.reset();
-    EXPECT_EQ(MappingAt(at, bytes), Range::Mapped);
+    EXPECT_EQ(HeldAt(at, bytes), Range::Mapped);
     holder.reset();
-    EXPECT_EQ(MappingAt(at, bytes), Range::Unmapped);
+    EXPECT_EQ(HeldAt(at, bytes), Range::Unmapped);
 }
 
 } // namespace
