@@ -13,10 +13,10 @@ namespace korva {
 namespace {
 
 // Mappings given back lately, kept for the next block of their size: a block made
-// again at every frame or drawing (a composed poster frame, a page copied to be
-// written) then costs no fresh pages. A block of another size takes their place: as
-// much is let go as it asks for before it is mapped, so what is kept never adds to
-// what the program held at its height. ReturnFreedMemory lets them all go.
+// again at every frame or drawing (a composed poster frame, a frame's indexes, a page
+// copied to be written) then costs no fresh pages. At most this much is kept, the
+// rest given back at once; ReturnFreedMemory (an open, a release, a redraw of pages)
+// lets them all go.
 constexpr std::size_t kOwnedKeptLimit = std::size_t(32) << 20;
 
 struct OwnedKeptBlock {
@@ -43,32 +43,20 @@ void UnmapOwnedKept(const std::vector<OwnedKeptBlock>& blocks)
         ::munmap(block.At, block.Bytes);
 }
 
-// A block of that size from those kept, or none; when none, as many bytes of the
-// oldest kept go.
+// A block of that size from those kept, or none.
 void* TakeOwnedKept(std::size_t bytes)
 {
-    std::vector<OwnedKeptBlock> gone;
-    {
-        OwnedKeptBlocks& kept = OwnedKept();
-        const std::lock_guard lock(kept.Lock);
-        for (auto it = kept.Blocks.end(); it != kept.Blocks.begin();) {
-            --it;
-            if (it->Bytes == bytes) {
-                void* at = it->At;
-                kept.Blocks.erase(it);
-                kept.Bytes -= bytes;
-                return at;
-            }
+    OwnedKeptBlocks& kept = OwnedKept();
+    const std::lock_guard lock(kept.Lock);
+    for (auto it = kept.Blocks.end(); it != kept.Blocks.begin();) {
+        --it;
+        if (it->Bytes == bytes) {
+            void* at = it->At;
+            kept.Blocks.erase(it);
+            kept.Bytes -= bytes;
+            return at;
         }
-        std::size_t freed = 0;
-        auto end = kept.Blocks.begin();
-        while (end != kept.Blocks.end() && freed < bytes)
-            freed += (end++)->Bytes;
-        gone.assign(kept.Blocks.begin(), end);
-        kept.Blocks.erase(kept.Blocks.begin(), end);
-        kept.Bytes -= freed;
     }
-    UnmapOwnedKept(gone);
     return nullptr;
 }
 

@@ -45,7 +45,7 @@ Range HeldAt(const void* at, std::size_t bytes)
 
 constexpr std::size_t kLarge = OwnedBuffer::MappedFromBytes;
 
-TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillAnotherSizeOrTheReturn)
+TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
 {
     ReturnKeptMappings();
     const std::byte* at = nullptr;
@@ -63,24 +63,25 @@ TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillAnotherSizeOrTheRetu
         EXPECT_EQ(again.Data()[0], std::byte{0});
         EXPECT_EQ(KeptMappingBytes(), 0u);
     }
-    EXPECT_EQ(KeptMappingBytes(), kLarge);
     {
-        // Another size: the kept one goes before it is mapped.
+        // Another size is mapped afresh; both are kept after.
         const OwnedBuffer other(2 * kLarge);
-        EXPECT_EQ(KeptMappingBytes(), 0u);
+        EXPECT_NE(other.Data(), at);
+        EXPECT_EQ(KeptMappingBytes(), kLarge);
     }
-    EXPECT_EQ(KeptMappingBytes(), 2 * kLarge);
+    EXPECT_EQ(KeptMappingBytes(), 3 * kLarge);
     {
-        // Past what is kept: given back at once.
+        // Past what may be kept: given back at once.
         const OwnedBuffer huge(std::size_t(33) << 20);
         at = huge.Data();
     }
     EXPECT_EQ(MappingAt(at, std::size_t(33) << 20), Range::Unmapped);
+    EXPECT_EQ(KeptMappingBytes(), 3 * kLarge);
     {
         const OwnedBuffer small(kLarge - 1);
         EXPECT_FALSE(small.Mapped());
     }
-    EXPECT_EQ(KeptMappingBytes(), 0u); // the huge block's room was made first
+    EXPECT_EQ(KeptMappingBytes(), 3 * kLarge);
     {
         const OwnedBuffer last(kLarge);
         at = last.Data();
