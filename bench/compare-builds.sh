@@ -19,6 +19,7 @@
 #   KORVA_COMPARE_ARGS      more arguments for every program (e.g. --benchmark_min_time=0.2)
 #   KORVA_COMPARE_TIMEOUT   seconds one run may take before it is stopped (1200)
 #   KORVA_COMPARE_OUT       folder for each run's JSON and log (a new temporary one)
+#   KORVA_COMPARE_PRINT_ONLY=1  runs nothing: prints what KORVA_COMPARE_OUT holds
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -57,7 +58,12 @@ else
 fi
 
 count=${#builds[@]}
-for program in "${programs[@]}"; do
+if [ "${KORVA_COMPARE_PRINT_ONLY:-0}" = 1 ]; then
+    programs_to_run=()
+else
+    programs_to_run=("${programs[@]}")
+fi
+for program in "${programs_to_run[@]}"; do
     for build in "${builds[@]}"; do
         if [ ! -x "$build/bin/$program" ]; then
             echo "$build/bin/$program: not built (cmake --build $build --target $program)" >&2
