@@ -62,8 +62,10 @@ public:
         return reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
     }
 
-    // Written through, the image is the bitmap's alone first.
-    QImage& Image()
+    // The image as it stands (put in place whole, or read): a shared one stays shared.
+    QImage& Image() { return image_; }
+    // The image to be drawn into: the bitmap's alone first.
+    QImage& Target()
     {
         Own();
         return image_;

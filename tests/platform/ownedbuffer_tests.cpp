@@ -16,6 +16,7 @@
 #include "content/picture/itempages.h"
 #include "platform/bitmap.h"
 #include "platform/freedmemory.h"
+#include "platform/painter.h"
 
 namespace korva {
 namespace {
@@ -226,7 +227,8 @@ TEST(BitmapPixels, AWriteToASharedLargeBitmapCopiesItIntoItsOwnMapping)
         {"SetPixel", [](Bitmap& b) { b.SetPixel(3, 4, LedGreen); }},
         {"ScanLine", [](Bitmap& b) { b.ScanLine(4)[3] = Bitmap::ToQRgb(LedGreen); }},
         {"Fill", [](Bitmap& b) { b.Fill(LedGreen); }},
-        {"Image", [](Bitmap& b) { b.Image().setPixel(3, 4, Bitmap::ToQRgb(LedGreen)); }},
+        {"Target", [](Bitmap& b) { b.Target().setPixel(3, 4, Bitmap::ToQRgb(LedGreen)); }},
+        {"Painter", [](Bitmap& b) { Painter(b).FillSolidRect(3, 4, 1, 1, LedGreen); }},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.name);
