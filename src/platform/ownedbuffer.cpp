@@ -1,5 +1,6 @@
 #include "platform/ownedbuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -15,13 +16,16 @@ namespace {
 // Mappings given back lately, kept for the next block of their size: a block made
 // again at every frame or drawing (a composed poster frame, a frame's indexes, a page
 // copied to be written) then costs no fresh pages. At most this much is kept, the
-// rest given back at once; ReturnFreedMemory (an open, a release, a redraw of pages)
-// lets them all go.
+// rest given back at once; a block passed over by a few blocks of other sizes goes
+// (the images of pages an open draws, never asked for again); ReturnFreedMemory (an
+// open, a release, a redraw of pages) lets them all go.
 constexpr std::size_t kOwnedKeptLimit = std::size_t(32) << 20;
+constexpr int kOwnedKeptPassings = 4;
 
 struct OwnedKeptBlock {
     void* At;
     std::size_t Bytes;
+    int PassedOver = 0; // blocks of other sizes mapped since it was kept
 };
 
 struct OwnedKeptBlocks {
@@ -43,20 +47,33 @@ void UnmapOwnedKept(const std::vector<OwnedKeptBlock>& blocks)
         ::munmap(block.At, block.Bytes);
 }
 
-// A block of that size from those kept, or none.
+// A block of that size from those kept, or none; then every kept block has been passed
+// over once more, and those passed over too often go.
 void* TakeOwnedKept(std::size_t bytes)
 {
-    OwnedKeptBlocks& kept = OwnedKept();
-    const std::lock_guard lock(kept.Lock);
-    for (auto it = kept.Blocks.end(); it != kept.Blocks.begin();) {
-        --it;
-        if (it->Bytes == bytes) {
-            void* at = it->At;
-            kept.Blocks.erase(it);
-            kept.Bytes -= bytes;
-            return at;
+    std::vector<OwnedKeptBlock> gone;
+    {
+        OwnedKeptBlocks& kept = OwnedKept();
+        const std::lock_guard lock(kept.Lock);
+        for (auto it = kept.Blocks.end(); it != kept.Blocks.begin();) {
+            --it;
+            if (it->Bytes == bytes) {
+                void* at = it->At;
+                kept.Blocks.erase(it);
+                kept.Bytes -= bytes;
+                return at;
+            }
         }
+        const auto stale = std::stable_partition(kept.Blocks.begin(), kept.Blocks.end(), [](OwnedKeptBlock& block) {
+            return ++block.PassedOver <= kOwnedKeptPassings;
+        });
+        for (auto it = stale; it != kept.Blocks.end(); ++it) {
+            kept.Bytes -= it->Bytes;
+            gone.push_back(*it);
+        }
+        kept.Blocks.erase(stale, kept.Blocks.end());
     }
+    UnmapOwnedKept(gone);
     return nullptr;
 }
 
@@ -68,7 +85,7 @@ bool KeepOwned(void* at, std::size_t bytes)
     const std::lock_guard lock(kept.Lock);
     if (kept.Bytes + bytes > kOwnedKeptLimit)
         return false;
-    kept.Blocks.push_back({at, bytes});
+    kept.Blocks.push_back({at, bytes, 0});
     kept.Bytes += bytes;
     return true;
 }

@@ -72,17 +72,27 @@ TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
     }
     EXPECT_EQ(KeptMappingBytes(), 3 * kLarge);
     {
+        // Passed over by four blocks of other sizes (the one above, then these), the
+        // first still waits; by a fifth, it goes.
+        for (std::size_t times = 3; times <= 5; ++times)
+            const OwnedBuffer passing(times * kLarge);
+        EXPECT_EQ(KeptMappingBytes(), (1 + 2 + 3 + 4 + 5) * kLarge);
+        const OwnedBuffer fifth(6 * kLarge);
+        EXPECT_EQ(KeptMappingBytes(), (2 + 3 + 4 + 5) * kLarge);
+    }
+    ReturnKeptMappings();
+    {
         // Past what may be kept: given back at once.
         const OwnedBuffer huge(std::size_t(33) << 20);
         at = huge.Data();
     }
     EXPECT_EQ(MappingAt(at, std::size_t(33) << 20), Range::Unmapped);
-    EXPECT_EQ(KeptMappingBytes(), 3 * kLarge);
+    EXPECT_EQ(KeptMappingBytes(), 0u);
     {
         const OwnedBuffer small(kLarge - 1);
         EXPECT_FALSE(small.Mapped());
     }
-    EXPECT_EQ(KeptMappingBytes(), 3 * kLarge);
+    EXPECT_EQ(KeptMappingBytes(), 0u);
     {
         const OwnedBuffer last(kLarge);
         at = last.Data();
