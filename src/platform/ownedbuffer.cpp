@@ -181,6 +181,16 @@ OwnedBuffer& OwnedBuffer::operator=(OwnedBuffer&& other) noexcept
     return *this;
 }
 
+void OwnedBuffer::GiveBack() noexcept
+{
+    if (data_ && Mapped()) {
+        ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    Release();
+}
+
 void OwnedBuffer::Release() noexcept
 {
     if (!data_)

@@ -28,8 +28,12 @@ public:
     OwnedBuffer& operator=(OwnedBuffer&& other) noexcept;
     ~OwnedBuffer() { Release(); }
 
-    // Gives the memory back at once; the buffer is then empty.
+    // Lets the memory go (a mapping may be kept for the next block of its size); the
+    // buffer is then empty.
     void Release() noexcept;
+    // The same, the memory given back to the system at once: for a block whose size
+    // will not be asked for again soon.
+    void GiveBack() noexcept;
 
     std::byte* Data() { return data_; }
     const std::byte* Data() const { return data_; }

@@ -94,6 +94,15 @@ TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
     }
     EXPECT_EQ(KeptMappingBytes(), 0u);
     {
+        // Given back, not kept.
+        OwnedBuffer chunk(kLarge);
+        at = chunk.Data();
+        chunk.GiveBack();
+        EXPECT_TRUE(chunk.Empty());
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+        EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+    }
+    {
         const OwnedBuffer last(kLarge);
         at = last.Data();
     }

@@ -160,6 +160,7 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
                 written = WriteWhole(file.handle(), chunk, size);
                 done += size;
             }
+            buffer.GiveBack();
             if (written)
                 if (auto mapped = MapSpilledImage(file.handle(), n))
                     return mapped;
@@ -213,6 +214,7 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
             std::copy_n(chunk, size, memory.data() + done);
         done += size;
     }
+    buffer.GiveBack();
     if (spilling) {
         if (auto mapped = MapSpilledImage(fd, n))
             return mapped;
