@@ -24,13 +24,10 @@ QImage NewPixels(int width, int height)
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
     if (bytes < OwnedBuffer::MappedFromBytes)
         return QImage(width, height, QImage::Format_RGB32);
-    if (bytes / 4 / std::size_t(width) != std::size_t(height))
-        return {};
     OwnedBuffer* buffer = nullptr;
     try {
         buffer = new OwnedBuffer(bytes, false);
     } catch (const std::bad_alloc&) {
-        delete buffer;
         return {};
     }
     QImage image(reinterpret_cast<uchar*>(buffer->Data()), width, height, qsizetype(width) * 4,
