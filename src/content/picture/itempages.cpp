@@ -356,19 +356,19 @@ QByteArray PageImage(const Bitmap& bitmap)
     return BitmapFileImage(bitmap, kTrailingZeros);
 }
 
-std::int64_t PageImageBytes(QSize page)
-{
-    const std::int64_t w = std::max(page.width(), 0);
-    const std::int64_t h = std::max(page.height(), 0);
-    return BitmapRowBytes24(int(w)) * h + BitmapFileHeaderSize + BitmapInfoHeaderSize + kTrailingZeros;
-}
-
 std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap)
 {
     const qint64 bytes = BitmapFileImageBytes(bitmap);
     if (bytes < 0)
         return nullptr;
     return OwnedImageBytes(bytes + kTrailingZeros, [&](char* at) { WriteBitmapFileImage(bitmap, at); });
+}
+
+std::int64_t PageImageBytes(QSize page)
+{
+    const std::int64_t w = std::max(page.width(), 0);
+    const std::int64_t h = std::max(page.height(), 0);
+    return BitmapRowBytes24(int(w)) * h + BitmapFileHeaderSize + BitmapInfoHeaderSize + kTrailingZeros;
 }
 
 void StoreDrawnPages(PublishedPages& pages)
