@@ -2,24 +2,97 @@
 
 #include <algorithm>
 
+#include <cstring>
+#include <new>
+
+#include "platform/ownedbuffer.h"
 #include "platform/workstop.h"
 
 namespace korva {
 
 namespace {
 
+void FreeBitmapPixels(void* buffer)
+{
+    delete static_cast<OwnedBuffer*>(buffer);
+}
+
+// A width x height RGB32 image whose pixels are a buffer of its own when large (not
+// yet written); null when its memory cannot be had.
+QImage NewPixels(int width, int height)
+{
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (bytes < OwnedBuffer::MappedFromBytes)
+        return QImage(width, height, QImage::Format_RGB32);
+    OwnedBuffer* buffer = nullptr;
+    try {
+        buffer = new OwnedBuffer(bytes, false);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    QImage image(reinterpret_cast<uchar*>(buffer->Data()), width, height, qsizetype(width) * 4,
+                 QImage::Format_RGB32, FreeBitmapPixels, buffer);
+    if (image.isNull())
+        delete buffer;
+    return image;
+}
+
+// The pixels of an RGB32 image in a new image of NewPixels.
+QImage CopiedPixels(const QImage& from)
+{
+    QImage to = NewPixels(from.width(), from.height());
+    if (to.isNull())
+        return to;
+    const std::size_t row = std::size_t(from.width()) * 4;
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(y), row);
+    return to;
+}
+
 // Pixels one band of a fill writes before work that may be stopped looks again.
 constexpr std::int64_t kFillBandPixels = std::int64_t(1) << 20;
+
+// The largest size up to which the C library may keep freed blocks in its pools
+// (its own mapping threshold never rises past it on 64-bit systems).
+constexpr std::size_t kLibraryMapsBytes = std::size_t(32) << 20;
 
 } // namespace
 
 Bitmap::Bitmap(int width, int height, ColorRef fill)
 {
     if (width > 0 && height > 0) {
-        image_ = QImage(width, height, QImage::Format_RGB32);
+        image_ = NewPixels(width, height);
         if (!image_.isNull())
             Fill(fill);
     }
+}
+
+Bitmap Bitmap::FromImage(QImage image)
+{
+    Bitmap out;
+    if (image.isNull())
+        return out;
+    if (image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB32);
+    if (image.isNull())
+        return out;
+    const std::size_t bytes = std::size_t(image.sizeInBytes());
+    // The C library maps blocks from kLibraryMapsBytes on itself, whatever it has
+    // learned, and gives them back when freed: no copy is needed.
+    if (bytes < OwnedBuffer::MappedFromBytes || bytes >= kLibraryMapsBytes)
+        out.image_ = std::move(image);
+    else
+        out.image_ = CopiedPixels(image);
+    return out;
+}
+
+void Bitmap::OwnShared()
+{
+    if (std::size_t(image_.sizeInBytes()) < OwnedBuffer::MappedFromBytes || image_.format() != QImage::Format_RGB32)
+        return; // the image's own copy on write
+    QImage own = CopiedPixels(image_);
+    if (!own.isNull())
+        image_ = std::move(own);
 }
 
 Bitmap Bitmap::Reused(Bitmap kept, int width, int height, ColorRef fill)
@@ -50,6 +123,7 @@ void Bitmap::Fill(ColorRef color)
 {
     if (image_.isNull())
         return;
+    Own();
     if (!StoppableWork()) {
         image_.fill(ToQRgb(color));
         return;

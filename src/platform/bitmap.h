@@ -27,11 +27,16 @@ constexpr ColorRef InvalidColor = 0xFFFFFFFFu;
 
 // A 32-bit bitmap whose pixels are GDI colour values. The pixel memory is a QImage
 // (Format_RGB32, 0xffRRGGBB per pixel) so the painter can draw into it directly;
-// GetPixel and SetPixel convert to and from the GDI byte order.
+// GetPixel and SetPixel convert to and from the GDI byte order. A large bitmap's
+// pixels are a buffer of its own (OwnedBuffer), given back to the system when the
+// last bitmap sharing them goes; so is the copy a write to a shared one makes.
 class Bitmap {
 public:
     Bitmap() = default;
     Bitmap(int width, int height, ColorRef fill = 0);
+    // The image as the bitmap's pixels (in a buffer of its own when large); a null
+    // bitmap when it is null or its memory cannot be had.
+    static Bitmap FromImage(QImage image);
     // A width x height bitmap filled with `fill`, in `kept`'s memory when it has that
     // size: memory written for the first time costs many times more than memory in
     // use, and a large area is drawn again at every repaint.
@@ -51,15 +56,35 @@ public:
     {
         return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
     }
-    std::uint32_t* ScanLine(int y) { return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)); }
+    std::uint32_t* ScanLine(int y)
+    {
+        Own();
+        return reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
+    }
 
+    // The image as it stands (put in place whole, or read): a shared one stays shared.
     QImage& Image() { return image_; }
+    // The image to be drawn into: the bitmap's alone first.
+    QImage& Target()
+    {
+        Own();
+        return image_;
+    }
     const QImage& Image() const { return image_; }
 
     static QRgb ToQRgb(ColorRef c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
     static ColorRef FromQRgb(QRgb c) { return RGBColor(qRed(c), qGreen(c), qBlue(c)); }
 
 private:
+    // A shared large image is copied into a buffer of its own before a write, not
+    // left to the image's copy in the C library's memory.
+    void Own()
+    {
+        if (!image_.isDetached() && !image_.isNull())
+            OwnShared();
+    }
+    void OwnShared();
+
     QImage image_;
 };
 

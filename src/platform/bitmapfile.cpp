@@ -29,18 +29,21 @@ qint64 BitmapRowBytes24(int width)
     return width <= 0 ? 0 : ((24LL * width + 31) / 32) * 4;
 }
 
-QByteArray BitmapFileImage(const Bitmap& bitmap, int trailingZeros)
+qint64 BitmapFileImageBytes(const Bitmap& bitmap)
+{
+    const int w = bitmap.IsNull() ? 0 : bitmap.Width();
+    const int h = bitmap.IsNull() ? 0 : bitmap.Height();
+    const qint64 bytes = BitmapRowBytes24(w) * h + BitmapFileHeaderSize + BitmapInfoHeaderSize;
+    return bytes > 0x7FFFFFFFLL ? -1 : bytes;
+}
+
+void WriteBitmapFileImage(const Bitmap& bitmap, char* d)
 {
     const int w = bitmap.IsNull() ? 0 : bitmap.Width();
     const int h = bitmap.IsNull() ? 0 : bitmap.Height();
     const qint64 row = BitmapRowBytes24(w);
     const qint64 pixels = row * h;
     constexpr qint64 headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
-    if (pixels + headers > 0x7FFFFFFFLL)
-        return {};
-    // Room for what follows the image in a record, so it is never copied to add it.
-    QByteArray out(qsizetype(pixels + headers + std::max(trailingZeros, 0)), '\0');
-    char* d = out.data();
     d[0] = 'B';
     d[1] = 'M';
     PutLE32(d + 2, std::uint32_t(pixels + headers));
@@ -61,6 +64,16 @@ QByteArray BitmapFileImage(const Bitmap& bitmap, int trailingZeros)
             dst[3 * x + 2] = char((argb >> 16) & 0xFF); // red
         }
     }
+}
+
+QByteArray BitmapFileImage(const Bitmap& bitmap, int trailingZeros)
+{
+    const qint64 bytes = BitmapFileImageBytes(bitmap);
+    if (bytes < 0)
+        return {};
+    // Room for what follows the image in a record, so it is never copied to add it.
+    QByteArray out(qsizetype(bytes + std::max(trailingZeros, 0)), '\0');
+    WriteBitmapFileImage(bitmap, out.data());
     return out;
 }
 

@@ -19,6 +19,10 @@ qint64 BitmapRowBytes24(int width);
 // display depth. A null bitmap gives the headers of a 0 x 0 image; an image that
 // would pass 2 GB gives an empty array. Followed by trailingZeros zero bytes.
 QByteArray BitmapFileImage(const Bitmap& bitmap, int trailingZeros = 0);
+// The bytes of that image (-1 past 2 GB), and the image written into as many zeroed
+// bytes at d.
+qint64 BitmapFileImageBytes(const Bitmap& bitmap);
+void WriteBitmapFileImage(const Bitmap& bitmap, char* d);
 
 // Writes BitmapFileImage to a file; false for a null bitmap or when the file cannot
 // be written.

@@ -4,7 +4,8 @@ namespace korva {
 
 // Gives the memory the C library keeps after large frees back to the system: its
 // pools (one for each thread that allocated) otherwise hold a project let go, so the
-// next one would be held beside it. Called after a project is let go.
+// next one would be held beside it; so do the mappings kept for reuse (OwnedBuffer).
+// Called after a project is let go.
 void ReturnFreedMemory();
 
 } // namespace korva

@@ -92,7 +92,7 @@ Painter::Painter(Bitmap& target)
 
 QImage* Painter::Pixels()
 {
-    QImage& img = target_->Image();
+    QImage& img = target_->Target();
     if (img.isNull())
         return nullptr;
     // Direct writes assume 32-bit words; an image put into the bitmap in another
@@ -200,7 +200,7 @@ void Painter::Ellipse(int left, int top, int right, int bottom)
         std::swap(top, bottom);
     if (right == left || bottom == top)
         return;
-    QPainter p(&target_->Image());
+    QPainter p(&target_->Target());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(AliasedPen(penColor_, penWidth_, penNull_));
     if (brushNull_)
@@ -215,7 +215,7 @@ void Painter::Polygon(std::span<const QPoint> points)
 {
     if (target_->IsNull() || points.size() < 2)
         return;
-    QPainter p(&target_->Image());
+    QPainter p(&target_->Target());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(AliasedPen(penColor_, penWidth_, penNull_));
     if (brushNull_)
@@ -273,7 +273,7 @@ void Painter::LineTo(int x, int y)
         BresenhamLine(from, pos_);
         return;
     }
-    QPainter p(&target_->Image());
+    QPainter p(&target_->Target());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(AliasedPen(penColor_, penWidth_, false));
     p.drawLine(QPointF(from), QPointF(pos_));

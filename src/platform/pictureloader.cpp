@@ -59,9 +59,7 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
         for (int x = 0; x < image.width(); ++x)
             line[x] |= 0xFF000000u;
     }
-    Bitmap out;
-    out.Image() = std::move(image);
-    return out;
+    return Bitmap::FromImage(std::move(image));
 }
 
 } // namespace

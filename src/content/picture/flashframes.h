@@ -15,6 +15,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/costbudget.h"
+#include "platform/ownedbuffer.h"
 
 namespace korva {
 
@@ -25,7 +26,9 @@ namespace korva {
 struct FlashPicture {
     QRect Place;
     QRect Kept;
-    std::vector<std::uint8_t> Indexes; // Kept.width() x Kept.height(), row by row
+    // Kept.width() x Kept.height(), row by row; a large frame's go back to the system
+    // with the frame.
+    OwnedBytes Indexes;
     // 256 premultiplied colours: opaque, the transparent index clear. Frames with the
     // same table share one.
     QVector<QRgb> Colours;

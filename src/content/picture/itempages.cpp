@@ -19,6 +19,7 @@
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
 #include "platform/loadcontext.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "platform/workstop.h"
 #include "platform/pictureloader.h"
@@ -86,6 +87,23 @@ std::shared_ptr<const QByteArray> MapSpilledImage(int fd, qint64 n)
                                              });
 }
 
+// n bytes in a buffer of their own, written by `write`, viewed by the array given:
+// the bytes go with its last holder.
+template <typename Write>
+std::shared_ptr<const QByteArray> OwnedImageBytes(qint64 n, Write&& write)
+{
+    struct PageImageHeld {
+        OwnedBuffer Buffer;
+        QByteArray View;
+    };
+    auto held = std::make_shared<PageImageHeld>();
+    held->Buffer = OwnedBuffer(std::size_t(n));
+    char* at = reinterpret_cast<char*>(held->Buffer.Data());
+    write(at);
+    held->View = QByteArray::fromRawData(at, qsizetype(n));
+    return std::shared_ptr<const QByteArray>(held, &held->View);
+}
+
 bool ReadWholeAt(int fd, char* to, qint64 at, qint64 size)
 {
     while (size > 0) {
@@ -129,16 +147,20 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
     if (!folder.isEmpty()) {
         QTemporaryFile file(folder + QStringLiteral("/.page-XXXXXX"));
         if (file.open()) {
-            QByteArray chunk(qsizetype(std::min(n, kSpillImageChunk)), Qt::Uninitialized);
+            // Its own buffer: this work's thread would otherwise leave it in a pool of
+            // the C library's.
+            OwnedBuffer buffer(std::size_t(std::min(n, kSpillImageChunk)));
+            char* chunk = reinterpret_cast<char*>(buffer.Data());
             bool written = true;
             for (qint64 done = 0; done < n && written;) {
                 StopPoint();
                 const qint64 size = std::min(n - done, kSpillImageChunk);
-                if (!ReadWholeAt(from, chunk.data(), offset + done, size))
+                if (!ReadWholeAt(from, chunk, offset + done, size))
                     throw readFailed();
-                written = WriteWhole(file.handle(), chunk.constData(), size);
+                written = WriteWhole(file.handle(), chunk, size);
                 done += size;
             }
+            buffer.GiveBack();
             if (written)
                 if (auto mapped = MapSpilledImage(file.handle(), n))
                     return mapped;
@@ -176,22 +198,23 @@ std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
             throw ArchiveException(ArchiveException::Cause::ReadFailed,
                                    ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, ar.FileName()));
     };
-    QByteArray chunk;
+    OwnedBuffer buffer(std::size_t(std::min(n, kSpillImageChunk)));
+    char* chunk = reinterpret_cast<char*>(buffer.Data());
     QByteArray memory;
     bool spilling = true;
     for (qint64 done = 0; done < n;) {
         const qint64 size = std::min(n - done, kSpillImageChunk);
-        chunk.resize(qsizetype(size));
-        ar.Read(chunk.data(), std::size_t(size));
-        if (spilling && !WriteWhole(fd, chunk.constData(), size)) {
+        ar.Read(chunk, std::size_t(size));
+        if (spilling && !WriteWhole(fd, chunk, size)) {
             spilling = false;
             memory.resize(qsizetype(n));
             readBack(memory, done);
         }
         if (!spilling)
-            std::copy_n(chunk.constData(), size, memory.data() + done);
+            std::copy_n(chunk, size, memory.data() + done);
         done += size;
     }
+    buffer.GiveBack();
     if (spilling) {
         if (auto mapped = MapSpilledImage(fd, n))
             return mapped;
@@ -367,6 +390,14 @@ QByteArray PageImage(const Bitmap& bitmap)
     return BitmapFileImage(bitmap, kTrailingZeros);
 }
 
+std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap)
+{
+    const qint64 bytes = BitmapFileImageBytes(bitmap);
+    if (bytes < 0)
+        return nullptr;
+    return OwnedImageBytes(bytes + kTrailingZeros, [&](char* at) { WriteBitmapFileImage(bitmap, at); });
+}
+
 std::int64_t PageImageBytes(QSize page)
 {
     const std::int64_t w = std::max(page.width(), 0);
@@ -401,10 +432,10 @@ void StoreDrawnPages(PublishedPages& pages)
     RewritePages(pages, [](PINGDATA& page) {
         if (!page.PageBitmap)
             return;
-        QByteArray image = PageImage(*page.PageBitmap);
-        if (image.isEmpty())
+        auto image = OwnedPageImage(*page.PageBitmap);
+        if (!image)
             return;
-        page.StoredImage = std::make_shared<const QByteArray>(std::move(image));
+        page.StoredImage = std::move(image);
         page.PageBitmap.reset();
     });
 }
@@ -476,6 +507,14 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
         } else {
             page.StoredImage = SpillStoredImage(ar, n);
         }
+    }
+    // A large page of a file of known size is read into a buffer of its own, which
+    // goes back to the system when the page is drawn. Not a picture's: its image is
+    // handed on as an array of its own.
+    if (!page.StoredImage && !image && n >= qint64(OwnedBuffer::MappedFromBytes) && ar.BytesLeft() >= 0) {
+        if (n > ar.BytesLeft())
+            ThrowPastEnd(ar);
+        page.StoredImage = OwnedImageBytes(n, [&](char* at) { ar.Read(at, std::size_t(n)); });
     }
     if (!page.StoredImage)
         page.StoredImage = std::make_shared<const QByteArray>(ReadBytes(ar, n));

@@ -87,6 +87,9 @@ void StorePage(Archive& ar, const PINGDATA& page);
 // The image a page record stores for a bitmap: the bitmap file image and the 14 bytes
 // that close the record (L + 14 bytes). Empty when the bitmap is too large to store.
 QByteArray PageImage(const Bitmap& bitmap);
+// The same in a buffer of its own, which goes with the last holder (none when too
+// large to store). A copy of the array views the buffer: keep the pointer meanwhile.
+std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap);
 // Bytes of that image for a page of that size.
 std::int64_t PageImageBytes(QSize page);
 // Whether an image is that of an empty page (a side of 0: no inner box when it was

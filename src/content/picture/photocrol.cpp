@@ -18,6 +18,7 @@
 #include "platform/archive.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
+#include "platform/freedmemory.h"
 #include "platform/painter.h"
 #include "platform/seterror.h"
 #include "shell/areahost.h"
@@ -643,6 +644,9 @@ bool CPhotoCrol::RenderCurrentItem()
         // holds both.
         DropPhotoItemPages(item);
         Publish();
+        // What the last drawing left in the C library's pools goes back with them,
+        // before the new pages are drawn beside it.
+        ReturnFreedMemory();
         // Drawn by other work on a copy that shares the item's text, while the window
         // answers with a progress window past a moment; a cancel leaves the item
         // undrawn (its next size or choice draws it; the compile draws it on a copy),

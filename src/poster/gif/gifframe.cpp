@@ -111,22 +111,11 @@ void TGifFrame::Prepare()
 
 // Pixels --------------------------------------------------------------------------
 
-void TGIFPixels::Free::operator()(std::uint8_t* p) const
-{
-    std::free(p);
-}
-
 TGIFPixels& TGIFPixels::operator=(const TGIFPixels& other)
 {
     if (this != &other) {
         Clear();
-        if (other.size_ > 0) {
-            bytes_.reset(static_cast<std::uint8_t*>(std::malloc(other.size_)));
-            if (!bytes_)
-                throw std::bad_alloc();
-            std::memcpy(bytes_.get(), other.bytes_.get(), other.size_);
-            size_ = other.size_;
-        }
+        bytes_ = other.bytes_;
     }
     return *this;
 }
@@ -136,18 +125,9 @@ void TGIFPixels::Assign(std::size_t n, std::uint8_t fill)
     Clear();
     if (n == 0)
         return;
-    bytes_.reset(static_cast<std::uint8_t*>(std::calloc(n, 1)));
-    if (!bytes_)
-        throw std::bad_alloc();
-    size_ = n;
+    bytes_ = OwnedBuffer(n, fill == 0);
     if (fill != 0)
-        std::memset(bytes_.get(), fill, n);
-}
-
-void TGIFPixels::Clear()
-{
-    bytes_.reset();
-    size_ = 0;
+        std::memset(bytes_.Data(), fill, n);
 }
 
 void TGifFrame::AllocateData(std::uint8_t fill)

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QVector>
 
+#include "platform/ownedbuffer.h"
 #include "poster/gif/gifcolormap.h"
 #include "poster/gif/gifextensionlist.h"
 #include "poster/gif/gifitem.h"
@@ -25,24 +26,21 @@ class TGIFGraphicControlExtension;
 class TGIFPixels {
 public:
     TGIFPixels() = default;
-    TGIFPixels(const TGIFPixels& other) { *this = other; }
+    TGIFPixels(const TGIFPixels& other) : bytes_(other.bytes_) {}
     TGIFPixels& operator=(const TGIFPixels& other);
 
     // n bytes of fill; raises std::bad_alloc when there is no memory for them.
     void Assign(std::size_t n, std::uint8_t fill);
-    void Clear();
-    bool Empty() const { return size_ == 0; }
-    std::size_t Size() const { return size_; }
-    std::uint8_t* Data() { return bytes_.get(); }
-    const std::uint8_t* Data() const { return bytes_.get(); }
-    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    void Clear() { bytes_.Release(); }
+    bool Empty() const { return bytes_.Empty(); }
+    std::size_t Size() const { return bytes_.Size(); }
+    std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(bytes_.Data()); }
+    const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(bytes_.Data()); }
+    std::uint8_t& operator[](std::size_t i) { return Data()[i]; }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* p) const;
-    };
-    std::unique_ptr<std::uint8_t[], Free> bytes_;
-    std::size_t size_ = 0;
+    // A large frame's indexes go back to the system with the frame.
+    OwnedBuffer bytes_;
 };
 
 // One image of a GIF: its descriptor, its pixel indexes (rows top to bottom, never

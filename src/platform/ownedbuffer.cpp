@@ -1,0 +1,203 @@
+#include "platform/ownedbuffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace korva {
+
+namespace {
+
+// Mappings given back lately, kept for the next block of their size: a block made
+// again at every frame or drawing (a composed poster frame, a frame's indexes, a page
+// copied to be written) then costs no fresh pages. At most this much is kept, the
+// rest given back at once; a block passed over by a few blocks of other sizes goes
+// (the images of pages an open draws, never asked for again); ReturnFreedMemory (an
+// open, a release, a redraw of pages) lets them all go.
+constexpr std::size_t kOwnedKeptLimit = std::size_t(32) << 20;
+constexpr int kOwnedKeptPassings = 4;
+
+struct OwnedKeptBlock {
+    void* At;
+    std::size_t Bytes;
+    int PassedOver = 0; // blocks of other sizes mapped since it was kept
+};
+
+struct OwnedKeptBlocks {
+    std::mutex Lock;
+    std::vector<OwnedKeptBlock> Blocks; // oldest first
+    std::size_t Bytes = 0;
+};
+
+OwnedKeptBlocks& OwnedKept()
+{
+    // Never destroyed: blocks are given back while other statics go at exit.
+    static auto* kept = new OwnedKeptBlocks;
+    return *kept;
+}
+
+void UnmapOwnedKept(const std::vector<OwnedKeptBlock>& blocks)
+{
+    for (const OwnedKeptBlock& block : blocks)
+        ::munmap(block.At, block.Bytes);
+}
+
+// A block of that size from those kept, or none; then every kept block has been passed
+// over once more, and those passed over too often go.
+void* TakeOwnedKept(std::size_t bytes)
+{
+    std::vector<OwnedKeptBlock> gone;
+    {
+        OwnedKeptBlocks& kept = OwnedKept();
+        const std::lock_guard lock(kept.Lock);
+        for (auto it = kept.Blocks.end(); it != kept.Blocks.begin();) {
+            --it;
+            if (it->Bytes == bytes) {
+                void* at = it->At;
+                kept.Blocks.erase(it);
+                kept.Bytes -= bytes;
+                return at;
+            }
+        }
+        const auto stale = std::stable_partition(kept.Blocks.begin(), kept.Blocks.end(), [](OwnedKeptBlock& block) {
+            return ++block.PassedOver <= kOwnedKeptPassings;
+        });
+        for (auto it = stale; it != kept.Blocks.end(); ++it) {
+            kept.Bytes -= it->Bytes;
+            gone.push_back(*it);
+        }
+        kept.Blocks.erase(stale, kept.Blocks.end());
+    }
+    UnmapOwnedKept(gone);
+    return nullptr;
+}
+
+bool KeepOwned(void* at, std::size_t bytes)
+{
+    if (bytes > kOwnedKeptLimit)
+        return false;
+    OwnedKeptBlocks& kept = OwnedKept();
+    const std::lock_guard lock(kept.Lock);
+    if (kept.Bytes + bytes > kOwnedKeptLimit)
+        return false;
+    kept.Blocks.push_back({at, bytes, 0});
+    kept.Bytes += bytes;
+    return true;
+}
+
+void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
+{
+    if (bytes >= OwnedBuffer::MappedFromBytes) {
+        if (void* at = TakeOwnedKept(bytes)) {
+            if (zeroed)
+                std::memset(at, 0, bytes);
+            return at;
+        }
+        void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        return at;
+    }
+    void* at = zeroed ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
+    if (!at)
+        throw std::bad_alloc();
+    return at;
+}
+
+} // namespace
+
+void* AllocateOwned(std::size_t bytes)
+{
+    return AllocateOwnedBlock(bytes, false);
+}
+
+void FreeOwned(void* at, std::size_t bytes) noexcept
+{
+    if (!at)
+        return;
+    if (bytes < OwnedBuffer::MappedFromBytes)
+        std::free(at);
+    else if (!KeepOwned(at, bytes))
+        ::munmap(at, bytes);
+}
+
+void ReturnKeptMappings() noexcept
+{
+    std::vector<OwnedKeptBlock> gone;
+    {
+        OwnedKeptBlocks& kept = OwnedKept();
+        const std::lock_guard lock(kept.Lock);
+        gone.swap(kept.Blocks);
+        kept.Bytes = 0;
+    }
+    UnmapOwnedKept(gone);
+}
+
+std::size_t KeptMappingBytes()
+{
+    OwnedKeptBlocks& kept = OwnedKept();
+    const std::lock_guard lock(kept.Lock);
+    return kept.Bytes;
+}
+
+OwnedBuffer::OwnedBuffer(std::size_t bytes, bool zeroed)
+{
+    if (bytes == 0)
+        return;
+    data_ = static_cast<std::byte*>(AllocateOwnedBlock(bytes, zeroed));
+    size_ = bytes;
+}
+
+OwnedBuffer::OwnedBuffer(const OwnedBuffer& other) : OwnedBuffer(other.size_, false)
+{
+    if (size_ > 0)
+        std::memcpy(data_, other.data_, size_);
+}
+
+OwnedBuffer& OwnedBuffer::operator=(const OwnedBuffer& other)
+{
+    if (this != &other)
+        *this = OwnedBuffer(other);
+    return *this;
+}
+
+OwnedBuffer::OwnedBuffer(OwnedBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+OwnedBuffer& OwnedBuffer::operator=(OwnedBuffer&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void OwnedBuffer::GiveBack() noexcept
+{
+    if (data_ && Mapped()) {
+        ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    Release();
+}
+
+void OwnedBuffer::Release() noexcept
+{
+    if (!data_)
+        return;
+    FreeOwned(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+} // namespace korva

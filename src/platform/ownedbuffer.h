@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace korva {
+
+// A block of memory that is its owner's alone and goes back to the system when the
+// owner lets it go. From MappedFromBytes on it is a mapping of its own, so a large
+// short-lived block (a page, its stored image, a decoded frame) neither waits in the
+// C library's pools after it is freed nor teaches the library to keep blocks of its
+// size there; smaller blocks come from the C library. A mapping let go is kept a
+// while for the next block of its size (up to 32 MiB of them, all let go by
+// ReturnFreedMemory).
+class OwnedBuffer {
+public:
+    static constexpr std::size_t MappedFromBytes = std::size_t(256) * 1024;
+
+    OwnedBuffer() = default;
+    // std::bad_alloc when the memory cannot be had. The bytes start as zeros unless
+    // `zeroed` is false (their owner writes every one).
+    explicit OwnedBuffer(std::size_t bytes, bool zeroed = true);
+    OwnedBuffer(const OwnedBuffer& other);
+    OwnedBuffer& operator=(const OwnedBuffer& other);
+    OwnedBuffer(OwnedBuffer&& other) noexcept;
+    OwnedBuffer& operator=(OwnedBuffer&& other) noexcept;
+    ~OwnedBuffer() { Release(); }
+
+    // Lets the memory go (a mapping may be kept for the next block of its size); the
+    // buffer is then empty.
+    void Release() noexcept;
+    // The same, the memory given back to the system at once: for a block whose size
+    // will not be asked for again soon.
+    void GiveBack() noexcept;
+
+    std::byte* Data() { return data_; }
+    const std::byte* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    // Whether the bytes are a mapping of their own.
+    bool Mapped() const { return size_ >= MappedFromBytes; }
+
+private:
+    std::byte* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Lets every kept mapping go (ReturnFreedMemory does).
+void ReturnKeptMappings() noexcept;
+// Bytes of the mappings kept.
+std::size_t KeptMappingBytes();
+
+// Memory by the same rule, uninitialised (std::bad_alloc when it cannot be had), and
+// its return, with the size it was asked with.
+void* AllocateOwned(std::size_t bytes);
+void FreeOwned(void* at, std::size_t bytes) noexcept;
+
+// The same rule for a container's elements: a large vector of them is a mapping of
+// its own, given back when it goes.
+template <typename T>
+struct OwnedAllocator {
+    using value_type = T;
+    OwnedAllocator() = default;
+    template <typename U>
+    OwnedAllocator(const OwnedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateOwned(n * sizeof(T)));
+    }
+    void deallocate(T* at, std::size_t n) noexcept { FreeOwned(at, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const OwnedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using OwnedBytes = std::vector<std::uint8_t, OwnedAllocator<std::uint8_t>>;
+
+} // namespace korva

@@ -1,0 +1,325 @@
+#include "platform/ownedbuffer.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "content/picture/itempages.h"
+#include "platform/bitmap.h"
+#include "platform/freedmemory.h"
+#include "platform/painter.h"
+
+namespace korva {
+namespace {
+
+enum class Range { Mapped, Unmapped, NotAPageStart };
+
+// Whether [at, at + bytes) is mapped, asked of the kernel: a block of the C library's
+// own does not start on a page, and a mapping given back is gone at once.
+Range MappingAt(const void* at, std::size_t bytes)
+{
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    if (reinterpret_cast<std::uintptr_t>(at) % page != 0)
+        return Range::NotAPageStart;
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    if (::mincore(const_cast<void*>(at), bytes, resident.data()) == 0)
+        return Range::Mapped;
+    EXPECT_EQ(errno, ENOMEM);
+    return Range::Unmapped;
+}
+
+// The same once the mappings kept for reuse are let go: whether a holder has it.
+Range HeldAt(const void* at, std::size_t bytes)
+{
+    ReturnKeptMappings();
+    return MappingAt(at, bytes);
+}
+
+constexpr std::size_t kLarge = OwnedBuffer::MappedFromBytes;
+
+TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
+{
+    ReturnKeptMappings();
+    const std::byte* at = nullptr;
+    {
+        OwnedBuffer first(kLarge);
+        at = first.Data();
+        first.Data()[0] = std::byte{1};
+    }
+    EXPECT_EQ(KeptMappingBytes(), kLarge);
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Mapped);
+    {
+        // The same pages, written again as zeros.
+        const OwnedBuffer again(kLarge);
+        EXPECT_EQ(again.Data(), at);
+        EXPECT_EQ(again.Data()[0], std::byte{0});
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+    }
+    {
+        // Another size is mapped afresh; both are kept after.
+        const OwnedBuffer other(2 * kLarge);
+        EXPECT_NE(other.Data(), at);
+        EXPECT_EQ(KeptMappingBytes(), kLarge);
+    }
+    EXPECT_EQ(KeptMappingBytes(), 3 * kLarge);
+    {
+        // Passed over by four blocks of other sizes (the one above, then these), the
+        // first still waits; by a fifth, it goes.
+        for (std::size_t times = 3; times <= 5; ++times)
+            const OwnedBuffer passing(times * kLarge);
+        EXPECT_EQ(KeptMappingBytes(), (1 + 2 + 3 + 4 + 5) * kLarge);
+        const OwnedBuffer fifth(6 * kLarge);
+        EXPECT_EQ(KeptMappingBytes(), (2 + 3 + 4 + 5) * kLarge);
+    }
+    ReturnKeptMappings();
+    {
+        // Past what may be kept: given back at once.
+        const OwnedBuffer huge(std::size_t(33) << 20);
+        at = huge.Data();
+    }
+    EXPECT_EQ(MappingAt(at, std::size_t(33) << 20), Range::Unmapped);
+    EXPECT_EQ(KeptMappingBytes(), 0u);
+    {
+        const OwnedBuffer small(kLarge - 1);
+        EXPECT_FALSE(small.Mapped());
+    }
+    EXPECT_EQ(KeptMappingBytes(), 0u);
+    {
+        // Given back, not kept.
+        OwnedBuffer chunk(kLarge);
+        at = chunk.Data();
+        chunk.GiveBack();
+        EXPECT_TRUE(chunk.Empty());
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+        EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+    }
+    {
+        const OwnedBuffer last(kLarge);
+        at = last.Data();
+    }
+    ReturnFreedMemory();
+    EXPECT_EQ(KeptMappingBytes(), 0u);
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+}
+
+TEST(OwnedBuffer, ALargeBlockIsAMappingOfItsOwnGoneWhenReleased)
+{
+    for (const std::size_t bytes : {kLarge, kLarge + 1, 3 * kLarge}) {
+        SCOPED_TRACE(bytes);
+        OwnedBuffer buffer(bytes);
+        ASSERT_EQ(buffer.Size(), bytes);
+        EXPECT_TRUE(buffer.Mapped());
+        const std::byte* at = buffer.Data();
+        EXPECT_EQ(HeldAt(at, bytes), Range::Mapped);
+        buffer.Release();
+        EXPECT_TRUE(buffer.Empty());
+        EXPECT_EQ(buffer.Data(), nullptr);
+        EXPECT_EQ(HeldAt(at, bytes), Range::Unmapped);
+    }
+    const std::byte* at = nullptr;
+    {
+        OwnedBuffer scoped(kLarge);
+        at = scoped.Data();
+    }
+    EXPECT_EQ(HeldAt(at, kLarge), Range::Unmapped);
+}
+
+TEST(OwnedBuffer, StartsAsZerosAtEverySize)
+{
+    for (const std::size_t bytes : {std::size_t(1), kLarge - 1, kLarge}) {
+        SCOPED_TRACE(bytes);
+        const OwnedBuffer buffer(bytes);
+        EXPECT_EQ(buffer.Mapped(), bytes >= kLarge);
+        const std::vector<std::byte> zeros(bytes);
+        EXPECT_EQ(std::memcmp(buffer.Data(), zeros.data(), bytes), 0);
+    }
+    const OwnedBuffer none;
+    EXPECT_TRUE(none.Empty());
+    EXPECT_EQ(none.Data(), nullptr);
+    EXPECT_FALSE(none.Mapped());
+}
+
+TEST(OwnedBuffer, ACopyHasItsOwnBytesAMoveTakesThem)
+{
+    for (const std::size_t bytes : {std::size_t(16), kLarge}) {
+        SCOPED_TRACE(bytes);
+        OwnedBuffer first(bytes);
+        first.Data()[0] = std::byte{7};
+        first.Data()[bytes - 1] = std::byte{9};
+
+        OwnedBuffer copy(first);
+        ASSERT_EQ(copy.Size(), bytes);
+        EXPECT_NE(copy.Data(), first.Data());
+        EXPECT_EQ(std::memcmp(copy.Data(), first.Data(), bytes), 0);
+        copy.Data()[0] = std::byte{1};
+        EXPECT_EQ(first.Data()[0], std::byte{7});
+
+        OwnedBuffer assigned(8);
+        assigned = first;
+        EXPECT_EQ(assigned.Size(), bytes);
+        EXPECT_EQ(assigned.Data()[bytes - 1], std::byte{9});
+
+        const std::byte* at = first.Data();
+        OwnedBuffer moved(std::move(first));
+        EXPECT_EQ(moved.Data(), at);
+        EXPECT_TRUE(first.Empty());
+
+        OwnedBuffer target(kLarge);
+        const std::byte* old = target.Data();
+        target = std::move(moved);
+        EXPECT_EQ(target.Data(), at);
+        EXPECT_EQ(target.Size(), bytes);
+        EXPECT_TRUE(moved.Empty());
+        EXPECT_EQ(HeldAt(old, kLarge), Range::Unmapped);
+    }
+}
+
+TEST(OwnedBytes, ALargeVectorIsAMappingOfItsOwnGoneWithIt)
+{
+    const std::uint8_t* at = nullptr;
+    {
+        OwnedBytes indexes(kLarge, std::uint8_t(5));
+        at = indexes.data();
+        EXPECT_EQ(HeldAt(at, kLarge), Range::Mapped);
+        OwnedBytes copy = indexes;
+        EXPECT_NE(copy.data(), at);
+        EXPECT_EQ(copy.back(), 5);
+        const std::uint8_t* grown = nullptr;
+        {
+            OwnedBytes moved = std::move(copy);
+            grown = moved.data();
+            moved.resize(2 * kLarge);
+            EXPECT_EQ(HeldAt(grown, kLarge), Range::Unmapped);
+            grown = moved.data();
+            EXPECT_EQ(moved[kLarge - 1], 5);
+        }
+        EXPECT_EQ(HeldAt(grown, 2 * kLarge), Range::Unmapped);
+        OwnedBytes small(16, 1);
+        small.resize(32, 2);
+        EXPECT_EQ(small[31], 2);
+    }
+    EXPECT_EQ(HeldAt(at, kLarge), Range::Unmapped);
+}
+
+// A 512 x 256 page: 512 KiB of pixels.
+constexpr int kPageWidth = 512;
+constexpr int kPageHeight = 256;
+constexpr std::size_t kPageBytes = std::size_t(kPageWidth) * kPageHeight * 4;
+
+TEST(BitmapPixels, ALargeBitmapsPixelsGoBackWithTheLastBitmapSharingThem)
+{
+    const void* at = nullptr;
+    {
+        Bitmap page(kPageWidth, kPageHeight, RGBColor(1, 2, 3));
+        at = page.Image().constBits();
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
+        EXPECT_EQ(page.GetPixel(kPageWidth - 1, kPageHeight - 1), RGBColor(1, 2, 3));
+        {
+            const Bitmap sharing = page;
+            EXPECT_EQ(sharing.Image().constBits(), at);
+        }
+        Bitmap last = std::move(page);
+        page = Bitmap();
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
+        EXPECT_EQ(last.GetPixel(0, 0), RGBColor(1, 2, 3));
+    }
+    EXPECT_EQ(HeldAt(at, kPageBytes), Range::Unmapped);
+}
+
+TEST(BitmapPixels, AWriteToASharedLargeBitmapCopiesItIntoItsOwnMapping)
+{
+    const Bitmap original(kPageWidth, kPageHeight, LedRed);
+    // Every way a bitmap is written through.
+    const struct {
+        const char* name;
+        void (*write)(Bitmap&);
+    } writes[] = {
+        {"SetPixel", [](Bitmap& b) { b.SetPixel(3, 4, LedGreen); }},
+        {"ScanLine", [](Bitmap& b) { b.ScanLine(4)[3] = Bitmap::ToQRgb(LedGreen); }},
+        {"Fill", [](Bitmap& b) { b.Fill(LedGreen); }},
+        {"Target", [](Bitmap& b) { b.Target().setPixel(3, 4, Bitmap::ToQRgb(LedGreen)); }},
+        {"Painter", [](Bitmap& b) { Painter(b).FillSolidRect(3, 4, 1, 1, LedGreen); }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        const void* at = nullptr;
+        {
+            Bitmap copy = original;
+            write.write(copy);
+            at = copy.Image().constBits();
+            EXPECT_NE(at, original.Image().constBits());
+            EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
+            EXPECT_EQ(copy.GetPixel(3, 4), LedGreen);
+            EXPECT_EQ(original.GetPixel(3, 4), LedRed);
+        }
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Unmapped);
+    }
+}
+
+TEST(BitmapPixels, ALargeImageTakenIsCopiedIntoItsOwnMapping)
+{
+    QImage image(kPageWidth, kPageHeight, QImage::Format_ARGB32);
+    image.fill(qRgb(10, 20, 30));
+    image.setPixel(kPageWidth - 1, 0, qRgb(40, 50, 60));
+    const void* at = nullptr;
+    {
+        const Bitmap taken = Bitmap::FromImage(image);
+        ASSERT_FALSE(taken.IsNull());
+        EXPECT_EQ(taken.Image().format(), QImage::Format_RGB32);
+        at = taken.Image().constBits();
+        EXPECT_EQ(HeldAt(at, kPageBytes), Range::Mapped);
+        EXPECT_EQ(taken.GetPixel(0, kPageHeight - 1), RGBColor(10, 20, 30));
+        EXPECT_EQ(taken.GetPixel(kPageWidth - 1, 0), RGBColor(40, 50, 60));
+    }
+    EXPECT_EQ(HeldAt(at, kPageBytes), Range::Unmapped);
+
+    // A small one stays the image it was.
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(qRgb(1, 1, 1));
+    EXPECT_EQ(Bitmap::FromImage(small).Image().constBits(), small.constBits());
+    EXPECT_TRUE(Bitmap::FromImage(QImage()).IsNull());
+}
+
+TEST(OwnedPageImage, HoldsTheRecordsBytesAndGoesWithItsLastHolder)
+{
+    // 2 x 1: a red then a blue pixel, one 8-byte row, then the 14 zeros that close
+    // the record.
+    Bitmap tiny(2, 1, LedRed);
+    tiny.SetPixel(1, 0, RGBColor(0, 0, 255));
+    const unsigned char expected[] = {
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,              // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,            // size, width, height, planes, bits
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 255, 0, 0, 0, 0,                                  // blue green red, blue green red, pad
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    };
+    const auto image = OwnedPageImage(tiny);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(std::size_t(image->size()), sizeof expected);
+    EXPECT_EQ(std::memcmp(image->constData(), expected, sizeof expected), 0);
+
+    auto large = OwnedPageImage(Bitmap(kPageWidth, kPageHeight, LedRed));
+    ASSERT_TRUE(large);
+    const std::size_t bytes = std::size_t(kPageWidth) * kPageHeight * 3 + 54 + 14;
+    ASSERT_EQ(std::size_t(large->size()), bytes);
+    const char* at = large->constData();
+    EXPECT_EQ(HeldAt(at, bytes), Range::Mapped);
+    EXPECT_EQ(at[54 + 2], char(255)); // the first pixel's red
+    auto holder = large;
+    large.reset();
+    EXPECT_EQ(HeldAt(at, bytes), Range::Mapped);
+    holder.reset();
+    EXPECT_EQ(HeldAt(at, bytes), Range::Unmapped);
+}
+
+} // namespace
+} // namespace korva
