@@ -141,8 +141,8 @@ TEST_F(Flash, ControlBlocksOfAnotherSizeKeepEveryFrame)
         const FlashDecode decode = DecodeFlash(gif);
         EXPECT_TRUE(decode.Error.isEmpty()) << decode.Error.toStdString();
         ASSERT_EQ(decode.Pictures->Count(), 2);
-        EXPECT_EQ(decode.Pictures->Frames[0].Indexes, std::vector<std::uint8_t>{1});
-        EXPECT_EQ(decode.Pictures->Frames[1].Indexes, std::vector<std::uint8_t>{0});
+        EXPECT_EQ(decode.Pictures->Frames[0].Indexes, OwnedBytes{1});
+        EXPECT_EQ(decode.Pictures->Frames[1].Indexes, OwnedBytes{0});
 
         CFlashCrol flash;
         flash.FileName = path;
