@@ -18,6 +18,58 @@
 
 namespace korva {
 
+namespace {
+
+// What a candidate asks of its view while its work runs on another thread: the
+// screen, the folder and the budget are read; messages, reselection and repaints are
+// kept for the window's thread; what it draws goes to a surface of its own.
+class CandidateWorkHost final : public AreaHost, public Dialogs {
+public:
+    explicit CandidateWorkHost(const AreaHost& view) : view_(view) {}
+
+    const CLedParameterSet& ScreenParameters() const override { return view_.ScreenParameters(); }
+    const QString& ProgramFolder() const override { return view_.ProgramFolder(); }
+    Dialogs* dialogs() const override { return const_cast<CandidateWorkHost*>(this); }
+    Bitmap& CanvasSurface() override { return surface_; }
+    void AreaSizeChanged(CControlWindow&) override {}
+    void DrawResizeBand(CControlWindow&) override {}
+    void ReselectArea(CControlWindow&) override { Reselect = true; }
+    void RepaintCanvas() override { Repaint = true; }
+    std::int64_t CostLeftFor(const CControlWindow& area) const override { return view_.CostLeftFor(area); }
+
+    int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+    {
+        return DetailedMessageBox(text, QString(), caption, buttons, icon);
+    }
+    int DetailedMessageBox(const QString& text, const QString& detail, const QString& caption, int buttons,
+                           int icon) override
+    {
+        // Nothing is asked from another thread: a question is answered as cancelled.
+        if (buttons != MB_OK)
+            return IDCANCEL;
+        Told.push_back({text, detail, caption, icon});
+        return IDOK;
+    }
+    std::optional<QString> OpenFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(const FileRequest&) override { return std::nullopt; }
+
+    struct Message {
+        QString Text;
+        QString Detail;
+        QString Caption;
+        int Icon = MB_ICONNONE;
+    };
+    std::vector<Message> Told;
+    bool Reselect = false;
+    bool Repaint = false;
+
+private:
+    const AreaHost& view_;
+    Bitmap surface_;
+};
+
+} // namespace
+
 std::int64_t CKORVAView::CostLeftFor(const CControlWindow& area) const
 {
     // What the others leave, and never less than what the area's record was judged
@@ -152,6 +204,35 @@ CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CContr
     }
 }
 
+bool CKORVAView::MakeCandidate(CandidateEdit& edit)
+{
+    CandidateWorkHost standIn(*this);
+    CControlWindow& candidate = *edit.Record;
+    struct Working {
+        int& depth;
+        explicit Working(int& d) : depth(d) { ++depth; }
+        ~Working() { --depth; }
+    } working(paneWork_);
+    try {
+        const CandidateScope scope(candidate_, edit);
+        RunAnswering(
+            edit.MakeText,
+            [&] {
+                const WorkHostScope host(&standIn);
+                edit.Make(candidate);
+            },
+            edit.MakeText);
+    } catch (const OpenCancelled&) {
+        return false;
+    }
+    for (const CandidateWorkHost::Message& told : standIn.Told)
+        if (Dialogs* shown = dialogs())
+            shown->DetailedMessageBox(told.Text, told.Detail, told.Caption, MB_OK, told.Icon);
+    edit.Reselect = edit.Reselect || standIn.Reselect;
+    edit.Repaint = edit.Repaint || standIn.Repaint;
+    return true;
+}
+
 bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
 {
     CControlWindow& candidate = *edit.Record;
@@ -191,6 +272,23 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     // A counted area stays counted here: the settling below lets go of what it holds
     // when the count leaves it out.
     candidate.CostLeftOut = area && !area->CostLeftOut ? false : !verdict.Counted;
+    if (edit.Make && !candidate.CostLeftOut) {
+        const CControlWindow* before = area;
+        if (!MakeCandidate(edit)) {
+            // Cancelled: the area stays as it was before the edit, pages and all.
+            if (editMessages_)
+                editMessages_->Drop();
+            if (area)
+                RefreshPane(*area);
+            InvalidateCanvas();
+            return false;
+        }
+        if (before) {
+            area = HeldArea(*edit.Kind, before);
+            if (!area)
+                return false;
+        }
+    }
     if (area && edit.Kind->assign) {
         edit.Kind->assign(*area, candidate);
         // What the candidate shared with the area's old record goes now, before the

@@ -129,7 +129,7 @@ void SetBusyProgress(OpenProgress* progress)
     waits.busyProgress = progress;
 }
 
-void WaitAnswering(const QString& label, const BackgroundWork& work)
+void WaitAnswering(const QString& label, const BackgroundWork& work, const QString& shown)
 {
     if (work.WaitFor(quietMs))
         return;
@@ -154,7 +154,10 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
     } busy{progress, !opening};
     if (busy.own) {
         waits.busyProgress = nullptr;
-        progress->Begin(label);
+        if (shown.isEmpty())
+            progress->Begin(label);
+        else
+            progress->BeginWork(shown);
     }
     while (!work.WaitFor(0)) {
         const bool going = (opening || progress->Report(work.Percent())) && progress->Wait(kLookMs);
@@ -168,8 +171,15 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
     }
 }
 
-void RunAnswering(const QString& label, std::function<void()> work)
+void RunAnswering(const QString& label, std::function<void()> work, const QString& shown)
 {
+    if (const std::atomic<bool>* stop = WorkStopFlag()) {
+        // Already work the window waits for: a second thread would not hear its cancel.
+        WorkStarts(label, *stop);
+        StopPoint();
+        work();
+        return;
+    }
     struct Job {
         WorkEnd end;
         std::atomic<bool> stop{false};
@@ -194,7 +204,7 @@ void RunAnswering(const QString& label, std::function<void()> work)
     waited.Percent = [] { return 0; };
     waited.Cancel = [job] { job->stop.store(true); };
     try {
-        WaitAnswering(label, waited);
+        WaitAnswering(label, waited, shown);
     } catch (...) {
         job->stop.store(true);
         worker.join();

@@ -61,6 +61,7 @@ constexpr int AreaLeftOutMark = 1360;         // area
 constexpr int AnimationNotShownInTime = 1361; // area
 constexpr int PreviewLeftOut = 1362;          // names
 constexpr int AnimationsNotRead = 1363;       // file, count, names
+constexpr int ChangingArea = 1364;            // area
 // Keys that have run out, why a file was not saved (the reason of FileNotSaved), and
 // a project an open could not give back.
 constexpr int NoKeyLeft = 1380;
