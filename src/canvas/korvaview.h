@@ -366,8 +366,9 @@ public:
 private:
     void FlushCanvas();
     CandidateEdit* candidate_ = nullptr;
-    // Runs the candidate's Make by other work; false when the user cancelled it.
-    bool MakeCandidate(CandidateEdit& edit);
+    // Runs what the candidate must hold (its kind's prepare) and its Make by other
+    // work; false when the user cancelled it.
+    bool MakeCandidate(CandidateEdit& edit, bool prepare, bool make);
     // Pane changes that come while an edit's work runs wait for it, in order.
     int paneWork_ = 0;
     struct WaitingPaneChange {

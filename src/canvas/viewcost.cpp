@@ -204,7 +204,7 @@ CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CContr
     }
 }
 
-bool CKORVAView::MakeCandidate(CandidateEdit& edit)
+bool CKORVAView::MakeCandidate(CandidateEdit& edit, bool prepare, bool make)
 {
     CandidateWorkHost standIn(*this);
     CControlWindow& candidate = *edit.Record;
@@ -219,7 +219,10 @@ bool CKORVAView::MakeCandidate(CandidateEdit& edit)
             edit.MakeText,
             [&] {
                 const WorkHostScope host(&standIn);
-                edit.Make(candidate);
+                if (prepare)
+                    edit.Kind->prepare(candidate);
+                if (make)
+                    edit.Make(candidate);
             },
             edit.MakeText);
     } catch (const OpenCancelled&) {
@@ -252,7 +255,9 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     }
     // What it must hold is made on the candidate, counted already; a cancel leaves
     // the area as it was.
-    if (verdict.Counted && edit.Kind->prepare) {
+    // With work to make, what it must hold is made there too.
+    const bool prepareInWork = verdict.Counted && edit.Kind->prepare && edit.Make;
+    if (verdict.Counted && edit.Kind->prepare && !prepareInWork) {
         const CControlWindow* before = area;
         try {
             const CandidateScope scope(candidate_, edit);
@@ -272,9 +277,9 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     // A counted area stays counted here: the settling below lets go of what it holds
     // when the count leaves it out.
     candidate.CostLeftOut = area && !area->CostLeftOut ? false : !verdict.Counted;
-    if (edit.Make && !candidate.CostLeftOut) {
+    if (edit.Make && (!candidate.CostLeftOut || prepareInWork)) {
         const CControlWindow* before = area;
-        if (!MakeCandidate(edit)) {
+        if (!MakeCandidate(edit, prepareInWork, !candidate.CostLeftOut)) {
             // Cancelled: the area stays as it was before the edit, pages and all.
             if (editMessages_)
                 editMessages_->Drop();

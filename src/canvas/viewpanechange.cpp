@@ -262,7 +262,8 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
         steps.TreeLabel = true;
     }
     // What grows with the content is made on the candidate before the area takes it.
-    edit.Make = [pane, code, &steps](CControlWindow& candidate) { MakePaneSteps(*pane, candidate, code, steps); };
+    if ((steps.Own && pane->paneSteps) || steps.Rebuild || steps.Border)
+        edit.Make = [pane, code, &steps](CControlWindow& candidate) { MakePaneSteps(*pane, candidate, code, steps); };
     if (edit.Record && !TakeCandidate(area, edit)) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).

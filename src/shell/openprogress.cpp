@@ -131,6 +131,16 @@ void SetBusyProgress(OpenProgress* progress)
 
 void WaitAnswering(const QString& label, const BackgroundWork& work, const QString& shown)
 {
+    if (const std::atomic<bool>* stop = WorkStopFlag()) {
+        // Waited for by work the window waits for: its cancel stops this one too.
+        while (!work.WaitFor(kLookMs))
+            if (stop->load()) {
+                work.Cancel();
+                work.WaitFor(-1);
+                throw WorkStopped();
+            }
+        return;
+    }
     if (work.WaitFor(quietMs))
         return;
     OpenProgressScope* open = waits.shownOpen;
