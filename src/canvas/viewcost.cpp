@@ -15,6 +15,8 @@
 #include "platform/heldmessages.h"
 #include "shell/openprogress.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -65,7 +67,8 @@ public:
 
 private:
     const AreaHost& view_;
-    Bitmap surface_;
+    // What is drawn there is never shown: the view draws the area once it is taken.
+    Bitmap surface_{1, 1};
 };
 
 } // namespace
@@ -129,27 +132,39 @@ void CKORVAView::SettleLeftOut()
 
 void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
 {
-    if (kind.clone && kind.assign && kind.prepare) {
+    const bool drawn = !(kind.flags & AreaKind::BorderItem);
+    bool made = false;
+    if (kind.clone && kind.assign) {
+        // Made whole on a candidate by other work, the window answering.
         CandidateEdit edit;
         edit.Kind = &kind;
         edit.Live = area;
         edit.Record = kind.clone(*area);
-        edit.Record->CostLeftOut = false;
-        try {
-            const CandidateScope scope(candidate_, edit);
-            kind.prepare(*edit.Record);
-        } catch (const OpenCancelled&) {
-            // Counted all the same: its first drawing makes what it holds.
-            edit.Record.reset();
+        if (edit.Record) {
+            edit.Record->CostLeftOut = false;
+            edit.MakeText = UiTexts().Format(msg::ChangingArea, {area->Name});
+            edit.Make = [drawn](CControlWindow& candidate) {
+                if (drawn) {
+                    candidate.RebuildPages();
+                    candidate.BuildFrameBitmaps();
+                }
+            };
+            made = MakeCandidate(edit, kind.prepare != nullptr, true);
+            area = HeldArea(kind, area);
+            if (!area || !area->CostLeftOut)
+                return;
+            if (made) {
+                kind.assign(*area, *edit.Record);
+                edit.Record.reset();
+                if (edit.Reselect)
+                    RefreshPane(*area);
+            }
         }
-        area = HeldArea(kind, area);
-        if (!area || !area->CostLeftOut)
-            return;
-        if (edit.Record)
-            kind.assign(*area, *edit.Record);
     }
     area->CostLeftOut = false;
-    if (!(kind.flags & AreaKind::BorderItem)) {
+    // Cancelled, it is counted all the same: the count decided it comes back, as the
+    // next open would bring it, so it is made here.
+    if (!made && drawn) {
         area->RebuildPages();
         area->BuildFrameBitmaps();
     }

@@ -64,7 +64,10 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (!IsHeldInput(event->type()) || Ours(receiver))
+        // A window closed by the user is held too: the program ends, if it does, with
+        // the work decided.
+        const bool closed = event->type() == QEvent::Close && event->spontaneous();
+        if ((!closed && !IsHeldInput(event->type())) || Ours(receiver))
             return false;
         // A key held is no shortcut now: it comes back as the key it was.
         if (event->type() == QEvent::ShortcutOverride) {
