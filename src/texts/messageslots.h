@@ -61,7 +61,6 @@ constexpr int AreaLeftOutMark = 1360;         // area
 constexpr int AnimationNotShownInTime = 1361; // area
 constexpr int PreviewLeftOut = 1362;          // names
 constexpr int AnimationsNotRead = 1363;       // file, count, names
-constexpr int ChangingArea = 1364;            // area
 // Keys that have run out, why a file was not saved (the reason of FileNotSaved), and
 // a project an open could not give back.
 constexpr int NoKeyLeft = 1380;
@@ -76,5 +75,7 @@ constexpr int WriteTooLarge = 1388;           // EFBIG
 constexpr int WriteDeviceError = 1389;        // EIO
 constexpr int WriteFailedBecause = 1390;      // the system's words
 constexpr int HeldProjectLost = 1391;
+// What an edit's progress says while its work runs.
+constexpr int ChangingArea = 1400;            // area
 
 } // namespace korva::msg
