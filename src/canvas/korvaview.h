@@ -71,6 +71,9 @@ public:
         QString MakeText;
         // The work asked for the canvas to be painted again.
         bool Repaint = false;
+        // Whether what the kind must hold (prepare) is made for it: not for a change
+        // that leaves the content as it is (a name, a place).
+        bool Prepares = true;
     };
     // Judges the candidate of `area` (null: a new area), prepares it and takes it into
     // the area. False, after telling the user, when the budget refuses it or the user

@@ -271,8 +271,9 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     // What it must hold is made on the candidate, counted already; a cancel leaves
     // the area as it was.
     // With work to make, what it must hold is made there too.
-    const bool prepareInWork = verdict.Counted && edit.Kind->prepare && edit.Make;
-    if (verdict.Counted && edit.Kind->prepare && !prepareInWork) {
+    const bool prepares = verdict.Counted && edit.Kind->prepare && edit.Prepares;
+    const bool prepareInWork = prepares && edit.Make;
+    if (prepares && !prepareInWork) {
         const CControlWindow* before = area;
         try {
             const CandidateScope scope(candidate_, edit);

@@ -264,6 +264,9 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     // What grows with the content is made on the candidate before the area takes it.
     if ((steps.Own && pane->paneSteps) || steps.Rebuild || steps.Border)
         edit.Make = [pane, code, &steps](CControlWindow& candidate) { MakePaneSteps(*pane, candidate, code, steps); };
+    // A change that makes nothing of the content asks nothing of it either: a frame
+    // decode cut short at the open is not tried again at every key in the name.
+    edit.Prepares = static_cast<bool>(edit.Make);
     if (edit.Record && !TakeCandidate(area, edit)) {
         // A border switched on and refused keeps no border item (the pane asked for
         // the item first).
