@@ -27,7 +27,12 @@ namespace {
 // kept for the window's thread; what it draws goes to a surface of its own.
 class CandidateWorkHost final : public AreaHost, public Dialogs {
 public:
-    explicit CandidateWorkHost(const AreaHost& view) : view_(view) {}
+    // What the budget leaves the candidate is counted before the work begins: the
+    // other areas belong to the window's thread.
+    CandidateWorkHost(const AreaHost& view, const CControlWindow& candidate, std::int64_t leftForCandidate)
+        : view_(view), candidate_(candidate), leftForCandidate_(leftForCandidate)
+    {
+    }
 
     const CLedParameterSet& ScreenParameters() const override { return view_.ScreenParameters(); }
     const QString& ProgramFolder() const override { return view_.ProgramFolder(); }
@@ -37,7 +42,10 @@ public:
     void DrawResizeBand(CControlWindow&) override {}
     void ReselectArea(CControlWindow&) override { Reselect = true; }
     void RepaintCanvas() override { Repaint = true; }
-    std::int64_t CostLeftFor(const CControlWindow& area) const override { return view_.CostLeftFor(area); }
+    std::int64_t CostLeftFor(const CControlWindow& area) const override
+    {
+        return &area == &candidate_ ? leftForCandidate_ : 0;
+    }
 
     int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
     {
@@ -67,6 +75,8 @@ public:
 
 private:
     const AreaHost& view_;
+    const CControlWindow& candidate_;
+    const std::int64_t leftForCandidate_;
     // What is drawn there is never shown: the view draws the area once it is taken.
     Bitmap surface_{1, 1};
 };
@@ -221,8 +231,13 @@ CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CContr
 
 bool CKORVAView::MakeCandidate(CandidateEdit& edit, bool prepare, bool make)
 {
-    CandidateWorkHost standIn(*this);
     CControlWindow& candidate = *edit.Record;
+    std::int64_t left = 0;
+    {
+        const CandidateScope scope(candidate_, edit);
+        left = CostLeftFor(candidate);
+    }
+    CandidateWorkHost standIn(*this, candidate, left);
     struct Working {
         int& depth;
         explicit Working(int& d) : depth(d) { ++depth; }
