@@ -84,6 +84,8 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 OnAreaPaneChange(message, int(wParam), *copy);
         break;
     }
+    // Pane changes that came while work of another message ran follow it.
+    RunWaitingPaneChanges();
     return 0;
 }
 

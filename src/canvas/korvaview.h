@@ -63,6 +63,17 @@ public:
         // The area the record was made from (null: a new area).
         const CControlWindow* Live = nullptr;
         bool Reselect = false;
+        // What grows with the area's content (its pages drawn, its border built), made
+        // on the candidate by other work once it is judged and before the area takes
+        // it, the window answering; a cancel there drops the candidate. Null: nothing.
+        std::function<void(CControlWindow& candidate)> Make;
+        // What the progress says meanwhile.
+        QString MakeText;
+        // The work asked for the canvas to be painted again.
+        bool Repaint = false;
+        // Whether what the kind must hold (prepare) is made for it: not for a change
+        // that leaves the content as it is (a name, a place).
+        bool Prepares = true;
     };
     // Judges the candidate of `area` (null: a new area), prepares it and takes it into
     // the area. False, after telling the user, when the budget refuses it or the user
@@ -358,6 +369,20 @@ public:
 private:
     void FlushCanvas();
     CandidateEdit* candidate_ = nullptr;
+    // Runs what the candidate must hold (its kind's prepare) and its Make by other
+    // work; false when the user cancelled it.
+    bool MakeCandidate(CandidateEdit& edit, bool prepare, bool make);
+    // Pane changes that come while an edit's work runs wait for it, in order.
+    int paneWork_ = 0;
+    struct WaitingPaneChange {
+        UINT Message = 0;
+        int Code = 0;
+        std::unique_ptr<CControlWindow> Area;
+        std::unique_ptr<CLEDView> Program;
+    };
+    std::vector<WaitingPaneChange> waitingPaneChanges_;
+    // Those that waited, once no work runs.
+    void RunWaitingPaneChanges();
     // What a pane's change tells while it is judged and made, shown once it is done.
     HeldMessages* editMessages_ = nullptr;
     // The shared codes of the area panes (name, place, size, border block) on a
@@ -372,6 +397,9 @@ private:
     bool ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area, const CControlWindow& copy, int code,
                              PaneSteps& steps);
     void RunPaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps);
+    // The part of the steps that grows with the content, on the candidate.
+    static void MakePaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps);
+    void AreaPaneChange(const AreaKind& pane, int code, const CControlWindow& copy);
     // The program pane's border codes and its other fields.
     static void TakeProgramBorder(CLEDView& program, const CLEDView& copy, int code);
     bool TakeProgramField(CLEDView& program, const CLEDView& copy, int code);

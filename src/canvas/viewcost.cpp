@@ -15,8 +15,73 @@
 #include "platform/heldmessages.h"
 #include "shell/openprogress.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
+
+namespace {
+
+// What a candidate asks of its view while its work runs on another thread: the
+// screen, the folder and the budget are read; messages, reselection and repaints are
+// kept for the window's thread; what it draws goes to a surface of its own.
+class CandidateWorkHost final : public AreaHost, public Dialogs {
+public:
+    // What the budget leaves the candidate is counted before the work begins: the
+    // other areas belong to the window's thread.
+    CandidateWorkHost(const AreaHost& view, const CControlWindow& candidate, std::int64_t leftForCandidate)
+        : view_(view), candidate_(candidate), leftForCandidate_(leftForCandidate)
+    {
+    }
+
+    const CLedParameterSet& ScreenParameters() const override { return view_.ScreenParameters(); }
+    const QString& ProgramFolder() const override { return view_.ProgramFolder(); }
+    Dialogs* dialogs() const override { return const_cast<CandidateWorkHost*>(this); }
+    Bitmap& CanvasSurface() override { return surface_; }
+    void AreaSizeChanged(CControlWindow&) override {}
+    void DrawResizeBand(CControlWindow&) override {}
+    void ReselectArea(CControlWindow&) override { Reselect = true; }
+    void RepaintCanvas() override { Repaint = true; }
+    std::int64_t CostLeftFor(const CControlWindow& area) const override
+    {
+        return &area == &candidate_ ? leftForCandidate_ : 0;
+    }
+
+    int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+    {
+        return DetailedMessageBox(text, QString(), caption, buttons, icon);
+    }
+    int DetailedMessageBox(const QString& text, const QString& detail, const QString& caption, int buttons,
+                           int icon) override
+    {
+        // Nothing is asked from another thread: a question is answered as cancelled.
+        if (buttons != MB_OK)
+            return IDCANCEL;
+        Told.push_back({text, detail, caption, icon});
+        return IDOK;
+    }
+    std::optional<QString> OpenFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(const FileRequest&) override { return std::nullopt; }
+
+    struct Message {
+        QString Text;
+        QString Detail;
+        QString Caption;
+        int Icon = MB_ICONNONE;
+    };
+    std::vector<Message> Told;
+    bool Reselect = false;
+    bool Repaint = false;
+
+private:
+    const AreaHost& view_;
+    const CControlWindow& candidate_;
+    const std::int64_t leftForCandidate_;
+    // What is drawn there is never shown: the view draws the area once it is taken.
+    Bitmap surface_{1, 1};
+};
+
+} // namespace
 
 std::int64_t CKORVAView::CostLeftFor(const CControlWindow& area) const
 {
@@ -85,27 +150,39 @@ void CKORVAView::SettleLeftOut()
 
 void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
 {
-    if (kind.clone && kind.assign && kind.prepare) {
+    const bool drawn = !(kind.flags & AreaKind::BorderItem);
+    bool made = false;
+    if (kind.clone && kind.assign) {
+        // Made whole on a candidate by other work, the window answering.
         CandidateEdit edit;
         edit.Kind = &kind;
         edit.Live = area;
         edit.Record = kind.clone(*area);
-        edit.Record->CostLeftOut = false;
-        try {
-            const CandidateScope scope(candidate_, edit);
-            kind.prepare(*edit.Record);
-        } catch (const OpenCancelled&) {
-            // Counted all the same: its first drawing makes what it holds.
-            edit.Record.reset();
+        if (edit.Record) {
+            edit.Record->CostLeftOut = false;
+            edit.MakeText = UiTexts().Format(msg::ChangingArea, {area->Name});
+            edit.Make = [drawn](CControlWindow& candidate) {
+                if (drawn) {
+                    candidate.RebuildPages();
+                    candidate.BuildFrameBitmaps();
+                }
+            };
+            made = MakeCandidate(edit, kind.prepare != nullptr, true);
+            area = HeldArea(kind, area);
+            if (!area || !area->CostLeftOut)
+                return;
+            if (made) {
+                kind.assign(*area, *edit.Record);
+                edit.Record.reset();
+                if (edit.Reselect)
+                    RefreshPane(*area);
+            }
         }
-        area = HeldArea(kind, area);
-        if (!area || !area->CostLeftOut)
-            return;
-        if (edit.Record)
-            kind.assign(*area, *edit.Record);
     }
     area->CostLeftOut = false;
-    if (!(kind.flags & AreaKind::BorderItem)) {
+    // Cancelled, it is counted all the same: the count decided it comes back, as the
+    // next open would bring it, so it is made here.
+    if (!made && drawn) {
         area->RebuildPages();
         area->BuildFrameBitmaps();
     }
@@ -160,6 +237,43 @@ CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CContr
     }
 }
 
+bool CKORVAView::MakeCandidate(CandidateEdit& edit, bool prepare, bool make)
+{
+    CControlWindow& candidate = *edit.Record;
+    std::int64_t left = 0;
+    {
+        const CandidateScope scope(candidate_, edit);
+        left = CostLeftFor(candidate);
+    }
+    CandidateWorkHost standIn(*this, candidate, left);
+    struct Working {
+        int& depth;
+        explicit Working(int& d) : depth(d) { ++depth; }
+        ~Working() { --depth; }
+    } working(paneWork_);
+    try {
+        const CandidateScope scope(candidate_, edit);
+        RunAnswering(
+            edit.MakeText,
+            [&] {
+                const WorkHostScope host(&standIn);
+                if (prepare)
+                    edit.Kind->prepare(candidate);
+                if (make)
+                    edit.Make(candidate);
+            },
+            edit.MakeText);
+    } catch (const OpenCancelled&) {
+        return false;
+    }
+    for (const CandidateWorkHost::Message& told : standIn.Told)
+        if (Dialogs* shown = dialogs())
+            shown->DetailedMessageBox(told.Text, told.Detail, told.Caption, MB_OK, told.Icon);
+    edit.Reselect = edit.Reselect || standIn.Reselect;
+    edit.Repaint = edit.Repaint || standIn.Repaint;
+    return true;
+}
+
 bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
 {
     CControlWindow& candidate = *edit.Record;
@@ -179,7 +293,10 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     }
     // What it must hold is made on the candidate, counted already; a cancel leaves
     // the area as it was.
-    if (verdict.Counted && edit.Kind->prepare) {
+    // With work to make, what it must hold is made there too.
+    const bool prepares = verdict.Counted && edit.Kind->prepare && edit.Prepares;
+    const bool prepareInWork = prepares && edit.Make;
+    if (prepares && !prepareInWork) {
         const CControlWindow* before = area;
         try {
             const CandidateScope scope(candidate_, edit);
@@ -199,6 +316,23 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     // A counted area stays counted here: the settling below lets go of what it holds
     // when the count leaves it out.
     candidate.CostLeftOut = area && !area->CostLeftOut ? false : !verdict.Counted;
+    if (edit.Make && (!candidate.CostLeftOut || prepareInWork)) {
+        const CControlWindow* before = area;
+        if (!MakeCandidate(edit, prepareInWork, !candidate.CostLeftOut)) {
+            // Cancelled: the area stays as it was before the edit, pages and all.
+            if (editMessages_)
+                editMessages_->Drop();
+            if (area)
+                RefreshPane(*area);
+            InvalidateCanvas();
+            return false;
+        }
+        if (before) {
+            area = HeldArea(*edit.Kind, before);
+            if (!area)
+                return false;
+        }
+    }
     if (area && edit.Kind->assign) {
         edit.Kind->assign(*area, candidate);
         // What the candidate shared with the area's old record goes now, before the

@@ -14,6 +14,8 @@
 #include "platform/archive.h"
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
 #include "platform/stallwatch.h"
@@ -140,6 +142,16 @@ bool CKORVAView::ApplySharedPaneCode(const AreaKind& pane, CControlWindow& area,
     return true;
 }
 
+void CKORVAView::MakePaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps)
+{
+    if (steps.Own && pane.paneSteps)
+        pane.paneSteps(area, code);
+    if (steps.Rebuild)
+        area.RebuildPages();
+    if (steps.Border)
+        area.BuildFrameBitmaps();
+}
+
 void CKORVAView::RunPaneSteps(const AreaKind& pane, CControlWindow& area, int code, const PaneSteps& steps)
 {
     if (steps.Own && pane.paneSteps) {
@@ -168,6 +180,33 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
     const AreaKind* pane = AreaKindOfPaneMessage(message);
     if (!pane || pane->paneNameCode == 0 || Opening())
         return;
+    if (paneWork_ > 0) {
+        // Another edit's work runs: this one follows it, as it was sent.
+        if (pane->clone)
+            if (auto held = pane->clone(copy))
+                waitingPaneChanges_.push_back({message, code, std::move(held), nullptr});
+        return;
+    }
+    AreaPaneChange(*pane, code, copy);
+    RunWaitingPaneChanges();
+}
+
+void CKORVAView::RunWaitingPaneChanges()
+{
+    while (paneWork_ == 0 && !waitingPaneChanges_.empty()) {
+        WaitingPaneChange next = std::move(waitingPaneChanges_.front());
+        waitingPaneChanges_.erase(waitingPaneChanges_.begin());
+        if (next.Program)
+            OnProgramPaneChange(next.Code, *next.Program);
+        else if (next.Area)
+            if (const AreaKind* pane = AreaKindOfPaneMessage(next.Message))
+                AreaPaneChange(*pane, next.Code, *next.Area);
+    }
+}
+
+void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWindow& copy)
+{
+    const AreaKind* pane = &kind;
     // A copy whose object is gone (deleted, or the project reset) changes nothing.
     CControlWindow* area = nullptr;
     for (const auto& candidate : AreaSlot(pane->slot).Array)
@@ -203,6 +242,7 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         const StallLabel copying("candidate");
         edit.Record = pane->clone ? pane->clone(*area) : nullptr;
     }
+    edit.MakeText = UiTexts().Format(msg::ChangingArea, {area->Name});
     CControlWindow& target = edit.Record ? *edit.Record : *area;
     const bool wasLeftOut = area->CostLeftOut;
     PaneSteps steps;
@@ -235,6 +275,17 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         ShowPaneArea(*area);
         return;
     }
+    if (wasLeftOut) {
+        // It fits again: everything it holds is made anew.
+        steps.Rebuild = steps.Border = steps.Repaint = true;
+        steps.TreeLabel = true;
+    }
+    // What grows with the content is made on the candidate before the area takes it.
+    if ((steps.Own && pane->paneSteps) || steps.Rebuild || steps.Border)
+        edit.Make = [pane, code, &steps](CControlWindow& candidate) { MakePaneSteps(*pane, candidate, code, steps); };
+    // A change that makes nothing of the content asks nothing of it either: a frame
+    // decode cut short at the open is not tried again at every key in the name.
+    edit.Prepares = static_cast<bool>(edit.Make);
     const bool taken = [&] {
         const StallLabel taking("take");
         return !edit.Record || TakeCandidate(area, edit);
@@ -260,12 +311,15 @@ void CKORVAView::OnAreaPaneChange(UINT message, int code, const CControlWindow& 
         ShowPaneArea(*area);
         return;
     }
-    if (wasLeftOut) {
-        // It fits again: everything it holds is made anew.
-        steps.Rebuild = steps.Border = steps.Repaint = true;
-        steps.TreeLabel = true;
+    if (edit.Record) {
+        // Made already on the candidate: what is left is the window's.
+        if (steps.TreeLabel)
+            SendTreeLabel(*area);
+        if ((steps.Repaint && !(pane->paneFlags & AreaKind::TailRepaintNow)) || edit.Repaint)
+            InvalidateCanvas();
+    } else {
+        RunPaneSteps(*pane, *area, code, steps);
     }
-    RunPaneSteps(*pane, *area, code, steps);
     // What the candidate's record reported waits for the area.
     {
         const StallLabel sizing("size changed");
@@ -292,6 +346,11 @@ void CKORVAView::ShowPaneArea(CControlWindow& area)
 
 void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
 {
+    if (paneWork_ > 0) {
+        // Another edit's work runs: this one follows it, as it was sent.
+        waitingPaneChanges_.push_back({0, code, nullptr, std::make_unique<CLEDView>(copy)});
+        return;
+    }
     CLEDView* program = Opening() ? nullptr : FindProgram(copy.Key);
     if (!program)
         return;

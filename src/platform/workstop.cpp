@@ -22,6 +22,11 @@ bool StoppableWork()
     return workStop != nullptr;
 }
 
+const std::atomic<bool>* WorkStopFlag()
+{
+    return workStop;
+}
+
 void StopPoint()
 {
     if (workStop && workStop->load(std::memory_order_relaxed))

@@ -23,6 +23,8 @@ private:
 
 // Whether this thread runs work that may be asked to stop.
 bool StoppableWork();
+// The flag that asks the work of this thread to stop (null: none).
+const std::atomic<bool>* WorkStopFlag();
 // Throws WorkStopped once the work this thread runs has been asked to stop.
 void StopPoint();
 

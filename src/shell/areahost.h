@@ -41,4 +41,22 @@ public:
     virtual std::int64_t CostLeftFor(const CControlWindow& area) const = 0;
 };
 
+// While an edit's slow part runs on another thread, the area it works on asks what it
+// asks of its view of a stand-in on that thread: the view's own state belongs to the
+// window's thread, which keeps answering meanwhile.
+class WorkHostScope {
+public:
+    explicit WorkHostScope(AreaHost* standIn);
+    ~WorkHostScope();
+    WorkHostScope(const WorkHostScope&) = delete;
+    WorkHostScope& operator=(const WorkHostScope&) = delete;
+
+private:
+    AreaHost* outer_;
+};
+
+// The view an area of `program` asks on this thread: the stand-in in place, else the
+// program's view (null outside a view).
+AreaHost* HostOnThisThread(AreaHost* programView);
+
 } // namespace korva

@@ -1,11 +1,33 @@
 #include "shell/controlwindow.h"
 
+#include <utility>
+
+#include "shell/areahost.h"
+
 #include "platform/archivefields.h"
 #include "platform/intmath.h"
 #include "shell/ledview.h"
 #include "shell/records.h"
 
 namespace korva {
+
+namespace {
+
+thread_local AreaHost* workHost = nullptr;
+
+} // namespace
+
+WorkHostScope::WorkHostScope(AreaHost* standIn) : outer_(std::exchange(workHost, standIn)) {}
+
+WorkHostScope::~WorkHostScope()
+{
+    workHost = outer_;
+}
+
+AreaHost* HostOnThisThread(AreaHost* programView)
+{
+    return programView && workHost ? workHost : programView;
+}
 
 namespace {
 

@@ -98,7 +98,7 @@ bool Compile(const std::shared_ptr<const FrameSteps>& steps, const AreaHost* vie
 
 const AreaHost* ViewOf(const CControlWindow& area)
 {
-    return area.Program ? area.Program->View : nullptr;
+    return area.Program ? HostOnThisThread(area.Program->View) : nullptr;
 }
 
 } // namespace

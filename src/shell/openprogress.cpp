@@ -133,8 +133,18 @@ void SetBusyProgress(OpenProgress* progress)
     waits.busyProgress = progress;
 }
 
-void WaitAnswering(const QString& label, const BackgroundWork& work)
+void WaitAnswering(const QString& label, const BackgroundWork& work, const QString& shown)
 {
+    if (const std::atomic<bool>* stop = WorkStopFlag()) {
+        // Waited for by work the window waits for: its cancel stops this one too.
+        while (!work.WaitFor(kLookMs))
+            if (stop->load()) {
+                work.Cancel();
+                work.WaitFor(-1);
+                throw WorkStopped();
+            }
+        return;
+    }
     if (work.WaitFor(quietMs))
         return;
     OpenProgressScope* open = waits.shownOpen;
@@ -158,7 +168,10 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
     } busy{progress, !opening};
     if (busy.own) {
         waits.busyProgress = nullptr;
-        progress->Begin(label);
+        if (shown.isEmpty())
+            progress->Begin(label);
+        else
+            progress->BeginWork(shown);
     }
     while (!work.WaitFor(0)) {
         const bool going = (opening || progress->Report(work.Percent())) && progress->Wait(kLookMs);
@@ -172,8 +185,15 @@ void WaitAnswering(const QString& label, const BackgroundWork& work)
     }
 }
 
-void RunAnswering(const QString& label, std::function<void()> work)
+void RunAnswering(const QString& label, std::function<void()> work, const QString& shown)
 {
+    if (const std::atomic<bool>* stop = WorkStopFlag()) {
+        // Already work the window waits for: a second thread would not hear its cancel.
+        WorkStarts(label, *stop);
+        StopPoint();
+        work();
+        return;
+    }
     struct Job {
         WorkEnd end;
         std::atomic<bool> stop{false};
@@ -198,7 +218,7 @@ void RunAnswering(const QString& label, std::function<void()> work)
     waited.Percent = [] { return 0; };
     waited.Cancel = [job] { job->stop.store(true); };
     try {
-        WaitAnswering(label, waited);
+        WaitAnswering(label, waited, shown);
     } catch (...) {
         job->stop.store(true);
         worker.join();

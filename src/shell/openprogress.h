@@ -20,6 +20,9 @@ class OpenProgress {
 public:
     virtual ~OpenProgress() = default;
     virtual void Begin(const QString& fileName) = 0;
+    // Work other than an open (an edit's): the window says `text` as it stands and
+    // keeps what is typed meanwhile for when the work has ended.
+    virtual void BeginWork(const QString& text) { Begin(text); }
     // The share done, 0 to 100; false once the user has cancelled.
     virtual bool Report(int percent) = 0;
     // Waits ms milliseconds while the windows keep answering; false once the user has
@@ -55,7 +58,7 @@ public:
     void Showing();
 
 private:
-    friend void WaitAnswering(const QString& label, const BackgroundWork& work);
+    friend void WaitAnswering(const QString& label, const BackgroundWork& work, const QString& shown);
     void Show(int percent);
 
     OpenProgress* progress_;
@@ -92,13 +95,15 @@ struct BackgroundWork {
 // under way on this thread, else through the busy window (SetBusyProgress) showing
 // `label`; a plain wait where neither is. Work that ends within a moment shows
 // nothing. When the user cancels (or the program is told to end) the work is asked to
-// stop, and once it has, OpenCancelled is thrown.
-void WaitAnswering(const QString& label, const BackgroundWork& work);
+// stop, and once it has, OpenCancelled is thrown. `shown`, when given, is what the busy
+// window says of the work (else it names `label` as an open).
+void WaitAnswering(const QString& label, const BackgroundWork& work, const QString& shown = {});
 // Runs work on another thread and waits for it as WaitAnswering does. The work
 // touches nothing the UI thread draws or frees meanwhile; a cancel asks it to stop
 // (WorkStopScope: it stops at the next band of a bitmap it makes), and once it has,
-// OpenCancelled is thrown. What the work throws is thrown here.
-void RunAnswering(const QString& label, std::function<void()> work);
+// OpenCancelled is thrown. What the work throws is thrown here. Called from work that
+// is itself waited for, it runs there, stopped by that work's cancel.
+void RunAnswering(const QString& label, std::function<void()> work, const QString& shown = {});
 
 // The end of work on another thread as a wait reads it: the worker marks it once its
 // results are in place, and a wait that sees it may read them.

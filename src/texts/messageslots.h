@@ -97,5 +97,7 @@ constexpr int WriteDeviceError = 1389;        // EIO
 constexpr int WriteFailedBecause = 1390;      // the system's words
 constexpr int HeldProjectLost = 1391;
 constexpr int PagesNotDrawn = 1396;           // area, pages
+// What an edit's progress says while its work runs.
+constexpr int ChangingArea = 1400;            // area
 
 } // namespace korva::msg

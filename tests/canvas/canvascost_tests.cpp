@@ -912,6 +912,18 @@ TEST(EditCost, ATimeBoundChangesNoRecord)
     QFile resaved(path);
     ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
     EXPECT_EQ(resaved.readAll(), before);
+
+    // A key in the name or the place does not try the decode again; a new size does.
+    test::WorkGate decodes([](const QString& what) { return what.contains(QStringLiteral(".gif")); });
+    decodes.Open();
+    const int code = AreaKindOf(KindFlash)->paneNameCode;
+    SendPaneChange(*open.view, *cut, code, [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
+    SendPaneChange(*open.view, *cut, code + 1, [](CControlWindow& c) { c.ProgramPos.rx() += 8; });
+    EXPECT_EQ(cut->Name, QStringLiteral("renamed"));
+    EXPECT_EQ(decodes.Arrived(), 0);
+    SendPaneChange(*open.view, *cut, code + 3, [](CControlWindow& c) { c.Width += 8; });
+    EXPECT_EQ(decodes.Arrived(), 1);
+    EXPECT_EQ(cut->FrameCount(), 12);
 }
 
 // An open says its word once its window has gone: one message for what it found,

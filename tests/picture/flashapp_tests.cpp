@@ -216,8 +216,12 @@ private:
         ++ticks;
         if (onTick_)
             onTick_();
-        auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
+        // An edit's progress window blocks no other window: it is found shown.
+        QProgressDialog* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(top); progress && progress->isVisible())
+                window = progress;
+        if (!window)
             return;
         sawWindow = true;
         if (cancel_ && !window->wasCanceled())

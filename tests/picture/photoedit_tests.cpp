@@ -21,6 +21,7 @@
 #include "support/budgetscope.h"
 #include "support/workgate.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
 
 #include "phototestkit.h"
 
@@ -50,8 +51,13 @@ private:
 struct AnsweringProgress : OpenProgress {
     std::function<void()> look;
     std::function<bool()> cancelWhen;
+    std::function<void(const QString&)> begin;
     int waits = 0;
-    void Begin(const QString&) override {}
+    void Begin(const QString& text) override
+    {
+        if (begin)
+            begin(text);
+    }
     bool Report(int) override { return Going(); }
     bool Wait(int) override
     {
@@ -209,42 +215,47 @@ TEST(PhotoEdit, AnEditTellsItsNewsInOneMessage)
     }
 }
 
-// A resize draws the current item by other work: the window answers meanwhile, the
-// old pages already gone; Cancel leaves the item undrawn at its new size, and its next
-// size draws it.
+// A resize draws the current item by other work, on the candidate: the window answers
+// meanwhile with the area as it was, its old pages shown; Cancel there gives the area
+// back as it was before the edit, pages and all, and the project unmodified.
 TEST(PhotoEdit, TheCurrentItemIsDrawnWhileTheWindowAnswers)
 {
     Rig rig(96, 32);
     rig.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three"), QStringLiteral("four five six")});
     auto& item = *rig.area->TextItems[0];
-    const std::weak_ptr<const ItemPageList> old = item.Pages.Get();
+    const std::shared_ptr<const ItemPageList> old = item.Pages.Get();
     AnsweringProgress progress;
     const BusyScope busy(&progress);
     test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
-    bool heldEmpty = true;
+    bool heldAsItWas = true;
     int lets = 0;
     progress.look = [&] {
         // One pass for each work held, never one left over for the next.
         if (gate.Waiting() == 0 || lets == gate.Arrived())
             return;
-        heldEmpty = heldEmpty && old.expired() && item.Pages.Get()->empty();
+        heldAsItWas = heldAsItWas && item.Pages.Get() == old && rig.area->Width == 96;
         ++lets;
         gate.Let();
     };
     rig.Send(2728, [](CPhotoCrol& c) { c.Width = 128; });
     EXPECT_EQ(gate.Arrived(), 1);
     EXPECT_GT(progress.waits, 0);
-    EXPECT_TRUE(heldEmpty);
+    EXPECT_TRUE(heldAsItWas);
     ASSERT_FALSE(item.Pages.Get()->empty());
     EXPECT_EQ(item.Pages.Get()->front().Width, 128);
 
+    const QByteArray saved = SavedBytes(rig, QStringLiteral("a.ZQ"));
+    rig.view->Modified = false;
+    const std::shared_ptr<const ItemPageList> drawn = item.Pages.Get();
     progress.look = {};
     progress.cancelWhen = [&] { return gate.Waiting() > 0; };
     const std::int32_t page = rig.area->CurrentPage;
     rig.Send(2729, [](CPhotoCrol& c) { c.Height = 48; });
-    EXPECT_EQ(rig.area->Height, 48);
-    EXPECT_TRUE(item.Pages.Get()->empty());
+    EXPECT_EQ(rig.area->Height, 32);
+    EXPECT_EQ(item.Pages.Get(), drawn);
     EXPECT_EQ(rig.area->CurrentPage, page);
+    EXPECT_FALSE(rig.view->Modified);
+    EXPECT_EQ(SavedBytes(rig, QStringLiteral("a.ZQ")), saved);
     progress.cancelWhen = {};
     gate.Open();
     rig.Send(2729, [](CPhotoCrol& c) { c.Height = 40; });
@@ -300,6 +311,54 @@ TEST(PhotoEdit, AModifyAfterACancelledDrawingDrawsTheNewBytes)
     // And so does a size drawn from the picture after it.
     rig.Send(2728, [](CPhotoCrol& c) { c.Width = 96; });
     EXPECT_EQ(pageColour(), std::set<ColorRef>{LedYellow});
+}
+
+// Every change of the picture-text pane whose work is held: the progress says what
+// it changes, not an open; Cancel there leaves the record, the pages and the
+// project's state as before the edit.
+TEST(PhotoEdit, CancelOfAnEditsWorkGivesTheAreaBack)
+{
+    struct Case {
+        const char* what;
+        int code;
+        std::function<void(CPhotoCrol&)> setup;
+    };
+    const Case cases[] = {
+        {"width", 2728, [](CPhotoCrol& c) { c.Width = 120; }},
+        {"height", 2729, [](CPhotoCrol& c) { c.Height = 40; }},
+        {"border on", 2745, [](CPhotoCrol& c) { c.BorderOn = true; }},
+        {"character spacing", 2822, [](CPhotoCrol& c) { c.CharSpacing = 3; }},
+        {"back colour", 2743, [](CPhotoCrol& c) { c.BackColor = 0xFF; }},
+    };
+    for (const Case& edit : cases) {
+        SCOPED_TRACE(edit.what);
+        Rig rig(96, 32);
+        rig.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three"), QStringLiteral("four five six")});
+        const QByteArray saved = SavedBytes(rig, QStringLiteral("a.ZQ"));
+        rig.view->Modified = false;
+        const auto pages = rig.area->TextItems[0]->Pages.Get();
+        const std::size_t said = rig.dialogs.shown.size();
+        AnsweringProgress progress;
+        QStringList begun;
+        progress.begin = [&](const QString& text) { begun << text; };
+        const BusyScope busy(&progress);
+        test::WorkGate gate;
+        bool heldAsItWas = true;
+        progress.cancelWhen = [&] {
+            if (gate.Waiting() == 0)
+                return false;
+            heldAsItWas = heldAsItWas && rig.area->TextItems[0]->Pages.Get() == pages;
+            return true;
+        };
+        rig.Send(edit.code, edit.setup);
+        EXPECT_GE(gate.Arrived(), 1);
+        EXPECT_TRUE(heldAsItWas);
+        EXPECT_EQ(begun, QStringList{UiTexts().Format(msg::ChangingArea, {rig.area->Name})});
+        EXPECT_EQ(rig.area->TextItems[0]->Pages.Get(), pages);
+        EXPECT_FALSE(rig.view->Modified);
+        EXPECT_EQ(rig.dialogs.shown.size(), said);
+        EXPECT_EQ(SavedBytes(rig, QStringLiteral("a.ZQ")), saved);
+    }
 }
 
 // An open reads the large stored images of its records on other work: the window

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -53,7 +54,9 @@
 #include "shell/ui/programpro.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
+#include "support/workgate.h"
 #include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 #include "uitestsupport.h"
 
 using namespace korva;
@@ -916,6 +919,50 @@ TEST_F(MainWindowOnX, ABorderSwitchWithNoKeyLeftForItsItemStaysOff)
     for (const AreaKind* kind : AreaKinds())
         for (const auto& area : view->AreaSlot(kind->slot).Array)
             EXPECT_FALSE(area->BorderOn) << qPrintable(area->Key);
+}
+
+// Keys typed while an edit's work runs, its progress window up, are kept: each comes
+// to the edit in the order typed once the work has ended, and the area takes them all.
+TEST_F(MainWindowOnX, KeysTypedWhileAnEditWorksAreKeptInOrder)
+{
+    frame->OnCommand(ID_ADD_PHOTO);
+    AddCaptionItem(*frame, *view, *Area(KindPhoto));
+    auto* area = dynamic_cast<CPhotoCrol*>(Area(KindPhoto));
+    ASSERT_NE(area, nullptr);
+    auto* pane = dynamic_cast<CPhotopro*>(frame->PhotoPane);
+    ASSERT_NE(pane, nullptr);
+    QLineEdit* spacing = pane->ControlAs<QLineEdit>(1171);
+    ASSERT_NE(spacing, nullptr);
+    Click(spacing);
+
+    // The item's drawing for the first key is held until the progress window shows;
+    // the other keys are typed then, one at a time, into the window.
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    bool typedWhileHeld = false;
+    QString shownText;
+    std::function<void()> look = [&] {
+        QProgressDialog* shown = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(top); progress && progress->isVisible())
+                shown = progress;
+        if (gate.Waiting() == 0 || !shown) {
+            QTimer::singleShot(5, look);
+            return;
+        }
+        shownText = shown->labelText();
+        QTest::keyClick(frame->windowHandle(), Qt::Key_2);
+        QTest::keyClick(frame->windowHandle(), Qt::Key_3);
+        typedWhileHeld = gate.Waiting() > 0;
+        gate.Open();
+    };
+    QTimer::singleShot(0, look);
+    Keys(QStringLiteral("1"));
+    ASSERT_TRUE(test::PumpUntil([&] { return typedWhileHeld && area->CharSpacing == 123; }));
+    // The item drawn once a key.
+    EXPECT_EQ(gate.Arrived(), 3);
+    EXPECT_EQ(shownText, UiTexts().Format(msg::ChangingArea, {area->Name}));
+    EXPECT_EQ(spacing->text(), QStringLiteral("123"));
+    EXPECT_EQ(QApplication::focusWidget(), spacing);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ InnerBox InnerBoxOf(const CControlWindow& area)
 
 AreaHost* HostOf(const CControlWindow& area)
 {
-    return area.Program ? area.Program->View : nullptr;
+    return area.Program ? HostOnThisThread(area.Program->View) : nullptr;
 }
 
 ScreenMode ScreenModeOf(const CControlWindow& area)

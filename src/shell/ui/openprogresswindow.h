@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,6 +23,10 @@ public:
     ~OpenProgressWindow() override;
 
     void Begin(const QString& fileName) override;
+    // An edit's work: the window says the text and shows sooner; it blocks no other
+    // window, but what is typed or clicked in them meanwhile is held and given to them
+    // in order once the work has ended.
+    void BeginWork(const QString& text) override;
     bool Report(int percent) override;
     bool Wait(int ms) override;
     void End() override;
@@ -32,11 +37,18 @@ public:
 private:
     QEventLoop::ProcessEventsFlags Flags() const;
     void ShowWhenLong();
+    void Prepare(bool modal);
+    // Lets the held input go to its windows, in the order it came.
+    void ReleaseInput();
+
+    class InputHold;
 
     QWidget* owner_;
     int showAfterMs_;
     std::unique_ptr<QProgressDialog> window_;
     QElapsedTimer started_;
+    int shownAfterMs_ = 0;
+    std::unique_ptr<InputHold> hold_;
 };
 
 } // namespace korva

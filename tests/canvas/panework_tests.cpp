@@ -1,0 +1,200 @@
+// A pane's change of any kind makes what grows with the area's content by other work
+// before the area takes it: the window answers meanwhile and its progress says what
+// is changed; a Cancel there gives back the area as it was before the edit.
+#include <QBuffer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "canvastestkit.h"
+#include "content/areakind.h"
+#include "content/text/captioncrol.h"
+#include "platform/archive.h"
+#include "platform/costbudget.h"
+#include "support/budgetscope.h"
+#include "shell/openprogress.h"
+#include "support/workgate.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
+
+using namespace korva;
+using namespace canvastest;
+
+namespace {
+
+// Cancel is pressed once `cancelWhen` holds; what each wait's window said is kept.
+struct HeldEditProgress : OpenProgress {
+    std::function<bool()> cancelWhen;
+    QStringList begun;
+    // The times the window answered while the work ran.
+    int answers = 0;
+    // Run at each answer, when given.
+    std::function<void()> look;
+    void Begin(const QString& text) override { begun << text; }
+    bool Report(int) override { return Answer(); }
+    bool Wait(int) override { return Answer(); }
+    bool Answer()
+    {
+        ++answers;
+        if (look)
+            look();
+        return Going();
+    }
+    void End() override {}
+    bool Going() const { return !(cancelWhen && cancelWhen()); }
+};
+
+// A pane change as the kind's pane sends it: the area's own record with the value set.
+void SendPaneChange(CKORVAView& view, CControlWindow& area, int code, const std::function<void(CControlWindow&)>& set)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->clone(area);
+    ASSERT_NE(copy, nullptr);
+    set(*copy);
+    view.OnAreaPaneChange(kind->paneMessage, code, *copy);
+}
+
+void PaneSize(CKORVAView& view, CControlWindow& area, int width, int height)
+{
+    const int code = AreaKindOf(ProjectModel::KindOfKey(area.Key))->paneNameCode;
+    SendPaneChange(view, area, code + 3, [&](CControlWindow& c) { c.Width = width; });
+    SendPaneChange(view, area, code + 4, [&](CControlWindow& c) { c.Height = height; });
+}
+
+QByteArray RecordOf(const AreaKind& kind, CControlWindow& area)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    kind.serialize(area, ar, 0x7fffffff);
+    ar.Close();
+    return bytes;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The sizes of every kind whose pane sends changes, each held at its work and
+// cancelled there: the record, the saved file and the canvas are as before the edit,
+// and the project is not modified.
+TEST(PaneWork, ACancelledEditOfEveryKindLeavesTheAreaAsItWas)
+{
+    int kinds = 0;
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!kind->Built() || !kind->clone || kind->paneNameCode == 0 || (kind->flags & AreaKind::BorderItem))
+            continue;
+        for (const int field : {3, 4}) {
+            SCOPED_TRACE(testing::Message() << kind->word << (field == 3 ? " width" : " height"));
+            ViewRig rig(256, 128);
+            CControlWindow* area = rig.view->AddAreaOfKind(kind->slot);
+            ASSERT_NE(area, nullptr);
+            const QString path = rig.dir.filePath(QStringLiteral("p.ZQ"));
+            ASSERT_TRUE(rig.view->SaveProjectTo(path));
+            const QByteArray saved = FileBytes(path);
+            const QByteArray record = RecordOf(*kind, *area);
+            rig.view->Modified = false;
+            rig.view->RepaintCanvasNow();
+            const QImage shown = rig.view->CanvasSurface().Image().copy();
+            const std::size_t said = rig.dialogs.shown.size();
+
+            HeldEditProgress progress;
+            SetQuietWaitMs(0);
+            SetBusyProgress(&progress);
+            struct Reset {
+                ~Reset()
+                {
+                    SetBusyProgress(nullptr);
+                    SetQuietWaitMs(40);
+                }
+            } reset;
+            test::WorkGate gate;
+            bool heldAsItWas = true;
+            progress.cancelWhen = [&] {
+                if (gate.Waiting() == 0)
+                    return false;
+                heldAsItWas = heldAsItWas && RecordOf(*kind, *area) == record;
+                return true;
+            };
+            std::unique_ptr<CControlWindow> copy = kind->clone(*area);
+            (field == 3 ? copy->Width : copy->Height) += 16;
+            rig.view->OnAreaPaneChange(kind->paneMessage, kind->paneNameCode + field, *copy);
+
+            EXPECT_EQ(gate.Arrived(), 1);
+            EXPECT_GT(progress.answers, 0);
+            EXPECT_TRUE(heldAsItWas);
+            EXPECT_EQ(progress.begun, QStringList{UiTexts().Format(msg::ChangingArea, {area->Name})});
+            EXPECT_EQ(RecordOf(*kind, *area), record);
+            EXPECT_FALSE(rig.view->Modified);
+            EXPECT_EQ(rig.dialogs.shown.size(), said);
+            rig.view->RepaintCanvasNow();
+            EXPECT_EQ(rig.view->CanvasSurface().Image(), shown);
+            ASSERT_TRUE(rig.view->SaveProjectTo(path));
+            EXPECT_EQ(FileBytes(path), saved);
+            ++kinds;
+        }
+    }
+    EXPECT_GE(kinds, 2 * 9);
+}
+
+// An area left out that an edit of another lets fit again is made whole by other
+// work, the window answering: it holds nothing while the work is held, and comes back
+// with its pages once the work has ended.
+TEST(PaneWork, ALeftOutAreaComesBackByOtherWork)
+{
+    ViewRig rig(2048, 1024);
+    CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+    ASSERT_NE(text, nullptr);
+    PaneSize(*rig.view, *text, 512, 256);
+    auto* caption = static_cast<CCaptionCrol*>(rig.view->AddAreaOfKind(KindCaption));
+    ASSERT_NE(caption, nullptr);
+    PaneSize(*rig.view, *caption, 512, 128);
+    const auto drawnPages = [&] {
+        int n = 0;
+        for (const PINGDATA& page : *caption->Pages())
+            n += page.PageBitmap != nullptr;
+        return n;
+    };
+    ASSERT_GT(drawnPages(), 0);
+    const test::ProjectBudgetScope budget(CostOf(ProjectModel::AreaCostOf(*text)) +
+                                          CostOf(ProjectModel::AreaCostOf(*caption)) - 1);
+    SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode,
+                   [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
+    ASSERT_TRUE(caption->CostLeftOut);
+    ASSERT_EQ(drawnPages(), 0);
+
+    HeldEditProgress progress;
+    SetQuietWaitMs(0);
+    SetBusyProgress(&progress);
+    struct Reset {
+        ~Reset()
+        {
+            SetBusyProgress(nullptr);
+            SetQuietWaitMs(40);
+        }
+    } reset;
+    const QString comesBack = UiTexts().Format(msg::ChangingArea, {caption->Name});
+    test::WorkGate gate([&](const QString& what) { return what == comesBack; });
+    bool heldAsItWas = true;
+    int lets = 0;
+    progress.look = [&] {
+        if (gate.Waiting() == 0 || lets == gate.Arrived())
+            return;
+        heldAsItWas = heldAsItWas && caption->CostLeftOut && drawnPages() == 0;
+        ++lets;
+        gate.Let();
+    };
+    SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 4,
+                   [](CControlWindow& c) { c.Height = 128; });
+    EXPECT_EQ(gate.Arrived(), 1);
+    EXPECT_TRUE(heldAsItWas);
+    EXPECT_TRUE(progress.begun.contains(comesBack));
+    EXPECT_FALSE(caption->CostLeftOut);
+    EXPECT_GT(drawnPages(), 0);
+}
+
+} // namespace
