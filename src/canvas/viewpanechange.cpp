@@ -217,7 +217,7 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     if (!area)
         return;
     const StallLabel doing([&] {
-        return QStringLiteral("pane change %1 %2%3").arg(message).arg(QString::fromLatin1(pane->word)).arg(code);
+        return QStringLiteral("pane change %1 %2").arg(QString::fromLatin1(pane->word)).arg(code);
     });
     PaintBatch batch(*this);
     // Whatever the change tells (a text cut, pages cut, the budget's refusal) comes in
