@@ -54,9 +54,11 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
     if (image.isNull())
         return {};
     image.reinterpretAsFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] |= 0xFF000000u;
     }
     return Bitmap::FromImage(std::move(image));
