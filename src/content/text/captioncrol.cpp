@@ -343,6 +343,16 @@ void CCaptionCrol::Draw()
 
 std::function<void()> CCaptionCrol::PrepareDrawing()
 {
+    return PreparePages(true);
+}
+
+std::function<void()> CCaptionCrol::PrepareLook()
+{
+    return PreparePages(false);
+}
+
+std::function<void()> CCaptionCrol::PreparePages(bool canvasMemory)
+{
     // The pages drawn through a copy's memo, which the next Draw finds drawn the same,
     // and the memory of the canvas drawing written ahead.
     auto copy = std::make_shared<CCaptionCrol>(*this);
@@ -350,11 +360,12 @@ std::function<void()> CCaptionCrol::PrepareDrawing()
         copy->BuildScrollPages();
     else
         copy->BuildPages();
-    if (const InnerBox inner = InnerBoxOf(*this); inner.Drawable())
+    if (const InnerBox inner = InnerBoxOf(*this); canvasMemory && inner.Drawable())
         copy->shown_.Picture = Bitmap(inner.Width, inner.Height);
-    return [this, copy] {
+    return [this, copy, canvasMemory] {
         pageMemo_ = copy->pageMemo_;
-        shown_.Picture = std::move(copy->shown_.Picture);
+        if (canvasMemory)
+            shown_.Picture = std::move(copy->shown_.Picture);
     };
 }
 
