@@ -8,6 +8,7 @@
 
 #include "content/cardcontent.h"
 #include "content/bitplanes.h"
+#include "content/contentdrawings.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"
@@ -244,6 +245,7 @@ std::vector<Point64> CDialCrol::HandPoints(const Face& face, const HandShape& sh
 
 Bitmap CDialCrol::RenderFace(const DialLook& look, int width, int height)
 {
+    ++ContentDrawingsOnThisThread();
     Bitmap face(width, height, 0);
     if (face.IsNull())
         return face;

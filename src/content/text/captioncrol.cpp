@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "content/bitplanes.h"
+#include "content/contentdrawings.h"
 #include "content/cardcontent.h"
 #include "content/text/pagepictures.h"
 #include "effects/pageanimator.h"
@@ -72,6 +73,7 @@ struct CCaptionCrol::Renderer {
     }
     void PaintPage(Bitmap& page, const QByteArray& pageText) const
     {
+        ++ContentDrawingsOnThisThread();
         Painter dc(page);
         Prepare(dc);
         dc.FillRect({0, 0, page.Width(), page.Height()}, 0);
@@ -137,6 +139,7 @@ struct CCaptionCrol::Renderer {
     // (0, TextTop(pageHeight)).
     void PaintWindow(Bitmap& out, const Strokes& strokes, int pageHeight) const
     {
+        ++ContentDrawingsOnThisThread();
         Painter dc(out);
         Prepare(dc);
         dc.SetTextCharacterExtra(0); // each character stands at its own pen position
