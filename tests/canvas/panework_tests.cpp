@@ -216,7 +216,8 @@ TEST(PaneWork, ALookChangeDrawsTheContentByOtherWork)
         {KindDial, 3330, [](CControlWindow& c) { static_cast<CDialCrol&>(c).QuarterMarkRadius += 3; }},
         {KindDial, 3334, [](CControlWindow& c) { static_cast<CDialCrol&>(c).HourHandWidth += 2; }},
         {KindCaption, 2242, [](CControlWindow& c) { static_cast<CCaptionCrol&>(c).CharHeight += 6; }},
-        {KindStaticText, 2835, [](CControlWindow& c) { static_cast<CStaticTextCrol&>(c).Text = QStringLiteral("Open 9-5"); }},
+        {KindStaticText, 2835,
+         [](CControlWindow& c) { static_cast<CStaticTextCrol&>(c).Text = QStringLiteral("Open 9-5"); }},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << AreaKindOf(one.kind)->word << " " << one.code);
