@@ -46,6 +46,7 @@ public:
     void ReleasePages() override;
     // The pages and the canvas drawing's memory, made ahead.
     std::function<void()> PrepareDrawing() override;
+    // The pages alone: the canvas drawing's memory stays the area's.
     std::function<void()> PrepareLook() override;
     // One pass: every page with its entry, stay and exit, through the preview
     // player's animator; pages are skipped once the preview stops.
