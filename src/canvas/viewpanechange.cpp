@@ -286,6 +286,16 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     // A change that makes nothing of the content asks nothing of it either: a frame
     // decode cut short at the open is not tried again at every key in the name.
     edit.Prepares = static_cast<bool>(edit.Make);
+    // What the area's next drawing needs for its new look (a dial's face, a text's
+    // pages) is made with the rest, so that the show after the change only puts it on
+    // the canvas; a look kept makes nothing here.
+    if (edit.Record)
+        edit.Make = [steps = std::move(edit.Make)](CControlWindow& candidate) {
+            if (steps)
+                steps(candidate);
+            if (const std::function<void()> take = candidate.PrepareLook())
+                take();
+        };
     const bool taken = [&] {
         const StallLabel taking("take");
         return !edit.Record || TakeCandidate(area, edit);

@@ -49,6 +49,11 @@ public:
     // the UI thread (empty: nothing to take). A drawing made from it is the one Draw
     // would make.
     virtual std::function<void()> PrepareDrawing() { return {}; }
+    // The same for a pane change's candidate, whose record the area takes by
+    // assignment: only what the assignment carries is made (the canvas drawing's
+    // memory stays the area's own), so the area's next Draw draws nothing its new
+    // look needs. Run by other work; the result is taken on that work too.
+    virtual std::function<void()> PrepareLook() { return {}; }
     // Whether the pages come back by drawing alone (an animation decodes its frames
     // when drawn): a project brought back need not make them first.
     virtual bool PagesFollowDrawing() const { return false; }

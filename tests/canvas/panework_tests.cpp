@@ -8,7 +8,11 @@
 
 #include "canvastestkit.h"
 #include "content/areakind.h"
+#include "content/clock/dialcrol.h"
+#include "content/clock/localclock.h"
+#include "content/contentdrawings.h"
 #include "content/text/captioncrol.h"
+#include "content/text/statictextcrol.h"
 #include "platform/archive.h"
 #include "platform/costbudget.h"
 #include "support/budgetscope.h"
@@ -195,6 +199,47 @@ TEST(PaneWork, ALeftOutAreaComesBackByOtherWork)
     EXPECT_TRUE(progress.begun.contains(comesBack));
     EXPECT_FALSE(caption->CostLeftOut);
     EXPECT_GT(drawnPages(), 0);
+}
+
+// A change of what an area shows (a dial's marks, a caption's character height, a
+// static text's text) draws the new content by other work: the window's thread draws
+// none of it, and the canvas shows what a drawing of the area made afresh shows.
+TEST(PaneWork, ALookChangeDrawsTheContentByOtherWork)
+{
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
+    struct Case {
+        int kind;
+        int code;
+        std::function<void(CControlWindow&)> set;
+    };
+    const Case cases[] = {
+        {KindDial, 3330, [](CControlWindow& c) { static_cast<CDialCrol&>(c).QuarterMarkRadius += 3; }},
+        {KindDial, 3334, [](CControlWindow& c) { static_cast<CDialCrol&>(c).HourHandWidth += 2; }},
+        {KindCaption, 2242, [](CControlWindow& c) { static_cast<CCaptionCrol&>(c).CharHeight += 6; }},
+        {KindStaticText, 2835,
+         [](CControlWindow& c) { static_cast<CStaticTextCrol&>(c).Text = QStringLiteral("Open 9-5"); }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(testing::Message() << AreaKindOf(one.kind)->word << " " << one.code);
+        ViewRig rig(256, 128);
+        CControlWindow* area = rig.view->AddAreaOfKind(one.kind);
+        ASSERT_NE(area, nullptr);
+        PaneSize(*rig.view, *area, 192, 96);
+        rig.view->RepaintCanvasNow();
+        const QImage before = rig.view->CanvasSurface().Image().copy();
+
+        const int drawnHere = ContentDrawingsOnThisThread();
+        SendPaneChange(*rig.view, *area, one.code, one.set);
+        EXPECT_EQ(ContentDrawingsOnThisThread() - drawnHere, 0);
+        EXPECT_TRUE(rig.view->Modified);
+
+        rig.view->RepaintCanvasNow();
+        const QImage shown = rig.view->CanvasSurface().Image().copy();
+        EXPECT_NE(shown, before);
+        area->ReleasePages();
+        rig.view->RepaintCanvasNow();
+        EXPECT_EQ(rig.view->CanvasSurface().Image(), shown);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "content/cardcontent.h"
 #include "content/bitplanes.h"
+#include "content/contentdrawings.h"
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"
@@ -244,6 +245,7 @@ std::vector<Point64> CDialCrol::HandPoints(const Face& face, const HandShape& sh
 
 Bitmap CDialCrol::RenderFace(const DialLook& look, int width, int height)
 {
+    ++ContentDrawingsOnThisThread();
     Bitmap face(width, height, 0);
     if (face.IsNull())
         return face;
@@ -385,6 +387,16 @@ void CDialCrol::Draw()
 
 std::function<void()> CDialCrol::PrepareDrawing()
 {
+    return PrepareFace(true);
+}
+
+std::function<void()> CDialCrol::PrepareLook()
+{
+    return PrepareFace(false);
+}
+
+std::function<void()> CDialCrol::PrepareFace(bool drawingMemory)
+{
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
         return {};
@@ -403,13 +415,15 @@ std::function<void()> CDialCrol::PrepareDrawing()
     };
     auto made = std::make_shared<Made>();
     made->face = RenderFace(look, inner.Width, inner.Height);
-    made->drawing = Bitmap(inner.Width, inner.Height);
-    if (made->face.IsNull() || made->drawing.IsNull())
+    if (drawingMemory)
+        made->drawing = Bitmap(inner.Width, inner.Height);
+    if (made->face.IsNull() || (drawingMemory && made->drawing.IsNull()))
         return {};
-    return [this, made, look] {
+    return [this, made, look, drawingMemory] {
         FaceBitmap = std::move(made->face);
         faceLook_ = look;
-        drawing_.Picture = std::move(made->drawing);
+        if (drawingMemory)
+            drawing_.Picture = std::move(made->drawing);
     };
 }
 

@@ -88,6 +88,8 @@ public:
     void RebuildPages() override {}
     // The face and the drawing's memory, made ahead.
     std::function<void()> PrepareDrawing() override;
+    // The face alone: the memory the hands are drawn in stays the area's.
+    std::function<void()> PrepareLook() override;
 
     // Rebuilds Pieces for the screen of the area's view: the dial record (code 0) and
     // the hour, minute and second strips. False, with the reason, when the strips
@@ -154,6 +156,7 @@ public:
     ClockPieceList Pieces;
 
 private:
+    std::function<void()> PrepareFace(bool drawingMemory);
     // The inner box's size; the text goes back to a quarter of it when both changed.
     void TakeInnerSize(std::int64_t width, std::int64_t height);
 

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "content/bitplanes.h"
+#include "content/contentdrawings.h"
 #include "content/cardcontent.h"
 #include "content/text/pagepictures.h"
 #include "effects/pageanimator.h"
@@ -72,6 +73,7 @@ struct CCaptionCrol::Renderer {
     }
     void PaintPage(Bitmap& page, const QByteArray& pageText) const
     {
+        ++ContentDrawingsOnThisThread();
         Painter dc(page);
         Prepare(dc);
         dc.FillRect({0, 0, page.Width(), page.Height()}, 0);
@@ -137,6 +139,7 @@ struct CCaptionCrol::Renderer {
     // (0, TextTop(pageHeight)).
     void PaintWindow(Bitmap& out, const Strokes& strokes, int pageHeight) const
     {
+        ++ContentDrawingsOnThisThread();
         Painter dc(out);
         Prepare(dc);
         dc.SetTextCharacterExtra(0); // each character stands at its own pen position
@@ -343,6 +346,16 @@ void CCaptionCrol::Draw()
 
 std::function<void()> CCaptionCrol::PrepareDrawing()
 {
+    return PreparePages(true);
+}
+
+std::function<void()> CCaptionCrol::PrepareLook()
+{
+    return PreparePages(false);
+}
+
+std::function<void()> CCaptionCrol::PreparePages(bool canvasMemory)
+{
     // The pages drawn through a copy's memo, which the next Draw finds drawn the same,
     // and the memory of the canvas drawing written ahead.
     auto copy = std::make_shared<CCaptionCrol>(*this);
@@ -350,11 +363,12 @@ std::function<void()> CCaptionCrol::PrepareDrawing()
         copy->BuildScrollPages();
     else
         copy->BuildPages();
-    if (const InnerBox inner = InnerBoxOf(*this); inner.Drawable())
+    if (const InnerBox inner = InnerBoxOf(*this); canvasMemory && inner.Drawable())
         copy->shown_.Picture = Bitmap(inner.Width, inner.Height);
-    return [this, copy] {
+    return [this, copy, canvasMemory] {
         pageMemo_ = copy->pageMemo_;
-        shown_.Picture = std::move(copy->shown_.Picture);
+        if (canvasMemory)
+            shown_.Picture = std::move(copy->shown_.Picture);
     };
 }
 

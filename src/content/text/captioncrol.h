@@ -46,6 +46,8 @@ public:
     void ReleasePages() override;
     // The pages and the canvas drawing's memory, made ahead.
     std::function<void()> PrepareDrawing() override;
+    // The pages alone: the canvas drawing's memory stays the area's.
+    std::function<void()> PrepareLook() override;
     // One pass: every page with its entry, stay and exit, through the preview
     // player's animator; pages are skipped once the preview stops.
     void PlayPreview() override;
@@ -95,6 +97,8 @@ public:
 
 private:
     struct Renderer;
+    // PrepareDrawing, with the canvas drawing's memory or without it.
+    std::function<void()> PreparePages(bool canvasMemory);
     // What a page picture shows besides its key: the text of a page, or the places of
     // a strip window's characters.
     struct PageLook {

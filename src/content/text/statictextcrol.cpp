@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "content/bitplanes.h"
+#include "content/contentdrawings.h"
 #include "effects/previewplayer.h"
 #include "content/text/textareasupport.h"
 #include "effects/effectclock.h"
@@ -156,6 +157,7 @@ CStaticTextCrol::Layout CStaticTextCrol::ComputeLayout(Painter& dc, int width, i
 
 Bitmap CStaticTextCrol::Render() const
 {
+    ++ContentDrawingsOnThisThread();
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
         return {};
