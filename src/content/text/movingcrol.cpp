@@ -78,10 +78,18 @@ CMovingCrol::Layout CMovingCrol::LayOut() const
     layout.TextFont = TextFontOf(*this);
     const bool fixed = IsFixedAdvanceFace(FaceName);
     const std::shared_ptr<const FontEngine> engine = FontEngine::For(layout.TextFont);
-    const std::vector<GbkChar> chars = SplitGbk(ToGbk(Text));
-    layout.Positions.reserve(chars.size() + 1);
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const GbkChar& ch = chars[i];
+    // The characters are read where they stand, without a list of them beside the
+    // positions: both would be as long as the text.
+    const QByteArray gbk = ToGbk(Text);
+    const char* data = gbk.constData();
+    const qsizetype size = gbk.size();
+    std::size_t count = 0;
+    for (qsizetype pos = 0; pos < size; pos += GbkCharLength(data, size, pos))
+        ++count;
+    layout.Positions.reserve(count + 1);
+    for (qsizetype pos = 0; pos < size;) {
+        const GbkChar ch = GbkCharAt(data, size, pos);
+        pos += ch.Length;
         Layout::Position p;
         p.Code = ch.Code;
         p.CarriageReturn = ch.Length == 1 && ch.Code == U'\r';
@@ -94,8 +102,8 @@ CMovingCrol::Layout CMovingCrol::LayOut() const
         layout.Positions.push_back(p);
         // The line feed after a carriage return is skipped; a double-byte character
         // there is kept whole.
-        if (p.CarriageReturn && i + 1 < chars.size() && chars[i + 1].Length == 1)
-            ++i;
+        if (p.CarriageReturn && pos < size && GbkCharLength(data, size, pos) == 1)
+            ++pos;
     }
     Layout::Position end;
     end.End = true;

@@ -105,6 +105,22 @@ Font TextFontOf(const TextLook& look)
     return font;
 }
 
+GbkChar GbkCharAt(const char* data, qsizetype size, qsizetype pos)
+{
+    GbkChar c;
+    c.Offset = int(pos);
+    c.Length = GbkCharLength(data, size, pos);
+    const auto lead = static_cast<unsigned char>(data[pos]);
+    c.Wide = lead >= 0x80;
+    if (lead < 0x80) {
+        c.Code = lead;
+    } else {
+        const QString one = FromGbk(data + pos, c.Length);
+        c.Code = one.isEmpty() ? U'\uFFFD' : char32_t(one.at(0).unicode());
+    }
+    return c;
+}
+
 std::vector<GbkChar> SplitGbk(const QByteArray& gbk)
 {
     std::vector<GbkChar> chars;
@@ -112,19 +128,8 @@ std::vector<GbkChar> SplitGbk(const QByteArray& gbk)
     const char* data = gbk.constData();
     const qsizetype size = gbk.size();
     for (qsizetype pos = 0; pos < size;) {
-        GbkChar c;
-        c.Offset = int(pos);
-        c.Length = GbkCharLength(data, size, pos);
-        const auto lead = static_cast<unsigned char>(data[pos]);
-        c.Wide = lead >= 0x80;
-        if (lead < 0x80) {
-            c.Code = lead;
-        } else {
-            const QString one = FromGbk(data + pos, c.Length);
-            c.Code = one.isEmpty() ? U'\uFFFD' : char32_t(one.at(0).unicode());
-        }
-        chars.push_back(c);
-        pos += c.Length;
+        chars.push_back(GbkCharAt(data, size, pos));
+        pos += chars.back().Length;
     }
     return chars;
 }

@@ -75,6 +75,8 @@ struct GbkChar {
     // A lead byte 0x80 or above: the layout gives it a double-width cell.
     bool Wide = false;
 };
+// The character whose bytes start at pos (a boundary, below size).
+GbkChar GbkCharAt(const char* data, qsizetype size, qsizetype pos);
 std::vector<GbkChar> SplitGbk(const QByteArray& gbk);
 
 // The characters of chars[first, last) as text to draw.
