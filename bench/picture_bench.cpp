@@ -73,6 +73,22 @@ void BM_ParseRtf(benchmark::State& state)
 }
 BENCHMARK(BM_ParseRtf)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
+// The same text read by a new reader each time, as an item's open does: no storage of
+// an earlier document to build in.
+void BM_ParseRtfNewReader(benchmark::State& state)
+{
+    bench::EnsureGuiApp("picture_bench");
+    UiTexts().SetBuiltinTexts();
+    const QByteArray rtf = EditorStyleRtf(state.range(0));
+    for (auto _ : state) {
+        CRtfReader reader;
+        reader.ParseBytes(rtf);
+        benchmark::DoNotOptimize(reader.Doc.Paragraphs.Identity());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseRtfNewReader)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 // A font table whose entries never end: every entry searches on to the end of the
 // text and finds nothing; the searches must stay linear all the same.
 void BM_ParseRtfUnclosedFontTable(benchmark::State& state)
