@@ -184,8 +184,9 @@ TEST_F(OpenProgressUse, TheWindowShowsOnceTheOpenHasHeldTheThread150Ms)
     CPhotoCrol::SetLoadWait([&](const Archive& ar, int) {
         ++pauses;
         if (pauses == 1) {
-            // The loader at work on the window's thread.
-            while (since.elapsed() < 150) {
+            // The loader at work on the window's thread, a little past 0.15 s: the
+            // window's own clock starts a moment after this one.
+            while (since.elapsed() < 200) {
             }
         } else if (pauses == 2) {
             shownAtSecond = ShownWindow() != nullptr;
