@@ -79,11 +79,28 @@ Bitmap Bitmap::FromImage(QImage image)
     const std::size_t bytes = std::size_t(image.sizeInBytes());
     // The C library maps blocks from kLibraryMapsBytes on itself, whatever it has
     // learned, and gives them back when freed: no copy is needed.
-    if (bytes < OwnedBuffer::MappedFromBytes || bytes >= kLibraryMapsBytes)
+    if (bytes < OwnedBuffer::MappedFromBytes || bytes >= kLibraryMapsBytes || IsOwnedMapping(image.constBits()))
         out.image_ = std::move(image);
     else
         out.image_ = CopiedPixels(image);
     return out;
+}
+
+QImage Bitmap::ImageToDecodeInto(int width, int height)
+{
+    if (width <= 0 || height <= 0 || std::size_t(width) * std::size_t(height) * 4 < OwnedBuffer::MappedFromBytes)
+        return {};
+    OwnedBuffer* buffer = nullptr;
+    try {
+        buffer = new OwnedBuffer(std::size_t(width) * std::size_t(height) * 4);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    QImage image(reinterpret_cast<uchar*>(buffer->Data()), width, height, qsizetype(width) * 4,
+                 QImage::Format_RGB32, FreeBitmapPixels, buffer);
+    if (image.isNull())
+        delete buffer;
+    return image;
 }
 
 void Bitmap::OwnShared()
@@ -103,6 +120,18 @@ Bitmap Bitmap::Reused(Bitmap kept, int width, int height, ColorRef fill)
     }
     kept = Bitmap();
     return Bitmap(width, height, fill);
+}
+
+bool Bitmap::SetAside(int fd, std::int64_t offset) const
+{
+    // Read without a detach: the image is shared as it stands.
+    return !image_.isNull() && SetAsideInFile(image_.constBits(), std::size_t(image_.sizeInBytes()), fd, offset);
+}
+
+std::size_t Bitmap::AsideBytes() const
+{
+    const std::size_t page = SetAsidePageBytes();
+    return (std::size_t(image_.sizeInBytes()) + page - 1) / page * page;
 }
 
 ColorRef Bitmap::GetPixel(int x, int y) const

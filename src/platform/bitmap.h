@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     // The image as the bitmap's pixels (in a buffer of its own when large); a null
     // bitmap when it is null or its memory cannot be had.
     static Bitmap FromImage(QImage image);
+    // A width x height RGB32 image for a decoder to read into: when large, zeros in a
+    // buffer of its own, which FromImage then takes as it is (null when small).
+    static QImage ImageToDecodeInto(int width, int height);
     // A width x height bitmap filled with `fill`, in `kept`'s memory when it has that
     // size: memory written for the first time costs many times more than memory in
     // use, and a large area is drawn again at every repaint.
@@ -71,6 +75,13 @@ public:
         return image_;
     }
     const QImage& Image() const { return image_; }
+
+    // The pixels moved out of memory into `fd` from `offset` (SetAsideInFile), where
+    // they stay the bitmap's as they were; false, nothing changed, when they are not a
+    // large buffer of the bitmap's own or the file cannot take them. Bytes of the file
+    // the bitmap then takes from offset: AsideBytes().
+    bool SetAside(int fd, std::int64_t offset) const;
+    std::size_t AsideBytes() const;
 
     static QRgb ToQRgb(ColorRef c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
     static ColorRef FromQRgb(QRgb c) { return RGBColor(qRed(c), qGreen(c), qBlue(c)); }

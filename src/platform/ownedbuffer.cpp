@@ -7,7 +7,11 @@
 #include <new>
 #include <utility>
 
+#include <cerrno>
+#include <unordered_map>
+
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace korva {
 
@@ -90,17 +94,67 @@ bool KeepOwned(void* at, std::size_t bytes)
     return true;
 }
 
+// The mappings in use, with whether each was set aside into a file: only those are
+// ever mapped over, and a set-aside one is never kept for another block.
+struct OwnedInUse {
+    std::mutex Lock;
+    std::unordered_map<const void*, bool> Blocks;
+};
+
+OwnedInUse& InUse()
+{
+    static auto* inUse = new OwnedInUse;
+    return *inUse;
+}
+
+void MarkInUse(const void* at)
+{
+    OwnedInUse& inUse = InUse();
+    const std::lock_guard lock(inUse.Lock);
+    inUse.Blocks[at] = false;
+}
+
+// Whether the block was set aside; it is no longer in use.
+bool MarkLetGo(const void* at)
+{
+    OwnedInUse& inUse = InUse();
+    const std::lock_guard lock(inUse.Lock);
+    const auto it = inUse.Blocks.find(at);
+    if (it == inUse.Blocks.end())
+        return false;
+    const bool aside = it->second;
+    inUse.Blocks.erase(it);
+    return aside;
+}
+
+bool WriteAllAt(int fd, const char* from, std::size_t size, std::int64_t at)
+{
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, from, size, off_t(at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        from += put;
+        at += put;
+        size -= std::size_t(put);
+    }
+    return true;
+}
+
 void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
 {
     if (bytes >= OwnedBuffer::MappedFromBytes) {
         if (void* at = TakeOwnedKept(bytes)) {
             if (zeroed)
                 std::memset(at, 0, bytes);
+            MarkInUse(at);
             return at;
         }
         void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (at == MAP_FAILED)
             throw std::bad_alloc();
+        MarkInUse(at);
         return at;
     }
     void* at = zeroed ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
@@ -122,8 +176,53 @@ void FreeOwned(void* at, std::size_t bytes) noexcept
         return;
     if (bytes < OwnedBuffer::MappedFromBytes)
         std::free(at);
-    else if (!KeepOwned(at, bytes))
+    else if (MarkLetGo(at) || !KeepOwned(at, bytes))
         ::munmap(at, bytes);
+}
+
+std::size_t SetAsidePageBytes()
+{
+    static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+bool SetAsideInFile(const void* at, std::size_t bytes, int fd, std::int64_t offset)
+{
+    if (!at || bytes < OwnedBuffer::MappedFromBytes || fd < 0 || offset < 0 ||
+        std::size_t(offset) % SetAsidePageBytes() != 0)
+        return false;
+    OwnedInUse& inUse = InUse();
+    {
+        const std::lock_guard lock(inUse.Lock);
+        const auto it = inUse.Blocks.find(at);
+        if (it == inUse.Blocks.end() || it->second)
+            return false;
+    }
+    if (!WriteAllAt(fd, static_cast<const char*>(at), bytes, offset))
+        return false;
+    // In place, the same bytes: a reader on another thread sees them before and after.
+    void* mapped = ::mmap(const_cast<void*>(at), bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd,
+                          off_t(offset));
+    if (mapped == MAP_FAILED)
+        return false;
+    const std::lock_guard lock(inUse.Lock);
+    inUse.Blocks[at] = true;
+    return true;
+}
+
+bool IsOwnedMapping(const void* at)
+{
+    OwnedInUse& inUse = InUse();
+    const std::lock_guard lock(inUse.Lock);
+    return inUse.Blocks.count(at) > 0;
+}
+
+bool IsSetAside(const void* at)
+{
+    OwnedInUse& inUse = InUse();
+    const std::lock_guard lock(inUse.Lock);
+    const auto it = inUse.Blocks.find(at);
+    return it != inUse.Blocks.end() && it->second;
 }
 
 void ReturnKeptMappings() noexcept
@@ -184,6 +283,7 @@ OwnedBuffer& OwnedBuffer::operator=(OwnedBuffer&& other) noexcept
 void OwnedBuffer::GiveBack() noexcept
 {
     if (data_ && Mapped()) {
+        MarkLetGo(data_);
         ::munmap(data_, size_);
         data_ = nullptr;
         size_ = 0;

@@ -57,6 +57,21 @@ std::size_t KeptMappingBytes();
 void* AllocateOwned(std::size_t bytes);
 void FreeOwned(void* at, std::size_t bytes) noexcept;
 
+// Moves a block that is a mapping of this rule's out of memory: its bytes are written
+// to `fd` from `offset` (a multiple of SetAsidePageBytes()) and that part of the file
+// is mapped in the block's own place. Every reader finds the same bytes where they
+// were, read in again from the file as they are touched; a write still goes to the
+// block alone. For bytes kept only in case they are wanted again, as an edit's old
+// pages kept for its Cancel. False, and nothing changed, for any other block or when
+// the file cannot take the bytes.
+bool SetAsideInFile(const void* at, std::size_t bytes, int fd, std::int64_t offset);
+// Whether a block is a mapping of this rule's, in use.
+bool IsOwnedMapping(const void* at);
+// Whether a block was moved so (it goes back to the system when let go, never kept).
+bool IsSetAside(const void* at);
+// The granule of the offsets above: the system's page.
+std::size_t SetAsidePageBytes();
+
 // The same rule for a container's elements: a large vector of them is a mapping of
 // its own, given back when it goes.
 template <typename T>

@@ -44,16 +44,23 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
     // Whatever the header said (a GIF's screen may be larger than its frame), the
     // decoder may not take more than this.
     reader.setAllocationLimit(int((maxPixels * 4) >> 20) + 1);
+    // A large page image is read straight into pixels of their own, which can later
+    // be set aside out of memory (a copy would hold it twice meanwhile).
     QImage image;
+    if (reader.imageFormat() == QImage::Format_RGB32)
+        image = Bitmap::ImageToDecodeInto(size.width(), size.height());
     if (!reader.read(&image) || image.isNull() || std::int64_t(image.width()) * image.height() > maxPixels)
         return {};
     // Premultiplied pixels are the picture laid over black: what a transparent GIF
     // pixel shows on a fresh page.
     // In place where the depth allows (a picture of a 4096 x 4096 page: 64 MB less).
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
-    image.reinterpretAsFormat(QImage::Format_RGB32);
+    // Opaque pixels (RGB32) are the same premultiplied.
+    if (image.format() != QImage::Format_RGB32) {
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    }
     const int width = image.width();
     const int height = image.height();
     for (int y = 0; y < height; ++y) {

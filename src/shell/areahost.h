@@ -58,5 +58,8 @@ private:
 // The view an area of `program` asks on this thread: the stand-in in place, else the
 // program's view (null outside a view).
 AreaHost* HostOnThisThread(AreaHost* programView);
+// Whether this thread makes an edit on a copy of an area: what the copy shares with
+// the area stays the area's, kept for a cancel, until the edit is taken.
+bool EditWorkOnThisThread();
 
 } // namespace korva

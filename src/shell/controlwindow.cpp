@@ -29,6 +29,11 @@ AreaHost* HostOnThisThread(AreaHost* programView)
     return programView && workHost ? workHost : programView;
 }
 
+bool EditWorkOnThisThread()
+{
+    return workHost != nullptr;
+}
+
 namespace {
 
 // One field list drives both directions so the two can never drift apart.

@@ -1,9 +1,14 @@
+#include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "content/text/pagememo.h"
 #include "content/text/pagepictures.h"
+#include "platform/ownedbuffer.h"
+#include "shell/areahost.h"
 
 namespace korva {
 namespace {
@@ -37,6 +42,45 @@ TEST(PagePictures, WhatIsKeptIsBounded)
     pictures.clear();
     EXPECT_LE(PagePictures::KeptPixels(), PagePictures::MaxKeptPixels);
     EXPECT_GT(PagePictures::KeptPixels(), PagePictures::MaxKeptPixels / 2);
+}
+
+// What an edit's work asks of its view; nothing here asks anything of it.
+struct NoHost final : AreaHost {
+    const CLedParameterSet& ScreenParameters() const override { std::abort(); }
+    const QString& ProgramFolder() const override { std::abort(); }
+    Dialogs* dialogs() const override { return nullptr; }
+    Bitmap& CanvasSurface() override { std::abort(); }
+    void AreaSizeChanged(CControlWindow&) override {}
+    void DrawResizeBand(CControlWindow&) override {}
+    void ReselectArea(CControlWindow&) override {}
+    void RepaintCanvas() override {}
+    std::int64_t CostLeftFor(const CControlWindow&) const override { return 0; }
+};
+
+// A rebuild in a new look forgets the last pictures. In an edit's work on a copy of an
+// area, those the area still holds (kept for a cancel) go out of memory meanwhile,
+// the same pixels where they were; on the window's thread they are only let go.
+TEST(PageMemo, PicturesTheAreaStillHoldsGoOutOfMemoryWhenAnEditsCopyForgetsThem)
+{
+    NoHost host;
+    for (const bool inWork : {false, true}) {
+        SCOPED_TRACE(inWork ? "in an edit's work" : "on the window's thread");
+        PageMemo<int, int> memo;
+        memo.Start(1);
+        const auto large = memo.Page(1, [](int) { return PagePictures::New(512, 256); });
+        large->Fill(LedRed);
+        const auto small = memo.Page(2, [](int) { return PagePictures::New(16, 8); });
+        memo.Finish();
+        {
+            std::optional<WorkHostScope> work;
+            if (inWork)
+                work.emplace(&host);
+            memo.Start(2);
+        }
+        EXPECT_EQ(IsSetAside(std::as_const(*large).Image().constBits()), inWork);
+        EXPECT_FALSE(IsSetAside(std::as_const(*small).Image().constBits()));
+        EXPECT_EQ(large->GetPixel(511, 255), LedRed);
+    }
 }
 
 } // namespace

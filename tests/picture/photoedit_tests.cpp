@@ -17,6 +17,7 @@
 
 #include "content/areakind.h"
 #include "platform/archive.h"
+#include "platform/ownedbuffer.h"
 #include "shell/openprogress.h"
 #include "support/budgetscope.h"
 #include "support/workgate.h"
@@ -358,6 +359,59 @@ TEST(PhotoEdit, CancelOfAnEditsWorkGivesTheAreaBack)
         EXPECT_FALSE(rig.view->Modified);
         EXPECT_EQ(rig.dialogs.shown.size(), said);
         EXPECT_EQ(SavedBytes(rig, QStringLiteral("a.ZQ")), saved);
+    }
+}
+
+// While an edit's work draws the current item anew, the pages the area keeps for a
+// Cancel wait out of memory (in the item folder), not beside the new ones; whether
+// the edit dropped them in its work (a size) or before it (a colour). Cancel gives
+// them back, every pixel as it was.
+TEST(PhotoEdit, PagesKeptForACancelWaitOutOfMemoryWhileTheNewAreDrawn)
+{
+    struct Case {
+        const char* what;
+        int code;
+        std::function<void(CPhotoCrol&)> setup;
+    };
+    const Case cases[] = {
+        {"width", 2728, [](CPhotoCrol& c) { c.Width = 480; }},
+        {"back colour", 2743, [](CPhotoCrol& c) { c.BackColor = 0xFF; }},
+    };
+    for (const Case& edit : cases) {
+        SCOPED_TRACE(edit.what);
+        Rig rig(512, 256);
+        rig.view->LedParameters.LedWidth = 512;
+        rig.view->LedParameters.LedHeight = 256;
+        rig.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three"), QStringLiteral("four five six")});
+        const auto pages = rig.area->TextItems[0]->Pages.Get();
+        ASSERT_FALSE(pages->empty());
+        std::vector<QImage> before;
+        for (const PINGDATA& page : *pages)
+            before.push_back(page.PageBitmap->Image().copy());
+        const auto setAside = [&] {
+            int aside = 0;
+            for (const PINGDATA& page : *pages)
+                aside += IsSetAside(std::as_const(*page.PageBitmap).Image().constBits());
+            return aside;
+        };
+        EXPECT_EQ(setAside(), 0);
+
+        AnsweringProgress progress;
+        const BusyScope busy(&progress);
+        test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
+        int asideWhileDrawn = -1;
+        progress.cancelWhen = [&] {
+            if (gate.Waiting() == 0)
+                return false;
+            asideWhileDrawn = setAside();
+            return true;
+        };
+        rig.Send(edit.code, edit.setup);
+        EXPECT_EQ(gate.Arrived(), 1);
+        EXPECT_EQ(asideWhileDrawn, int(pages->size()));
+        ASSERT_EQ(rig.area->TextItems[0]->Pages.Get(), pages);
+        for (std::size_t i = 0; i < pages->size(); ++i)
+            EXPECT_EQ((*pages)[i].PageBitmap->Image(), before[i]);
     }
 }
 

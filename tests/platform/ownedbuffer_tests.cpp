@@ -9,7 +9,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include "platform/bitmap.h"
 #include "platform/freedmemory.h"
 #include "platform/painter.h"
+#include "platform/pictureloader.h"
 
 namespace korva {
 namespace {
@@ -287,6 +291,131 @@ TEST(BitmapPixels, ALargeImageTakenIsCopiedIntoItsOwnMapping)
     small.fill(qRgb(1, 1, 1));
     EXPECT_EQ(Bitmap::FromImage(small).Image().constBits(), small.constBits());
     EXPECT_TRUE(Bitmap::FromImage(QImage()).IsNull());
+}
+
+// Kilobytes the process holds in memory, and of them those of no file, as the kernel
+// counts them for the mapping that holds `at` (with any it was merged with).
+struct Resident {
+    long Rss = -1;
+    long Anonymous = -1;
+};
+Resident ResidentAt(const void* at)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    Resident found;
+    if (!smaps.open(QIODevice::ReadOnly))
+        return found;
+    const auto start = reinterpret_cast<std::uintptr_t>(at);
+    bool inside = false;
+    // Read whole: the file tells no size.
+    const QList<QByteArray> lines = smaps.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        // A mapping's line starts with its range in lower-case hex; its fields, with
+        // their names.
+        const char first = line.isEmpty() ? ' ' : line.front();
+        if ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
+            const int dash = line.indexOf('-');
+            const auto from = line.left(dash).toULongLong(nullptr, 16);
+            const auto to = line.mid(dash + 1, line.indexOf(' ') - dash - 1).toULongLong(nullptr, 16);
+            inside = from <= start && start < to;
+            continue;
+        }
+        if (!inside)
+            continue;
+        const auto field = [&](const char* name) {
+            return line.startsWith(name) ? line.mid(int(std::strlen(name))).trimmed().split(' ').front().toLong() : -1;
+        };
+        if (const long rss = field("Rss:"); rss >= 0)
+            found.Rss = rss;
+        if (const long anonymous = field("Anonymous:"); anonymous >= 0)
+            found.Anonymous = anonymous;
+    }
+    return found;
+}
+
+// A block set aside leaves memory for a file: its bytes read the same where they
+// were, a write goes to the block and not to the file, and the block goes back to the
+// system when let go, never kept for the next one. Blocks of other owners, small ones
+// and offsets off a page are refused untouched.
+TEST(OwnedBuffer, ABlockSetAsideLeavesMemoryAndKeepsItsBytes)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const std::size_t page = SetAsidePageBytes();
+    const std::size_t bytes = 4 * kLarge + 100;
+    ReturnKeptMappings();
+    const void* at = nullptr;
+    {
+        OwnedBuffer block(bytes);
+        auto* data = reinterpret_cast<unsigned char*>(block.Data());
+        for (std::size_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<unsigned char>(i * 7 + 3);
+        at = block.Data();
+        EXPECT_GE(ResidentAt(at).Anonymous, long(bytes / 1024));
+        EXPECT_FALSE(IsSetAside(at));
+
+        EXPECT_FALSE(SetAsideInFile(at, bytes, file.handle(), std::int64_t(page) + 1));
+        ASSERT_TRUE(SetAsideInFile(at, bytes, file.handle(), std::int64_t(page)));
+        EXPECT_TRUE(IsSetAside(at));
+        EXPECT_EQ(ResidentAt(at).Rss, 0);
+        EXPECT_FALSE(SetAsideInFile(at, bytes, file.handle(), 0)); // once is enough
+        bool same = true;
+        for (std::size_t i = 0; i < bytes; ++i)
+            same = same && data[i] == static_cast<unsigned char>(i * 7 + 3);
+        EXPECT_TRUE(same);
+        EXPECT_LT(ResidentAt(at).Anonymous, 8);
+
+        data[5] = 0xEE;
+        EXPECT_EQ(data[5], 0xEE);
+        unsigned char inFile = 0;
+        ASSERT_EQ(::pread(file.handle(), &inFile, 1, off_t(page + 5)), 1);
+        EXPECT_EQ(inFile, static_cast<unsigned char>(5 * 7 + 3));
+    }
+    EXPECT_EQ(KeptMappingBytes(), 0u);
+    EXPECT_EQ(MappingAt(at, bytes), Range::Unmapped);
+    EXPECT_FALSE(IsSetAside(at));
+
+    OwnedBuffer small(kLarge - 1);
+    EXPECT_FALSE(SetAsideInFile(small.Data(), small.Size(), file.handle(), 0));
+    std::vector<unsigned char> theirs(2 * kLarge);
+    EXPECT_FALSE(SetAsideInFile(theirs.data(), theirs.size(), file.handle(), 0));
+}
+
+// A page bitmap set aside stays the same bitmap with the same pixels; a copy shares
+// them still. A large page image decoded is read straight into pixels of its own, so
+// that it can be set aside.
+TEST(BitmapPixels, ALargeBitmapSetAsideKeepsItsPixels)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    Bitmap page(kPageWidth, kPageHeight, LedRed);
+    page.SetPixel(kPageWidth - 1, kPageHeight - 1, LedGreen);
+    const Bitmap sharing = page;
+    ASSERT_TRUE(sharing.SetAside(file.handle(), 0));
+    EXPECT_TRUE(IsSetAside(page.Image().constBits()));
+    EXPECT_EQ(sharing.Image().constBits(), page.Image().constBits());
+    EXPECT_EQ(page.GetPixel(0, 0), LedRed);
+    EXPECT_EQ(page.GetPixel(kPageWidth - 1, kPageHeight - 1), LedGreen);
+    EXPECT_EQ(page.AsideBytes() % SetAsidePageBytes(), 0u);
+    EXPECT_GE(page.AsideBytes(), kPageBytes);
+    EXPECT_FALSE(Bitmap(8, 8).SetAside(file.handle(), std::int64_t(page.AsideBytes())));
+
+    // 24-bit and 32-bit page images, as a save writes them.
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+        QImage image(kPageWidth, kPageHeight, format);
+        image.fill(qRgb(10, 20, 30));
+        image.setPixel(kPageWidth - 1, 0, qRgb(40, 50, 60));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+        const Bitmap decoded = DecodeHeldPicture(bytes, std::int64_t(kPageWidth) * kPageHeight);
+        ASSERT_FALSE(decoded.IsNull());
+        EXPECT_TRUE(IsOwnedMapping(decoded.Image().constBits()));
+        EXPECT_EQ(decoded.GetPixel(0, kPageHeight - 1), RGBColor(10, 20, 30));
+        EXPECT_EQ(decoded.GetPixel(kPageWidth - 1, 0), RGBColor(40, 50, 60));
+        EXPECT_EQ(decoded.Image().pixel(3, 3), qRgb(10, 20, 30));
+    }
 }
 
 TEST(OwnedPageImage, HoldsTheRecordsBytesAndGoesWithItsLastHolder)

@@ -23,6 +23,7 @@
 #include "platform/painter.h"
 #include "platform/workstop.h"
 #include "platform/pictureloader.h"
+#include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/openprogress.h"
 
@@ -609,6 +610,64 @@ int DrawStoredPages(PublishedPages& pages)
     if (HoldsStoredPages(pages))
         RewritePages(pages, [&undrawn](PINGDATA& page) { undrawn += !DrawStoredPage(page); });
     return undrawn;
+}
+
+namespace {
+
+int SetAsideBitmaps(const std::vector<const Bitmap*>& kept)
+{
+    if (kept.empty())
+        return 0;
+    const QString folder = ItemFolder();
+    if (folder.isEmpty())
+        return 0;
+    // One file for the list; its name goes at once, its space with the last page.
+    QTemporaryFile file(folder + QStringLiteral("/.kept-XXXXXX"));
+    if (!file.open())
+        return 0;
+    int aside = 0;
+    std::int64_t at = 0;
+    for (const Bitmap* bitmap : kept) {
+        StopPoint();
+        if (bitmap->AsideBytes() < OwnedBuffer::MappedFromBytes || !bitmap->SetAside(file.handle(), at))
+            continue;
+        at += std::int64_t(bitmap->AsideBytes());
+        ++aside;
+    }
+    return aside;
+}
+
+int SetAsidePagesOf(const ItemPageList& list, bool listShared)
+{
+    std::vector<const Bitmap*> kept;
+    for (const PINGDATA& page : list)
+        if (page.PageBitmap && (listShared || page.PageBitmap.use_count() > 1) &&
+            std::find(kept.begin(), kept.end(), page.PageBitmap.get()) == kept.end())
+            kept.push_back(page.PageBitmap.get());
+    return SetAsideBitmaps(kept);
+}
+
+} // namespace
+
+int SetAsideKeptBitmaps(const std::vector<const Bitmap*>& bitmaps)
+{
+    return EditWorkOnThisThread() ? SetAsideBitmaps(bitmaps) : 0;
+}
+
+int SetAsideKeptPages(const PublishedPages& pages)
+{
+    if (!EditWorkOnThisThread())
+        return 0;
+    const auto list = pages.Get();
+    // Held here and by the copy's own list: shared when anyone else holds it.
+    return SetAsidePagesOf(*list, list.use_count() > 2);
+}
+
+int SetAsideDroppedPages(std::shared_ptr<const ItemPageList> list)
+{
+    if (!list || !EditWorkOnThisThread())
+        return 0;
+    return SetAsidePagesOf(*list, list.use_count() > 1);
 }
 
 std::int64_t PageListBytes(const ItemPageList& pages)

@@ -19,6 +19,8 @@ struct LoadContext;
 class CControlWindow;
 
 using ItemPageList = std::vector<PINGDATA>;
+// Page lists an edit's copy let go before its work began.
+using DroppedPageLists = std::vector<std::shared_ptr<const ItemPageList>>;
 
 // A page list that preview threads read while the UI thread rebuilds it: a rebuild
 // or an edit publishes a whole new list and never changes a published one, so a
@@ -148,6 +150,18 @@ inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixe
 // Whether an image's headers are those of the bitmap file image of a page of that
 // size, whole in its bytes (L + 14 of them: the file size is L).
 bool PageImageHeaderHolds(const QByteArray& image, int width, int height);
+// Before an edit's copy of an area lets a page list go: the large page bitmaps the
+// area still shares with the copy, kept for a cancel, move out of memory into a file
+// of the item folder (Bitmap::SetAside), so that the old pages and the new are not
+// held at once while the new are drawn. Nothing outside an edit's work, or for a list
+// the copy alone holds. The pages set aside.
+int SetAsideKeptPages(const PublishedPages& pages);
+// The same for a list an edit's copy let go before its work began, given here by
+// its last holder on the copy's side.
+int SetAsideDroppedPages(std::shared_ptr<const ItemPageList> list);
+// The same for the pictures of a text area's pages that an edit's copy lets go while
+// another (the area) still holds them.
+int SetAsideKeptBitmaps(const std::vector<const Bitmap*>& bitmaps);
 // Bytes the pages hold drawn, at 4 bytes a pixel: a bitmap several share once.
 std::int64_t PageListBytes(const ItemPageList& pages);
 

@@ -76,15 +76,35 @@ bool NeedsSize(const CPhotopicCrol& item, int w, int h)
 }
 
 // An item's pages let go: its record then asks for them to be drawn again.
-void DropPhotoItemPages(CPhotocaptionCrol& item)
+// On an edit's copy, the pages its area still holds go out of memory before the new
+// are drawn: at once in the edit's work, else when it begins (`dropped`).
+void DropPageList(PublishedPages& pages, DroppedPageLists* dropped)
 {
-    item.Pages.Publish(ItemPageList{});
-    item.ScrollPages.Publish(ItemPageList{});
+    if (dropped && !EditWorkOnThisThread())
+        dropped->push_back(pages.Get());
+    else
+        SetAsideKeptPages(pages);
+    pages.Publish(ItemPageList{});
 }
-void DropPhotoItemPages(CPhotowordCrol& item) { item.Pages.Publish(ItemPageList{}); }
-void DropPhotoItemPages(CPhototableCrol& item) { item.Pages.Publish(ItemPageList{}); }
-void DropPhotoItemPages(CPhotopicCrol& item)
+void DropPhotoItemPages(CPhotocaptionCrol& item, DroppedPageLists* dropped = nullptr)
 {
+    DropPageList(item.Pages, dropped);
+    DropPageList(item.ScrollPages, dropped);
+}
+void DropPhotoItemPages(CPhotowordCrol& item, DroppedPageLists* dropped = nullptr)
+{
+    DropPageList(item.Pages, dropped);
+}
+void DropPhotoItemPages(CPhototableCrol& item, DroppedPageLists* dropped = nullptr)
+{
+    DropPageList(item.Pages, dropped);
+}
+void DropPhotoItemPages(CPhotopicCrol& item, DroppedPageLists* dropped = nullptr)
+{
+    if (dropped && !EditWorkOnThisThread())
+        dropped->push_back(item.Page.Get());
+    else
+        SetAsideKeptPages(item.Page);
     // The page's effect settings stay.
     PINGDATA page = item.PageRecord();
     page.PageBitmap.reset();
@@ -632,8 +652,15 @@ void CPhotoCrol::RebuildPages()
     Reselect();
 }
 
+void CPhotoCrol::SetAsideDropped()
+{
+    for (auto& list : std::exchange(droppedBeforeWork_, {}))
+        SetAsideDroppedPages(std::move(list));
+}
+
 bool CPhotoCrol::RenderCurrentItem()
 {
+    SetAsideDropped();
     const InnerBox inner = InnerBoxOf(*this);
     bool drawn = false;
     ForCurrentItems([&](auto& item) {
@@ -684,6 +711,7 @@ void CPhotoCrol::ShowLastPage()
 
 void CPhotoCrol::ReleasePages()
 {
+    droppedBeforeWork_.clear();
     {
         // The preview's snapshot holds the lists too.
         const std::lock_guard lock(shownLock_);
@@ -824,7 +852,7 @@ void CPhotoCrol::RereadItem(const QString& name)
         offered_->Item = name;
         offered_->Digest = digest;
         TakeRichTextSource(item, std::move(bytes));
-        DropPhotoItemPages(item);
+        DropPhotoItemPages(item, &droppedBeforeWork_);
     };
     ForCurrentOf<CPhotocaptionCrol>(reread);
     ForCurrentOf<CPhotowordCrol>(reread);
@@ -837,14 +865,14 @@ void CPhotoCrol::ReloadEditedRecord()
         item.FilePath = FilePath;
         if constexpr (std::is_same_v<T, CPhotocaptionCrol> || std::is_same_v<T, CPhotowordCrol>) {
             if (ReadRichTextSource(item))
-                DropPhotoItemPages(item);
+                DropPhotoItemPages(item, &droppedBeforeWork_);
         } else if constexpr (std::is_same_v<T, CPhotopicCrol>) {
             // The old picture and page stay when the new file cannot be read.
             if (item.LoadPictureFile())
-                DropPhotoItemPages(item);
+                DropPhotoItemPages(item, &droppedBeforeWork_);
         } else {
             item.LoadTableFile();
-            DropPhotoItemPages(item);
+            DropPhotoItemPages(item, &droppedBeforeWork_);
         }
     });
 }
@@ -903,13 +931,13 @@ void CPhotoCrol::ApplyRenderSetting(int type)
         const bool changed = (type == 1 && take(item.CharSpacing, CharSpacing)) ||
                              (type == 2 && take(item.BackColor, BackColor));
         if (changed)
-            DropPhotoItemPages(item);
+            DropPhotoItemPages(item, &droppedBeforeWork_);
     });
     ForCurrentOf<CPhotowordCrol>([&](CPhotowordCrol& item) {
         const bool changed = (type == 1 && take(item.CharSpacing, CharSpacing)) ||
                              (type == 2 && take(item.BackColor, BackColor)) || (type == 3 && take(item.VAlign, VAlign));
         if (changed)
-            DropPhotoItemPages(item);
+            DropPhotoItemPages(item, &droppedBeforeWork_);
     });
 }
 

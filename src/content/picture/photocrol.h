@@ -212,6 +212,11 @@ private:
     // Pages a drawing of stored pages could not draw, told once (the area's own: no
     // copy takes it).
     QString undrawnNote_;
+    // Page lists let go before an edit's work began, which the area the copy was made
+    // from may still hold: set aside when the work draws (SetAsideDropped), let go at
+    // the latest then (the area's own: no copy takes them).
+    DroppedPageLists droppedBeforeWork_;
+    void SetAsideDropped();
 };
 
 } // namespace korva

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/picture/itempages.h"
 #include "platform/bitmap.h"
 
 namespace korva {
@@ -20,8 +21,16 @@ public:
     // Starts a rebuild; pages drawn in another look are forgotten.
     void Start(const Look& look)
     {
-        if (!kept_.empty() && !(look == look_))
+        if (!kept_.empty() && !(look == look_)) {
+            // On an edit's copy the area still holds them for a cancel: out of memory
+            // while the new are drawn.
+            std::vector<const Bitmap*> shared;
+            for (const Entry& entry : kept_)
+                if (entry.picture && entry.picture.use_count() > 1)
+                    shared.push_back(entry.picture.get());
+            SetAsideKeptBitmaps(shared);
             kept_.clear();
+        }
         look_ = look;
         made_.clear();
     }

@@ -1,5 +1,7 @@
 #include "content/text/pagepictures.h"
 
+#include "platform/ownedbuffer.h"
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -31,7 +33,9 @@ struct Kept {
     {
         const std::int64_t size = std::int64_t(bitmap.Width()) * bitmap.Height();
         std::lock_guard lock(mutex);
-        if (bitmap.IsNull() || pixels + size > PagePictures::MaxKeptPixels)
+        // One set aside in a file goes back to the system with it.
+        if (bitmap.IsNull() || pixels + size > PagePictures::MaxKeptPixels ||
+            IsSetAside(std::as_const(bitmap).Image().constBits()))
             return; // freed by the caller, outside the lock
         pixels += size;
         bitmaps.push_back(std::move(bitmap));
