@@ -200,14 +200,21 @@ constexpr int kPictureAreas = 4;
 constexpr int kPicturesPerArea = 150;
 constexpr int kPictureAreaSide = 512;
 
-// Made at its first use, in a folder of its own: 600 pictures drawn at 512 x 512.
+// Made at its first use, in a folder of its own: 600 pictures drawn at 512 x 512, and
+// the first area alone (which the open holds whole). KORVA_PHOTOMEM_KEEP set keeps the
+// folder, so other builds can open the same files.
 struct PictureItemsProject {
     QTemporaryDir dir;
     QString file;
+    QString within;
 
     PictureItemsProject()
     {
         bench::EnsureGuiApp("photomem_bench");
+        if (qEnvironmentVariableIsSet("KORVA_PHOTOMEM_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "picture-item projects in %s\n", qPrintable(dir.path()));
+        }
         const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
         ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
         {
@@ -222,6 +229,10 @@ struct PictureItemsProject {
                         c.CurrentItemName = QStringLiteral("图像%1").arg(i + 1);
                         c.FilePath = small;
                     });
+                if (a == 0) {
+                    within = dir.filePath(QStringLiteral("picturesone.ZQ"));
+                    maker.view.SaveProjectTo(within);
+                }
             }
             file = dir.filePath(QStringLiteral("pictures.ZQ"));
             maker.view.SaveProjectTo(file);
@@ -413,11 +424,14 @@ BENCHMARK(BM_BackColourAsItStands)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 // Four areas of 150 picture items, three left out: opened, saved again, and the first
 // left-out area brought back by a smaller height.
-void MeasurePictureItems(benchmark::State& state, const char* op)
+void MeasurePictureItems(benchmark::State& state, const char* op, bool within = false)
 {
     const PictureItemsProject& project = MadePictureItems();
-    MeasureOn(state, op, project.file, project.dir.path(), false);
+    MeasureOn(state, op, within ? project.within : project.file, project.dir.path(), false);
 }
+// The first area alone, opened whole.
+void BM_OpenPictureItemsWithin(benchmark::State& state) { MeasurePictureItems(state, "open", true); }
+BENCHMARK(BM_OpenPictureItemsWithin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_OpenPictureItems(benchmark::State& state) { MeasurePictureItems(state, "open"); }
 void BM_SavePictureItems(benchmark::State& state) { MeasurePictureItems(state, "save"); }
 void BM_BringBackPictureItems(benchmark::State& state) { MeasurePictureItems(state, "bringback"); }
