@@ -363,8 +363,9 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
             state.SkipWithError("the child printed no figures");
             return;
         }
-        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d held_kib=%ld open_ms=%lf",
-                    &peakKiB, &counted, &leftOut, &messages, &heldKiB, &openMs);
+        std::sscanf(out.constData() + at,
+                    "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d held_kib=%ld open_ms=%lf", &peakKiB,
+                    &counted, &leftOut, &messages, &heldKiB, &openMs);
     }
     if (heldKiB >= 0) {
         state.counters["held_MiB"] = double(heldKiB) / 1024;
