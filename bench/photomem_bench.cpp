@@ -8,7 +8,9 @@
 // budget raised for making: two 4096 x 4096 areas with a caption of 20,000 words
 // each (left out of an open at the default budget), and one 4096 x 4096 area with a
 // text of 20,000 words and a picture (within it). A picture of 2048 x 2048 (a 12 MiB
-// file) is added to a new 2048 x 2048 area.
+// file) is added to a new 2048 x 2048 area. Four 512 x 512 areas of 150 picture items
+// each, whose page images are below 1 MiB: the open holds one and leaves three out.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -194,6 +196,58 @@ Projects& MadeProjects()
     return projects;
 }
 
+constexpr int kPictureAreas = 4;
+constexpr int kPicturesPerArea = 150;
+constexpr int kPictureAreaSide = 512;
+
+// Made at its first use, in a folder of its own: 600 pictures drawn at 512 x 512, and
+// the first area alone (which the open holds whole). KORVA_PHOTOMEM_KEEP set keeps the
+// folder, so other builds can open the same files.
+struct PictureItemsProject {
+    QTemporaryDir dir;
+    QString file;
+    QString within;
+
+    PictureItemsProject()
+    {
+        bench::EnsureGuiApp("photomem_bench");
+        if (qEnvironmentVariableIsSet("KORVA_PHOTOMEM_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "picture-item projects in %s\n", qPrintable(dir.path()));
+        }
+        const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
+        ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
+        {
+            MemView maker(dir.path());
+            maker.view.OnAddProgram();
+            const QString small = dir.filePath(QStringLiteral("small.bmp"));
+            WriteBitmapFile(small, Bitmap(16, 8, 0x0000FF));
+            for (int a = 0; a < kPictureAreas; ++a) {
+                maker.AddArea(kPictureAreaSide, kPictureAreaSide);
+                for (int i = 0; i < kPicturesPerArea; ++i)
+                    maker.Send(maker.Area(a), 2755, [&](CPhotoCrol& c) {
+                        c.CurrentItemName = QStringLiteral("图像%1").arg(i + 1);
+                        c.FilePath = small;
+                    });
+                if (a == 0) {
+                    within = dir.filePath(QStringLiteral("picturesone.ZQ"));
+                    maker.view.SaveProjectTo(within);
+                }
+            }
+            file = dir.filePath(QStringLiteral("pictures.ZQ"));
+            maker.view.SaveProjectTo(file);
+        }
+        malloc_trim(0);
+        ProjectModel::ProjectBudgetBytes = budget;
+    }
+};
+
+PictureItemsProject& MadePictureItems()
+{
+    static PictureItemsProject project;
+    return project;
+}
+
 // What a child process does, by name: the open of the file, then the edit.
 void RunOperation(const QString& op, const QString& file, const QString& folder)
 {
@@ -201,7 +255,10 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     malloc_trim(0);
     bench::ResetPeak();
     const long before = bench::StatusKiB("VmRSS:");
+    const auto openStart = std::chrono::steady_clock::now();
     rig.view.OpenProjectFrom(file);
+    const double openMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - openStart).count();
     CPhotoCrol& area = rig.Area(0);
     if (op == QLatin1String("rename")) {
         rig.Send(area, 2725, [](CPhotoCrol& c) { c.Name = QStringLiteral("renamed"); });
@@ -222,15 +279,19 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
         rig.Send(area, 2743, [](CPhotoCrol&) {});
     } else if (op == QLatin1String("save")) {
         rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved.ZQ")));
+    } else if (op == QLatin1String("bringback")) {
+        // The first left-out area made 8 high, which it fits at: it comes back.
+        rig.Send(rig.Area(1), 2729, [](CPhotoCrol& c) { c.Height = 8; });
     }
     const long peak = bench::StatusKiB("VmHWM:") - before;
+    const long held = bench::StatusKiB("VmRSS:") - before;
     int leftOut = 0;
     for (const auto& a : rig.view.AreaSlot(KindPhoto).Array)
         leftOut += a->CostLeftOut;
     for (const auto& said : rig.dialogs.shown)
         std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
-    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu\n", peak,
-                static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size());
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu held_kib=%ld open_ms=%.1f\n", peak,
+                static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size(), held, openMs);
     std::fflush(stdout);
 }
 
@@ -277,23 +338,20 @@ void BM_PhotoMemChild(benchmark::State& state)
 }
 BENCHMARK(BM_PhotoMemChild)->Iterations(1);
 
-void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false,
-             const QString Projects::*file = nullptr)
+void MeasureOn(benchmark::State& state, const char* op, const QString& file, const QString& folder, bool picture)
 {
-    Projects& projects = MadeProjects();
     long peakKiB = 0;
     long long counted = 0;
     int leftOut = 0;
     int messages = 0;
+    long heldKiB = -1;
+    double openMs = -1;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVA_PHOTOMEM_OP"), QString::fromLatin1(op));
-        env.insert(QStringLiteral("KORVA_PHOTOMEM_FILE"), file               ? projects.*file
-                                                          : picture          ? projects.picture
-                                                          : leftOutProject ? projects.leftOut
-                                                                             : projects.within);
-        env.insert(QStringLiteral("KORVA_PHOTOMEM_FOLDER"), projects.dir.path());
+        env.insert(QStringLiteral("KORVA_PHOTOMEM_FILE"), file);
+        env.insert(QStringLiteral("KORVA_PHOTOMEM_FOLDER"), folder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=BM_PhotoMemChild")});
@@ -305,8 +363,13 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
             state.SkipWithError("the child printed no figures");
             return;
         }
-        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d", &peakKiB,
-                    &counted, &leftOut, &messages);
+        std::sscanf(out.constData() + at,
+                    "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d held_kib=%ld open_ms=%lf", &peakKiB,
+                    &counted, &leftOut, &messages, &heldKiB, &openMs);
+    }
+    if (heldKiB >= 0) {
+        state.counters["held_MiB"] = double(heldKiB) / 1024;
+        state.counters["open_ms"] = openMs;
     }
     state.counters["peak_MiB"] = double(peakKiB) / 1024;
     state.counters["counted_MiB"] = double(counted) / (1 << 20);
@@ -314,6 +377,18 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
     // The picture adds report the picture items the area holds after the add here.
     state.counters[picture ? "items" : "left_out"] = leftOut;
     state.counters["messages"] = messages;
+}
+
+void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false,
+             const QString Projects::*file = nullptr)
+{
+    Projects& projects = MadeProjects();
+    MeasureOn(state, op,
+              file           ? projects.*file
+              : picture        ? projects.picture
+              : leftOutProject ? projects.leftOut
+                               : projects.within,
+              projects.dir.path(), picture);
 }
 
 // Two 4096 x 4096 areas with a 20,000-word caption each, both left out: opened; one
@@ -347,6 +422,23 @@ void BM_BackColourAsItStands(benchmark::State& state) { Measure(state, "backcolo
 BENCHMARK(BM_CaptionTaller)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextShorter)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackColourAsItStands)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Four areas of 150 picture items, three left out: opened, saved again, and the first
+// left-out area brought back by a smaller height.
+void MeasurePictureItems(benchmark::State& state, const char* op, bool within = false)
+{
+    const PictureItemsProject& project = MadePictureItems();
+    MeasureOn(state, op, within ? project.within : project.file, project.dir.path(), false);
+}
+// The first area alone, opened whole.
+void BM_OpenPictureItemsWithin(benchmark::State& state) { MeasurePictureItems(state, "open", true); }
+BENCHMARK(BM_OpenPictureItemsWithin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_OpenPictureItems(benchmark::State& state) { MeasurePictureItems(state, "open"); }
+void BM_SavePictureItems(benchmark::State& state) { MeasurePictureItems(state, "save"); }
+void BM_BringBackPictureItems(benchmark::State& state) { MeasurePictureItems(state, "bringback"); }
+BENCHMARK(BM_OpenPictureItems)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SavePictureItems)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BringBackPictureItems)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_OpenTwoLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenameLeftOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -31,9 +31,9 @@ struct LoadContext {
     // Stored pages may not be larger than this area (none: any size up to the limit).
     const CControlWindow* PageOwner = nullptr;
 
-    // Large stored images the records' reader passes over, read from the file once
-    // the records are read, by other work than the window's: each fills its cell, then
-    // what waits for them runs.
+    // Stored images the records' reader passes over (all but those below a memory
+    // page), read from the file once the records are read, by other work than the
+    // window's: each fills its cell, then what waits for them runs.
     struct PassedBytes {
         QByteArray Bytes;
         std::shared_ptr<const void> Owner; // what keeps Bytes' memory (a mapping)

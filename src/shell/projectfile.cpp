@@ -438,7 +438,11 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     if (LoadContext* context = ar.Context())
         context->PassLargeImages = true;
     ReadRecords(ar, staged, fileVersion, textsCut);
-    ReadPassedImages(ar);
+    {
+        // The project is set aside meanwhile: a repaint the windows ask for draws nothing.
+        const DrawingHold hold(drawingHeld_);
+        ReadPassedImages(ar);
+    }
     if (!CountersHold(staged)) {
         ShowError(UiTexts().Format(msg::ReadBadFormat, {ar.FileName()}));
         return OpenOutcome::Failed;

@@ -87,5 +87,52 @@ TEST(SpilledImage, AWriteThatFailsPartWayLosesNoByte)
     }
 }
 
+// Smaller images wait packed one after another in one file: a write there that fails
+// (before the first, inside the second, never) keeps every byte too.
+TEST(SpilledImage, APackedWriteThatFailsPartWayLosesNoByte)
+{
+    // Pictures and text pages of 256 x 128: images of some 96 KiB each.
+    Rig rig(256, 128);
+    rig.AddPicture(QStringLiteral("图像1"), LedRed);
+    rig.AddPicture(QStringLiteral("图像2"), LedGreen);
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    rig.AddText(QStringLiteral("文本1"), lines, 96);
+    ASSERT_GT(rig.area->TextItems[0]->Pages.Count(), 2u);
+    const qint64 image = rig.area->PictureItems[0]->FileBytes.size() + 14;
+    ASSERT_GT(image, 64 * 1024);
+    ASSERT_LT(image, 1 << 20);
+    const QString path = rig.Save(QStringLiteral("small.ZQ"));
+    const QByteArray saved = ReadAll(path);
+
+    struct FailCase {
+        const char* what;
+        qint64 limit;
+    };
+    const FailCase cases[] = {
+        {"at the first byte", 0},
+        {"inside the second image", image + image / 2},
+        {"not at all", qint64(saved.size()) * 2},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig other;
+        bool opened = false;
+        {
+            const FileSizeLimit limit(rlim_t(c.limit));
+            ASSERT_TRUE(limit.Set());
+            opened = other.view->OpenProjectFrom(path);
+        }
+        EXPECT_TRUE(opened);
+        for (const auto& shown : other.dialogs.shown)
+            if (shown.text != UiTexts().Text(579))
+                ADD_FAILURE() << shown.text.toStdString();
+        ASSERT_TRUE(other.view->SaveProjectTo(path));
+        EXPECT_TRUE(ReadAll(path) == saved);
+        WriteFile(path, saved);
+    }
+}
+
 } // namespace
 } // namespace korva

@@ -46,6 +46,11 @@ constexpr int kTrailingZeros = 14;
 // and a drawn page's image is touched once, while it is drawn.
 constexpr qint64 kSpillImageBytes = qint64(1) << 20;
 constexpr qint64 kSpillImageChunk = qint64(4) << 20;
+// Smaller ones from a memory page on, read from a file, go one after another into one
+// file of the folder, mapped once: hundreds of small pages of a left-out area would
+// otherwise hold as much as a large one. Below a page an image is about the size of
+// its record and stays in memory.
+constexpr qint64 kPackImageBytes = 4096;
 
 // The mapped images, so a save can let each go from memory once written.
 std::mutex& SpilledImagesLock()
@@ -133,6 +138,152 @@ bool WriteWhole(int fd, const char* from, qint64 size)
     }
     return true;
 }
+
+std::size_t MemoryPageBytes()
+{
+    static const std::size_t bytes = [] {
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return size > 0 ? std::size_t(size) : std::size_t(4096);
+    }();
+    return bytes;
+}
+
+bool WriteWholeAt(int fd, const char* from, qint64 at, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, from, std::size_t(size), at);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        from += put;
+        at += put;
+        size -= put;
+    }
+    return true;
+}
+
+// The mapping of a file of small images, unmapped with the last image viewing it.
+struct PackMapping {
+    char* Base = nullptr;
+    std::size_t Length = 0;
+    PackMapping(char* base, std::size_t length) : Base(base), Length(length) {}
+    PackMapping(const PackMapping&) = delete;
+    PackMapping& operator=(const PackMapping&) = delete;
+    ~PackMapping() { ::munmap(Base, Length); }
+};
+
+// One image of that mapping. It starts on a page of its own and ends before the next
+// image's, so once it goes the pages it was read into go from memory at once, while
+// the others stay mapped.
+struct PackedImage {
+    std::shared_ptr<PackMapping> Mapping;
+    QByteArray View;
+    std::size_t Span = 0;
+    PackedImage() = default;
+    PackedImage(const PackedImage&) = delete;
+    PackedImage& operator=(const PackedImage&) = delete;
+    ~PackedImage()
+    {
+        if (View.isNull())
+            return;
+        {
+            const std::lock_guard lock(SpilledImagesLock());
+            SpilledImages().erase(View.constData());
+        }
+        ::madvise(const_cast<char*>(View.constData()), Span, MADV_DONTNEED);
+    }
+};
+
+// The small stored images an open set aside: copied into one file of the item folder,
+// each from a page boundary, then mapped once. Where the file cannot be made, written
+// or mapped, the images are held in memory instead and none is lost.
+class ImagePack {
+public:
+    ImagePack()
+    {
+        const QString folder = ItemFolder();
+        if (folder.isEmpty())
+            return;
+        file_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.pack-XXXXXX"));
+        if (!file_->open())
+            file_.reset();
+    }
+
+    // n bytes (below kSpillImageBytes) at offset of the project file, added: where
+    // they are in the pack, or, when they cannot be written there, the bytes in memory
+    // (*at then -1).
+    std::shared_ptr<const QByteArray> Add(int from, qint64 offset, qint64 n, const QString& fileName, qint64* at)
+    {
+        *at = -1;
+        if (chunk_.Empty())
+            chunk_ = OwnedBuffer(std::size_t(kSpillImageBytes), false);
+        char* bytes = reinterpret_cast<char*>(chunk_.Data());
+        if (!ReadWholeAt(from, bytes, offset, n))
+            throw ArchiveException(ArchiveException::Cause::ReadFailed,
+                                   ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, fileName));
+        const qint64 page = qint64(MemoryPageBytes());
+        const qint64 start = (end_ + page - 1) / page * page;
+        if (file_ && !full_ && WriteWholeAt(file_->handle(), bytes, start, n)) {
+            end_ = start + n;
+            *at = start;
+            return nullptr;
+        }
+        // The folder full: what is written stays, this and the rest are held in memory.
+        full_ = true;
+        return OwnedImageBytes(n, [&](char* to) { std::copy_n(bytes, n, to); });
+    }
+    // The copying done: the buffer it went through goes back.
+    void Copied() { chunk_.GiveBack(); }
+
+    // The image added at `at`, viewed where the pack is mapped (read back into memory
+    // when it cannot be).
+    std::shared_ptr<const QByteArray> Image(qint64 at, qint64 n, const QString& fileName)
+    {
+        if (!mapped_ && !mapFailed_)
+            Map();
+        if (mapped_) {
+            auto image = std::make_shared<PackedImage>();
+            image->Mapping = mapped_;
+            char* data = mapped_->Base + at;
+            const qint64 page = qint64(MemoryPageBytes());
+            image->Span = std::size_t((n + page - 1) / page * page);
+            {
+                const std::lock_guard lock(SpilledImagesLock());
+                SpilledImages().insert(data);
+            }
+            image->View = QByteArray::fromRawData(data, qsizetype(n));
+            return std::shared_ptr<const QByteArray>(image, &image->View);
+        }
+        return OwnedImageBytes(n, [&](char* to) {
+            if (!ReadWholeAt(file_->handle(), to, at, n))
+                throw ArchiveException(ArchiveException::Cause::ReadFailed,
+                                       ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, fileName));
+        });
+    }
+
+private:
+    void Map()
+    {
+        // Whole pages: the last image's page goes with it like any other's.
+        const std::size_t page = MemoryPageBytes();
+        const std::size_t length = (std::size_t(end_) + page - 1) / page * page;
+        void* base = length > 0 ? ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file_->handle(), 0) : MAP_FAILED;
+        if (base == MAP_FAILED) {
+            mapFailed_ = true;
+            return;
+        }
+        // The file's name goes with the temporary file; the mapping keeps its pages.
+        mapped_ = std::make_shared<PackMapping>(static_cast<char*>(base), length);
+    }
+
+    std::unique_ptr<QTemporaryFile> file_;
+    OwnedBuffer chunk_;
+    qint64 end_ = 0;
+    bool full_ = false;
+    std::shared_ptr<PackMapping> mapped_;
+    bool mapFailed_ = false;
+};
 
 // n bytes at offset of the project file an open reads, copied into a mapped file of the
 // item folder; in memory where no such file can be made or written (the project file
@@ -496,7 +647,8 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     // views it there (the image given) is held by the page until it is drawn. Read
     // from a file, the records' reader passes over it and other work sets it aside
     // once the records are read (ReadPassedImages): the window's thread copies none.
-    if (open && n >= kSpillImageBytes) {
+    // Smaller ones from a file are passed over too, and packed into one file there.
+    if (open && n >= kPackImageBytes) {
         const qint64 left = ar.BytesLeft();
         if (left >= 0 && n > left)
             ThrowPastEnd(ar);
@@ -505,7 +657,7 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
             passing->PassedImages.push_back({ar.FilePosition(), n, page.Width, page.Height, cell});
             ar.Skip(n);
             page.StoredImage = std::shared_ptr<const QByteArray>(cell, &cell->Bytes);
-        } else {
+        } else if (n >= kSpillImageBytes) {
             page.StoredImage = SpillStoredImage(ar, n);
         }
     }
@@ -537,18 +689,39 @@ void ReadPassedImages(Archive& ar)
     if (!passed.empty()) {
         const QString name = ar.FileName();
         RunAnswering(name, [&passed, from, name] {
+            ImagePack pack;
+            std::vector<std::pair<LoadContext::Passed*, qint64>> packed;
             for (LoadContext::Passed& image : passed) {
-                auto bytes = SetAsideFromFile(from, image.Offset, image.Size, name);
+                StopPoint();
+                std::shared_ptr<const QByteArray> bytes;
+                if (image.Size >= kSpillImageBytes) {
+                    bytes = SetAsideFromFile(from, image.Offset, image.Size, name);
+                } else {
+                    qint64 at = -1;
+                    bytes = pack.Add(from, image.Offset, image.Size, name, &at);
+                    if (at >= 0) {
+                        packed.emplace_back(&image, at);
+                        continue;
+                    }
+                }
                 image.Cell->Bytes = *bytes;
                 image.Cell->Owner = std::move(bytes);
+            }
+            pack.Copied();
+            for (const auto& [image, at] : packed) {
+                auto bytes = pack.Image(at, image->Size, name);
+                image->Cell->Bytes = *bytes;
+                image->Cell->Owner = std::move(bytes);
             }
         });
     }
     // Read by offset, each image is the file's only while the file is the one whose
     // records were read: another project copied over it, or bytes written into it,
-    // meanwhile, make a file that never was, refused as the damaged file it is.
+    // meanwhile, make a file that never was, refused as the damaged file it is. A
+    // small image was never held to its page's header (a stretched one is drawn).
     for (const LoadContext::Passed& image : passed)
-        if (!PageImageHeaderHolds(image.Cell->Bytes, image.PageWidth, image.PageHeight))
+        if (image.Size >= kSpillImageBytes &&
+            !PageImageHeaderHolds(image.Cell->Bytes, image.PageWidth, image.PageHeight))
             ar.ThrowBadFormat();
     if (open->Opened && LoadContext::StampOf(from) != open->Opened)
         ar.ThrowBadFormat();

@@ -105,8 +105,9 @@ void StoreDrawnPages(PublishedPages& pages);
 // or a blank page when the image cannot be decoded. When image is given it receives
 // the L + 14 bytes of the image. In a project being opened the page keeps its image
 // undrawn (DrawStoredPage), so an area the project cannot hold holds only its record;
-// a large image then waits in the item folder, and the bytes given may view it there:
-// the caller keeps the page's StoredImage while it uses them.
+// an image of a memory page or more then waits in the item folder (a large one in a
+// file of its own, smaller ones packed into one), and the bytes given may view it
+// there: the caller keeps the page's StoredImage while it uses them.
 PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image = nullptr);
 
 // The item whose record the archive's open is reading, for the scope's life. Pages
@@ -124,7 +125,7 @@ private:
     const CControlWindow* outer_ = nullptr;
 };
 
-// The large stored images an open's reader passed over (its context's PassLargeImages),
+// The stored images an open's reader passed over (its context's PassLargeImages),
 // set aside into the item folder by other work than the window's, which keeps
 // answering with the open's progress (OpenCancelled on a cancel); then what waited for
 // them (WhenStoredImagesRead) runs.
