@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -158,6 +159,14 @@ struct Projects {
             within = dir.filePath(QStringLiteral("within.ZQ"));
             maker.view.SaveProjectTo(within);
         }
+        {
+            // Its first half: an open of it fails, and gives back the project before.
+            const QString cut = dir.filePath(QStringLiteral("cut.ZQ"));
+            QFile::copy(within, cut);
+            QFile file(cut);
+            if (file.open(QIODevice::ReadWrite))
+                file.resize(file.size() / 2);
+        }
         malloc_trim(0);
         // A caption of 20,000 words in a 4096 x 40 area, and a text of as many in a
         // 4096 x 2048 one: each made taller in the pane.
@@ -201,6 +210,8 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     malloc_trim(0);
     bench::ResetPeak();
     const long before = bench::StatusKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
     rig.view.OpenProjectFrom(file);
     CPhotoCrol& area = rig.Area(0);
     if (op == QLatin1String("rename")) {
@@ -222,6 +233,9 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
         rig.Send(area, 2743, [](CPhotoCrol&) {});
     } else if (op == QLatin1String("save")) {
         rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved.ZQ")));
+    } else if (op.startsWith(QLatin1String("over-"))) {
+        // Another project opened over the first: what the first holds meanwhile.
+        rig.view.OpenProjectFrom(QDir(folder).filePath(op.mid(5)));
     }
     const long peak = bench::StatusKiB("VmHWM:") - before;
     int leftOut = 0;
@@ -229,8 +243,9 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
         leftOut += a->CostLeftOut;
     for (const auto& said : rig.dialogs.shown)
         std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
-    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu\n", peak,
-                static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size());
+    const long long ms = clock.elapsed();
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu ms=%lld\n", peak,
+                static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size(), ms);
     std::fflush(stdout);
 }
 
@@ -285,6 +300,7 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
     long long counted = 0;
     int leftOut = 0;
     int messages = 0;
+    long long ms = -1;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -305,8 +321,8 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
             state.SkipWithError("the child printed no figures");
             return;
         }
-        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d", &peakKiB,
-                    &counted, &leftOut, &messages);
+        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d ms=%lld",
+                    &peakKiB, &counted, &leftOut, &messages, &ms);
     }
     state.counters["peak_MiB"] = double(peakKiB) / 1024;
     state.counters["counted_MiB"] = double(counted) / (1 << 20);
@@ -314,6 +330,9 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
     // The picture adds report the picture items the area holds after the add here.
     state.counters[picture ? "items" : "left_out"] = leftOut;
     state.counters["messages"] = messages;
+    // The open and the operation, in the child (the picture adds give none).
+    if (ms >= 0)
+        state.counters["op_ms"] = double(ms);
 }
 
 // Two 4096 x 4096 areas with a 20,000-word caption each, both left out: opened; one
@@ -339,6 +358,22 @@ void BM_TakenPicture(benchmark::State& state) { Measure(state, "picture-taken", 
 
 // The caption's area made 409 high, the text's 1,500 high: the old pages go before
 // the new are drawn. The back colour sent as it stands changes nothing.
+// The caption's project open, then a project of the 4096 x 4096 text and picture, or
+// of the two left-out captions, opened over it.
+void BM_OpenOverStrip(benchmark::State& state) { Measure(state, "over-within.ZQ", false, false, &Projects::strip); }
+void BM_LeftOutOverStrip(benchmark::State& state)
+{
+    Measure(state, "over-leftout.ZQ", false, false, &Projects::strip);
+}
+// The same open over the caption's project failing, its file cut in half.
+void BM_FailedOpenOverStrip(benchmark::State& state)
+{
+    Measure(state, "over-cut.ZQ", false, false, &Projects::strip);
+}
+BENCHMARK(BM_OpenOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FailedOpenOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LeftOutOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_OpenStrip(benchmark::State& state) { Measure(state, "open", false, false, &Projects::strip); }
 BENCHMARK(BM_OpenStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CaptionTaller(benchmark::State& state) { Measure(state, "height409", false, false, &Projects::strip); }
