@@ -4,10 +4,12 @@
 #include <csignal>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <sys/resource.h>
 
 #include <QBuffer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,91 @@ TEST(OpenOver, AFailedOrCancelledOpenGivesTheOpenProjectBackWhole)
         EXPECT_EQ(view.ProjectPath, path);
         EXPECT_TRUE(StoredBytes(view) == stored);
     }
+}
+
+// KiB of the mapping holding `at` that this process holds in memory (its Rss in
+// /proc/self/smaps); -1 when no mapping holds it.
+long MappedKiBHolding(const void* at)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const auto address = reinterpret_cast<quintptr>(at);
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash) {
+            bool a = false;
+            bool b = false;
+            const quintptr from = line.left(dash).toULongLong(&a, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&b, 16);
+            if (a && b) {
+                inside = from <= address && address < to;
+                continue;
+            }
+        }
+        if (inside && line.startsWith("Rss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// What each decode of a stored page found held of its image's mapping beforehand.
+std::vector<long>& MappedBeforeDecodes()
+{
+    static std::vector<long> held;
+    return held;
+}
+
+Bitmap DecodeCountingMapped(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    MappedBeforeDecodes().push_back(MappedKiBHolding(bytes.constData()));
+    return DecodeHeldPicture(bytes, maxPixels);
+}
+
+struct CountingDecoderScope {
+    explicit CountingDecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t))
+        : before(std::exchange(StoredPageDecoder, decoder))
+    {
+    }
+    ~CountingDecoderScope() { StoredPageDecoder = before; }
+    Bitmap (*before)(const QByteArray&, std::int64_t);
+};
+
+// Drawn back, page after page, from the one file its list waits in: what a page drew
+// from goes as it is drawn, so the area never holds its images and its pages at once.
+TEST(OpenOver, PagesDrawnBackLetTheirImagesGoOneByOne)
+{
+    Rig rig(1024, 128);
+    rig.view->LedParameters.LedWidth = 1024;
+    rig.view->LedParameters.LedHeight = 128;
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("line %1 of the text").arg(i);
+    rig.AddText(QStringLiteral("文本1"), lines);
+    ASSERT_EQ(rig.area->TextItems.size(), 1u);
+    const int pages = int(rig.area->TextItems[0]->Pages.Count());
+    ASSERT_GE(pages, 4);
+    const std::vector<QImage> drawn = DrawnPagesOf(*rig.area);
+    const long imageKiB = long(PageImageBytes(QSize(1024, 128)) / 1024);
+
+    rig.area->SetPagesAside();
+    for (const PINGDATA& page : *rig.area->TextItems[0]->Pages.Get())
+        ASSERT_TRUE(page.StoredImage && ImageInItemFolder(*page.StoredImage));
+    MappedBeforeDecodes().clear();
+    {
+        const CountingDecoderScope counting(DecodeCountingMapped);
+        rig.area->DrawStoredPages();
+    }
+    ASSERT_EQ(int(MappedBeforeDecodes().size()), pages);
+    // Read ahead, a little of the next image may be in; never a whole one before it.
+    for (std::size_t k = 0; k < MappedBeforeDecodes().size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(MappedBeforeDecodes()[k], 0);
+        EXPECT_LT(MappedBeforeDecodes()[k], imageKiB / 2);
+    }
+    EXPECT_TRUE(DrawnPagesOf(*rig.area) == drawn);
 }
 
 } // namespace
