@@ -111,6 +111,7 @@ struct OpenOverRig {
         Rig maker(128, 32);
         maker.AddCaption(QStringLiteral("字幕1"), {QStringLiteral("thirteen")});
         other = maker.Save(QStringLiteral("other.ZQ"));
+        // The maker's folder goes with it.
         QFile::copy(other, QDir(rig.folder.path()).filePath(QStringLiteral("other.ZQ")));
         other = QDir(rig.folder.path()).filePath(QStringLiteral("other.ZQ"));
     }
@@ -275,11 +276,14 @@ TEST(OpenOver, PagesDrawnBackLetTheirImagesGoOneByOne)
     const int pages = int(rig.area->TextItems[0]->Pages.Count());
     ASSERT_GE(pages, 4);
     const std::vector<QImage> drawn = DrawnPagesOf(*rig.area);
+    const QByteArray stored = StoredBytes(*rig.view);
     const long imageKiB = long(PageImageBytes(QSize(1024, 128)) / 1024);
 
     rig.area->SetPagesAside();
     for (const PINGDATA& page : *rig.area->TextItems[0]->Pages.Get())
         ASSERT_TRUE(page.StoredImage && ImageInItemFolder(*page.StoredImage));
+    // Saved while they wait there, the pages are written as they were drawn.
+    EXPECT_TRUE(StoredBytes(*rig.view) == stored);
     MappedBeforeDecodes().clear();
     {
         const CountingDecoderScope counting(DecodeCountingMapped);
