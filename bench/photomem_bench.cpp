@@ -370,7 +370,10 @@ void BM_FailedOpenOverStrip(benchmark::State& state)
 {
     Measure(state, "over-cut.ZQ", false, false, &Projects::strip);
 }
+// The other way round: the caption's project opened over the text and picture.
+void BM_StripOverOpen(benchmark::State& state) { Measure(state, "over-strip.ZQ", false); }
 BENCHMARK(BM_OpenOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StripOverOpen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FailedOpenOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LeftOutOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
