@@ -527,10 +527,6 @@ bool SetPagesAsideInItemFolder(PublishedPages& pages)
                 return false;
         }
     }
-    const qint64 mapped = puts.back().At + puts.back().Size;
-    void* at = ::mmap(nullptr, std::size_t(mapped), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (at == MAP_FAILED)
-        return false;
     // The file's name goes with the temporary file; the mapping keeps its pages, and
     // goes with the last page that views it.
     struct SetAsideFile {
@@ -544,10 +540,15 @@ bool SetPagesAsideInItemFolder(PublishedPages& pages)
                 for (const QByteArray& view : Views)
                     SpilledImages().erase(view.constData());
             }
-            ::munmap(const_cast<char*>(Data), Size);
+            if (Data)
+                ::munmap(const_cast<char*>(Data), Size);
         }
     };
     auto held = std::make_shared<SetAsideFile>();
+    const qint64 mapped = puts.back().At + puts.back().Size;
+    void* at = ::mmap(nullptr, std::size_t(mapped), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED)
+        return false;
     held->Data = static_cast<const char*>(at);
     held->Size = std::size_t(mapped);
     held->Views.reserve(puts.size());

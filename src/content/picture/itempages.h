@@ -110,6 +110,7 @@ bool ImageInItemFolder(const QByteArray& image);
 // Bytes the pages hold in memory: drawn bitmaps, and stored images not in the item
 // folder (each held object once).
 std::int64_t PageBytesInMemory(const ItemPageList& pages);
+
 // Reads one page record; its bitmap is the stored image stretched to the stored size,
 // or a blank page when the image cannot be decoded. When image is given it receives
 // the L + 14 bytes of the image. In a project being opened the page keeps its image
