@@ -133,4 +133,22 @@ void BM_LoadPhotoArea(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPhotoArea)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The area set aside as an open over it does, then drawn back as a failed open gives
+// it back: its pages' images held in memory (0), or in the item folder (1).
+void BM_SetAreaAsideAndBack(benchmark::State& state)
+{
+    bench::EnsureGuiApp("photo_bench");
+    Area a;
+    const bool folder = state.range(0) != 0;
+    for (auto _ : state) {
+        if (folder)
+            a.area.SetPagesAside();
+        else
+            a.area.ReleasePages();
+        a.area.DrawStoredPages();
+    }
+    state.counters["pages"] = double(a.area.TextItems[0]->PageCount() + int(a.area.PictureItems.size()));
+}
+BENCHMARK(BM_SetAreaAsideAndBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

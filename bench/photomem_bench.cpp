@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -160,6 +161,14 @@ struct Projects {
             within = dir.filePath(QStringLiteral("within.ZQ"));
             maker.view.SaveProjectTo(within);
         }
+        {
+            // Its first half: an open of it fails, and gives back the project before.
+            const QString cut = dir.filePath(QStringLiteral("cut.ZQ"));
+            QFile::copy(within, cut);
+            QFile file(cut);
+            if (file.open(QIODevice::ReadWrite))
+                file.resize(file.size() / 2);
+        }
         malloc_trim(0);
         // A caption of 20,000 words in a 4096 x 40 area, and a text of as many in a
         // 4096 x 2048 one: each made taller in the pane.
@@ -256,6 +265,8 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     bench::ResetPeak();
     const long before = bench::StatusKiB("VmRSS:");
     const auto openStart = std::chrono::steady_clock::now();
+    QElapsedTimer clock;
+    clock.start();
     rig.view.OpenProjectFrom(file);
     const double openMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - openStart).count();
@@ -282,6 +293,9 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     } else if (op == QLatin1String("bringback")) {
         // The first left-out area made 8 high, which it fits at: it comes back.
         rig.Send(rig.Area(1), 2729, [](CPhotoCrol& c) { c.Height = 8; });
+    } else if (op.startsWith(QLatin1String("over-"))) {
+        // Another project opened over the first: what the first holds meanwhile.
+        rig.view.OpenProjectFrom(QDir(folder).filePath(op.mid(5)));
     }
     const long peak = bench::StatusKiB("VmHWM:") - before;
     const long held = bench::StatusKiB("VmRSS:") - before;
@@ -290,8 +304,9 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
         leftOut += a->CostLeftOut;
     for (const auto& said : rig.dialogs.shown)
         std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
-    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu held_kib=%ld open_ms=%.1f\n", peak,
-                static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size(), held, openMs);
+    const long long ms = clock.elapsed();
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu held_kib=%ld open_ms=%.1f ms=%lld\n", peak,
+                static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size(), held, openMs, ms);
     std::fflush(stdout);
 }
 
@@ -346,6 +361,7 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
     int messages = 0;
     long heldKiB = -1;
     double openMs = -1;
+    long long ms = -1;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -364,8 +380,8 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
             return;
         }
         std::sscanf(out.constData() + at,
-                    "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d held_kib=%ld open_ms=%lf", &peakKiB,
-                    &counted, &leftOut, &messages, &heldKiB, &openMs);
+                    "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d held_kib=%ld open_ms=%lf ms=%lld",
+                    &peakKiB, &counted, &leftOut, &messages, &heldKiB, &openMs, &ms);
     }
     if (heldKiB >= 0) {
         state.counters["held_MiB"] = double(heldKiB) / 1024;
@@ -377,6 +393,9 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
     // The picture adds report the picture items the area holds after the add here.
     state.counters[picture ? "items" : "left_out"] = leftOut;
     state.counters["messages"] = messages;
+    // The open and the operation, in the child (the picture adds give none).
+    if (ms >= 0)
+        state.counters["op_ms"] = double(ms);
 }
 
 void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false,
@@ -414,6 +433,25 @@ void BM_TakenPicture(benchmark::State& state) { Measure(state, "picture-taken", 
 
 // The caption's area made 409 high, the text's 1,500 high: the old pages go before
 // the new are drawn. The back colour sent as it stands changes nothing.
+// The caption's project open, then a project of the 4096 x 4096 text and picture, or
+// of the two left-out captions, opened over it.
+void BM_OpenOverStrip(benchmark::State& state) { Measure(state, "over-within.ZQ", false, false, &Projects::strip); }
+void BM_LeftOutOverStrip(benchmark::State& state)
+{
+    Measure(state, "over-leftout.ZQ", false, false, &Projects::strip);
+}
+// The same open over the caption's project failing, its file cut in half.
+void BM_FailedOpenOverStrip(benchmark::State& state)
+{
+    Measure(state, "over-cut.ZQ", false, false, &Projects::strip);
+}
+// The other way round: the caption's project opened over the text and picture.
+void BM_StripOverOpen(benchmark::State& state) { Measure(state, "over-strip.ZQ", false); }
+BENCHMARK(BM_OpenOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StripOverOpen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FailedOpenOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LeftOutOverStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_OpenStrip(benchmark::State& state) { Measure(state, "open", false, false, &Projects::strip); }
 BENCHMARK(BM_OpenStrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CaptionTaller(benchmark::State& state) { Measure(state, "height409", false, false, &Projects::strip); }

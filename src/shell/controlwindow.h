@@ -39,6 +39,10 @@ public:
     // Lets go of the pages and drawings it holds (an area left out of an open, a
     // project set aside); the next rebuild or Draw makes them again.
     virtual void ReleasePages() {}
+    // The same for a project set aside while another is opened over it: what comes
+    // back only from its memory (pages edited since the last save) may wait out of
+    // memory instead, to come back whole if the open does not end well.
+    virtual void SetPagesAside() { ReleasePages(); }
     // Draws the pages an open read and left undrawn until the area was known to fit
     // (nothing for a kind whose record holds no pages).
     virtual void DrawStoredPages() {}

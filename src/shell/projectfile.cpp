@@ -412,7 +412,8 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     }
 
     // The open project is set aside before the file's records are read, holding its
-    // records alone, so an open over an open project holds about one project.
+    // records alone (pages only it holds wait in the item folder), so an open over an
+    // open project holds about one project.
     const QString openedPath = ProjectPath;
     setAside = true;
     setAside_ = &held;
@@ -420,7 +421,7 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     stage(OpenStage::SetAside);
     for (int kind = 1; kind < KindCount; ++kind)
         for (const auto& area : held.AreaSlot(kind).Array) {
-            area->ReleasePages();
+            area->SetPagesAside();
             area->ReleaseFrameBitmaps();
         }
     // What they held goes back to the system before the file's project is built, which

@@ -399,6 +399,16 @@ void RewritePages(PublishedPages& pages, F&& rewrite)
         rewrite(page);
 }
 
+// The whole pages of memory a mapped image's bytes cover (it starts on a page) let go:
+// read again, they come back from the file.
+void LetGoOfMappedPages(const QByteArray& bytes)
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const qint64 whole = pageSize > 0 ? (bytes.size() / pageSize) * pageSize : 0;
+    if (whole > 0)
+        ::madvise(const_cast<char*>(bytes.constData()), std::size_t(whole), MADV_DONTNEED);
+}
+
 // Writes an image to the archive; a mapped one chunk by chunk, each let go from
 // memory once written.
 void WriteStoredImage(Archive& ar, const QByteArray& image)
@@ -407,14 +417,10 @@ void WriteStoredImage(Archive& ar, const QByteArray& image)
         ar.Write(image.constData(), std::size_t(image.size()));
         return;
     }
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
     for (qint64 done = 0; done < image.size();) {
         const qint64 size = std::min<qint64>(image.size() - done, kSpillImageChunk);
         ar.Write(image.constData() + done, std::size_t(size));
-        // Whole pages of the mapping only (it starts on a page).
-        const qint64 whole = pageSize > 0 ? (size / pageSize) * pageSize : 0;
-        if (whole > 0)
-            ::madvise(const_cast<char*>(image.constData() + done), std::size_t(whole), MADV_DONTNEED);
+        LetGoOfMappedPages(QByteArray::fromRawData(image.constData() + done, qsizetype(size)));
         done += size;
     }
 }
@@ -592,6 +598,152 @@ void StoreDrawnPages(PublishedPages& pages)
     });
 }
 
+// A list's pages of this many bytes or more are set aside in a file of their own;
+// a smaller list stays in memory, where a file would cost more than it frees.
+constexpr qint64 kSetAsideListBytes = qint64(OwnedBuffer::MappedFromBytes);
+
+bool SetPagesAsideInItemFolder(PublishedPages& pages)
+{
+    const auto list = pages.Get();
+    // What each page writes: its drawing as the image a save stores, or the image it
+    // holds in memory. Each starts on a page of memory, so a save can let it go alone.
+    struct Put {
+        std::size_t Page;
+        qint64 At;
+        qint64 Size;
+    };
+    const qint64 pageSize = std::max<qint64>(::sysconf(_SC_PAGESIZE), 1);
+    std::vector<Put> puts;
+    qint64 end = 0;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const PINGDATA& page = (*list)[i];
+        qint64 size = 0;
+        if (page.PageBitmap) {
+            const qint64 bytes = BitmapFileImageBytes(*page.PageBitmap);
+            // Too large to store: it stays drawn.
+            if (bytes < 0)
+                continue;
+            size = bytes + kTrailingZeros;
+        } else if (page.StoredImage && !page.StoredImage->isEmpty() && !IsSpilledImage(*page.StoredImage)) {
+            size = page.StoredImage->size();
+        } else {
+            continue;
+        }
+        puts.push_back({i, end, size});
+        end = (end + size + pageSize - 1) / pageSize * pageSize;
+    }
+    if (puts.empty())
+        return true;
+    qint64 total = 0;
+    for (const Put& put : puts)
+        total += put.Size;
+    if (total < kSetAsideListBytes)
+        return false;
+    const QString folder = ItemFolder();
+    if (folder.isEmpty())
+        return false;
+    QTemporaryFile file(folder + QStringLiteral("/.pages-XXXXXX"));
+    if (!file.open())
+        return false;
+    const int fd = file.handle();
+    const auto writeAt = [fd](const char* from, qint64 size, qint64 at) {
+        while (size > 0) {
+            const ssize_t put = ::pwrite(fd, from, std::size_t(size), at);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            from += put;
+            at += put;
+            size -= put;
+        }
+        return true;
+    };
+    {
+        // One buffer for every drawing of the list (its pages are of one size); the
+        // bytes after the image stay the zeros that close the record.
+        OwnedBuffer buffer;
+        for (const Put& put : puts) {
+            const PINGDATA& page = (*list)[put.Page];
+            const char* from = nullptr;
+            if (page.PageBitmap) {
+                if (buffer.Size() != std::size_t(put.Size))
+                    buffer = OwnedBuffer(std::size_t(put.Size));
+                WriteBitmapFileImage(*page.PageBitmap, reinterpret_cast<char*>(buffer.Data()));
+                from = reinterpret_cast<const char*>(buffer.Data());
+            } else {
+                from = page.StoredImage->constData();
+            }
+            // The folder full: the list stays as it was, in memory.
+            if (!writeAt(from, put.Size, put.At))
+                return false;
+        }
+    }
+    // The file's name goes with the temporary file; the mapping keeps its pages, and
+    // goes with the last page that views it.
+    struct SetAsideFile {
+        const char* Data = nullptr;
+        std::size_t Size = 0;
+        std::vector<QByteArray> Views;
+        ~SetAsideFile()
+        {
+            {
+                const std::lock_guard lock(SpilledImagesLock());
+                for (const QByteArray& view : Views)
+                    SpilledImages().erase(view.constData());
+            }
+            if (Data)
+                ::munmap(const_cast<char*>(Data), Size);
+        }
+    };
+    auto held = std::make_shared<SetAsideFile>();
+    const qint64 mapped = puts.back().At + puts.back().Size;
+    void* at = ::mmap(nullptr, std::size_t(mapped), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED)
+        return false;
+    held->Data = static_cast<const char*>(at);
+    held->Size = std::size_t(mapped);
+    held->Views.reserve(puts.size());
+    for (const Put& put : puts)
+        held->Views.push_back(QByteArray::fromRawData(held->Data + put.At, qsizetype(put.Size)));
+    {
+        const std::lock_guard lock(SpilledImagesLock());
+        for (const QByteArray& view : held->Views)
+            SpilledImages().insert(view.constData());
+    }
+    ItemPageList aside = *list;
+    for (std::size_t k = 0; k < puts.size(); ++k) {
+        PINGDATA& page = aside[puts[k].Page];
+        page.StoredImage = std::shared_ptr<const QByteArray>(held, &held->Views[k]);
+        page.PageBitmap.reset();
+    }
+    pages.Publish(std::move(aside));
+    return true;
+}
+
+bool ImageInItemFolder(const QByteArray& image)
+{
+    return IsSpilledImage(image);
+}
+
+std::int64_t PageBytesInMemory(const ItemPageList& pages)
+{
+    std::int64_t bytes = 0;
+    std::vector<const void*> seen;
+    for (const PINGDATA& page : pages) {
+        const void* held = page.PageBitmap ? static_cast<const void*>(page.PageBitmap.get())
+                                           : static_cast<const void*>(page.StoredImage.get());
+        if (!held || std::find(seen.begin(), seen.end(), held) != seen.end())
+            continue;
+        seen.push_back(held);
+        if (page.PageBitmap)
+            bytes += PictureBytes(page.PageBitmap->Width(), page.PageBitmap->Height());
+        else if (!IsSpilledImage(*page.StoredImage))
+            bytes += page.StoredImage->size();
+    }
+    return bytes;
+}
+
 void StorePage(Archive& ar, const PINGDATA& page)
 {
     ar << page.Width << page.Height << page.EntryEffect << page.EntrySpeed << page.StayTime << page.EntryOn
@@ -767,6 +919,10 @@ bool DrawStoredPage(PINGDATA& page)
         }
     }
     page.PageBitmap = std::make_shared<Bitmap>(std::move(drawn));
+    // A file of the item folder may hold the images of the whole list: what this one
+    // brought into memory goes now, not with the list's last image.
+    if (IsSpilledImage(bytes))
+        LetGoOfMappedPages(bytes);
     page.StoredImage.reset();
     return true;
 }

@@ -101,6 +101,18 @@ bool IsEmptyPageImage(const QByteArray& image);
 // empty meanwhile), when one is drawn: the list then holds its record alone.
 void StoreDrawnPages(PublishedPages& pages);
 
+// Every page of the list held as its image in one file of the private item folder,
+// mapped: a drawn page as the image a save stores, an image held in memory as it
+// is. The list then holds next to nothing in memory, and its pages come back as an
+// open's stored pages do (DrawStoredPages). False, the list as it was, for a list
+// too small to be worth a file, or when no file can be made or written.
+bool SetPagesAsideInItemFolder(PublishedPages& pages);
+// Whether an image is held in a file of the item folder.
+bool ImageInItemFolder(const QByteArray& image);
+// Bytes the pages hold in memory: drawn bitmaps, and stored images not in the item
+// folder (each held object once).
+std::int64_t PageBytesInMemory(const ItemPageList& pages);
+
 // Reads one page record; its bitmap is the stored image stretched to the stored size,
 // or a blank page when the image cannot be decoded. When image is given it receives
 // the L + 14 bytes of the image. In a project being opened the page keeps its image

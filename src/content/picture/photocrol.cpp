@@ -727,6 +727,26 @@ void CPhotoCrol::ReleasePages()
     Publish();
 }
 
+void CPhotoCrol::SetPagesAside()
+{
+    {
+        const std::lock_guard lock(shownLock_);
+        shown_.reset();
+    }
+    ForEachArray(*this, [](auto& items) {
+        for (auto& item : items) {
+            constexpr bool picture = std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>;
+            if constexpr (picture)
+                item->KeepAsImage();
+            ForEachPageListOf(*item, [](PublishedPages& pages) {
+                if (picture || !SetPagesAsideInItemFolder(pages))
+                    StoreDrawnPages(pages);
+            });
+        }
+    });
+    Publish();
+}
+
 void CPhotoCrol::Reselect()
 {
     if (AreaHost* host = HostOf(*this))

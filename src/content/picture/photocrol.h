@@ -103,6 +103,9 @@ public:
     void ShowLastPage();
     // Drawn pages back to their stored images: the area holds its record alone.
     void ReleasePages() override;
+    // The same, each list's images in a file of the item folder where one can be
+    // written (a picture keeps its image in memory, as its source).
+    void SetPagesAside() override;
     void ParsePageSelection(const QString& text);
     void SetPageSelection();
     void SetPageField(int type);
