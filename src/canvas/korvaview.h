@@ -224,6 +224,9 @@ public:
     void OnDraw();
     // The times OnDraw drew a program (tests count what an open draws).
     int ProgramDraws = 0;
+    // The times an area's content was drawn on the canvas (tests count what a
+    // selection draws).
+    int AreaDraws = 0;
     // Repaint the whole canvas, the background erased: later (at the end of the
     // message), or at once with UpdateCanvas.
     void InvalidateCanvas();
@@ -234,6 +237,11 @@ public:
     // The area the canvas shows with the selection frame; empty when none. A repaint
     // of the whole canvas draws no frame.
     QString FramedAreaKey;
+    // The framed area has just been drawn with its frame: nothing drawn since.
+    void NoteFramedDrawn() { framedAtWrite_ = surfaceWrites_; }
+    // The canvas shows the area framed as it stands: nothing was drawn over it and no
+    // repaint waits, so a draw of it again would put the same on the canvas.
+    bool ShowsFramed(const CControlWindow& area) const;
     // The surface for drawing, sized to the window and the programs; marks it shown.
     Bitmap& CanvasSurface() override;
     // Shows the surface in the canvas window when something was drawn.
@@ -425,6 +433,12 @@ private:
     // A white surface an open made ahead for the size the opened project draws at.
     Bitmap spareSurface_;
     bool surfaceDirty_ = false;
+    // Counts the surface handed out for drawing; the count when the framed area was
+    // drawn last.
+    std::uint64_t surfaceWrites_ = 0;
+    std::uint64_t framedAtWrite_ = ~std::uint64_t(0);
+    // Left out of the repaint: a selection draws it framed right after.
+    QString framedNext_;
     QPoint lastPointer_;
     std::shared_ptr<QTemporaryDir> patternFolder_;
     // ---- end of canvas editing ----

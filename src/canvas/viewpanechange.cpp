@@ -271,8 +271,11 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     }
     if (change == RecordChange::None) {
         // The pane sent what the area holds, as it does whenever it loads one: nothing
-        // to judge, take or make again; the tail draws the area as for any code.
-        ShowPaneArea(*area);
+        // to judge, take or make again; the tail draws the area as for any code,
+        // unless the canvas shows it framed as it stands (the selection that loaded
+        // the pane has just drawn it).
+        if (!ShowsFramed(*area))
+            ShowPaneArea(*area);
         return;
     }
     if (wasLeftOut) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas/canvasedit.h"
 #include "canvastestkit.h"
 #include "content/areakind.h"
 #include "content/clock/dialcrol.h"
@@ -243,3 +244,76 @@ TEST(PaneWork, ALookChangeDrawsTheContentByOtherWork)
 }
 
 } // namespace
+
+namespace {
+
+// A click on the area's node in the tree, as the tree reports it.
+void ChooseInTree(CKORVAView& view, const CControlWindow& area)
+{
+    TREEITEM record;
+    record.Level = QStringLiteral("three");
+    record.Key = area.Key;
+    record.ProgramText = area.ProgramKey;
+    record.Text = area.Name;
+    view.OnSelectItem(0, record);
+}
+
+// What the pane sends back when it loads an area: each field as it stands.
+void EchoPane(CKORVAView& view, CControlWindow& area)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+    for (const int code : {kind->paneNameCode, kind->paneNameCode + 1, kind->paneNameCode + 2,
+                           kind->paneNameCode + 3, kind->paneNameCode + 4, kind->paneBorderCode + 3})
+        SendPaneChange(view, area, code, [](CControlWindow&) {});
+}
+
+} // namespace
+
+// A selection in the tree puts the chosen area on the canvas once, framed on top of
+// the one it lies under; the pane's echoes of what it loaded draw nothing again
+// unless something was drawn over the area since.
+TEST(PaneWork, ASelectionDrawsTheChosenAreaOnce)
+{
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
+    struct Case {
+        const char* name;
+        bool drawnOver; // another area drawn over the chosen one before the echoes
+        int echoDraws;
+    };
+    const Case cases[] = {{"echoes right after", false, 0}, {"echoes after a drawing over it", true, 1}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        ViewRig rig(256, 128);
+        CControlWindow* dial = rig.view->AddAreaOfKind(KindDial);
+        ASSERT_NE(dial, nullptr);
+        PaneSize(*rig.view, *dial, 160, 96);
+        CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(text, nullptr);
+        PaneSize(*rig.view, *text, 128, 64);
+        // The text lies over the dial's lower right.
+        SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 1,
+                       [](CControlWindow& c) { c.ProgramPos.setX(96); });
+        SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 2,
+                       [](CControlWindow& c) { c.ProgramPos.setY(48); });
+        // What a repaint and the dial drawn framed over it show. The surface is read
+        // as the canvas window reads it, not taken for drawing.
+        rig.view->RepaintCanvasNow();
+        Select(*dial);
+        const QImage framed = rig.view->CanvasSurface().Image().copy();
+        rig.view->RepaintCanvasNow();
+        ASSERT_NE(rig.view->CanvasSurface().Image(), framed);
+
+        const int before = rig.view->AreaDraws;
+        ChooseInTree(*rig.view, *dial);
+        EXPECT_EQ(rig.view->AreaDraws - before, 2) << "the text once and the dial once";
+        EXPECT_EQ(rig.view->Surface.Image(), framed);
+        EXPECT_EQ(rig.view->FramedAreaKey, dial->Key);
+
+        if (one.drawnOver)
+            Redraw(*text);
+        const int echoed = rig.view->AreaDraws;
+        EchoPane(*rig.view, *dial);
+        EXPECT_EQ(rig.view->AreaDraws - echoed, one.echoDraws);
+        EXPECT_EQ(rig.view->Surface.Image(), framed);
+    }
+}
