@@ -410,6 +410,9 @@ private:
     void AreaPaneChange(const AreaKind& pane, int code, const CControlWindow& copy);
     // The program pane's border codes and its other fields.
     static void TakeProgramBorder(CLEDView& program, const CLEDView& copy, int code);
+    // The border pictures of a program's candidate, made by other work while the
+    // window answers; false when the user cancelled.
+    bool MakeProgramBorder(CLEDView& candidate);
     bool TakeProgramField(CLEDView& program, const CLEDView& copy, int code);
     // While a candidate is worked on, the view keeps what it asks for.
     class CandidateScope {

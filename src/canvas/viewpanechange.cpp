@@ -391,8 +391,37 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
             return;
         }
         const auto before = ProgramPaneRecordBytes(*program);
+        // A border that changed makes its pictures on the candidate by other work, the
+        // window answering; Cancel leaves the program as it was. One switched off, or
+        // sent as it stands, has nothing to wait for.
+        const bool makes = candidate.BorderOn && !candidate.BorderLeftOut &&
+                           (!before || ProgramPaneRecordBytes(candidate) != before);
+        if (makes) {
+            const QString key = program->Key;
+            const bool made = [&] {
+                const StallLabel doing("program border");
+                return MakeProgramBorder(candidate);
+            }();
+            program = FindProgram(key);
+            if (!program)
+                return;
+            if (!made) {
+                // As a refusal: a switch asked for gets no border item, and the pane
+                // shows the border the program kept.
+                if (code == 3133 && copy.BorderOn && !program->BorderOn)
+                    borderRefusedProgram_ = program->Key;
+                sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
+                InvalidateCanvas();
+                return;
+            }
+        }
         TakeProgramBorder(*program, copy, code);
-        program->BuildFrameBitmaps();
+        if (makes) {
+            program->TakeFrameSteps(candidate);
+        } else {
+            const StallLabel doing("program border");
+            program->BuildFrameBitmaps();
+        }
         InvalidateCanvas();
         if (!before || ProgramPaneRecordBytes(*program) != before)
             Modified = true;
