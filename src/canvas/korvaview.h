@@ -442,6 +442,8 @@ private:
     std::uint64_t framedAtWrite_ = ~std::uint64_t(0);
     // Left out of the repaint: a selection draws it framed right after.
     QString framedNext_;
+    // Above 0 while the pane is asked to load an area (it sends back what it shows).
+    int paneLoading_ = 0;
     QPoint lastPointer_;
     std::shared_ptr<QTemporaryDir> patternFolder_;
     // ---- end of canvas editing ----

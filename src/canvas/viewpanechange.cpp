@@ -64,6 +64,11 @@ void CKORVAView::SendTreeLabel(const CLEDView& program)
 
 void CKORVAView::RefreshPane(CControlWindow& area)
 {
+    ++paneLoading_;
+    struct Loaded {
+        int& depth;
+        ~Loaded() { --depth; }
+    } loaded{paneLoading_};
     sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(&area));
 }
 
@@ -272,9 +277,9 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     if (change == RecordChange::None) {
         // The pane sent what the area holds, as it does whenever it loads one: nothing
         // to judge, take or make again; the tail draws the area as for any code,
-        // unless the canvas shows it framed as it stands (the selection that loaded
-        // the pane has just drawn it).
-        if (!ShowsFramed(*area))
+        // unless the pane is loading it and the canvas shows it framed as it stands
+        // (the selection that loads the pane has just drawn it).
+        if (paneLoading_ == 0 || !ShowsFramed(*area))
             ShowPaneArea(*area);
         return;
     }

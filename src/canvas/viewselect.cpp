@@ -88,7 +88,7 @@ void CKORVAView::OnSelectItem(WPARAM, TREEITEM& record)
             return;
         Select(*area);
         PreviousAreaKey = record.Key;
-        sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(area));
+        RefreshPane(*area);
     }
 }
 

@@ -273,17 +273,21 @@ void EchoPane(CKORVAView& view, CControlWindow& area)
 } // namespace
 
 // A selection in the tree puts the chosen area on the canvas once, framed on top of
-// the one it lies under; the pane's echoes of what it loaded draw nothing again
-// unless something was drawn over the area since.
+// the one it lies under. The pane, loading the area, sends back what it shows: those
+// echoes draw nothing again unless something was drawn over the area since; sent
+// apart from a load, each draws the area as any code does.
 TEST(PaneWork, ASelectionDrawsTheChosenAreaOnce)
 {
     const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
     struct Case {
         const char* name;
+        bool echoesInTheLoad;
         bool drawnOver; // another area drawn over the chosen one before the echoes
         int echoDraws;
     };
-    const Case cases[] = {{"echoes right after", false, 0}, {"echoes after a drawing over it", true, 1}};
+    const Case cases[] = {{"echoes of the pane's load", true, false, 0},
+                          {"echoes of the pane's load after a drawing over it", true, true, 1},
+                          {"echoes sent apart from a load", false, false, 6}};
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
         ViewRig rig(256, 128);
@@ -302,22 +306,34 @@ TEST(PaneWork, ASelectionDrawsTheChosenAreaOnce)
         // as the canvas window reads it, not taken for drawing.
         rig.view->RepaintCanvasNow();
         Select(*dial);
-        const QImage framed = rig.view->CanvasSurface().Image().copy();
+        const QImage framed = rig.view->Surface.Image().copy();
         rig.view->RepaintCanvasNow();
-        ASSERT_NE(rig.view->CanvasSurface().Image(), framed);
+        ASSERT_NE(rig.view->Surface.Image(), framed);
 
+        int echoed = -1;
+        rig.frame.panes = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+            if (!one.echoesInTheLoad || message != UM_SELECTITEM || wParam != 0 ||
+                fromLParam<CControlWindow>(lParam) != dial)
+                return;
+            if (one.drawnOver)
+                Redraw(*text);
+            echoed = rig.view->AreaDraws;
+            EchoPane(*rig.view, *dial);
+            echoed = rig.view->AreaDraws - echoed;
+        };
         const int before = rig.view->AreaDraws;
         ChooseInTree(*rig.view, *dial);
-        EXPECT_EQ(rig.view->AreaDraws - before, 2) << "the text once and the dial once";
+        rig.frame.panes = nullptr;
+        if (!one.echoesInTheLoad) {
+            echoed = rig.view->AreaDraws;
+            EchoPane(*rig.view, *dial);
+            echoed = rig.view->AreaDraws - echoed;
+        }
+        EXPECT_EQ(rig.view->AreaDraws - before - echoed - (one.drawnOver ? 1 : 0), 2)
+            << "the selection draws the text once and the dial once";
+        EXPECT_EQ(echoed, one.echoDraws);
         EXPECT_EQ(rig.view->Surface.Image(), framed);
         EXPECT_EQ(rig.view->FramedAreaKey, dial->Key);
-
-        if (one.drawnOver)
-            Redraw(*text);
-        const int echoed = rig.view->AreaDraws;
-        EchoPane(*rig.view, *dial);
-        EXPECT_EQ(rig.view->AreaDraws - echoed, one.echoDraws);
-        EXPECT_EQ(rig.view->Surface.Image(), framed);
     }
 }
 
