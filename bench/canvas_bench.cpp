@@ -1,5 +1,6 @@
-// The canvas's paint path: a full repaint of a program with its areas, and one
-// mouse drag step (program background, move band, the other areas redrawn).
+// The canvas's paint path: a full repaint of a program with its areas, one mouse drag
+// step (program background, move band, the other areas redrawn), and a program border
+// of the largest picture drawn over a square screen, as every repaint draws it.
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -9,7 +10,9 @@
 
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
+#include "platform/painter.h"
 #include "shell/controlwindow.h"
+#include "shell/framepicture.h"
 
 namespace {
 
@@ -67,5 +70,30 @@ void BM_DragStep(benchmark::State& state)
     sendMessage(view.get(), CKORVAView::WM_LBUTTONUP, 0, at(x, 10));
 }
 BENCHMARK(BM_DragStep)->Arg(256)->Arg(1024);
+
+void BM_DrawFrameStep(benchmark::State& state)
+{
+    bench::EnsureGuiApp("canvas_bench");
+    const int side = int(state.range(0));
+    Bitmap picture(MaxFramePictureWidth, MaxFramePictureHeight);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.SetPixel(x, y, RGBColor(x & 0xFF, y & 0xFF, (x + y) & 0xFF));
+    // Clockwise: every step is lit and moved along.
+    const auto steps = FrameSteps::Build(picture, side, side, 1);
+    if (!steps) {
+        state.SkipWithError("no steps");
+        return;
+    }
+    Bitmap canvas(side, side, 0xFFFFFF);
+    int step = 0;
+    for (auto _ : state) {
+        Painter dc(canvas);
+        steps->Draw(step, dc, 0, 0);
+        step = (step + 1) % steps->Count();
+        benchmark::DoNotOptimize(canvas.ScanLine(0));
+    }
+}
+BENCHMARK(BM_DrawFrameStep)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 } // namespace

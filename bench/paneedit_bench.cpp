@@ -31,7 +31,10 @@
 //  14  of a temperature;
 //  15  an animation area of 1024 x 768 with a GIF of 900 frames (about 4.6 MB).
 // Beside each case's time its stalls: "<case>_gap_ms" the longest stretch in which the
-// window did not answer, "<case>_stalls" how many stretches passed 150 ms.
+// window did not answer, "<case>_stalls" how many stretches passed 150 ms. The area's
+// selection in the tree is "select"; for projects 7 to 15, the program's node is then
+// chosen and its pane's border switched on with a picture of 1024 x 256
+// ("program_border_on") and given another effect ("program_border_effect").
 // KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those; with KORVA_STALLS set
 // (a build with the stall watch), each stall is also reported with what it was doing.
 #include <algorithm>
@@ -45,6 +48,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -78,6 +82,7 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
+#include "shell/ui/programpro.h"
 #include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 
@@ -504,6 +509,12 @@ struct Session {
 
     bool Start()
     {
+        // Two one-colour border pictures of the largest size, the pane's switch takes
+        // the second.
+        const QString frames = dir.filePath(QStringLiteral("config/frame/one_color"));
+        QDir().mkpath(frames);
+        for (const char* name : {"1.bmp", "2.bmp"})
+            WriteBitmapFile(QDir(frames).filePath(QString::fromLatin1(name)), Bitmap(1024, 256, 0x0000FF));
         if (!StartWholeProgram(app, dir.path(), &dialogs))
             return false;
         view = app->View();
@@ -550,7 +561,10 @@ struct Session {
             tree->Tree()->setCurrentItem(program);
             UntilAnswering();
         }
-        state.counters["select_ms"] = Measure({[&] { tree->Tree()->setCurrentItem(node); }}).ms;
+        const Timed selected = Measure({[&] { tree->Tree()->setCurrentItem(node); }});
+        state.counters["select_ms"] = selected.ms;
+        state.counters["select_gap_ms"] = selected.gapMs;
+        state.counters["select_stalls"] = selected.stalls;
         return Refind(kind, key);
     }
 
@@ -798,6 +812,35 @@ void BM_PaneEdit(benchmark::State& state)
         // The size last: each of these changes what the area draws.
         each("key_width", TypeKey(s.Edit(column.ids[3]), QStringLiteral("\b"), false));
         each("key_height", TypeKey(s.Edit(column.ids[4]), QStringLiteral("\b"), column.heightOnChange));
+        if (which >= 7) {
+            // The program's node chosen, its border switched on, then another effect.
+            const QString programKey = s.area->ProgramKey;
+            CProgram* tree = s.app->Frame()->ProgramTree;
+            if (QTreeWidgetItem* node = tree->NodeOfKey(programKey)) {
+                tree->Tree()->setCurrentItem(node);
+                UntilAnswering();
+                QWidget* programPane = s.app->Frame()->ProgramPane;
+                auto* border = programPane->findChild<QAbstractButton*>(QStringLiteral("c1154"));
+                if (border && !border->isChecked()) {
+                    const Timed on = Measure({[&] { border->click(); }});
+                    state.counters["program_border_on_ms"] = on.ms;
+                    state.counters["program_border_on_gap_ms"] = on.gapMs;
+                    state.counters["program_border_on_stalls"] = on.stalls;
+                    state.counters["program_border_steps"] =
+                        s.view->FindProgram(programKey) ? s.view->FindProgram(programKey)->FrameStepCount() : -1;
+                }
+                auto* effect = programPane->findChild<QComboBox*>(QStringLiteral("c1161"));
+                if (effect && effect->isVisible() && effect->count() > 3 && effect->currentIndex() != 3) {
+                    const Timed changed = Measure({[&] {
+                        effect->setCurrentIndex(3);
+                        emit effect->activated(3);
+                    }});
+                    state.counters["program_border_effect_ms"] = changed.ms;
+                    state.counters["program_border_effect_gap_ms"] = changed.gapMs;
+                    state.counters["program_border_effect_stalls"] = changed.stalls;
+                }
+            }
+        }
         if (which == 1) {
             each("height_4096", TypeValue(s.Edit(layout.heightId), QStringLiteral("4096"), layout.heightOnChange),
                  true);

@@ -349,6 +349,8 @@ void DrawContent(CControlWindow& area)
     const CKORVAView* host = EditViewOf(area);
     if (area.CostLeftOut || (host && host->DrawingHeld()))
         return;
+    if (CKORVAView* view = EditViewOf(area))
+        ++view->AreaDraws;
     QString failure;
     try {
         area.Draw();
@@ -415,9 +417,11 @@ static void DrawArea(CControlWindow& area, bool selected)
         Painter dc(view->CanvasSurface());
         area.DrawFrameStep(0, dc);
     }
-    if (selected)
+    if (selected) {
         DrawOutline(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
                     SaturatedSum(area.ScreenPos.y(), area.Height));
+        view->NoteFramedDrawn();
+    }
 }
 
 void Select(CControlWindow& area)

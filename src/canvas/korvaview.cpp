@@ -74,8 +74,10 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnCloseApp();
         break;
     case UM_PROGRAMPRO:
-        if (const auto* copy = fromLParam<CLEDView>(lParam))
+        if (const auto* copy = fromLParam<CLEDView>(lParam)) {
             OnProgramPaneChange(int(wParam), *copy);
+            RunWaitingPaneChanges();
+        }
         break;
     default:
         // The area panes' messages, by their kinds.

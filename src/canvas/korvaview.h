@@ -224,6 +224,9 @@ public:
     void OnDraw();
     // The times OnDraw drew a program (tests count what an open draws).
     int ProgramDraws = 0;
+    // The times an area's content was drawn on the canvas (tests count what a
+    // selection draws).
+    int AreaDraws = 0;
     // Repaint the whole canvas, the background erased: later (at the end of the
     // message), or at once with UpdateCanvas.
     void InvalidateCanvas();
@@ -234,6 +237,11 @@ public:
     // The area the canvas shows with the selection frame; empty when none. A repaint
     // of the whole canvas draws no frame.
     QString FramedAreaKey;
+    // The framed area has just been drawn with its frame: nothing drawn since.
+    void NoteFramedDrawn() { framedAtWrite_ = surfaceWrites_; }
+    // The canvas shows the area framed as it stands: nothing was drawn over it and no
+    // repaint waits, so a draw of it again would put the same on the canvas.
+    bool ShowsFramed(const CControlWindow& area) const;
     // The surface for drawing, sized to the window and the programs; marks it shown.
     Bitmap& CanvasSurface() override;
     // Shows the surface in the canvas window when something was drawn.
@@ -402,6 +410,9 @@ private:
     void AreaPaneChange(const AreaKind& pane, int code, const CControlWindow& copy);
     // The program pane's border codes and its other fields.
     static void TakeProgramBorder(CLEDView& program, const CLEDView& copy, int code);
+    // The border pictures of a program's candidate, made by other work while the
+    // window answers; false when the user cancelled.
+    bool MakeProgramBorder(CLEDView& candidate);
     bool TakeProgramField(CLEDView& program, const CLEDView& copy, int code);
     // While a candidate is worked on, the view keeps what it asks for.
     class CandidateScope {
@@ -425,6 +436,14 @@ private:
     // A white surface an open made ahead for the size the opened project draws at.
     Bitmap spareSurface_;
     bool surfaceDirty_ = false;
+    // Counts the surface handed out for drawing; the count when the framed area was
+    // drawn last.
+    std::uint64_t surfaceWrites_ = 0;
+    std::uint64_t framedAtWrite_ = ~std::uint64_t(0);
+    // Left out of the repaint: a selection draws it framed right after.
+    QString framedNext_;
+    // Above 0 while the pane is asked to load an area (it sends back what it shows).
+    int paneLoading_ = 0;
     QPoint lastPointer_;
     std::shared_ptr<QTemporaryDir> patternFolder_;
     // ---- end of canvas editing ----

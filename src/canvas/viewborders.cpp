@@ -5,11 +5,67 @@
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "platform/dialogs.h"
+#include "shell/areahost.h"
+#include "shell/ledparameterset.h"
+#include "shell/openprogress.h"
+#include "texts/messageslots.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/records.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
+
+namespace {
+
+// What a program's border asks of its view while its pictures are made by other work:
+// the screen and the folder, read before the work began.
+class ProgramBorderWorkHost final : public AreaHost {
+public:
+    explicit ProgramBorderWorkHost(const AreaHost& view)
+        : screen_(view.ScreenParameters()), folder_(view.ProgramFolder())
+    {
+    }
+    const CLedParameterSet& ScreenParameters() const override { return screen_; }
+    const QString& ProgramFolder() const override { return folder_; }
+    Dialogs* dialogs() const override { return nullptr; }
+    Bitmap& CanvasSurface() override { return surface_; }
+    void AreaSizeChanged(CControlWindow&) override {}
+    void DrawResizeBand(CControlWindow&) override {}
+    void ReselectArea(CControlWindow&) override {}
+    void RepaintCanvas() override {}
+    std::int64_t CostLeftFor(const CControlWindow&) const override { return 0; }
+
+private:
+    const CLedParameterSet screen_;
+    const QString folder_;
+    Bitmap surface_{1, 1};
+};
+
+} // namespace
+
+bool CKORVAView::MakeProgramBorder(CLEDView& candidate)
+{
+    ProgramBorderWorkHost standIn(*this);
+    // Pane changes sent meanwhile wait for the end of this one.
+    ++paneWork_;
+    struct Done {
+        int& depth;
+        ~Done() { --depth; }
+    } done{paneWork_};
+    const QString text = UiTexts().Format(msg::ChangingArea, {candidate.Name});
+    try {
+        RunAnswering(
+            text,
+            [&] {
+                const WorkHostScope host(&standIn);
+                candidate.BuildFrameBitmaps();
+            },
+            text);
+    } catch (const OpenCancelled&) {
+        return false;
+    }
+    return true;
+}
 
 void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
 {

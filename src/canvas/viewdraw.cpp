@@ -108,7 +108,14 @@ Bitmap& CKORVAView::CanvasSurface()
         spareSurface_ = Bitmap();
     }
     surfaceDirty_ = true;
+    ++surfaceWrites_;
     return Surface;
+}
+
+bool CKORVAView::ShowsFramed(const CControlWindow& area) const
+{
+    return !repaintPending_ && !DrawingHeld() && FramedAreaKey == area.Key && framedAtWrite_ == surfaceWrites_ &&
+           area.ProgramKey == CurrentProgramKey;
 }
 
 void CKORVAView::PresentCanvas()
@@ -173,7 +180,9 @@ void CKORVAView::OnDraw()
     Draw(*program);
     for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
         area->SetProgram(program);
-        Redraw(*area);
+        // The one a selection frames next is drawn once, on top, by that.
+        if (framedNext_.isEmpty() || area->Key != framedNext_)
+            Redraw(*area);
     }
 }
 

@@ -64,6 +64,11 @@ void CKORVAView::SendTreeLabel(const CLEDView& program)
 
 void CKORVAView::RefreshPane(CControlWindow& area)
 {
+    ++paneLoading_;
+    struct Loaded {
+        int& depth;
+        ~Loaded() { --depth; }
+    } loaded{paneLoading_};
     sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(&area));
 }
 
@@ -271,8 +276,11 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     }
     if (change == RecordChange::None) {
         // The pane sent what the area holds, as it does whenever it loads one: nothing
-        // to judge, take or make again; the tail draws the area as for any code.
-        ShowPaneArea(*area);
+        // to judge, take or make again; the tail draws the area as for any code,
+        // unless the pane is loading it and the canvas shows it framed as it stands
+        // (the selection that loads the pane has just drawn it).
+        if (paneLoading_ == 0 || !ShowsFramed(*area))
+            ShowPaneArea(*area);
         return;
     }
     if (wasLeftOut) {
@@ -388,8 +396,37 @@ void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)
             return;
         }
         const auto before = ProgramPaneRecordBytes(*program);
+        // A border that changed makes its pictures on the candidate by other work, the
+        // window answering; Cancel leaves the program as it was. One switched off, or
+        // sent as it stands, has nothing to wait for.
+        const bool makes = candidate.BorderOn && !candidate.BorderLeftOut &&
+                           (!before || ProgramPaneRecordBytes(candidate) != before);
+        if (makes) {
+            const QString key = program->Key;
+            const bool made = [&] {
+                const StallLabel doing("program border");
+                return MakeProgramBorder(candidate);
+            }();
+            program = FindProgram(key);
+            if (!program)
+                return;
+            if (!made) {
+                // As a refusal: a switch asked for gets no border item, and the pane
+                // shows the border the program kept.
+                if (code == 3133 && copy.BorderOn && !program->BorderOn)
+                    borderRefusedProgram_ = program->Key;
+                sendMessage(MainFrame, UM_SELECTITEM, SELECT_PROGRAM, toLParam(program));
+                InvalidateCanvas();
+                return;
+            }
+        }
         TakeProgramBorder(*program, copy, code);
-        program->BuildFrameBitmaps();
+        if (makes) {
+            program->TakeFrameSteps(candidate);
+        } else {
+            const StallLabel doing("program border");
+            program->BuildFrameBitmaps();
+        }
         InvalidateCanvas();
         if (!before || ProgramPaneRecordBytes(*program) != before)
             Modified = true;

@@ -1,4 +1,6 @@
 // Selections from the program tree, the main-window choice and the grid switch.
+#include <utility>
+
 #include "canvas/canvasedit.h"
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
@@ -74,13 +76,19 @@ void CKORVAView::OnSelectItem(WPARAM, TREEITEM& record)
             }
             break;
         }
-        RepaintCanvasNow();
+        {
+            // The area chosen is drawn once, framed on top, not once more beneath.
+            const CControlWindow* chosen = FindArea(record.Key);
+            const QString framed = std::exchange(framedNext_, chosen ? chosen->Key : QString());
+            RepaintCanvasNow();
+            framedNext_ = framed;
+        }
         CControlWindow* area = FindArea(record.Key);
         if (!area)
             return;
         Select(*area);
         PreviousAreaKey = record.Key;
-        sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(area));
+        RefreshPane(*area);
     }
 }
 

@@ -158,9 +158,18 @@ void CLEDView::BuildFrameBitmaps()
 {
     const BorderSource border{BorderOn, BorderPicturePath, BorderColour, BorderColourClass, BorderEffect};
     std::shared_ptr<const FrameSteps> steps;
-    if (View && !BorderLeftOut)
-        steps = BuildSteps(border, View->ScreenParameters().LedWidth, View->ScreenParameters().LedHeight, View);
+    // Built by other work, the program asks the stand-in of that work.
+    const AreaHost* host = HostOnThisThread(View);
+    if (host && !BorderLeftOut)
+        steps = BuildSteps(border, host->ScreenParameters().LedWidth, host->ScreenParameters().LedHeight, host);
     Adopt(*this, frameSteps_, std::move(steps));
+}
+
+void CLEDView::TakeFrameSteps(const CLEDView& built)
+{
+    BorderWidth = built.BorderWidth;
+    BorderSteps = built.BorderSteps;
+    frameSteps_ = built.frameSteps_;
 }
 
 void CLEDView::DrawFrameStep(int step, Painter& dc, QPoint scroll) const

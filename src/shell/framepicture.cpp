@@ -323,16 +323,48 @@ void FrameSteps::Draw(int step, Painter& dc, long long x, long long y) const
     const long long y0 = std::max(0LL, -y), y1 = std::min<long long>(height_, target.Height() - y);
     if (x0 >= x1 || y0 >= y1)
         return;
+    // What Pixel gives, a band of a row at a time: a side band shows one row of a
+    // turned picture, a top or bottom row one row of a picture run round its length.
+    // A frame a screen wide is drawn at every repaint of the canvas.
+    int shift = 0;
+    const bool lit = Lit(step, shift);
+    const bool anti = effect_ == 2 || effect_ == 5;
+    constexpr std::uint32_t opaque = 0xFF000000u;
+    const auto band = [&](std::uint32_t* line, long long from, long long to, const std::uint32_t* source) {
+        const long long a = std::max(from, x0), b = std::min(to, x1);
+        for (long long fx = a; fx < b; ++fx)
+            line[x + fx] = lit ? source[fx - from] | opaque : opaque;
+    };
+    const auto run = [&](std::uint32_t* line, const std::uint32_t* source, int turn) {
+        const long long a = std::max<long long>(bw_, x0), b = std::min<long long>(width_ - bw_, x1);
+        if (a >= b)
+            return;
+        if (!lit) {
+            std::fill(line + x + a, line + x + b, opaque);
+            return;
+        }
+        int column = Mod(int(a) + turn, pw_);
+        for (long long fx = a; fx < b; ++fx) {
+            line[x + fx] = source[column] | opaque;
+            if (++column == pw_)
+                column = 0;
+        }
+    };
+    const Bitmap& top = *top_;
     for (int fy = int(y0); fy < y1; ++fy) {
         std::uint32_t* line = target.ScanLine(int(y + fy));
-        const bool fullRow = fy < bw_ || fy >= height_ - bw_;
-        for (int fx = int(x0); fx < x1; ++fx) {
-            if (!fullRow && fx >= bw_ && fx < width_ - bw_) {
-                fx = width_ - bw_ - 1; // skip the inside
-                continue;
-            }
-            line[x + fx] = Bitmap::ToQRgb(Pixel(step, fx, fy));
+        const std::uint32_t* leftSource =
+            anti ? right_.ScanLine(Mod(fy - shift, pw_)) : left_.ScanLine(Mod(fy + shift, pw_));
+        const std::uint32_t* rightSource =
+            anti ? left_.ScanLine(Mod(fy + shift, pw_)) : right_.ScanLine(Mod(fy - shift, pw_));
+        band(line, 0, bw_, leftSource);
+        if (fy >= height_ - bw_) {
+            const int by = fy - (height_ - bw_);
+            run(line, anti ? top.ScanLine(by) : bottom_.ScanLine(by), anti ? -shift : shift);
+        } else if (fy < bw_) {
+            run(line, anti ? bottom_.ScanLine(fy) : top.ScanLine(fy), anti ? shift : -shift);
         }
+        band(line, width_ - bw_, width_, rightSource);
     }
 }
 

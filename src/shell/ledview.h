@@ -48,6 +48,8 @@ public:
     // steps, draw step s less the scroll, pack the steps into BorderData (false when
     // the data would be too large to hold, BorderData then empty).
     void BuildFrameBitmaps();
+    // The steps another copy of the program built, and the width they gave it.
+    void TakeFrameSteps(const CLEDView& built);
     void DrawFrameStep(int step, Painter& dc, QPoint scroll = QPoint()) const;
     bool CompileFrame();
     int FrameStepCount() const;

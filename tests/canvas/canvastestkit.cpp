@@ -217,6 +217,8 @@ LRESULT TreeFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
+    if (panes)
+        panes(message, wParam, lParam);
     return 0;
 }
 

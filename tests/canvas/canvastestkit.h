@@ -61,6 +61,9 @@ struct TreeFrame : korva::MessageTarget {
     bool echoProgramSelection = true;
     // Delete requests are confirmed.
     bool confirmDelete = true;
+    // What the frame's panes do with a message, when a test gives it: run after the
+    // message is kept.
+    std::function<void(korva::UINT message, korva::WPARAM wParam, korva::LPARAM lParam)> panes;
 
     korva::LRESULT windowProc(korva::UINT message, korva::WPARAM wParam, korva::LPARAM lParam) override;
 

@@ -2,10 +2,13 @@
 // before the area takes it: the window answers meanwhile and its progress says what
 // is changed; a Cancel there gives back the area as it was before the edit.
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include "canvas/canvasedit.h"
 #include "canvastestkit.h"
 #include "content/areakind.h"
 #include "content/clock/dialcrol.h"
@@ -14,6 +17,7 @@
 #include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"
 #include "platform/archive.h"
+#include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
 #include "support/budgetscope.h"
 #include "shell/openprogress.h"
@@ -243,3 +247,231 @@ TEST(PaneWork, ALookChangeDrawsTheContentByOtherWork)
 }
 
 } // namespace
+
+namespace {
+
+// A click on the area's node in the tree, as the tree reports it.
+void ChooseInTree(CKORVAView& view, const CControlWindow& area)
+{
+    TREEITEM record;
+    record.Level = QStringLiteral("three");
+    record.Key = area.Key;
+    record.ProgramText = area.ProgramKey;
+    record.Text = area.Name;
+    view.OnSelectItem(0, record);
+}
+
+// What the pane sends back when it loads an area: each field as it stands.
+void EchoPane(CKORVAView& view, CControlWindow& area)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(area.Key));
+    for (const int code : {kind->paneNameCode, kind->paneNameCode + 1, kind->paneNameCode + 2,
+                           kind->paneNameCode + 3, kind->paneNameCode + 4, kind->paneBorderCode + 3})
+        SendPaneChange(view, area, code, [](CControlWindow&) {});
+}
+
+} // namespace
+
+// A selection in the tree puts the chosen area on the canvas once, framed on top of
+// the one it lies under. The pane, loading the area, sends back what it shows: those
+// echoes draw nothing again unless something was drawn over the area since; sent
+// apart from a load, each draws the area as any code does.
+TEST(PaneWork, ASelectionDrawsTheChosenAreaOnce)
+{
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
+    struct Case {
+        const char* name;
+        bool echoesInTheLoad;
+        bool drawnOver; // another area drawn over the chosen one before the echoes
+        int echoDraws;
+    };
+    const Case cases[] = {{"echoes of the pane's load", true, false, 0},
+                          {"echoes of the pane's load after a drawing over it", true, true, 1},
+                          {"echoes sent apart from a load", false, false, 6}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        ViewRig rig(256, 128);
+        CControlWindow* dial = rig.view->AddAreaOfKind(KindDial);
+        ASSERT_NE(dial, nullptr);
+        PaneSize(*rig.view, *dial, 160, 96);
+        CControlWindow* text = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(text, nullptr);
+        PaneSize(*rig.view, *text, 128, 64);
+        // The text lies over the dial's lower right.
+        SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 1,
+                       [](CControlWindow& c) { c.ProgramPos.setX(96); });
+        SendPaneChange(*rig.view, *text, AreaKindOf(KindStaticText)->paneNameCode + 2,
+                       [](CControlWindow& c) { c.ProgramPos.setY(48); });
+        // What a repaint and the dial drawn framed over it show. The surface is read
+        // as the canvas window reads it, not taken for drawing.
+        rig.view->RepaintCanvasNow();
+        Select(*dial);
+        const QImage framed = rig.view->Surface.Image().copy();
+        rig.view->RepaintCanvasNow();
+        ASSERT_NE(rig.view->Surface.Image(), framed);
+
+        int echoed = -1;
+        rig.frame.panes = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+            if (!one.echoesInTheLoad || message != UM_SELECTITEM || wParam != 0 ||
+                fromLParam<CControlWindow>(lParam) != dial)
+                return;
+            if (one.drawnOver)
+                Redraw(*text);
+            echoed = rig.view->AreaDraws;
+            EchoPane(*rig.view, *dial);
+            echoed = rig.view->AreaDraws - echoed;
+        };
+        const int before = rig.view->AreaDraws;
+        ChooseInTree(*rig.view, *dial);
+        rig.frame.panes = nullptr;
+        if (!one.echoesInTheLoad) {
+            echoed = rig.view->AreaDraws;
+            EchoPane(*rig.view, *dial);
+            echoed = rig.view->AreaDraws - echoed;
+        }
+        EXPECT_EQ(rig.view->AreaDraws - before - echoed - (one.drawnOver ? 1 : 0), 2)
+            << "the selection draws the text once and the dial once";
+        EXPECT_EQ(echoed, one.echoDraws);
+        EXPECT_EQ(rig.view->Surface.Image(), framed);
+        EXPECT_EQ(rig.view->FramedAreaKey, dial->Key);
+    }
+}
+
+namespace {
+
+// A border picture of the custom class in the rig's program folder; its stored path.
+QString ProgramBorderPicture(const QTemporaryDir& dir, const QString& name, int width, int height, ColorRef colour)
+{
+    const QString path = dir.filePath(QStringLiteral("config/frame/custom_color/%1.bmp").arg(name));
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(WriteBitmapFile(path, Bitmap(width, height, colour)));
+    return path;
+}
+
+QByteArray ProgramRecordOf(CLEDView& program)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Mode::Store);
+    program.Serialize(ar);
+    ar.Close();
+    return bytes;
+}
+
+// The program pane's border code; a switch then sends its notice, as the pane does.
+void SendProgramPaneBorder(CKORVAView& view, CLEDView& program, int code, const std::function<void(CLEDView&)>& set)
+{
+    CLEDView copy = program;
+    set(copy);
+    view.OnProgramPaneChange(code, copy);
+    if (code != 3133)
+        return;
+    FRAMENOTICE notice;
+    notice.Picture = copy.BorderOn ? copy.BorderPictureName : NoBorderPicture();
+    notice.OwnerKey = program.Key;
+    notice.Level = 0;
+    notice.OwnerName = program.Name;
+    notice.ProgramKey = program.Key;
+    view.OnFrameNotice(notice);
+}
+
+} // namespace
+
+// A program pane's border edit makes the border's pictures by other work: the window
+// answers while it is held and the program is as before; Cancel there leaves the
+// program, its window list, the canvas and the save as they were; let go, the program
+// takes the border.
+TEST(PaneWork, AProgramBorderIsMadeByOtherWorkAndCancelLeavesTheProgram)
+{
+    struct Case {
+        const char* name;
+        int code;
+        bool onBefore;
+        std::function<void(CLEDView&, const QString& other)> set;
+    };
+    const auto usePicture = [](CLEDView& c, const QString& path) {
+        c.BorderPicturePath = path;
+        c.BorderPictureName = QFileInfo(path).baseName();
+        c.BorderColourClass = QStringLiteral("custom_color");
+    };
+    const Case cases[] = {
+        {"switched on", 3133, false,
+         [&](CLEDView& c, const QString& other) {
+             c.BorderOn = true;
+             usePicture(c, other);
+         }},
+        {"another picture", 3134, true, [&](CLEDView& c, const QString& other) { usePicture(c, other); }},
+        {"its colour", 3136, true, [](CLEDView& c, const QString&) { c.BorderColour = 0x00FF00; }},
+        {"its effect", 3139, true, [](CLEDView& c, const QString&) { c.BorderEffect = 3; }},
+    };
+    for (const Case& one : cases)
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << one.name << (cancel ? ", cancelled" : ", let go"));
+            ViewRig rig(256, 128);
+            const QString first = ProgramBorderPicture(rig.dir, QStringLiteral("first"), 32, 4, 0x0000FF);
+            const QString other = ProgramBorderPicture(rig.dir, QStringLiteral("other"), 24, 6, 0x00FF00);
+            CLEDView& program = rig.Program();
+            if (one.onBefore) {
+                SendProgramPaneBorder(*rig.view, program, 3133, [&](CLEDView& c) {
+                    c.BorderOn = true;
+                    usePicture(c, first);
+                });
+                ASSERT_GT(program.FrameStepCount(), 0);
+            }
+            const QString path = rig.dir.filePath(QStringLiteral("p.ZQ"));
+            ASSERT_TRUE(rig.view->SaveProjectTo(path));
+            const QByteArray saved = FileBytes(path);
+            const QByteArray record = ProgramRecordOf(program);
+            const QStringList windows = program.WindowKeys;
+            const auto steps = program.CurrentFrameSteps();
+            rig.view->Modified = false;
+            rig.view->RepaintCanvasNow();
+            const QImage shown = rig.view->Surface.Image().copy();
+
+            HeldEditProgress progress;
+            SetQuietWaitMs(0);
+            SetBusyProgress(&progress);
+            struct Reset {
+                ~Reset()
+                {
+                    SetBusyProgress(nullptr);
+                    SetQuietWaitMs(40);
+                }
+            } reset;
+            test::WorkGate gate;
+            bool heldAsItWas = true;
+            progress.look = [&] {
+                if (gate.Waiting() == 0)
+                    return;
+                heldAsItWas = heldAsItWas && ProgramRecordOf(program) == record &&
+                              program.CurrentFrameSteps() == steps;
+                if (!cancel)
+                    gate.Let();
+            };
+            progress.cancelWhen = [&] { return cancel && gate.Waiting() > 0; };
+            SendProgramPaneBorder(*rig.view, program, one.code, [&](CLEDView& c) { one.set(c, other); });
+            SetBusyProgress(nullptr);
+
+            EXPECT_EQ(gate.Arrived(), 1);
+            EXPECT_GT(progress.answers, 0);
+            EXPECT_TRUE(heldAsItWas);
+            EXPECT_EQ(progress.begun, QStringList{UiTexts().Format(msg::ChangingArea, {program.Name})});
+            if (cancel) {
+                EXPECT_EQ(ProgramRecordOf(program), record);
+                EXPECT_EQ(program.CurrentFrameSteps(), steps);
+                EXPECT_EQ(program.WindowKeys, windows);
+                EXPECT_FALSE(rig.view->Modified);
+                rig.view->RepaintCanvasNow();
+                EXPECT_EQ(rig.view->Surface.Image(), shown);
+                ASSERT_TRUE(rig.view->SaveProjectTo(path));
+                EXPECT_EQ(FileBytes(path), saved);
+            } else {
+                EXPECT_NE(ProgramRecordOf(program), record);
+                EXPECT_TRUE(program.BorderOn);
+                EXPECT_GT(program.FrameStepCount(), 0);
+                EXPECT_NE(program.CurrentFrameSteps(), steps);
+                EXPECT_TRUE(rig.view->Modified);
+            }
+        }
+}

@@ -248,6 +248,7 @@ TEST_F(Dial, EveryChangeAfterADrawingShows)
     const Change changes[] = {
         {"nothing", [](CDialCrol&, BerlinClock&) {}},
         {"a minute later", [](CDialCrol&, BerlinClock& c) { c.clock->Advance(60 * 1000); }},
+        {"a second later", [](CDialCrol&, BerlinClock& c) { c.clock->Advance(1000); }},
         {"quarter mark colour", [](CDialCrol& d, BerlinClock&) { d.QuarterMarkColor = LedGreen; }},
         {"hour mark radius", [](CDialCrol& d, BerlinClock&) { d.HourMarkRadius = 4; }},
         {"hand width", [](CDialCrol& d, BerlinClock&) { d.HourHandWidth = 12; }},
@@ -275,6 +276,41 @@ TEST_F(Dial, EveryChangeAfterADrawingShows)
             for (int x = 0; x < inner.Width; ++x)
                 differ += canvas.GetPixel(inner.X + x, inner.Y + y) != expected.GetPixel(x, y);
         EXPECT_EQ(differ, 0);
+    }
+}
+
+// Once drawn, the dial covers its inner box by itself (the canvas need not clear it
+// first) while its face and drawing stand for its look and size; a change that makes
+// it draw its face anew, or pages let go, does not.
+TEST_F(Dial, ADrawnDialCoversItsBox)
+{
+    struct Case {
+        const char* what;
+        bool drawn;
+        std::function<void(CDialCrol&, BerlinClock&)> then;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"never drawn", false, [](CDialCrol&, BerlinClock&) {}, false},
+        {"drawn", true, [](CDialCrol&, BerlinClock&) {}, true},
+        {"drawn, a second later", true, [](CDialCrol&, BerlinClock& c) { c.clock->Advance(1000); }, true},
+        {"drawn, then another mark colour", true, [](CDialCrol& d, BerlinClock&) { d.HourMarkColor = LedGreen; },
+         false},
+        {"drawn, then both sides changed", true, [](CDialCrol& d, BerlinClock&) { d.Width = d.Height = 48; },
+         false},
+        {"drawn, then its pages let go", true, [](CDialCrol& d, BerlinClock&) { d.ReleasePages(); }, false},
+        {"a copy of a drawn dial", true, [](CDialCrol& d, BerlinClock&) { d = CDialCrol(d); }, false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        clocktest::ClockView v;
+        BerlinClock berlin(BerlinMs(2024, 3, 5, 9, 41, 20));
+        CDialCrol dial;
+        v.Attach(dial, QStringLiteral("Dial,1"), 0, 0, 64, 64);
+        if (one.drawn)
+            dial.Draw();
+        one.then(dial, berlin);
+        EXPECT_EQ(dial.DrawCoversBox(), one.covers);
     }
 }
 

@@ -379,6 +379,47 @@ TEST_F(Border, DrawFrameStepCopiesTheBandsOnly)
     EXPECT_TRUE(canvas.Image() == Bitmap(100, 60, marker).Image());
 }
 
+// The canvas shows each step as the step's picture has it, for every effect, with the
+// frame wholly on the canvas or cut by any of its edges.
+TEST_F(Border, DrawFrameStepShowsEveryStepOfEveryEffect)
+{
+    area.Width = 41;
+    area.Height = 21;
+    const QString picture = Picture(QStringLiteral("e.bmp"), Distinct(7, 4));
+    const ColorRef marker = RGBColor(1, 2, 3);
+    struct Place {
+        const char* name;
+        QPoint at;   // the frame's corner on the canvas
+        QSize canvas;
+    };
+    const Place places[] = {{"whole", {10, 8}, {80, 50}},
+                            {"cut left and top", {-6, -5}, {80, 50}},
+                            {"cut right and bottom", {50, 35}, {80, 50}},
+                            {"cut by every edge", {-5, -3}, {30, 12}}};
+    for (int effect = 0; effect <= 5; ++effect) {
+        Use(picture, effect);
+        const int steps = area.FrameStepCount();
+        ASSERT_GT(steps, 0);
+        for (int s = 0; s < steps; ++s) {
+            const Bitmap step = Step(s);
+            for (const Place& place : places) {
+                Bitmap canvas(place.canvas.width(), place.canvas.height(), marker);
+                Painter dc(canvas);
+                area.DrawFrameStep(s, dc, area.ScreenPos - place.at);
+                const QPoint at = place.at;
+                for (int y = 0; y < canvas.Height(); ++y)
+                    for (int x = 0; x < canvas.Width(); ++x) {
+                        const int fx = x - at.x(), fy = y - at.y();
+                        const bool inFrame = fx >= 0 && fy >= 0 && fx < 41 && fy < 21;
+                        const bool band = inFrame && (fx < 4 || fx >= 37 || fy < 4 || fy >= 17);
+                        ASSERT_EQ(canvas.GetPixel(x, y), band ? step.GetPixel(fx, fy) : marker)
+                            << "effect " << effect << " step " << s << " " << place.name << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
 // Positions come from project files: one at the int limits draws nothing and
 // overflows nothing, whatever the scroll.
 TEST_F(Border, FramesAtTheIntLimitsDrawNothing)

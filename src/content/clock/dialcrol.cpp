@@ -333,6 +333,23 @@ void CDialCrol::ReleasePages()
 {
     FaceBitmap = Bitmap();
     drawing_.Picture = Bitmap();
+    hands_.Valid = false;
+}
+
+bool CDialCrol::FaceKept(const InnerBox& inner) const
+{
+    // A size whose both sides changed moves the text first (TakeInnerSize).
+    if (inner.Height != LastHeight && inner.Width != LastWidth)
+        return false;
+    return !FaceBitmap.IsNull() && FaceBitmap.Width() == inner.Width && FaceBitmap.Height() == inner.Height &&
+           faceLook_ == static_cast<const DialLook&>(*this);
+}
+
+bool CDialCrol::DrawCoversBox() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    return inner.Drawable() && FaceKept(inner) && hands_.Valid && drawing_.Picture.Width() == inner.Width &&
+           drawing_.Picture.Height() == inner.Height;
 }
 
 std::int64_t CDialCrol::CardBytes(clockhost::Screen screen) const
@@ -360,25 +377,39 @@ void CDialCrol::Draw()
     if (!inner.Drawable()) {
         FaceBitmap = Bitmap();
         drawing_.Picture = Bitmap();
+        hands_.Valid = false;
     } else {
         // Every repaint of the canvas draws each area: the face is drawn again only
-        // when the look or the size changed, and the hands over a copy kept for them.
+        // when the look or the size changed, and the hands over a copy kept for them
+        // only when the second changed.
         const DialLook& look = *this;
-        if (FaceBitmap.IsNull() || FaceBitmap.Width() != inner.Width || FaceBitmap.Height() != inner.Height ||
-            !(faceLook_ == look)) {
+        if (!FaceKept(inner)) {
             FaceBitmap = Bitmap();
             drawing_.Picture = Bitmap();
+            hands_.Valid = false;
             FaceBitmap = RenderFace(look, inner.Width, inner.Height);
             faceLook_ = look;
         }
         Bitmap& drawing = drawing_.Picture;
-        if (drawing.Width() == FaceBitmap.Width() && drawing.Height() == FaceBitmap.Height()) {
-            Painter dc(drawing);
-            dc.BitBlt(0, 0, FaceBitmap.Width(), FaceBitmap.Height(), FaceBitmap, 0, 0);
-        } else {
-            drawing = FaceBitmap;
+        const WallTime now = CurrentLocalClock()->Now();
+        const bool shown = hands_.At(now) && drawing.Width() == FaceBitmap.Width() &&
+                           drawing.Height() == FaceBitmap.Height();
+        if (!shown) {
+            hands_.Valid = false;
+            if (drawing.Width() == FaceBitmap.Width() && drawing.Height() == FaceBitmap.Height()) {
+                Painter dc(drawing);
+                dc.BitBlt(0, 0, FaceBitmap.Width(), FaceBitmap.Height(), FaceBitmap, 0, 0);
+            } else {
+                drawing = FaceBitmap;
+            }
+            AddHands(drawing, look, now);
+            if (!drawing.IsNull() && drawing.Width() == inner.Width && drawing.Height() == inner.Height) {
+                hands_.Valid = true;
+                hands_.Hour = now.Hour;
+                hands_.Minute = now.Minute;
+                hands_.Second = now.Second;
+            }
         }
-        AddHands(drawing, look, CurrentLocalClock()->Now());
         if (!drawing.IsNull())
             clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
     }
@@ -422,6 +453,7 @@ std::function<void()> CDialCrol::PrepareFace(bool drawingMemory)
     return [this, made, look, drawingMemory] {
         FaceBitmap = std::move(made->face);
         faceLook_ = look;
+        hands_.Valid = false;
         if (drawingMemory)
             drawing_.Picture = std::move(made->drawing);
     };

@@ -86,6 +86,9 @@ public:
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
     void RebuildPages() override {}
+    // Once the face and the drawing over it are made at the inner size, a draw puts
+    // the whole inner box on the canvas.
+    bool DrawCoversBox() const override;
     // The face and the drawing's memory, made ahead.
     std::function<void()> PrepareDrawing() override;
     // The face alone: the memory the hands are drawn in stays the area's.
@@ -165,6 +168,29 @@ private:
     DialLook faceLook_;
     // The face with the hands, drawn again over the face at each Draw.
     KeptDrawing drawing_;
+    // The moment whose hands drawing_ shows over the kept face: a draw at the same
+    // second puts it on the canvas as it is. A copy, or an area given another's
+    // record, draws its hands anew.
+    struct HandsShown {
+        HandsShown() = default;
+        HandsShown(const HandsShown&) {}
+        HandsShown& operator=(const HandsShown&)
+        {
+            Valid = false;
+            return *this;
+        }
+        bool Valid = false;
+        int Hour = 0;
+        int Minute = 0;
+        int Second = 0;
+        bool At(const WallTime& now) const
+        {
+            return Valid && Hour == now.Hour && Minute == now.Minute && Second == now.Second;
+        }
+    };
+    HandsShown hands_;
+    // The face Draw keeps for the look and size as they stand.
+    bool FaceKept(const InnerBox& inner) const;
 };
 
 } // namespace korva
