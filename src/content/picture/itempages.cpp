@@ -247,6 +247,17 @@ void RewritePages(PublishedPages& pages, F&& rewrite)
         rewrite(page);
 }
 
+// The pages of a mapped image from `at` on, `size` bytes, let go from memory: the
+// mapping reads them from its file again when touched. Whole pages of the mapping
+// only (it starts on a page, so `at` must be a multiple of the page size).
+void LetMappedBytesGo(const QByteArray& image, qint64 at, qint64 size)
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const qint64 whole = pageSize > 0 ? (size / pageSize) * pageSize : 0;
+    if (whole > 0)
+        ::madvise(const_cast<char*>(image.constData() + at), std::size_t(whole), MADV_DONTNEED);
+}
+
 // Writes an image to the archive; a mapped one chunk by chunk, each let go from
 // memory once written.
 void WriteStoredImage(Archive& ar, const QByteArray& image)
@@ -255,14 +266,10 @@ void WriteStoredImage(Archive& ar, const QByteArray& image)
         ar.Write(image.constData(), std::size_t(image.size()));
         return;
     }
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
     for (qint64 done = 0; done < image.size();) {
         const qint64 size = std::min<qint64>(image.size() - done, kSpillImageChunk);
         ar.Write(image.constData() + done, std::size_t(size));
-        // Whole pages of the mapping only (it starts on a page).
-        const qint64 whole = pageSize > 0 ? (size / pageSize) * pageSize : 0;
-        if (whole > 0)
-            ::madvise(const_cast<char*>(image.constData() + done), std::size_t(whole), MADV_DONTNEED);
+        LetMappedBytesGo(image, done, size);
         done += size;
     }
 }
@@ -574,6 +581,11 @@ bool DrawStoredPage(PINGDATA& page)
         // Page images are uncompressed bitmaps: a header that claims more pixels
         // than its bytes can hold is not decoded.
         Bitmap picture = StoredPageDecoder(bytes, std::int64_t(bytes.size()) * 8 + 64);
+        // A mapped image read once goes from memory even while another holder keeps
+        // it (the area a candidate was copied from): drawn beside its page it would
+        // hold three quarters as much again.
+        if (IsSpilledImage(bytes))
+            LetMappedBytesGo(bytes, 0, bytes.size());
         if (!picture.IsNull() && picture.Width() == page.Width && picture.Height() == page.Height) {
             // The image of the page's own size is the page (the usual case): no copy.
             drawn = std::move(picture);

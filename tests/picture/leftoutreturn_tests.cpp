@@ -1,0 +1,228 @@
+// A picture-text area left out by the open comes back by an edit of its own size:
+// the current item is made again at the new size from its source, so its stored
+// pages are never drawn at the old one; the other items' pages are drawn from their
+// stored images, and a mapped image goes from memory once its page is drawn, even
+// while the area the edit was copied from still holds it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/budgetscope.h"
+
+#include "phototestkit.h"
+
+namespace korva {
+namespace {
+
+using namespace phototest;
+
+std::atomic<int> storedDecodes{0};
+
+Bitmap CountedStoredDecode(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    ++storedDecodes;
+    return DecodeHeldPicture(bytes, maxPixels);
+}
+
+struct CountedDecoderScope {
+    CountedDecoderScope()
+    {
+        storedDecodes = 0;
+        StoredPageDecoder = CountedStoredDecode;
+    }
+    ~CountedDecoderScope() { StoredPageDecoder = DecodeHeldPicture; }
+};
+
+// Every page list of the area's item of that name, in the order the item holds them.
+std::vector<std::shared_ptr<const ItemPageList>> ListsOf(CPhotoCrol& area, const QString& name)
+{
+    std::vector<std::shared_ptr<const ItemPageList>> lists;
+    for (const auto& item : area.CaptionItems)
+        if (item->ItemName == name) {
+            lists.push_back(item->Pages.Get());
+            lists.push_back(item->ScrollPages.Get());
+        }
+    for (const auto& item : area.TextItems)
+        if (item->ItemName == name)
+            lists.push_back(item->Pages.Get());
+    for (const auto& item : area.TableItems)
+        if (item->ItemName == name)
+            lists.push_back(item->Pages.Get());
+    return lists;
+}
+
+int PageCount(CPhotoCrol& area, const QString& name)
+{
+    int n = 0;
+    for (const auto& list : ListsOf(area, name))
+        n += int(list->size());
+    return n;
+}
+
+// The item's pages as images, each drawn (an undrawn page is a null image).
+std::vector<QImage> PageImages(CPhotoCrol& area, const QString& name)
+{
+    std::vector<QImage> images;
+    for (const auto& list : ListsOf(area, name))
+        for (const PINGDATA& page : *list)
+            images.push_back(page.PageBitmap ? page.PageBitmap->Image() : QImage());
+    return images;
+}
+
+CPhotoCrol* OnlyArea(Rig& rig)
+{
+    return dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+}
+
+// Two items, the current one made again at a smaller size: an area the open left out
+// comes back by that edit with no stored page of the current item drawn (only the
+// other item's are), and with the pages the same edit makes of the area opened whole.
+TEST(LeftOutReturn, TheItemMadeAgainDrawsNoneOfItsStoredPages)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> addOther;
+        std::function<void(Rig&)> addCurrent;
+        QString other;
+        QString current;
+        // The pane's code and the edit its working copy gets.
+        int code;
+        std::function<void(CPhotoCrol&)> edit;
+    };
+    const auto lower = [](CPhotoCrol& a) { a.Height = 64; };
+    const auto narrower = [](CPhotoCrol& a) { a.Width = 128; };
+    const QStringList lines = {QStringLiteral("one two three"), QStringLiteral("four five six"),
+                               QStringLiteral("seven eight"), QStringLiteral("nine ten")};
+    // One short line: a page at either height, so the smaller one costs less.
+    const QStringList line = {QStringLiteral("one two")};
+    const Case cases[] = {
+        {"a text beside a caption",
+         [&](Rig& r) { r.AddCaption(QStringLiteral("字幕1"), lines); },
+         [&](Rig& r) { r.AddText(QStringLiteral("文本1"), line); }, QStringLiteral("字幕1"),
+         QStringLiteral("文本1"), 2729, lower},
+        {"a caption beside a text",
+         [&](Rig& r) { r.AddText(QStringLiteral("文本1"), lines); },
+         [&](Rig& r) { r.AddCaption(QStringLiteral("字幕1"), line); }, QStringLiteral("文本1"),
+         QStringLiteral("字幕1"), 2729, lower},
+        {"a table beside a text",
+         [&](Rig& r) { r.AddText(QStringLiteral("文本1"), lines); },
+         [&](Rig& r) { r.AddTable(QStringLiteral("表格1")); }, QStringLiteral("文本1"), QStringLiteral("表格1"),
+         2728, narrower},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig maker(256, 128);
+        c.addOther(maker);
+        c.addCurrent(maker);
+        ASSERT_EQ(maker.area->CurrentItemName, c.current);
+        const QString path = maker.Save();
+        const std::int64_t before = CostOf(ProjectModel::AreaCostOf(*maker.area));
+        const int otherPages = PageCount(*maker.area, c.other);
+        ASSERT_GT(otherPages, 0);
+        ASSERT_GT(PageCount(*maker.area, c.current), 0);
+        // The same edit on the project opened whole: what the area comes back with,
+        // and its cost.
+        Rig whole;
+        ASSERT_TRUE(whole.view->OpenProjectFrom(path));
+        whole.area = OnlyArea(whole);
+        ASSERT_NE(whole.area, nullptr);
+        whole.Send(c.code, c.edit);
+        const std::int64_t after = CostOf(ProjectModel::AreaCostOf(*whole.area));
+        ASSERT_LT(after, before);
+        const std::vector<QImage> made = PageImages(*whole.area, c.current);
+        const std::vector<QImage> kept = PageImages(*whole.area, c.other);
+
+        const test::ProjectBudgetScope budget(after);
+        Rig rig;
+        ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+        rig.area = OnlyArea(rig);
+        ASSERT_NE(rig.area, nullptr);
+        ASSERT_TRUE(rig.area->CostLeftOut);
+        {
+            const CountedDecoderScope counting;
+            rig.Send(c.code, c.edit);
+            EXPECT_EQ(storedDecodes, otherPages);
+        }
+        rig.area = OnlyArea(rig);
+        ASSERT_FALSE(rig.area->CostLeftOut);
+        EXPECT_EQ(QSize(rig.area->Width, rig.area->Height), QSize(whole.area->Width, whole.area->Height));
+        EXPECT_TRUE(PageImages(*rig.area, c.current) == made);
+        EXPECT_TRUE(PageImages(*rig.area, c.other) == kept);
+    }
+}
+
+// Pages of the process's memory from `at` for `size` bytes that are in memory now.
+int PagesInMemory(const char* at, qint64 size)
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::uintptr_t first = std::uintptr_t(at) / std::uintptr_t(pageSize);
+    const std::uintptr_t last = (std::uintptr_t(at) + std::uintptr_t(size) - 1) / std::uintptr_t(pageSize);
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY);
+    if (fd < 0) {
+        ADD_FAILURE() << "no page map";
+        return -1;
+    }
+    int present = 0;
+    for (std::uintptr_t page = first; page <= last; ++page) {
+        std::uint64_t entry = 0;
+        if (::pread(fd, &entry, sizeof entry, off_t(page * sizeof entry)) != off_t(sizeof entry)) {
+            ADD_FAILURE() << "page map not read";
+            break;
+        }
+        present += int(entry >> 63);
+    }
+    ::close(fd);
+    return present;
+}
+
+// A large page image an open set aside (mapped from the item folder) is read once to
+// draw its page, then goes from memory though the record it was copied from still
+// holds it; read again, it is the same bytes.
+TEST(LeftOutReturn, AMappedImageGoesFromMemoryOnceItsPageIsDrawn)
+{
+    const int w = 1024;
+    const int h = 512; // a 24-bit image of 1.5 MiB: set aside at the open
+    Rig maker(w, h);
+    maker.view->LedParameters.LedWidth = w;
+    maker.view->LedParameters.LedHeight = h;
+    maker.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three")});
+    const QString path = maker.Save();
+    const test::ProjectBudgetScope budget(CostOf(ProjectModel::AreaCostOf(*maker.area)) - 1);
+
+    Rig rig;
+    rig.view->LedParameters.LedWidth = w;
+    rig.view->LedParameters.LedHeight = h;
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    CPhotoCrol* area = OnlyArea(rig);
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->CostLeftOut);
+    ASSERT_EQ(area->TextItems.size(), 1u);
+    const auto list = area->TextItems[0]->Pages.Get();
+    ASSERT_FALSE(list->empty());
+    const PINGDATA held = list->front();
+    ASSERT_EQ(held.PageBitmap, nullptr);
+    ASSERT_NE(held.StoredImage, nullptr);
+    const QByteArray& image = *held.StoredImage;
+    ASSERT_GE(image.size(), qsizetype(1) << 20);
+    // Read whole first: every page of it in memory.
+    const QByteArray copy(image.constData(), image.size());
+    const int pages = PagesInMemory(image.constData(), image.size());
+    ASSERT_GT(pages, 256);
+
+    PINGDATA drawn = held;
+    ASSERT_TRUE(DrawStoredPage(drawn));
+    ASSERT_NE(drawn.PageBitmap, nullptr);
+    EXPECT_EQ(drawn.StoredImage, nullptr);
+    EXPECT_EQ(held.StoredImage.use_count(), 2); // the record's list and `held`
+    // At most the last page, which the image shares with nothing but is not whole.
+    EXPECT_LE(PagesInMemory(image.constData(), image.size()), 1);
+    EXPECT_TRUE(image == copy);
+}
+
+} // namespace
+} // namespace korva
