@@ -6,13 +6,20 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include "shell/openprogress.h"
 #include "support/budgetscope.h"
+#include "support/workgate.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 #include "phototestkit.h"
 
@@ -22,10 +29,15 @@ namespace {
 using namespace phototest;
 
 std::atomic<int> storedDecodes{0};
+// Those made on the thread of the test, the window's.
+std::atomic<int> storedDecodesHere{0};
+std::thread::id testThread;
 
 Bitmap CountedStoredDecode(const QByteArray& bytes, std::int64_t maxPixels)
 {
     ++storedDecodes;
+    if (std::this_thread::get_id() == testThread)
+        ++storedDecodesHere;
     return DecodeHeldPicture(bytes, maxPixels);
 }
 
@@ -33,6 +45,8 @@ struct CountedDecoderScope {
     CountedDecoderScope()
     {
         storedDecodes = 0;
+        storedDecodesHere = 0;
+        testThread = std::this_thread::get_id();
         StoredPageDecoder = CountedStoredDecode;
     }
     ~CountedDecoderScope() { StoredPageDecoder = DecodeHeldPicture; }
@@ -154,6 +168,84 @@ TEST(LeftOutReturn, TheItemMadeAgainDrawsNoneOfItsStoredPages)
         EXPECT_TRUE(PageImages(*rig.area, c.current) == made);
         EXPECT_TRUE(PageImages(*rig.area, c.other) == kept);
     }
+}
+
+// Cancel is pressed once `cancelWhen` holds.
+struct CancellingProgress : OpenProgress {
+    std::function<bool()> cancelWhen;
+    void Begin(const QString&) override {}
+    bool Report(int) override { return Going(); }
+    bool Wait(int) override { return Going(); }
+    void End() override {}
+    bool Going() const { return !(cancelWhen && cancelWhen()); }
+};
+
+// A second area, left out, that an edit of the first lets fit again comes back though
+// Cancel is pressed while it is made: the count decided so. Its pages are drawn from
+// their stored images by other work all the same, none on the window's thread.
+TEST(LeftOutReturn, ACancelledComingBackIsDrawnByOtherWorkAllTheSame)
+{
+    const QStringList lines = {QStringLiteral("one two three"), QStringLiteral("four five six"),
+                               QStringLiteral("seven eight"), QStringLiteral("nine ten")};
+    Rig rig(256, 128);
+    CPhotoCrol* first = rig.area;
+    // One short line: a page at either height, so the lower one costs less.
+    rig.AddText(QStringLiteral("文本1"), {QStringLiteral("one two")});
+    auto* second = dynamic_cast<CPhotoCrol*>(rig.view->AddAreaOfKind(KindPhoto));
+    ASSERT_NE(second, nullptr);
+    rig.area = second;
+    rig.Send(2728, [](CPhotoCrol& a) { a.Width = 256; });
+    rig.Send(2729, [](CPhotoCrol& a) { a.Height = 128; });
+    rig.AddText(QStringLiteral("文本2"), lines);
+    const int pages = PageCount(*second, QStringLiteral("文本2"));
+    ASSERT_GT(pages, 0);
+
+    // Past the budget by a byte, the second is left out by the first's next edit.
+    const test::ProjectBudgetScope budget(CostOf(ProjectModel::AreaCostOf(*first)) +
+                                          CostOf(ProjectModel::AreaCostOf(*second)) - 1);
+    rig.area = first;
+    rig.Send(2725, [](CPhotoCrol& a) { a.Name = QStringLiteral("renamed"); });
+    ASSERT_FALSE(first->CostLeftOut);
+    ASSERT_TRUE(second->CostLeftOut);
+
+    CancellingProgress progress;
+    SetQuietWaitMs(0);
+    SetBusyProgress(&progress);
+    struct Reset {
+        ~Reset()
+        {
+            SetBusyProgress(nullptr);
+            SetQuietWaitMs(40);
+        }
+    } reset;
+    const QString comesBack = UiTexts().Format(msg::ChangingArea, {second->Name});
+    test::WorkGate gate([&](const QString& what) { return what == comesBack; });
+    // Cancel once the second's making is held; the work is let go by the next pass
+    // of the window's events after that.
+    bool letting = false;
+    progress.cancelWhen = [&] {
+        if (gate.Waiting() == 0)
+            return false;
+        if (!letting) {
+            letting = true;
+            QTimer::singleShot(0, [&] { gate.Let(); });
+        }
+        return true;
+    };
+    {
+        const CountedDecoderScope counting;
+        rig.Send(2729, [](CPhotoCrol& a) { a.Height = 64; });
+        EXPECT_TRUE(letting);
+        EXPECT_EQ(gate.Arrived(), 1);
+        EXPECT_EQ(storedDecodesHere, 0);
+        EXPECT_EQ(storedDecodes, pages);
+    }
+    EXPECT_EQ(first->Height, 64);
+    EXPECT_FALSE(second->CostLeftOut);
+    const std::vector<QImage> drawn = PageImages(*second, QStringLiteral("文本2"));
+    EXPECT_EQ(int(drawn.size()), pages);
+    for (const QImage& page : drawn)
+        EXPECT_FALSE(page.isNull());
 }
 
 // Pages of the process's memory from `at` for `size` bytes that are in memory now.
