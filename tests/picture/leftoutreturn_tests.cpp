@@ -170,6 +170,38 @@ TEST(LeftOutReturn, TheItemMadeAgainDrawsNoneOfItsStoredPages)
     }
 }
 
+// A size change is made once, on the candidate by other work: the area takes its
+// pages and is not made again on the window's thread, so its pane is loaded once,
+// and shows the pages the candidate drew.
+TEST(LeftOutReturn, ASizeChangeIsMadeOnceOnItsCandidate)
+{
+    struct Case {
+        const char* what;
+        int code;
+        std::function<void(CPhotoCrol&)> edit;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"width", 2728, [](CPhotoCrol& a) { a.Width = 192; }, QSize(192, 128)},
+        {"height", 2729, [](CPhotoCrol& a) { a.Height = 64; }, QSize(256, 64)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(256, 128);
+        rig.AddText(QStringLiteral("文本1"), {QStringLiteral("one two three"), QStringLiteral("four five six")});
+        const int reselects = rig.frame.Reselects;
+        rig.Send(c.code, c.edit);
+        EXPECT_EQ(rig.frame.Reselects - reselects, 1);
+        EXPECT_EQ(QSize(rig.area->Width, rig.area->Height), c.size);
+        const auto pages = rig.area->TextItems[0]->Pages.Get();
+        ASSERT_FALSE(pages->empty());
+        for (const PINGDATA& page : *pages) {
+            ASSERT_NE(page.PageBitmap, nullptr);
+            EXPECT_EQ(QSize(page.PageBitmap->Width(), page.PageBitmap->Height()), c.size);
+        }
+    }
+}
+
 // Cancel is pressed once `cancelWhen` holds.
 struct CancellingProgress : OpenProgress {
     std::function<bool()> cancelWhen;
