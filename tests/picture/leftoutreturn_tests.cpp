@@ -2,7 +2,9 @@
 // the current item is made again at the new size from its source, so its stored
 // pages are never drawn at the old one; the other items' pages are drawn from their
 // stored images, and a mapped image goes from memory once its page is drawn, even
-// while the area the edit was copied from still holds it.
+// while the area the edit was copied from still holds it. An area that another's edit
+// brings back is made by other work to its end, Cancel or not; and a size made on the
+// candidate is not made again once the area has taken it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -167,6 +169,13 @@ TEST(LeftOutReturn, TheItemMadeAgainDrawsNoneOfItsStoredPages)
         EXPECT_EQ(QSize(rig.area->Width, rig.area->Height), QSize(whole.area->Width, whole.area->Height));
         EXPECT_TRUE(PageImages(*rig.area, c.current) == made);
         EXPECT_TRUE(PageImages(*rig.area, c.other) == kept);
+        // Saved whole: what the same edit on the area opened whole saves, to the same
+        // path (the file names itself).
+        const QString saved = QDir(rig.folder.path()).filePath(QStringLiteral("saved.ZQ"));
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        const QByteArray fromBack = ReadAll(saved);
+        ASSERT_TRUE(whole.view->SaveProjectTo(saved));
+        EXPECT_TRUE(fromBack == ReadAll(saved));
     }
 }
 
