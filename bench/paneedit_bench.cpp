@@ -17,6 +17,7 @@
 //      drawn at open (made as the open-and-draw benchmark makes its 3);
 //   1  one 4096 x 4096 area with a 20,000-word text item and a picture;
 //   2  two 4096 x 4096 areas with a 20,000-word caption each, both left out at open;
+//      last, one made 4 high, which brings it back;
 //   3  an area of 512 x 256 with 150 picture items (their making timed);
 //   4  an area of 512 x 256 with 1 picture item;
 //   5  an animation area of 1024 x 768 with a GIF of about 4.57 MB;
@@ -840,6 +841,15 @@ void BM_PaneEdit(benchmark::State& state)
                     state.counters["program_border_effect_stalls"] = changed.stalls;
                 }
             }
+        }
+        if (which == 2) {
+            // One of the two made 4 high: it fits again and comes back, made from its
+            // text at the new size.
+            each("height_4", TypeValue(s.Edit(layout.heightId), QStringLiteral("4"), layout.heightOnChange), true);
+            int back = 0;
+            for (const auto& a : s.view->AreaSlot(kind).Array)
+                back += !a->CostLeftOut;
+            state.counters["height_4_back"] = back;
         }
         if (which == 1) {
             each("height_4096", TypeValue(s.Edit(layout.heightId), QStringLiteral("4096"), layout.heightOnChange),

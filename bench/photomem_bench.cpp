@@ -261,6 +261,10 @@ PictureItemsProject& MadePictureItems()
 void RunOperation(const QString& op, const QString& file, const QString& folder)
 {
     MemView rig(folder);
+    // Room for one of the two captions: the first is opened whole, the second left out.
+    const bool roomForOne = op == QLatin1String("bringback");
+    if (roomForOne)
+        ProjectModel::ProjectBudgetBytes = std::int64_t(600) << 20;
     malloc_trim(0);
     bench::ResetPeak();
     const long before = bench::StatusKiB("VmRSS:");
@@ -271,6 +275,11 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     const double openMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - openStart).count();
     CPhotoCrol& area = rig.Area(0);
+    if (roomForOne) {
+        // The peak of the edit alone: the open's drawing of the first is past.
+        malloc_trim(0);
+        bench::ResetPeak();
+    }
     if (op == QLatin1String("rename")) {
         rig.Send(area, 2725, [](CPhotoCrol& c) { c.Name = QStringLiteral("renamed"); });
     } else if (op == QLatin1String("echoes")) {
@@ -284,6 +293,8 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
         rig.AddRichText(area, false, QStringLiteral("文本9"), kWords);
     } else if (op == QLatin1String("height409")) {
         rig.Send(area, 2729, [](CPhotoCrol& c) { c.Height = 409; });
+    } else if (op == QLatin1String("height4") || op == QLatin1String("bringback")) {
+        rig.Send(area, 2729, [](CPhotoCrol& c) { c.Height = 4; });
     } else if (op == QLatin1String("height1500")) {
         rig.Send(area, 2729, [](CPhotoCrol& c) { c.Height = 1500; });
     } else if (op == QLatin1String("backcolour")) {
@@ -415,6 +426,15 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
 void BM_OpenTwoLeftOut(benchmark::State& state) { Measure(state, "open", true); }
 void BM_RenameLeftOut(benchmark::State& state) { Measure(state, "rename", true); }
 void BM_EchoesOnLeftOut(benchmark::State& state) { Measure(state, "echoes", true); }
+// One of them made 4 high in its pane: it fits again and comes back, its caption made
+// at the new size from its text (the other, past the budget on its own, stays out).
+void BM_ShrinkBringsBack(benchmark::State& state) { Measure(state, "height4", true); }
+BENCHMARK(BM_ShrinkBringsBack)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same at a budget of 600 MiB, which holds one of them: the first, opened whole,
+// made 4 high lets the second fit, and it comes back from its stored pages. The peak
+// is that of the edit, over what the process held before the open.
+void BM_ShrinkBringsOtherBack(benchmark::State& state) { Measure(state, "bringback", true); }
+BENCHMARK(BM_ShrinkBringsOtherBack)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Opened and saved again.
 void BM_SaveLeftOut(benchmark::State& state) { Measure(state, "save", true); }
 void BM_SaveWithin(benchmark::State& state) { Measure(state, "save", false); }

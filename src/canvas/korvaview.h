@@ -74,6 +74,9 @@ public:
         // Whether what the kind must hold (prepare) is made for it: not for a change
         // that leaves the content as it is (a name, a place).
         bool Prepares = true;
+        // Whether the making goes on to its end whatever the user answers: an area
+        // the count brings back comes back.
+        bool MakesToEnd = false;
     };
     // Judges the candidate of `area` (null: a new area), prepares it and takes it into
     // the area. False, after telling the user, when the budget refuses it or the user

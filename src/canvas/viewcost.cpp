@@ -161,6 +161,8 @@ void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
         if (edit.Record) {
             edit.Record->CostLeftOut = false;
             edit.MakeText = UiTexts().Format(msg::ChangingArea, {area->Name});
+            // The count decided it comes back: a cancel leaves the work to end.
+            edit.MakesToEnd = true;
             edit.Make = [drawn](CControlWindow& candidate) {
                 if (drawn) {
                     candidate.RebuildPages();
@@ -180,8 +182,9 @@ void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
         }
     }
     area->CostLeftOut = false;
-    // Cancelled, it is counted all the same: the count decided it comes back, as the
-    // next open would bring it, so it is made here.
+    // Not made on a candidate (a kind without copies), it is counted all the same:
+    // the count decided it comes back, as the next open would bring it, so it is made
+    // here.
     if (!made && drawn) {
         area->RebuildPages();
         area->BuildFrameBitmaps();
@@ -253,16 +256,17 @@ bool CKORVAView::MakeCandidate(CandidateEdit& edit, bool prepare, bool make)
     } working(paneWork_);
     try {
         const CandidateScope scope(candidate_, edit);
-        RunAnswering(
-            edit.MakeText,
-            [&] {
-                const WorkHostScope host(&standIn);
-                if (prepare)
-                    edit.Kind->prepare(candidate);
-                if (make)
-                    edit.Make(candidate);
-            },
-            edit.MakeText);
+        const auto work = [&] {
+            const WorkHostScope host(&standIn);
+            if (prepare)
+                edit.Kind->prepare(candidate);
+            if (make)
+                edit.Make(candidate);
+        };
+        if (edit.MakesToEnd)
+            RunToEnd(edit.MakeText, work, edit.MakeText);
+        else
+            RunAnswering(edit.MakeText, work, edit.MakeText);
     } catch (const OpenCancelled&) {
         return false;
     }

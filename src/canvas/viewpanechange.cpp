@@ -304,6 +304,9 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
             if (const std::function<void()> take = candidate.PrepareLook())
                 take();
         };
+    // The take lets the candidate go once the area has it: whether it was made there
+    // is read now.
+    const bool onCandidate = edit.Record != nullptr;
     const bool taken = [&] {
         const StallLabel taking("take");
         return !edit.Record || TakeCandidate(area, edit);
@@ -329,7 +332,7 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
         ShowPaneArea(*area);
         return;
     }
-    if (edit.Record) {
+    if (onCandidate) {
         // Made already on the candidate: what is left is the window's.
         if (steps.TreeLabel)
             SendTreeLabel(*area);

@@ -185,7 +185,9 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
     }
 }
 
-void RunAnswering(const QString& label, std::function<void()> work, const QString& shown)
+namespace {
+
+void RunWaited(const QString& label, std::function<void()> work, const QString& shown, bool stoppable)
 {
     if (const std::atomic<bool>* stop = WorkStopFlag()) {
         // Already work the window waits for: a second thread would not hear its cancel.
@@ -216,17 +218,39 @@ void RunAnswering(const QString& label, std::function<void()> work, const QStrin
     BackgroundWork waited;
     waited.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };
     waited.Percent = [] { return 0; };
-    waited.Cancel = [job] { job->stop.store(true); };
+    // Work that must end is not asked to stop: the wait goes on to its end.
+    waited.Cancel = [job, stoppable] {
+        if (stoppable)
+            job->stop.store(true);
+    };
     try {
         WaitAnswering(label, waited, shown);
+    } catch (const OpenCancelled&) {
+        job->stop.store(stoppable);
+        worker.join();
+        if (stoppable)
+            throw;
     } catch (...) {
         job->stop.store(true);
         worker.join();
         throw;
     }
-    worker.join();
+    if (worker.joinable())
+        worker.join();
     if (job->failure)
         std::rethrow_exception(job->failure);
+}
+
+} // namespace
+
+void RunAnswering(const QString& label, std::function<void()> work, const QString& shown)
+{
+    RunWaited(label, std::move(work), shown, true);
+}
+
+void RunToEnd(const QString& label, std::function<void()> work, const QString& shown)
+{
+    RunWaited(label, std::move(work), shown, false);
 }
 
 } // namespace korva

@@ -104,6 +104,10 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
 // OpenCancelled is thrown. What the work throws is thrown here. Called from work that
 // is itself waited for, it runs there, stopped by that work's cancel.
 void RunAnswering(const QString& label, std::function<void()> work, const QString& shown = {});
+// The same for work that must end however the user answers (what the count has
+// already decided): a cancel asks it nothing, and the wait goes on, the windows
+// painted, until it has ended. Nothing is thrown for the cancel.
+void RunToEnd(const QString& label, std::function<void()> work, const QString& shown = {});
 
 // The end of work on another thread as a wait reads it: the worker marks it once its
 // results are in place, and a wait that sees it may read them.

@@ -900,6 +900,13 @@ bool DrawStoredPage(PINGDATA& page)
         // Page images are uncompressed bitmaps: a header that claims more pixels
         // than its bytes can hold is not decoded.
         Bitmap picture = StoredPageDecoder(bytes, std::int64_t(bytes.size()) * 8 + 64);
+        // A mapped image read once goes from memory even while another holder keeps
+        // it (the area a candidate was copied from): drawn beside its page it would
+        // hold three quarters as much again. A file of the item folder may hold the
+        // images of the whole list: what this one brought in goes now, not with the
+        // list's last image.
+        if (IsSpilledImage(bytes))
+            LetGoOfMappedPages(bytes);
         if (!picture.IsNull() && picture.Width() == page.Width && picture.Height() == page.Height) {
             // The image of the page's own size is the page (the usual case): no copy.
             drawn = std::move(picture);
@@ -919,10 +926,6 @@ bool DrawStoredPage(PINGDATA& page)
         }
     }
     page.PageBitmap = std::make_shared<Bitmap>(std::move(drawn));
-    // A file of the item folder may hold the images of the whole list: what this one
-    // brought into memory goes now, not with the list's last image.
-    if (IsSpilledImage(bytes))
-        LetGoOfMappedPages(bytes);
     page.StoredImage.reset();
     return true;
 }

@@ -641,11 +641,30 @@ std::function<void()> CPhotoCrol::PrepareDrawing()
 
 void CPhotoCrol::RebuildPages()
 {
+    // A current text, caption or table made again at another size from its source
+    // lets its stored pages go undrawn: drawn at the old size they would only be
+    // dropped, and for a large area left out by the open they are most of what it
+    // would hold at once. A picture draws its new size from what it holds.
+    const InnerBox inner = InnerBoxOf(*this);
+    ForCurrentItems([&](auto& item) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, CPhotopicCrol>)
+            return;
+        if (!NeedsSize(item, inner.Width, inner.Height))
+            return;
+        bool stored = false;
+        ForEachPageListOf(item, [&](PublishedPages& pages) { stored = stored || HoldsStoredPages(pages); });
+        if (!stored)
+            return;
+        {
+            const std::lock_guard lock(shownLock_);
+            shown_.reset();
+        }
+        DropPhotoItemPages(item);
+    });
     // Pages an open read stay undrawn until the area is known to fit.
     DrawStoredPages();
     CurrentPage = 0;
     RenderCurrentItem();
-    const InnerBox inner = InnerBoxOf(*this);
     DataSize = SaturateToInt32(Estimate(ScreenModeOf(*this).Color, inner.Width, inner.Height));
     ReportSizeChange(*this);
     Publish();
