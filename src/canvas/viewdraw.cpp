@@ -139,6 +139,26 @@ void CKORVAView::InvalidateCanvas()
         FlushCanvas();
 }
 
+namespace {
+
+// The part of `region` outside `hole`, filled.
+void FillAroundHole(Painter& dc, const Rect& region, const Rect& hole, ColorRef colour)
+{
+    const Rect cut{std::clamp(hole.left, region.left, region.right), std::clamp(hole.top, region.top, region.bottom),
+                   std::clamp(hole.right, region.left, region.right),
+                   std::clamp(hole.bottom, region.top, region.bottom)};
+    if (cut.IsEmpty()) {
+        dc.FillRect(region, colour);
+        return;
+    }
+    dc.FillRect({region.left, region.top, region.right, cut.top}, colour);
+    dc.FillRect({region.left, cut.bottom, region.right, region.bottom}, colour);
+    dc.FillRect({region.left, cut.top, cut.left, cut.bottom}, colour);
+    dc.FillRect({cut.right, cut.top, region.right, cut.bottom}, colour);
+}
+
+} // namespace
+
 void CKORVAView::UpdateCanvas()
 {
     if (!repaintPending_ || DrawingHeld())
@@ -150,9 +170,12 @@ void CKORVAView::UpdateCanvas()
     Bitmap& surface = CanvasSurface();
     const CLEDView* program = CurrentProgram();
     if (program && program->Key == CurrentProgramKey) {
+        // The program's inner box is filled with its own colour when it is drawn.
+        const bool drawn = ProgramArray.HighestIndex >= 0 && program->View == static_cast<AreaHost*>(this);
+        const Rect drawnOver = drawn ? ProgramInnerRect(*program) : Rect{};
         Painter dc(surface);
-        dc.FillRect({ClearedWidth, 0, surface.Width(), surface.Height()}, RGBColor(255, 255, 255));
-        dc.FillRect({0, ClearedHeight, ClearedWidth, surface.Height()}, RGBColor(255, 255, 255));
+        FillAroundHole(dc, {ClearedWidth, 0, surface.Width(), surface.Height()}, drawnOver, RGBColor(255, 255, 255));
+        FillAroundHole(dc, {0, ClearedHeight, ClearedWidth, surface.Height()}, drawnOver, RGBColor(255, 255, 255));
     } else {
         surface.Fill(RGBColor(255, 255, 255));
     }

@@ -333,6 +333,7 @@ void CDialCrol::ReleasePages()
 {
     FaceBitmap = Bitmap();
     drawing_.Picture = Bitmap();
+    handed_.Picture = Bitmap();
 }
 
 std::int64_t CDialCrol::CardBytes(clockhost::Screen screen) const
@@ -360,6 +361,7 @@ void CDialCrol::Draw()
     if (!inner.Drawable()) {
         FaceBitmap = Bitmap();
         drawing_.Picture = Bitmap();
+        handed_.Picture = Bitmap();
     } else {
         // Every repaint of the canvas draws each area: the face is drawn again only
         // when the look or the size changed, and the hands over a copy kept for them.
@@ -372,11 +374,14 @@ void CDialCrol::Draw()
             faceLook_ = look;
         }
         Bitmap& drawing = drawing_.Picture;
+        handed_.TakeInto(drawing, FaceBitmap.Width(), FaceBitmap.Height());
         if (drawing.Width() == FaceBitmap.Width() && drawing.Height() == FaceBitmap.Height()) {
             Painter dc(drawing);
             dc.BitBlt(0, 0, FaceBitmap.Width(), FaceBitmap.Height(), FaceBitmap, 0, 0);
         } else {
+            // A copy of the face, made the drawing's own by the hands.
             drawing = FaceBitmap;
+            ++DrawingMemoryMadeOnThisThread();
         }
         AddHands(drawing, look, CurrentLocalClock()->Now());
         if (!drawing.IsNull())
@@ -385,25 +390,43 @@ void CDialCrol::Draw()
     preview_.Publish(*this, inner);
 }
 
+bool CDialCrol::DrawCoversBox() const
+{
+    // With its face drawn and memory of its size to draw in, the drawing fills the box.
+    const InnerBox inner = InnerBoxOf(*this);
+    const auto fits = [&](const Bitmap& b) { return b.Width() == inner.Width && b.Height() == inner.Height; };
+    return inner.Drawable() && HostOf(*this) && fits(FaceBitmap) && faceLook_ == LookFor(inner) &&
+           (fits(drawing_.Picture) || fits(handed_.Picture));
+}
+
+DialLook CDialCrol::LookFor(const InnerBox& inner) const
+{
+    DialLook look = *this;
+    if (inner.Height != LastHeight && inner.Width != LastWidth)
+        look.TextPos = QPoint(SaturateToInt32(inner.Width / 4), SaturateToInt32(inner.Height / 4));
+    return look;
+}
+
 std::function<void()> CDialCrol::PrepareDrawing()
 {
-    return PrepareFace(true);
+    return PrepareFace(DrawingMemory::Kept);
 }
 
 std::function<void()> CDialCrol::PrepareLook()
 {
-    return PrepareFace(false);
+    // The area's drawing has the size of its face: a face of another size needs new
+    // memory for the hands too.
+    const InnerBox inner = InnerBoxOf(*this);
+    const bool resized = FaceBitmap.Width() != inner.Width || FaceBitmap.Height() != inner.Height;
+    return PrepareFace(resized ? DrawingMemory::Handed : DrawingMemory::None);
 }
 
-std::function<void()> CDialCrol::PrepareFace(bool drawingMemory)
+std::function<void()> CDialCrol::PrepareFace(DrawingMemory memory)
 {
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
         return {};
-    // The look as the next Draw takes its size.
-    DialLook look = *this;
-    if (inner.Height != LastHeight && inner.Width != LastWidth)
-        look.TextPos = QPoint(SaturateToInt32(inner.Width / 4), SaturateToInt32(inner.Height / 4));
+    const DialLook look = LookFor(inner);
     if (!FaceBitmap.IsNull() && FaceBitmap.Width() == inner.Width && FaceBitmap.Height() == inner.Height &&
         faceLook_ == look)
         return {};
@@ -415,15 +438,19 @@ std::function<void()> CDialCrol::PrepareFace(bool drawingMemory)
     };
     auto made = std::make_shared<Made>();
     made->face = RenderFace(look, inner.Width, inner.Height);
-    if (drawingMemory)
+    if (memory != DrawingMemory::None) {
         made->drawing = Bitmap(inner.Width, inner.Height);
-    if (made->face.IsNull() || (drawingMemory && made->drawing.IsNull()))
+        ++DrawingMemoryMadeOnThisThread();
+    }
+    if (made->face.IsNull() || (memory != DrawingMemory::None && made->drawing.IsNull()))
         return {};
-    return [this, made, look, drawingMemory] {
+    return [this, made, look, memory] {
         FaceBitmap = std::move(made->face);
         faceLook_ = look;
-        if (drawingMemory)
+        if (memory == DrawingMemory::Kept)
             drawing_.Picture = std::move(made->drawing);
+        else if (memory == DrawingMemory::Handed)
+            handed_.Picture = std::move(made->drawing);
     };
 }
 

@@ -76,6 +76,7 @@ public:
     // Draws the dial at the local time onto the canvas at its inner box, reports its
     // size (CardBytes) and publishes what a preview draws.
     void Draw() override;
+    bool DrawCoversBox() const override;
     // The bytes of the area's block in the card data file for a screen, as a compile
     // makes it, counted without drawing anything.
     std::int64_t CardBytes(clockhost::Screen screen) const;
@@ -88,7 +89,8 @@ public:
     void RebuildPages() override {}
     // The face and the drawing's memory, made ahead.
     std::function<void()> PrepareDrawing() override;
-    // The face alone: the memory the hands are drawn in stays the area's.
+    // The face, and at a new size the memory the hands are drawn in, handed to the
+    // area that takes the candidate.
     std::function<void()> PrepareLook() override;
 
     // Rebuilds Pieces for the screen of the area's view: the dial record (code 0) and
@@ -156,7 +158,10 @@ public:
     ClockPieceList Pieces;
 
 private:
-    std::function<void()> PrepareFace(bool drawingMemory);
+    // The look the next Draw draws in a box of the inner size.
+    DialLook LookFor(const InnerBox& inner) const;
+    enum class DrawingMemory { None, Kept, Handed };
+    std::function<void()> PrepareFace(DrawingMemory memory);
     // The inner box's size; the text goes back to a quarter of it when both changed.
     void TakeInnerSize(std::int64_t width, std::int64_t height);
 
@@ -165,6 +170,8 @@ private:
     DialLook faceLook_;
     // The face with the hands, drawn again over the face at each Draw.
     KeptDrawing drawing_;
+    // Its memory at a new size, made with the candidate's face.
+    HandedDrawing handed_;
 };
 
 } // namespace korva

@@ -300,6 +300,8 @@ void CCaptionCrol::Cost(CostParts& parts) const
 void CCaptionCrol::ReleasePages()
 {
     shown_.Picture = Bitmap();
+    shownSize_ = QSize();
+    handed_.Picture = Bitmap();
     pageMemo_.Clear();
     preview_.PublishPages({});
 }
@@ -328,7 +330,11 @@ void CCaptionCrol::Draw()
         while (shown < chars.size() && chars[shown].Offset + chars[shown].Length <= m)
             ++shown;
         Bitmap& render = shown_.Picture;
+        handed_.TakeInto(render, inner.Width, inner.Height);
+        if (render.Width() != inner.Width || render.Height() != inner.Height)
+            ++DrawingMemoryMadeOnThisThread();
         render = Bitmap::Reused(std::move(render), inner.Width, inner.Height);
+        shownSize_ = QSize(render.Width(), render.Height());
         if (!render.IsNull()) {
             Painter dc(render);
             renderer.Prepare(dc);
@@ -337,11 +343,21 @@ void CCaptionCrol::Draw()
         }
     }
 
+    handed_.Picture = Bitmap();
+
     if (BuildsAsStrip(EntryEffect))
         BuildScrollPages();
     else
         BuildPages();
     preview_.PublishPlay(*this, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
+}
+
+bool CCaptionCrol::DrawCoversBox() const
+{
+    // With memory of its size in hand, the drawing fills the box.
+    const InnerBox inner = InnerBoxOf(*this);
+    const auto fits = [&](const Bitmap& b) { return b.Width() == inner.Width && b.Height() == inner.Height; };
+    return inner.Drawable() && HostOf(*this) && (fits(shown_.Picture) || fits(handed_.Picture));
 }
 
 std::function<void()> CCaptionCrol::PrepareDrawing()
@@ -363,12 +379,19 @@ std::function<void()> CCaptionCrol::PreparePages(bool canvasMemory)
         copy->BuildScrollPages();
     else
         copy->BuildPages();
-    if (const InnerBox inner = InnerBoxOf(*this); canvasMemory && inner.Drawable())
+    // A candidate of another size hands its area new memory: the area's is of the old.
+    const InnerBox inner = InnerBoxOf(*this);
+    const bool handed = !canvasMemory && QSize(inner.Width, inner.Height) != shownSize_;
+    if ((canvasMemory || handed) && inner.Drawable()) {
         copy->shown_.Picture = Bitmap(inner.Width, inner.Height);
-    return [this, copy, canvasMemory] {
+        ++DrawingMemoryMadeOnThisThread();
+    }
+    return [this, copy, canvasMemory, handed] {
         pageMemo_ = copy->pageMemo_;
         if (canvasMemory)
             shown_.Picture = std::move(copy->shown_.Picture);
+        else if (handed)
+            handed_.Picture = std::move(copy->shown_.Picture);
     };
 }
 
