@@ -78,7 +78,7 @@ Rect ProgramInnerRect(const CLEDView& program)
     return {SaturatedSum(ox, b), SaturatedSum(oy, b), SaturatedSum(ox, w, -b), SaturatedSum(oy, h, -b)};
 }
 
-static void DrawProgram(CLEDView& program, bool clear)
+static void DrawProgram(CLEDView& program, bool clear, const Rect& covered = {})
 {
     if (!program.View)
         return;
@@ -89,7 +89,19 @@ static void DrawProgram(CLEDView& program, bool clear)
     if (program.BorderOn && !program.BorderSteps.empty())
         program.DrawFrameStep(0, dc);
     const Rect inner = ProgramInnerRect(program);
-    dc.FillRect(inner, ProgramFillColour);
+    if (covered.IsEmpty()) {
+        dc.FillRect(inner, ProgramFillColour);
+    } else {
+        // Around what is drawn over whole (the grid's lines there are drawn over too).
+        const Rect cut{std::clamp(covered.left, inner.left, inner.right),
+                       std::clamp(covered.top, inner.top, inner.bottom),
+                       std::clamp(covered.right, inner.left, inner.right),
+                       std::clamp(covered.bottom, inner.top, inner.bottom)};
+        dc.FillRect({inner.left, inner.top, inner.right, cut.top}, ProgramFillColour);
+        dc.FillRect({inner.left, cut.bottom, inner.right, inner.bottom}, ProgramFillColour);
+        dc.FillRect({inner.left, cut.top, cut.left, cut.bottom}, ProgramFillColour);
+        dc.FillRect({cut.right, cut.top, inner.right, cut.bottom}, ProgramFillColour);
+    }
     if (!program.ShowGrid)
         return;
     // Each line is its own XOR operation, so a crossing of two lines shows the fill.
@@ -126,6 +138,11 @@ static void DrawProgram(CLEDView& program, bool clear)
 void Draw(CLEDView& program)
 {
     DrawProgram(program, true);
+}
+
+void Draw(CLEDView& program, const Rect& coveredLater)
+{
+    DrawProgram(program, true, coveredLater);
 }
 
 void DrawBackground(CLEDView& program)

@@ -39,6 +39,8 @@ inline int SaturatedSum(long long a, long long b, long long c = 0)
 Rect ProgramInnerRect(const CLEDView& program);
 // Clears the fixed region white and draws the program: border step 0, fill, grid.
 void Draw(CLEDView& program);
+// The same, leaving unfilled what an area drawn after it covers whole (its inner box).
+void Draw(CLEDView& program, const Rect& coveredLater);
 // The same without the clearing.
 void DrawBackground(CLEDView& program);
 // One drag step of the program; nothing unless it is being dragged.

@@ -1,6 +1,7 @@
 // The canvas's paint path: the current program and its areas drawn into the view's
 // surface, and the surface shown in the canvas window.
 #include <algorithm>
+#include <vector>
 
 #include <QFileInfo>
 #include <QObject>
@@ -193,11 +194,27 @@ void CKORVAView::OnDraw()
     program->ShowGrid = GridOn;
     const StallLabel doing("draw");
     ++ProgramDraws;
-    Draw(*program);
-    for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
+    const std::vector<CControlWindow*> areas = AreasOf(CurrentProgramKey);
+    // The largest inner box an area's drawing covers whole is not filled first.
+    Rect covered;
+    long long coveredPixels = 0;
+    for (CControlWindow* area : areas) {
         area->SetProgram(program);
-        Redraw(*area);
+        if (area->CostLeftOut || !area->DrawCoversBox())
+            continue;
+        const long long b = area->BorderOn ? area->BorderWidth : 0;
+        const Rect inner{SaturatedSum(area->ScreenPos.x(), b), SaturatedSum(area->ScreenPos.y(), b),
+                         SaturatedSum(area->ScreenPos.x(), area->Width, -b),
+                         SaturatedSum(area->ScreenPos.y(), area->Height, -b)};
+        const long long pixels = inner.IsEmpty() ? 0 : (long long)inner.Width() * inner.Height();
+        if (pixels > coveredPixels) {
+            covered = inner;
+            coveredPixels = pixels;
+        }
     }
+    Draw(*program, covered);
+    for (CControlWindow* area : areas)
+        Redraw(*area);
 }
 
 } // namespace korva

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include <QStringList>
 
@@ -12,6 +14,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "platform/seterror.h"
 #include "texts/messageslots.h"
@@ -334,6 +337,7 @@ void CDialCrol::ReleasePages()
     FaceBitmap = Bitmap();
     drawing_.Picture = Bitmap();
     handed_.Picture = Bitmap();
+    replacedFace_.Picture = Bitmap();
 }
 
 std::int64_t CDialCrol::CardBytes(clockhost::Screen screen) const
@@ -355,6 +359,8 @@ std::int64_t CDialCrol::CardBytes(clockhost::Screen screen) const
 
 void CDialCrol::Draw()
 {
+    if (!replacedFace_.Picture.IsNull())
+        ReleaseElsewhere(std::make_shared<Bitmap>(std::exchange(replacedFace_.Picture, Bitmap())));
     const InnerBox inner = InnerBoxOf(*this);
     TakeInnerSize(inner.Width, inner.Height);
     ReportClockSize(*this, CardBytes(clockhost::ScreenOf(*this)));
@@ -374,6 +380,9 @@ void CDialCrol::Draw()
             faceLook_ = look;
         }
         Bitmap& drawing = drawing_.Picture;
+        if (!drawing.IsNull() && (drawing.Width() != FaceBitmap.Width() || drawing.Height() != FaceBitmap.Height()))
+            // Memory of the old size, given back by another thread.
+            ReleaseElsewhere(std::make_shared<Bitmap>(std::exchange(drawing, Bitmap())));
         handed_.TakeInto(drawing, FaceBitmap.Width(), FaceBitmap.Height());
         if (drawing.Width() == FaceBitmap.Width() && drawing.Height() == FaceBitmap.Height()) {
             Painter dc(drawing);
@@ -445,7 +454,8 @@ std::function<void()> CDialCrol::PrepareFace(DrawingMemory memory)
     if (made->face.IsNull() || (memory != DrawingMemory::None && made->drawing.IsNull()))
         return {};
     return [this, made, look, memory] {
-        FaceBitmap = std::move(made->face);
+        // The face it replaces may be the area's too: the area lets it go elsewhere.
+        replacedFace_.Picture = std::exchange(FaceBitmap, std::move(made->face));
         faceLook_ = look;
         if (memory == DrawingMemory::Kept)
             drawing_.Picture = std::move(made->drawing);

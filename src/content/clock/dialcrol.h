@@ -172,6 +172,8 @@ private:
     KeptDrawing drawing_;
     // Its memory at a new size, made with the candidate's face.
     HandedDrawing handed_;
+    // The face a candidate's new one replaced, let go by another thread at the next Draw.
+    HandedDrawing replacedFace_;
 };
 
 } // namespace korva

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <utility>
 
 #include "content/bitplanes.h"
 #include "content/contentdrawings.h"
@@ -11,6 +13,7 @@
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
@@ -24,6 +27,13 @@ namespace {
 // up to the bound.
 constexpr std::int64_t MaxPagePixels = std::int64_t(1) << 26;
 constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
+
+// The canvas drawing's memory of another size, given back by another thread.
+void LetCaptionDrawingGoElsewhere(Bitmap& drawing, int width, int height)
+{
+    if (!drawing.IsNull() && (drawing.Width() != width || drawing.Height() != height))
+        ReleaseElsewhere(std::make_shared<Bitmap>(std::exchange(drawing, Bitmap())));
+}
 
 std::int64_t PageLimit(int width, int height)
 {
@@ -330,6 +340,7 @@ void CCaptionCrol::Draw()
         while (shown < chars.size() && chars[shown].Offset + chars[shown].Length <= m)
             ++shown;
         Bitmap& render = shown_.Picture;
+        LetCaptionDrawingGoElsewhere(render, inner.Width, inner.Height);
         handed_.TakeInto(render, inner.Width, inner.Height);
         if (render.Width() != inner.Width || render.Height() != inner.Height)
             ++DrawingMemoryMadeOnThisThread();
@@ -427,7 +438,7 @@ void CCaptionCrol::BuildPages()
     } else {
         pageMemo_.Clear();
     }
-    preview_.PublishPages(std::move(pages));
+    PublishPagesReleasingOld(std::move(pages));
 }
 
 void CCaptionCrol::BuildScrollPages()
@@ -462,7 +473,15 @@ void CCaptionCrol::BuildScrollPages()
     } else {
         pageMemo_.Clear();
     }
+    PublishPagesReleasingOld(std::move(pages));
+}
+
+void CCaptionCrol::PublishPagesReleasingOld(PreviewState::PageList pages)
+{
+    // The pages no longer shown (a new size or look) go by another thread.
+    std::shared_ptr<const PreviewState::PageList> before = preview_.Pages();
     preview_.PublishPages(std::move(pages));
+    ReleaseElsewhere(std::move(before));
 }
 
 void CCaptionCrol::PlayPreview()

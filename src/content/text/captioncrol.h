@@ -119,6 +119,7 @@ private:
         std::vector<std::pair<char32_t, int>> Strokes;
         bool operator==(const PageKey&) const = default;
     };
+    void PublishPagesReleasingOld(PreviewState::PageList pages);
     PreviewState preview_;
     PageMemo<PageLook, PageKey> pageMemo_;
     KeptDrawing shown_; // the canvas drawing
