@@ -62,7 +62,8 @@ void XorRow(Bitmap& target, int y, int x0, int x1, ColorRef colour)
         return;
     const std::uint32_t bits = Bitmap::ToQRgb(colour) & 0x00FFFFFFu;
     std::uint32_t* row = target.ScanLine(y);
-    for (int x = std::max(x0, 0); x < std::min(x1, target.Width()); ++x)
+    const int end = std::min(x1, target.Width());
+    for (int x = std::max(x0, 0); x < end; ++x)
         row[x] ^= bits;
 }
 
@@ -78,7 +79,7 @@ Rect ProgramInnerRect(const CLEDView& program)
     return {SaturatedSum(ox, b), SaturatedSum(oy, b), SaturatedSum(ox, w, -b), SaturatedSum(oy, h, -b)};
 }
 
-static void DrawProgram(CLEDView& program, bool clear)
+static void DrawProgram(CLEDView& program, bool clear, const Rect& covered = {})
 {
     if (!program.View)
         return;
@@ -89,7 +90,19 @@ static void DrawProgram(CLEDView& program, bool clear)
     if (program.BorderOn && !program.BorderSteps.empty())
         program.DrawFrameStep(0, dc);
     const Rect inner = ProgramInnerRect(program);
-    dc.FillRect(inner, ProgramFillColour);
+    if (covered.IsEmpty()) {
+        dc.FillRect(inner, ProgramFillColour);
+    } else {
+        // Around what is drawn over whole (the grid's lines there are drawn over too).
+        const Rect cut{std::clamp(covered.left, inner.left, inner.right),
+                       std::clamp(covered.top, inner.top, inner.bottom),
+                       std::clamp(covered.right, inner.left, inner.right),
+                       std::clamp(covered.bottom, inner.top, inner.bottom)};
+        dc.FillRect({inner.left, inner.top, inner.right, cut.top}, ProgramFillColour);
+        dc.FillRect({inner.left, cut.bottom, inner.right, inner.bottom}, ProgramFillColour);
+        dc.FillRect({inner.left, cut.top, cut.left, cut.bottom}, ProgramFillColour);
+        dc.FillRect({cut.right, cut.top, inner.right, cut.bottom}, ProgramFillColour);
+    }
     if (!program.ShowGrid)
         return;
     // Each line is its own XOR operation, so a crossing of two lines shows the fill.
@@ -126,6 +139,11 @@ static void DrawProgram(CLEDView& program, bool clear)
 void Draw(CLEDView& program)
 {
     DrawProgram(program, true);
+}
+
+void Draw(CLEDView& program, const Rect& coveredLater)
+{
+    DrawProgram(program, true, coveredLater);
 }
 
 void DrawBackground(CLEDView& program)
@@ -432,6 +450,16 @@ void Select(CControlWindow& area)
 void Redraw(CControlWindow& area)
 {
     DrawArea(area, false);
+}
+
+void SelectDrawn(CControlWindow& area)
+{
+    CKORVAView* view = EditViewOf(area);
+    if (!view || view->DrawingHeld())
+        return;
+    view->FramedAreaKey = area.Key;
+    DrawOutline(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
+                SaturatedSum(area.ScreenPos.y(), area.Height));
 }
 
 } // namespace korva

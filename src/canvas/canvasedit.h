@@ -39,6 +39,8 @@ inline int SaturatedSum(long long a, long long b, long long c = 0)
 Rect ProgramInnerRect(const CLEDView& program);
 // Clears the fixed region white and draws the program: border step 0, fill, grid.
 void Draw(CLEDView& program);
+// The same, leaving unfilled what an area drawn after it covers whole (its inner box).
+void Draw(CLEDView& program, const Rect& coveredLater);
 // The same without the clearing.
 void DrawBackground(CLEDView& program);
 // One drag step of the program; nothing unless it is being dragged.
@@ -65,6 +67,8 @@ void Select(CControlWindow& area);
 // leaves through the event loop.
 void DrawContent(CControlWindow& area);
 void Redraw(CControlWindow& area);
+// The selection outline alone, for an area drawn as it stands with nothing over it.
+void SelectDrawn(CControlWindow& area);
 
 // Pixel helpers over a bitmap, clipped to it.
 // Inverts every pixel of [left, right) x [top, bottom).

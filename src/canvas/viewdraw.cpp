@@ -1,6 +1,7 @@
 // The canvas's paint path: the current program and its areas drawn into the view's
 // surface, and the surface shown in the canvas window.
 #include <algorithm>
+#include <vector>
 
 #include <QFileInfo>
 #include <QObject>
@@ -146,6 +147,26 @@ void CKORVAView::InvalidateCanvas()
         FlushCanvas();
 }
 
+namespace {
+
+// The part of `region` outside `hole`, filled.
+void FillAroundHole(Painter& dc, const Rect& region, const Rect& hole, ColorRef colour)
+{
+    const Rect cut{std::clamp(hole.left, region.left, region.right), std::clamp(hole.top, region.top, region.bottom),
+                   std::clamp(hole.right, region.left, region.right),
+                   std::clamp(hole.bottom, region.top, region.bottom)};
+    if (cut.IsEmpty()) {
+        dc.FillRect(region, colour);
+        return;
+    }
+    dc.FillRect({region.left, region.top, region.right, cut.top}, colour);
+    dc.FillRect({region.left, cut.bottom, region.right, region.bottom}, colour);
+    dc.FillRect({region.left, cut.top, cut.left, cut.bottom}, colour);
+    dc.FillRect({cut.right, cut.top, region.right, cut.bottom}, colour);
+}
+
+} // namespace
+
 void CKORVAView::UpdateCanvas()
 {
     if (!repaintPending_ || DrawingHeld())
@@ -157,9 +178,12 @@ void CKORVAView::UpdateCanvas()
     Bitmap& surface = CanvasSurface();
     const CLEDView* program = CurrentProgram();
     if (program && program->Key == CurrentProgramKey) {
+        // The program's inner box is filled with its own colour when it is drawn.
+        const bool drawn = ProgramArray.HighestIndex >= 0 && program->View == static_cast<AreaHost*>(this);
+        const Rect drawnOver = drawn ? ProgramInnerRect(*program) : Rect{};
         Painter dc(surface);
-        dc.FillRect({ClearedWidth, 0, surface.Width(), surface.Height()}, RGBColor(255, 255, 255));
-        dc.FillRect({0, ClearedHeight, ClearedWidth, surface.Height()}, RGBColor(255, 255, 255));
+        FillAroundHole(dc, {ClearedWidth, 0, surface.Width(), surface.Height()}, drawnOver, RGBColor(255, 255, 255));
+        FillAroundHole(dc, {0, ClearedHeight, ClearedWidth, surface.Height()}, drawnOver, RGBColor(255, 255, 255));
     } else {
         surface.Fill(RGBColor(255, 255, 255));
     }
@@ -177,13 +201,29 @@ void CKORVAView::OnDraw()
     program->ShowGrid = GridOn;
     const StallLabel doing("draw");
     ++ProgramDraws;
-    Draw(*program);
-    for (CControlWindow* area : AreasOf(CurrentProgramKey)) {
+    const std::vector<CControlWindow*> areas = AreasOf(CurrentProgramKey);
+    // The largest inner box an area's drawing covers whole is not filled first.
+    Rect covered;
+    long long coveredPixels = 0;
+    for (CControlWindow* area : areas) {
         area->SetProgram(program);
+        if (area->CostLeftOut || !area->DrawCoversBox())
+            continue;
+        const long long b = area->BorderOn ? area->BorderWidth : 0;
+        const Rect inner{SaturatedSum(area->ScreenPos.x(), b), SaturatedSum(area->ScreenPos.y(), b),
+                         SaturatedSum(area->ScreenPos.x(), area->Width, -b),
+                         SaturatedSum(area->ScreenPos.y(), area->Height, -b)};
+        const long long pixels = inner.IsEmpty() ? 0 : (long long)inner.Width() * inner.Height();
+        if (pixels > coveredPixels) {
+            covered = inner;
+            coveredPixels = pixels;
+        }
+    }
+    Draw(*program, covered);
+    for (CControlWindow* area : areas)
         // The one a selection frames next is drawn once, on top, by that.
         if (framedNext_.isEmpty() || area->Key != framedNext_)
             Redraw(*area);
-    }
 }
 
 } // namespace korva

@@ -11,4 +11,13 @@ inline int& ContentDrawingsOnThisThread()
     return drawn;
 }
 
+// How many times this thread wrote new memory for an area's canvas drawing (a dial's
+// drawing with the hands, a caption's shown line): at a large area's new size that
+// costs more than drawing into memory in use, and is made by other work with the rest.
+inline int& DrawingMemoryMadeOnThisThread()
+{
+    thread_local int made = 0;
+    return made;
+}
+
 } // namespace korva

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -109,6 +110,31 @@ struct KeptDrawing {
     KeptDrawing& operator=(const KeptDrawing&) { return *this; }
     KeptDrawing(KeptDrawing&&) = default;
     KeptDrawing& operator=(KeptDrawing&&) = default;
+    Bitmap Picture;
+};
+
+// Memory for an owner's next drawing, written by other work on the candidate the owner
+// will take: a copy starts without it, an assignment hands it on (the candidate's to
+// the area), and the Draw that takes it into its KeptDrawing leaves it empty. The
+// window's thread then draws into memory in use instead of writing new memory.
+struct HandedDrawing {
+    HandedDrawing() = default;
+    HandedDrawing(const HandedDrawing&) {}
+    HandedDrawing& operator=(const HandedDrawing& other)
+    {
+        Picture = other.Picture;
+        return *this;
+    }
+    HandedDrawing(HandedDrawing&&) = default;
+    HandedDrawing& operator=(HandedDrawing&&) = default;
+    // Into `kept` when it fits width x height and `kept` does not; let go either way.
+    void TakeInto(Bitmap& kept, int width, int height)
+    {
+        if (Picture.Width() == width && Picture.Height() == height &&
+            (kept.Width() != width || kept.Height() != height))
+            kept = std::move(Picture);
+        Picture = Bitmap();
+    }
     Bitmap Picture;
 };
 

@@ -1,9 +1,14 @@
 #include "platform/ownedbuffer.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <new>
 #include <utility>
 
@@ -223,6 +228,70 @@ bool IsSetAside(const void* at)
     const std::lock_guard lock(inUse.Lock);
     const auto it = inUse.Blocks.find(at);
     return it != inUse.Blocks.end() && it->second;
+}
+
+namespace {
+
+// The thread that lets go of what is handed to it, started at the first hand-over and
+// kept (never joined: it waits for the next one as the process ends).
+struct ElsewhereReleases {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<std::shared_ptr<const void>> Waiting;
+    std::uint64_t Handed = 0;
+    std::uint64_t Released = 0;
+    bool Started = false;
+
+    void Run()
+    {
+        std::unique_lock lock(Lock);
+        for (;;) {
+            Changed.wait(lock, [this] { return !Waiting.empty(); });
+            std::shared_ptr<const void> next = std::move(Waiting.front());
+            Waiting.pop_front();
+            lock.unlock();
+            next.reset();
+            lock.lock();
+            ++Released;
+            Changed.notify_all();
+        }
+    }
+};
+
+ElsewhereReleases& TheElsewhereReleases()
+{
+    // Never destroyed: its thread may still wait on it while the process ends.
+    static auto* releases = new ElsewhereReleases;
+    return *releases;
+}
+
+} // namespace
+
+void ReleaseElsewhere(std::shared_ptr<const void> held)
+{
+    if (!held)
+        return;
+    ElsewhereReleases& releases = TheElsewhereReleases();
+    const std::lock_guard lock(releases.Lock);
+    if (!releases.Started) {
+        try {
+            std::thread([&releases] { releases.Run(); }).detach();
+        } catch (const std::system_error&) {
+            return; // no thread to be had: `held` goes here
+        }
+        releases.Started = true;
+    }
+    releases.Waiting.push_back(std::move(held));
+    ++releases.Handed;
+    releases.Changed.notify_all();
+}
+
+void WaitForReleasesElsewhere()
+{
+    ElsewhereReleases& releases = TheElsewhereReleases();
+    std::unique_lock lock(releases.Lock);
+    const std::uint64_t handed = releases.Handed;
+    releases.Changed.wait(lock, [&] { return releases.Released >= handed; });
 }
 
 void ReturnKeptMappings() noexcept

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -51,6 +52,13 @@ private:
 void ReturnKeptMappings() noexcept;
 // Bytes of the mappings kept.
 std::size_t KeptMappingBytes();
+
+// Lets go of `held` on a thread kept for that: the last holder of large memory gives
+// it back to the system there, since unmapping the written pages of a large drawing
+// costs the thread that does it milliseconds. What is handed over goes in order.
+void ReleaseElsewhere(std::shared_ptr<const void> held);
+// Waits until everything handed over before the call has been let go.
+void WaitForReleasesElsewhere();
 
 // Memory by the same rule, uninitialised (std::bad_alloc when it cannot be had), and
 // its return, with the size it was asked with.

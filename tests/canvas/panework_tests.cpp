@@ -246,6 +246,98 @@ TEST(PaneWork, ALookChangeDrawsTheContentByOtherWork)
     }
 }
 
+// A width or height key of a dial or a caption makes the area's new look by other work,
+// the memory of its canvas drawing at the new size too: the window's thread draws into
+// memory in use. What the key shows is what a drawing made afresh shows.
+TEST(PaneWork, ASizeKeyMakesTheDrawingAndItsMemoryByOtherWork)
+{
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
+    struct Case {
+        int kind;
+        int field; // past the name's code: 3 width, 4 height
+        int value;
+    };
+    // Large enough for drawings in memory of their own.
+    const Case cases[] = {
+        {KindDial, 3, 360},
+        {KindDial, 4, 200},
+        {KindCaption, 3, 400},
+        {KindCaption, 4, 180},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(testing::Message() << AreaKindOf(one.kind)->word << " " << one.field << " " << one.value);
+        ViewRig rig(512, 256);
+        CControlWindow* area = rig.view->AddAreaOfKind(one.kind);
+        ASSERT_NE(area, nullptr);
+        PaneSize(*rig.view, *area, 320, 240);
+        rig.view->RepaintCanvasNow();
+        const QImage before = rig.view->CanvasSurface().Image().copy();
+
+        const int drawnHere = ContentDrawingsOnThisThread();
+        const int madeHere = DrawingMemoryMadeOnThisThread();
+        const int code = AreaKindOf(one.kind)->paneNameCode + one.field;
+        SendPaneChange(*rig.view, *area, code, [&](CControlWindow& c) {
+            (one.field == 3 ? c.Width : c.Height) = one.value;
+        });
+        EXPECT_EQ(one.field == 3 ? area->Width : area->Height, one.value);
+        EXPECT_EQ(ContentDrawingsOnThisThread() - drawnHere, 0);
+        EXPECT_EQ(DrawingMemoryMadeOnThisThread() - madeHere, 0);
+        const QImage shown = rig.view->CanvasSurface().Image().copy();
+        EXPECT_NE(shown, before);
+
+        area->ReleasePages();
+        rig.view->RepaintCanvasNow();
+        Select(*area);
+        EXPECT_EQ(rig.view->CanvasSurface().Image(), shown);
+    }
+}
+
+// A key that repaints the canvas draws the area its pane shows once when nothing is
+// drawn over it: the repaint drew it, only its frame is added. Under an area drawn
+// after it, it is drawn again over that one, as a selection in the tree shows it.
+TEST(PaneWork, AKeyThatRepaintsDrawsTheShownAreaOnceWithNothingOverIt)
+{
+    struct Case {
+        const char* name;
+        bool other;       // a second area, drawn after the one edited
+        QPoint otherAt;   // where it lies in the program
+        int draws;        // of the area edited, at one key in x
+    };
+    const Case cases[] = {
+        {"alone", false, {}, 1},
+        {"beside another", true, {120, 64}, 1},
+        {"under another", true, {20, 8}, 2},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        ViewRig rig(256, 128);
+        TestArea* area = rig.Add();
+        ASSERT_NE(area, nullptr);
+        if (one.other) {
+            TestArea* other = rig.Add();
+            ASSERT_NE(other, nullptr);
+            other->ink = 0x654321;
+            other->ProgramPos = one.otherAt;
+            other->UpdatePosition();
+        }
+        rig.view->RepaintCanvasNow();
+
+        const AreaKind* kind = AreaKindOf(KindStaticText);
+        TestArea copy(*area);
+        copy.ProgramPos.setX(area->ProgramPos.x() + 10);
+        const int drawn = area->draws;
+        rig.view->OnAreaPaneChange(kind->paneMessage, kind->paneNameCode + 1, copy);
+        EXPECT_EQ(area->ProgramPos.x(), copy.ProgramPos.x());
+        EXPECT_EQ(area->draws - drawn, one.draws);
+        EXPECT_EQ(rig.view->FramedAreaKey, area->Key);
+        const QImage shown = rig.view->CanvasSurface().Image().copy();
+
+        rig.view->RepaintCanvasNow();
+        Select(*area);
+        EXPECT_EQ(rig.view->CanvasSurface().Image(), shown);
+    }
+}
+
 } // namespace
 
 namespace {

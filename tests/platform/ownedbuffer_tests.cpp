@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +52,35 @@ Range HeldAt(const void* at, std::size_t bytes)
 }
 
 constexpr std::size_t kLarge = OwnedBuffer::MappedFromBytes;
+
+// What is handed over is let go by another thread, in the order given; the wait
+// returns once all of it is gone, a large block's mapping with it.
+TEST(OwnedBuffer, WhatIsReleasedElsewhereGoesOnAnotherThreadInOrder)
+{
+    std::mutex lock;
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    const auto noting = [&](int n) {
+        return std::shared_ptr<const void>(new int(n), [&](const void* held) {
+            const std::lock_guard hold(lock);
+            order.push_back(*static_cast<const int*>(held));
+            threads.push_back(std::this_thread::get_id());
+            delete static_cast<const int*>(held);
+        });
+    };
+    auto block = std::make_shared<OwnedBuffer>(16 * kLarge);
+    const std::byte* at = block->Data();
+    for (int n = 0; n < 3; ++n)
+        ReleaseElsewhere(noting(n));
+    ReleaseElsewhere(std::move(block));
+    WaitForReleasesElsewhere();
+
+    const std::lock_guard hold(lock);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    for (const std::thread::id& thread : threads)
+        EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(HeldAt(at, 16 * kLarge), Range::Unmapped);
+}
 
 TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
 {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include <QStringList>
 
@@ -12,6 +14,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "platform/seterror.h"
 #include "texts/messageslots.h"
@@ -334,6 +337,8 @@ void CDialCrol::ReleasePages()
     FaceBitmap = Bitmap();
     drawing_.Picture = Bitmap();
     hands_.Valid = false;
+    handed_.Picture = Bitmap();
+    replacedFace_.Picture = Bitmap();
 }
 
 bool CDialCrol::FaceKept(const InnerBox& inner) const
@@ -343,13 +348,6 @@ bool CDialCrol::FaceKept(const InnerBox& inner) const
         return false;
     return !FaceBitmap.IsNull() && FaceBitmap.Width() == inner.Width && FaceBitmap.Height() == inner.Height &&
            faceLook_ == static_cast<const DialLook&>(*this);
-}
-
-bool CDialCrol::DrawCoversBox() const
-{
-    const InnerBox inner = InnerBoxOf(*this);
-    return inner.Drawable() && FaceKept(inner) && hands_.Valid && drawing_.Picture.Width() == inner.Width &&
-           drawing_.Picture.Height() == inner.Height;
 }
 
 std::int64_t CDialCrol::CardBytes(clockhost::Screen screen) const
@@ -371,6 +369,8 @@ std::int64_t CDialCrol::CardBytes(clockhost::Screen screen) const
 
 void CDialCrol::Draw()
 {
+    if (!replacedFace_.Picture.IsNull())
+        ReleaseElsewhere(std::make_shared<Bitmap>(std::exchange(replacedFace_.Picture, Bitmap())));
     const InnerBox inner = InnerBoxOf(*this);
     TakeInnerSize(inner.Width, inner.Height);
     ReportClockSize(*this, CardBytes(clockhost::ScreenOf(*this)));
@@ -378,6 +378,7 @@ void CDialCrol::Draw()
         FaceBitmap = Bitmap();
         drawing_.Picture = Bitmap();
         hands_.Valid = false;
+        handed_.Picture = Bitmap();
     } else {
         // Every repaint of the canvas draws each area: the face is drawn again only
         // when the look or the size changed, and the hands over a copy kept for them
@@ -396,11 +397,18 @@ void CDialCrol::Draw()
                            drawing.Height() == FaceBitmap.Height();
         if (!shown) {
             hands_.Valid = false;
+            if (!drawing.IsNull() &&
+                (drawing.Width() != FaceBitmap.Width() || drawing.Height() != FaceBitmap.Height()))
+                // Memory of the old size, given back by another thread.
+                ReleaseElsewhere(std::make_shared<Bitmap>(std::exchange(drawing, Bitmap())));
+            handed_.TakeInto(drawing, FaceBitmap.Width(), FaceBitmap.Height());
             if (drawing.Width() == FaceBitmap.Width() && drawing.Height() == FaceBitmap.Height()) {
                 Painter dc(drawing);
                 dc.BitBlt(0, 0, FaceBitmap.Width(), FaceBitmap.Height(), FaceBitmap, 0, 0);
             } else {
+                // A copy of the face, made the drawing's own by the hands.
                 drawing = FaceBitmap;
+                ++DrawingMemoryMadeOnThisThread();
             }
             AddHands(drawing, look, now);
             if (!drawing.IsNull() && drawing.Width() == inner.Width && drawing.Height() == inner.Height) {
@@ -416,25 +424,43 @@ void CDialCrol::Draw()
     preview_.Publish(*this, inner);
 }
 
+bool CDialCrol::DrawCoversBox() const
+{
+    // With its face drawn and memory of its size to draw in, the drawing fills the box.
+    const InnerBox inner = InnerBoxOf(*this);
+    const auto fits = [&](const Bitmap& b) { return b.Width() == inner.Width && b.Height() == inner.Height; };
+    return inner.Drawable() && HostOf(*this) && fits(FaceBitmap) && faceLook_ == LookFor(inner) &&
+           (fits(drawing_.Picture) || fits(handed_.Picture));
+}
+
+DialLook CDialCrol::LookFor(const InnerBox& inner) const
+{
+    DialLook look = *this;
+    if (inner.Height != LastHeight && inner.Width != LastWidth)
+        look.TextPos = QPoint(SaturateToInt32(inner.Width / 4), SaturateToInt32(inner.Height / 4));
+    return look;
+}
+
 std::function<void()> CDialCrol::PrepareDrawing()
 {
-    return PrepareFace(true);
+    return PrepareFace(DrawingMemory::Kept);
 }
 
 std::function<void()> CDialCrol::PrepareLook()
 {
-    return PrepareFace(false);
+    // The area's drawing has the size of its face: a face of another size needs new
+    // memory for the hands too.
+    const InnerBox inner = InnerBoxOf(*this);
+    const bool resized = FaceBitmap.Width() != inner.Width || FaceBitmap.Height() != inner.Height;
+    return PrepareFace(resized ? DrawingMemory::Handed : DrawingMemory::None);
 }
 
-std::function<void()> CDialCrol::PrepareFace(bool drawingMemory)
+std::function<void()> CDialCrol::PrepareFace(DrawingMemory memory)
 {
     const InnerBox inner = InnerBoxOf(*this);
     if (!inner.Drawable())
         return {};
-    // The look as the next Draw takes its size.
-    DialLook look = *this;
-    if (inner.Height != LastHeight && inner.Width != LastWidth)
-        look.TextPos = QPoint(SaturateToInt32(inner.Width / 4), SaturateToInt32(inner.Height / 4));
+    const DialLook look = LookFor(inner);
     if (!FaceBitmap.IsNull() && FaceBitmap.Width() == inner.Width && FaceBitmap.Height() == inner.Height &&
         faceLook_ == look)
         return {};
@@ -446,16 +472,21 @@ std::function<void()> CDialCrol::PrepareFace(bool drawingMemory)
     };
     auto made = std::make_shared<Made>();
     made->face = RenderFace(look, inner.Width, inner.Height);
-    if (drawingMemory)
+    if (memory != DrawingMemory::None) {
         made->drawing = Bitmap(inner.Width, inner.Height);
-    if (made->face.IsNull() || (drawingMemory && made->drawing.IsNull()))
+        ++DrawingMemoryMadeOnThisThread();
+    }
+    if (made->face.IsNull() || (memory != DrawingMemory::None && made->drawing.IsNull()))
         return {};
-    return [this, made, look, drawingMemory] {
-        FaceBitmap = std::move(made->face);
+    return [this, made, look, memory] {
+        // The face it replaces may be the area's too: the area lets it go elsewhere.
+        replacedFace_.Picture = std::exchange(FaceBitmap, std::move(made->face));
         faceLook_ = look;
         hands_.Valid = false;
-        if (drawingMemory)
+        if (memory == DrawingMemory::Kept)
             drawing_.Picture = std::move(made->drawing);
+        else if (memory == DrawingMemory::Handed)
+            handed_.Picture = std::move(made->drawing);
     };
 }
 

@@ -76,6 +76,9 @@ public:
     // Draws the dial at the local time onto the canvas at its inner box, reports its
     // size (CardBytes) and publishes what a preview draws.
     void Draw() override;
+    // Once the face is made at the inner size, with memory of that size to draw the
+    // hands in, a draw puts the whole inner box on the canvas.
+    bool DrawCoversBox() const override;
     // The bytes of the area's block in the card data file for a screen, as a compile
     // makes it, counted without drawing anything.
     std::int64_t CardBytes(clockhost::Screen screen) const;
@@ -86,12 +89,10 @@ public:
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
     void RebuildPages() override {}
-    // Once the face and the drawing over it are made at the inner size, a draw puts
-    // the whole inner box on the canvas.
-    bool DrawCoversBox() const override;
     // The face and the drawing's memory, made ahead.
     std::function<void()> PrepareDrawing() override;
-    // The face alone: the memory the hands are drawn in stays the area's.
+    // The face, and at a new size the memory the hands are drawn in, handed to the
+    // area that takes the candidate.
     std::function<void()> PrepareLook() override;
 
     // Rebuilds Pieces for the screen of the area's view: the dial record (code 0) and
@@ -159,7 +160,10 @@ public:
     ClockPieceList Pieces;
 
 private:
-    std::function<void()> PrepareFace(bool drawingMemory);
+    // The look the next Draw draws in a box of the inner size.
+    DialLook LookFor(const InnerBox& inner) const;
+    enum class DrawingMemory { None, Kept, Handed };
+    std::function<void()> PrepareFace(DrawingMemory memory);
     // The inner box's size; the text goes back to a quarter of it when both changed.
     void TakeInnerSize(std::int64_t width, std::int64_t height);
 
@@ -191,6 +195,10 @@ private:
     HandsShown hands_;
     // The face Draw keeps for the look and size as they stand.
     bool FaceKept(const InnerBox& inner) const;
+    // Its memory at a new size, made with the candidate's face.
+    HandedDrawing handed_;
+    // The face a candidate's new one replaced, let go by another thread at the next Draw.
+    HandedDrawing replacedFace_;
 };
 
 } // namespace korva

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <utility>
 
 #include "content/bitplanes.h"
 #include "content/contentdrawings.h"
@@ -11,6 +13,7 @@
 #include "effects/pageanimator.h"
 #include "platform/archivefields.h"
 #include "platform/intmath.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
@@ -24,6 +27,13 @@ namespace {
 // up to the bound.
 constexpr std::int64_t MaxPagePixels = std::int64_t(1) << 26;
 constexpr std::int64_t MaxCardBytes = std::int64_t(64) << 20;
+
+// The canvas drawing's memory of another size, given back by another thread.
+void LetCaptionDrawingGoElsewhere(Bitmap& drawing, int width, int height)
+{
+    if (!drawing.IsNull() && (drawing.Width() != width || drawing.Height() != height))
+        ReleaseElsewhere(std::make_shared<Bitmap>(std::exchange(drawing, Bitmap())));
+}
 
 std::int64_t PageLimit(int width, int height)
 {
@@ -300,6 +310,8 @@ void CCaptionCrol::Cost(CostParts& parts) const
 void CCaptionCrol::ReleasePages()
 {
     shown_.Picture = Bitmap();
+    shownSize_ = QSize();
+    handed_.Picture = Bitmap();
     pageMemo_.Clear();
     preview_.PublishPages({});
 }
@@ -328,7 +340,12 @@ void CCaptionCrol::Draw()
         while (shown < chars.size() && chars[shown].Offset + chars[shown].Length <= m)
             ++shown;
         Bitmap& render = shown_.Picture;
+        LetCaptionDrawingGoElsewhere(render, inner.Width, inner.Height);
+        handed_.TakeInto(render, inner.Width, inner.Height);
+        if (render.Width() != inner.Width || render.Height() != inner.Height)
+            ++DrawingMemoryMadeOnThisThread();
         render = Bitmap::Reused(std::move(render), inner.Width, inner.Height);
+        shownSize_ = QSize(render.Width(), render.Height());
         if (!render.IsNull()) {
             Painter dc(render);
             renderer.Prepare(dc);
@@ -337,11 +354,21 @@ void CCaptionCrol::Draw()
         }
     }
 
+    handed_.Picture = Bitmap();
+
     if (BuildsAsStrip(EntryEffect))
         BuildScrollPages();
     else
         BuildPages();
     preview_.PublishPlay(*this, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
+}
+
+bool CCaptionCrol::DrawCoversBox() const
+{
+    // With memory of its size in hand, the drawing fills the box.
+    const InnerBox inner = InnerBoxOf(*this);
+    const auto fits = [&](const Bitmap& b) { return b.Width() == inner.Width && b.Height() == inner.Height; };
+    return inner.Drawable() && HostOf(*this) && (fits(shown_.Picture) || fits(handed_.Picture));
 }
 
 std::function<void()> CCaptionCrol::PrepareDrawing()
@@ -363,12 +390,19 @@ std::function<void()> CCaptionCrol::PreparePages(bool canvasMemory)
         copy->BuildScrollPages();
     else
         copy->BuildPages();
-    if (const InnerBox inner = InnerBoxOf(*this); canvasMemory && inner.Drawable())
+    // A candidate of another size hands its area new memory: the area's is of the old.
+    const InnerBox inner = InnerBoxOf(*this);
+    const bool handed = !canvasMemory && QSize(inner.Width, inner.Height) != shownSize_;
+    if ((canvasMemory || handed) && inner.Drawable()) {
         copy->shown_.Picture = Bitmap(inner.Width, inner.Height);
-    return [this, copy, canvasMemory] {
+        ++DrawingMemoryMadeOnThisThread();
+    }
+    return [this, copy, canvasMemory, handed] {
         pageMemo_ = copy->pageMemo_;
         if (canvasMemory)
             shown_.Picture = std::move(copy->shown_.Picture);
+        else if (handed)
+            handed_.Picture = std::move(copy->shown_.Picture);
     };
 }
 
@@ -404,7 +438,7 @@ void CCaptionCrol::BuildPages()
     } else {
         pageMemo_.Clear();
     }
-    preview_.PublishPages(std::move(pages));
+    PublishPagesReleasingOld(std::move(pages));
 }
 
 void CCaptionCrol::BuildScrollPages()
@@ -439,7 +473,15 @@ void CCaptionCrol::BuildScrollPages()
     } else {
         pageMemo_.Clear();
     }
+    PublishPagesReleasingOld(std::move(pages));
+}
+
+void CCaptionCrol::PublishPagesReleasingOld(PreviewState::PageList pages)
+{
+    // The pages no longer shown (a new size or look) go by another thread.
+    std::shared_ptr<const PreviewState::PageList> before = preview_.Pages();
     preview_.PublishPages(std::move(pages));
+    ReleaseElsewhere(std::move(before));
 }
 
 void CCaptionCrol::PlayPreview()

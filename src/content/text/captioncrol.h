@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include "content/text/pagememo.h"
@@ -41,12 +42,14 @@ public:
     CCaptionCrol& operator=(const CCaptionCrol&) = default;
 
     void Draw() override;
+    bool DrawCoversBox() const override;
     // What the record declares to hold, before anything is drawn.
     void Cost(CostParts& parts) const;
     void ReleasePages() override;
     // The pages and the canvas drawing's memory, made ahead.
     std::function<void()> PrepareDrawing() override;
-    // The pages alone: the canvas drawing's memory stays the area's.
+    // The pages, and at a new size the canvas drawing's memory, handed to the area
+    // that takes the candidate.
     std::function<void()> PrepareLook() override;
     // One pass: every page with its entry, stay and exit, through the preview
     // player's animator; pages are skipped once the preview stops.
@@ -116,9 +119,12 @@ private:
         std::vector<std::pair<char32_t, int>> Strokes;
         bool operator==(const PageKey&) const = default;
     };
+    void PublishPagesReleasingOld(PreviewState::PageList pages);
     PreviewState preview_;
     PageMemo<PageLook, PageKey> pageMemo_;
     KeptDrawing shown_; // the canvas drawing
+    QSize shownSize_;   // its size at the last Draw (a copy knows what its area holds)
+    HandedDrawing handed_;
 };
 
 } // namespace korva
