@@ -1214,14 +1214,26 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
         // A picture a resize left at another size is stored as the card gets it: drawn
         // at the inner size from its source, on a copy. Its source does not outlive the
         // save, and an open would draw it from the smaller page. An area left out is
-        // saved as read.
+        // saved as read. The drawing is other work, one picture at a time, while the
+        // window answers; a cancel there ends the save (OpenCancelled) with nothing
+        // put in place of the file.
         const InnerBox inner = InnerBoxOf(*this);
         for (auto& item : PictureItems) {
             const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height;
             if (!ar.SharedByIdentity() && !CostLeftOut && inner.Drawable() && leftAtOtherSize) {
                 CPhotopicCrol sized(*item);
-                BringToSize(sized, inner.Width, inner.Height);
+                QStringList told;
+                RunAnswering(
+                    Name,
+                    [&] {
+                        const TellCatcher catching;
+                        BringToSize(sized, inner.Width, inner.Height);
+                        told = catching.Told;
+                    },
+                    UiTexts().Text(SavingTextSlot));
                 item->SourceLossTold = sized.SourceLossTold;
+                for (const QString& text : std::as_const(told))
+                    TellUser(*item, text);
                 sized.Serialize(ar);
                 continue;
             }
