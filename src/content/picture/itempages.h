@@ -87,6 +87,13 @@ void StorePage(Archive& ar, const PINGDATA& page);
 // The image a page record stores for a bitmap: the bitmap file image and the 14 bytes
 // that close the record (L + 14 bytes). Empty when the bitmap is too large to store.
 QByteArray PageImage(const Bitmap& bitmap);
+// How many page images this thread made (PageImage, OwnedPageImage): a test reads
+// what a step made there.
+inline int& PageImagesMadeOnThisThread()
+{
+    thread_local int made = 0;
+    return made;
+}
 // The same in a buffer of its own, which goes with the last holder (none when too
 // large to store). A copy of the array views the buffer: keep the pointer meanwhile.
 std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap);

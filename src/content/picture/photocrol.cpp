@@ -138,6 +138,20 @@ void BringToSize(T& item, int w, int h)
     }
 }
 
+// The same on a copy the card's packing lets go: a picture's page is drawn without the
+// stored image a save would keep, which the card never reads.
+template <typename T>
+void BringToSizeForCard(T& item, int w, int h)
+{
+    if constexpr (std::is_same_v<T, CPhotopicCrol>) {
+        item.Width = w;
+        item.Height = h;
+        item.DrawPageAlone();
+    } else {
+        BringToSize(item, w, h);
+    }
+}
+
 template <typename T>
 std::int64_t PageCountForEstimate(const T& item)
 {
@@ -1113,12 +1127,13 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         if (!ok)
             return;
         // An item left at another size by a resize is packed as it would show once
-        // selected, from a copy: the project stays as it is.
+        // selected, from a copy: the project stays as it is. The copy goes once
+        // packed, before the next item's is made.
         std::unique_ptr<T> sized;
         T* packed = &item;
         if (NeedsSize(item, inner.Width, inner.Height)) {
             sized = std::make_unique<T>(item);
-            BringToSize(*sized, inner.Width, inner.Height);
+            BringToSizeForCard(*sized, inner.Width, inner.Height);
             if constexpr (std::is_same_v<T, CPhotopicCrol>)
                 item.SourceLossTold = sized->SourceLossTold;
             packed = sized.get();
