@@ -8,7 +8,9 @@
 // budget raised for making: two 4096 x 4096 areas with a caption of 20,000 words
 // each (left out of an open at the default budget), and one 4096 x 4096 area with a
 // text of 20,000 words and a picture (within it). A picture of 2048 x 2048 (a 12 MiB
-// file) is added to a new 2048 x 2048 area.
+// file) is added to a new 2048 x 2048 area. Eight pictures added to a 64 x 32 area,
+// which is then made 4096 x 4096 (the budget raised), are compiled to a card file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +26,7 @@
 
 #include "benchsupport.h"
 #include "canvas/korvaview.h"
+#include "compiler/compilecarddata.h"
 #include "content/areakind.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocrol.h"
@@ -42,6 +45,7 @@ namespace {
 constexpr int kSide = 4096;
 constexpr int kWords = 20000;
 constexpr int kPictureSide = 2048;
+constexpr int kPictureItems = 8;
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -129,6 +133,8 @@ struct Projects {
     QString strip;
     QString tall;
     QString picture;
+    QString smallPicture;
+    QString pictures;
 
     Projects()
     {
@@ -175,6 +181,27 @@ struct Projects {
             maker.AddRichText(maker.AddArea(kSide, kSide / 2), false, QStringLiteral("文本1"), kWords);
             tall = dir.filePath(QStringLiteral("tall.ZQ"));
             maker.view.SaveProjectTo(tall);
+        }
+        malloc_trim(0);
+        // Eight pictures of 64 x 32 added at 64 x 32: a resize leaves all but the
+        // current one at that size.
+        {
+            MemView maker(dir.path());
+            maker.view.OnAddProgram();
+            CPhotoCrol& area = maker.AddArea(64, 32);
+            Bitmap small(64, 32, 0);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x)
+                    small.SetPixel(x, y, RGBColor(x * 4, y * 8, (x ^ y) * 4));
+            smallPicture = dir.filePath(QStringLiteral("small.bmp"));
+            WriteBitmapFile(smallPicture, small);
+            for (int i = 0; i < kPictureItems; ++i)
+                maker.Send(area, 2755, [&](CPhotoCrol& c) {
+                    c.CurrentItemName = QStringLiteral("图像%1").arg(i + 1);
+                    c.FilePath = smallPicture;
+                });
+            pictures = dir.filePath(QStringLiteral("pictures.ZQ"));
+            maker.view.SaveProjectTo(pictures);
         }
         malloc_trim(0);
         ProjectModel::ProjectBudgetBytes = budget;
@@ -234,6 +261,47 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     std::fflush(stdout);
 }
 
+// Eight pictures at 64 x 32, added now (file: the picture) or opened (file: the
+// project), their area made 4096 x 4096 in the pane (the budget raised: they count
+// 896 MiB there), then compiled to a card file. The card refuses 8 pages of 4096 x 4096
+// once every item is packed; what was held by then is the figure. The compile's own
+// growth is reported apart.
+void RunPicturesCompile(bool opened, const QString& file, const QString& folder)
+{
+    MemView rig(folder);
+    ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
+    malloc_trim(0);
+    bench::ResetPeak();
+    const long before = bench::StatusKiB("VmRSS:");
+    if (opened) {
+        rig.view.OpenProjectFrom(file);
+    } else {
+        rig.view.OnAddProgram();
+        CPhotoCrol& area = rig.AddArea(64, 32);
+        for (int i = 0; i < kPictureItems; ++i)
+            rig.Send(area, 2755, [&](CPhotoCrol& c) {
+                c.CurrentItemName = QStringLiteral("图像%1").arg(i + 1);
+                c.FilePath = file;
+            });
+    }
+    rig.Send(rig.Area(0), 2728, [](CPhotoCrol& c) { c.Width = kSide; });
+    rig.Send(rig.Area(0), 2729, [](CPhotoCrol& c) { c.Height = kSide; });
+    // The peak so far stays in the run's figure.
+    const long resizePeak = bench::StatusKiB("VmHWM:");
+    malloc_trim(0);
+    bench::ResetPeak();
+    const long atCompile = bench::StatusKiB("VmRSS:");
+    CompileServices services;
+    CompileCardData(rig.view, QDir(folder).filePath(QStringLiteral("card.bin")), services);
+    const long compilePeak = bench::StatusKiB("VmHWM:");
+    for (const auto& said : rig.dialogs.shown)
+        std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu step_kib=%ld\n",
+                std::max(resizePeak, compilePeak) - before, static_cast<long long>(rig.view.ProjectCost()),
+                int(rig.Area(0).PictureItems.size()), rig.dialogs.shown.size(), compilePeak - atCompile);
+    std::fflush(stdout);
+}
+
 // A picture added to a new 2048 x 2048 area: refused where the page would fit and its
 // image not, or taken. The peak is what the add holds beyond the area before it.
 void RunPictureAdd(bool refused, const QString& picture, const QString& folder)
@@ -271,6 +339,8 @@ void BM_PhotoMemChild(benchmark::State& state)
             const QString folder = qEnvironmentVariable("KORVA_PHOTOMEM_FOLDER");
             if (op.startsWith(QLatin1String("picture-")))
                 RunPictureAdd(op == QLatin1String("picture-refused"), file, folder);
+            else if (op.startsWith(QLatin1String("compile8-")))
+                RunPicturesCompile(op == QLatin1String("compile8-opened"), file, folder);
             else
                 RunOperation(op, file, folder);
         }
@@ -285,6 +355,7 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
     long long counted = 0;
     int leftOut = 0;
     int messages = 0;
+    long stepKiB = -1;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -305,15 +376,19 @@ void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool 
             state.SkipWithError("the child printed no figures");
             return;
         }
-        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d", &peakKiB,
-                    &counted, &leftOut, &messages);
+        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d step_kib=%ld",
+                    &peakKiB, &counted, &leftOut, &messages, &stepKiB);
     }
     state.counters["peak_MiB"] = double(peakKiB) / 1024;
     state.counters["counted_MiB"] = double(counted) / (1 << 20);
     state.counters["over_MiB"] = double(peakKiB) / 1024 - double(counted) / (1 << 20);
-    // The picture adds report the picture items the area holds after the add here.
+    // The picture adds and compiles report the picture items the area holds here.
     state.counters[picture ? "items" : "left_out"] = leftOut;
     state.counters["messages"] = messages;
+    // The growth of one step measured alone (the compile's, over what was resident
+    // before it).
+    if (stepKiB >= 0)
+        state.counters["step_MiB"] = double(stepKiB) / 1024;
 }
 
 // Two 4096 x 4096 areas with a 20,000-word caption each, both left out: opened; one
@@ -359,5 +434,19 @@ BENCHMARK(BM_RefusedCaption)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_AddedText)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefusedPicture)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TakenPicture)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Eight pictures left at 64 x 32 by a resize of their area to 4096 x 4096 (all but the
+// current one), compiled to a card file: each is drawn at the area's size for it.
+// Added in the editor, or opened from a project.
+void BM_CompileResizedPictures(benchmark::State& state)
+{
+    Measure(state, "compile8-added", false, true, &Projects::smallPicture);
+}
+void BM_CompileResizedOpenedPictures(benchmark::State& state)
+{
+    Measure(state, "compile8-opened", false, true, &Projects::pictures);
+}
+BENCHMARK(BM_CompileResizedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompileResizedOpenedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
