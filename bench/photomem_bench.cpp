@@ -294,6 +294,8 @@ void RunPicturesCompile(bool opened, const QString& file, const QString& folder)
     CompileServices services;
     CompileCardData(rig.view, QDir(folder).filePath(QStringLiteral("card.bin")), services);
     const long compilePeak = bench::StatusKiB("VmHWM:");
+    std::fprintf(stderr, "resize peak %ld KiB, at the compile %ld KiB, compile peak %ld KiB over the start\n",
+                 resizePeak - before, atCompile - before, compilePeak - before);
     for (const auto& said : rig.dialogs.shown)
         std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
     std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu step_kib=%ld\n",
