@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,11 +88,11 @@ void StorePage(Archive& ar, const PINGDATA& page);
 // The image a page record stores for a bitmap: the bitmap file image and the 14 bytes
 // that close the record (L + 14 bytes). Empty when the bitmap is too large to store.
 QByteArray PageImage(const Bitmap& bitmap);
-// How many page images this thread made (PageImage, OwnedPageImage): a test reads
-// what a step made there.
-inline int& PageImagesMadeOnThisThread()
+// How many page images the program made (PageImage, OwnedPageImage), on any thread: a
+// test reads what a step made.
+inline std::atomic<int>& PageImagesMade()
 {
-    thread_local int made = 0;
+    static std::atomic<int> made{0};
     return made;
 }
 // The same in a buffer of its own, which goes with the last holder (none when too

@@ -138,10 +138,11 @@ void BringToSize(T& item, int w, int h)
     }
 }
 
-// The same on a copy the card's packing lets go: a picture's page is drawn without the
-// stored image a save would keep, which the card never reads.
+// The same on a copy that is packed or stored and then let go: a picture's page is
+// drawn without the stored image the item would keep, which neither the card nor the
+// record reads (the record stores the page's bitmap).
 template <typename T>
-void BringToSizeForCard(T& item, int w, int h)
+void BringCopyToSize(T& item, int w, int h)
 {
     if constexpr (std::is_same_v<T, CPhotopicCrol>) {
         item.Width = w;
@@ -1133,7 +1134,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         T* packed = &item;
         if (NeedsSize(item, inner.Width, inner.Height)) {
             sized = std::make_unique<T>(item);
-            BringToSizeForCard(*sized, inner.Width, inner.Height);
+            BringCopyToSize(*sized, inner.Width, inner.Height);
             if constexpr (std::is_same_v<T, CPhotopicCrol>)
                 item.SourceLossTold = sized->SourceLossTold;
             packed = sized.get();
@@ -1242,7 +1243,7 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
                     Name,
                     [&] {
                         const TellCatcher catching;
-                        BringToSize(sized, inner.Width, inner.Height);
+                        BringCopyToSize(sized, inner.Width, inner.Height);
                         told = catching.Told;
                     },
                     UiTexts().Text(SavingTextSlot));
