@@ -263,10 +263,10 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
 
 // Eight pictures at 64 x 32, added now (file: the picture) or opened (file: the
 // project), their area made 4096 x 4096 in the pane (the budget raised: they count
-// 896 MiB there), then compiled to a card file. The card refuses 8 pages of 4096 x 4096
-// once every item is packed; what was held by then is the figure. The compile's own
-// growth is reported apart.
-void RunPicturesCompile(bool opened, const QString& file, const QString& folder)
+// 896 MiB there), then compiled to a card file, or saved. The card refuses 8 pages of
+// 4096 x 4096 once every item is packed; what was held by then is the figure. The
+// compile's (or the save's) own growth is reported apart.
+void RunPicturesCompile(bool opened, bool save, const QString& file, const QString& folder)
 {
     MemView rig(folder);
     ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
@@ -290,17 +290,21 @@ void RunPicturesCompile(bool opened, const QString& file, const QString& folder)
     const long resizePeak = bench::StatusKiB("VmHWM:");
     malloc_trim(0);
     bench::ResetPeak();
-    const long atCompile = bench::StatusKiB("VmRSS:");
-    CompileServices services;
-    CompileCardData(rig.view, QDir(folder).filePath(QStringLiteral("card.bin")), services);
-    const long compilePeak = bench::StatusKiB("VmHWM:");
-    std::fprintf(stderr, "resize peak %ld KiB, at the compile %ld KiB, compile peak %ld KiB over the start\n",
-                 resizePeak - before, atCompile - before, compilePeak - before);
+    const long atStep = bench::StatusKiB("VmRSS:");
+    if (save) {
+        rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved8.ZQ")));
+    } else {
+        CompileServices services;
+        CompileCardData(rig.view, QDir(folder).filePath(QStringLiteral("card.bin")), services);
+    }
+    const long stepPeak = bench::StatusKiB("VmHWM:");
+    std::fprintf(stderr, "resize peak %ld KiB, at the step %ld KiB, step's peak %ld KiB over the start\n",
+                 resizePeak - before, atStep - before, stepPeak - before);
     for (const auto& said : rig.dialogs.shown)
         std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
     std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu step_kib=%ld\n",
-                std::max(resizePeak, compilePeak) - before, static_cast<long long>(rig.view.ProjectCost()),
-                int(rig.Area(0).PictureItems.size()), rig.dialogs.shown.size(), compilePeak - atCompile);
+                std::max(resizePeak, stepPeak) - before, static_cast<long long>(rig.view.ProjectCost()),
+                int(rig.Area(0).PictureItems.size()), rig.dialogs.shown.size(), stepPeak - atStep);
     std::fflush(stdout);
 }
 
@@ -341,8 +345,9 @@ void BM_PhotoMemChild(benchmark::State& state)
             const QString folder = qEnvironmentVariable("KORVA_PHOTOMEM_FOLDER");
             if (op.startsWith(QLatin1String("picture-")))
                 RunPictureAdd(op == QLatin1String("picture-refused"), file, folder);
-            else if (op.startsWith(QLatin1String("compile8-")))
-                RunPicturesCompile(op == QLatin1String("compile8-opened"), file, folder);
+            else if (op.startsWith(QLatin1String("compile8-")) || op.startsWith(QLatin1String("save8-")))
+                RunPicturesCompile(op.endsWith(QLatin1String("-opened")), op.startsWith(QLatin1String("save8-")), file,
+                                   folder);
             else
                 RunOperation(op, file, folder);
         }
@@ -448,7 +453,13 @@ void BM_CompileResizedOpenedPictures(benchmark::State& state)
 {
     Measure(state, "compile8-opened", false, true, &Projects::pictures);
 }
+// The same eight, added, saved instead.
+void BM_SaveResizedPictures(benchmark::State& state)
+{
+    Measure(state, "save8-added", false, true, &Projects::smallPicture);
+}
 BENCHMARK(BM_CompileResizedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveResizedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompileResizedOpenedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

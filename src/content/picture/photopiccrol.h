@@ -40,7 +40,8 @@ public:
     // page can be drawn), or still the image the item was opened with.
     void RebuildPages() override;
     // The page alone drawn as RebuildPages draws it, with no stored image made: what a
-    // compile packs from a copy and lets go. FileBytes then hold nothing to store.
+    // compile packs, or a save stores, from a copy it then lets go. FileBytes then hold
+    // nothing to store.
     void DrawPageAlone();
     // What FileBytes become once drawn at the page size: the page's stored image.
     QByteArray DrawnImage() const;
