@@ -10,9 +10,13 @@
 // text of 20,000 words and a picture (within it). A picture of 2048 x 2048 (a 12 MiB
 // file) is added to a new 2048 x 2048 area. Four 512 x 512 areas of 150 picture items
 // each, whose page images are below 1 MiB: the open holds one and leaves three out.
+// Eight pictures added to a 64 x 32 area, which is then made 4096 x 4096 (the budget
+// raised), are compiled to a card file.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <malloc.h>
 
@@ -27,6 +31,7 @@
 
 #include "benchsupport.h"
 #include "canvas/korvaview.h"
+#include "compiler/compilecarddata.h"
 #include "content/areakind.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocrol.h"
@@ -45,6 +50,7 @@ namespace {
 constexpr int kSide = 4096;
 constexpr int kWords = 20000;
 constexpr int kPictureSide = 2048;
+constexpr int kPictureItems = 8;
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -132,6 +138,8 @@ struct Projects {
     QString strip;
     QString tall;
     QString picture;
+    QString smallPicture;
+    QString pictures;
 
     Projects()
     {
@@ -186,6 +194,27 @@ struct Projects {
             maker.AddRichText(maker.AddArea(kSide, kSide / 2), false, QStringLiteral("文本1"), kWords);
             tall = dir.filePath(QStringLiteral("tall.ZQ"));
             maker.view.SaveProjectTo(tall);
+        }
+        malloc_trim(0);
+        // Eight pictures of 64 x 32 added at 64 x 32: a resize leaves all but the
+        // current one at that size.
+        {
+            MemView maker(dir.path());
+            maker.view.OnAddProgram();
+            CPhotoCrol& area = maker.AddArea(64, 32);
+            Bitmap small(64, 32, 0);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x)
+                    small.SetPixel(x, y, RGBColor(x * 4, y * 8, (x ^ y) * 4));
+            smallPicture = dir.filePath(QStringLiteral("small.bmp"));
+            WriteBitmapFile(smallPicture, small);
+            for (int i = 0; i < kPictureItems; ++i)
+                maker.Send(area, 2755, [&](CPhotoCrol& c) {
+                    c.CurrentItemName = QStringLiteral("图像%1").arg(i + 1);
+                    c.FilePath = smallPicture;
+                });
+            pictures = dir.filePath(QStringLiteral("pictures.ZQ"));
+            maker.view.SaveProjectTo(pictures);
         }
         malloc_trim(0);
         ProjectModel::ProjectBudgetBytes = budget;
@@ -321,6 +350,53 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     std::fflush(stdout);
 }
 
+// Eight pictures at 64 x 32, added now (file: the picture) or opened (file: the
+// project), their area made 4096 x 4096 in the pane (the budget raised: they count
+// 896 MiB there), then compiled to a card file, or saved. The card refuses 8 pages of
+// 4096 x 4096 once every item is packed; what was held by then is the figure. The
+// compile's (or the save's) own growth is reported apart.
+void RunPicturesCompile(bool opened, bool save, const QString& file, const QString& folder)
+{
+    MemView rig(folder);
+    ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
+    malloc_trim(0);
+    bench::ResetPeak();
+    const long before = bench::StatusKiB("VmRSS:");
+    if (opened) {
+        rig.view.OpenProjectFrom(file);
+    } else {
+        rig.view.OnAddProgram();
+        CPhotoCrol& area = rig.AddArea(64, 32);
+        for (int i = 0; i < kPictureItems; ++i)
+            rig.Send(area, 2755, [&](CPhotoCrol& c) {
+                c.CurrentItemName = QStringLiteral("图像%1").arg(i + 1);
+                c.FilePath = file;
+            });
+    }
+    rig.Send(rig.Area(0), 2728, [](CPhotoCrol& c) { c.Width = kSide; });
+    rig.Send(rig.Area(0), 2729, [](CPhotoCrol& c) { c.Height = kSide; });
+    // The peak so far stays in the run's figure.
+    const long resizePeak = bench::StatusKiB("VmHWM:");
+    malloc_trim(0);
+    bench::ResetPeak();
+    const long atStep = bench::StatusKiB("VmRSS:");
+    if (save) {
+        rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved8.ZQ")));
+    } else {
+        CompileServices services;
+        CompileCardData(rig.view, QDir(folder).filePath(QStringLiteral("card.bin")), services);
+    }
+    const long stepPeak = bench::StatusKiB("VmHWM:");
+    std::fprintf(stderr, "resize peak %ld KiB, at the step %ld KiB, step's peak %ld KiB over the start\n",
+                 resizePeak - before, atStep - before, stepPeak - before);
+    for (const auto& said : rig.dialogs.shown)
+        std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu step_kib=%ld\n",
+                std::max(resizePeak, stepPeak) - before, static_cast<long long>(rig.view.ProjectCost()),
+                int(rig.Area(0).PictureItems.size()), rig.dialogs.shown.size(), stepPeak - atStep);
+    std::fflush(stdout);
+}
+
 // A picture added to a new 2048 x 2048 area: refused where the page would fit and its
 // image not, or taken. The peak is what the add holds beyond the area before it.
 void RunPictureAdd(bool refused, const QString& picture, const QString& folder)
@@ -358,6 +434,9 @@ void BM_PhotoMemChild(benchmark::State& state)
             const QString folder = qEnvironmentVariable("KORVA_PHOTOMEM_FOLDER");
             if (op.startsWith(QLatin1String("picture-")))
                 RunPictureAdd(op == QLatin1String("picture-refused"), file, folder);
+            else if (op.startsWith(QLatin1String("compile8-")) || op.startsWith(QLatin1String("save8-")))
+                RunPicturesCompile(op.endsWith(QLatin1String("-opened")), op.startsWith(QLatin1String("save8-")), file,
+                                   folder);
             else
                 RunOperation(op, file, folder);
         }
@@ -373,6 +452,7 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
     long heldKiB = -1;
     double openMs = -1;
     long long ms = -1;
+    long stepKiB = -1;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -390,9 +470,18 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
             state.SkipWithError("the child printed no figures");
             return;
         }
-        std::sscanf(out.constData() + at,
-                    "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d held_kib=%ld open_ms=%lf ms=%lld",
-                    &peakKiB, &counted, &leftOut, &messages, &heldKiB, &openMs, &ms);
+        std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d", &peakKiB,
+                    &counted, &leftOut, &messages);
+        // The figures some operations add, each by its name.
+        const auto figure = [&](const char* name, const char* format, auto* value) {
+            const int from = out.indexOf(name, at);
+            if (from >= 0)
+                std::sscanf(out.constData() + from + std::strlen(name), format, value);
+        };
+        figure(" held_kib=", "%ld", &heldKiB);
+        figure(" open_ms=", "%lf", &openMs);
+        figure(" ms=", "%lld", &ms);
+        figure(" step_kib=", "%ld", &stepKiB);
     }
     if (heldKiB >= 0) {
         state.counters["held_MiB"] = double(heldKiB) / 1024;
@@ -401,12 +490,16 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
     state.counters["peak_MiB"] = double(peakKiB) / 1024;
     state.counters["counted_MiB"] = double(counted) / (1 << 20);
     state.counters["over_MiB"] = double(peakKiB) / 1024 - double(counted) / (1 << 20);
-    // The picture adds report the picture items the area holds after the add here.
+    // The picture adds and compiles report the picture items the area holds here.
     state.counters[picture ? "items" : "left_out"] = leftOut;
     state.counters["messages"] = messages;
     // The open and the operation, in the child (the picture adds give none).
     if (ms >= 0)
         state.counters["op_ms"] = double(ms);
+    // The growth of one step measured alone (the compile's, over what was resident
+    // before it).
+    if (stepKiB >= 0)
+        state.counters["step_MiB"] = double(stepKiB) / 1024;
 }
 
 void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false,
@@ -509,5 +602,25 @@ BENCHMARK(BM_RefusedCaption)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_AddedText)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefusedPicture)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TakenPicture)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Eight pictures left at 64 x 32 by a resize of their area to 4096 x 4096 (all but the
+// current one), compiled to a card file: each is drawn at the area's size for it.
+// Added in the editor, or opened from a project.
+void BM_CompileResizedPictures(benchmark::State& state)
+{
+    Measure(state, "compile8-added", false, true, &Projects::smallPicture);
+}
+void BM_CompileResizedOpenedPictures(benchmark::State& state)
+{
+    Measure(state, "compile8-opened", false, true, &Projects::pictures);
+}
+// The same eight, added, saved instead.
+void BM_SaveResizedPictures(benchmark::State& state)
+{
+    Measure(state, "save8-added", false, true, &Projects::smallPicture);
+}
+BENCHMARK(BM_CompileResizedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveResizedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompileResizedOpenedPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
 #include "platform/settingsstore.h"
+#include "shell/openprogress.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 #include "texts/writefailure.h"
@@ -209,6 +210,11 @@ bool CKORVAView::SaveProjectTo(const QString& path)
         ar.Close();
         if (!file.Commit())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
+    } catch (const OpenCancelled&) {
+        // Cancelled while the save drew: the file stays as it was, and nothing is said.
+        file.Cancel();
+        Modified = wasModified;
+        return false;
     } catch (const ArchiveException& e) {
         const int err = file.ErrorCode();
         file.Cancel();

@@ -413,6 +413,58 @@ TEST(PhotoEdit, PagesKeptForACancelWaitOutOfMemoryWhileTheNewAreDrawn)
         for (std::size_t i = 0; i < pages->size(); ++i)
             EXPECT_EQ((*pages)[i].PageBitmap->Image(), before[i]);
     }
+
+// A save draws each picture a resize left at another size by other work, one at a
+// time, the window answering meanwhile with the progress saying it saves; the file
+// holds the same bytes as a save that waits without a window. Cancel there ends the
+// save: the file stays as it was, the project as modified as before, nothing said.
+TEST(PhotoEdit, ASaveDrawsPicturesLeftAtAnotherSizeWhileTheWindowAnswers)
+{
+    Rig rig(64, 32);
+    rig.AddPicture(QStringLiteral("图像1"), LedRed);
+    rig.AddPicture(QStringLiteral("图像2"), LedGreen);
+    rig.AddPicture(QStringLiteral("图像3"), LedYellow);
+    rig.Send(2728, [](CPhotoCrol& c) { c.Width = 128; });
+    rig.Send(2729, [](CPhotoCrol& c) { c.Height = 64; });
+    // The current item is drawn at the new size; the two before it are left behind.
+    ASSERT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64);
+    ASSERT_EQ(rig.area->PictureItems[1]->PageRecord().Width, 64);
+    ASSERT_EQ(rig.area->PictureItems[2]->PageRecord().Width, 128);
+    const QByteArray waited = SavedBytes(rig, QStringLiteral("a.ZQ"));
+
+    AnsweringProgress progress;
+    QStringList begun;
+    progress.begin = [&](const QString& text) { begun << text; };
+    const BusyScope busy(&progress);
+    test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
+    int answered = 0;
+    progress.look = [&] {
+        // The window's thread answers while a drawing waits at the gate.
+        if (gate.Waiting() == 0 || answered == gate.Arrived())
+            return;
+        ++answered;
+        gate.Let();
+    };
+    rig.view->Modified = true;
+    EXPECT_EQ(SavedBytes(rig, QStringLiteral("a.ZQ")), waited);
+    EXPECT_EQ(gate.Arrived(), 2);
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(begun, QStringList(2, UiTexts().Text(CPhotoCrol::SavingTextSlot)));
+    EXPECT_FALSE(rig.view->Modified);
+    // The items themselves are left as they were.
+    EXPECT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64);
+
+    progress.look = {};
+    progress.cancelWhen = [&] { return gate.Waiting() > 0; };
+    const QString path = QDir(rig.folder.path()).filePath(QStringLiteral("a.ZQ"));
+    WriteFile(path, "what the file held");
+    rig.view->Modified = true;
+    const std::size_t said = rig.dialogs.shown.size();
+    EXPECT_FALSE(rig.view->SaveProjectTo(path));
+    EXPECT_EQ(gate.Arrived(), 3);
+    EXPECT_EQ(ReadAll(path), QByteArray("what the file held"));
+    EXPECT_TRUE(rig.view->Modified);
+    EXPECT_EQ(rig.dialogs.shown.size(), said);
 }
 
 // An open reads the large stored images of its records on other work: the window

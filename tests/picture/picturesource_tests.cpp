@@ -251,6 +251,29 @@ CPhotoCrol* OpenIn(Rig& other, const QString& path)
     return other.area;
 }
 
+// The compile packs the pictures a resize left behind from pages drawn for the card
+// alone, one copy at a time: none of them makes the stored image a save would keep
+// (on a 4096 x 4096 area, 48 MiB each beside its page). The card is as before, and the
+// items keep what they held.
+TEST(PictureSource, ACompileDrawsPicturesLeftBehindWithoutTheirStoredImages)
+{
+    Rig rig(64, 32);
+    const QSize picture(128, 64);
+    const QString file = WriteFinePicture(QDir(rig.folder.path()).filePath(QStringLiteral("fine.bmp")), picture);
+    AddFinePicture(rig, file);
+    AddFinePicture(rig, file, QStringLiteral("图像2"));
+    AddFinePicture(rig, file, QStringLiteral("图像3"));
+    ResizeInPane(rig, {128, 64});
+    ASSERT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64);
+    ASSERT_EQ(rig.area->PictureItems[1]->PageRecord().Width, 64);
+    const QByteArray kept = rig.area->PictureItems[0]->FileBytes;
+    const int madeBefore = PageImagesMade().load();
+    EXPECT_EQ(ItemsOffTheCard(*rig.area, picture, {128, 64}), std::vector<std::size_t>{});
+    EXPECT_EQ(PageImagesMade() - madeBefore, 0);
+    EXPECT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64);
+    EXPECT_EQ(rig.area->PictureItems[0]->FileBytes, kept);
+}
+
 // What a save holds is what the card gets: a picture a resize left at its old size
 // is stored drawn at the area's size from its picture, so the project opened again
 // sends the same card and costs what the editor counted.
@@ -277,6 +300,26 @@ TEST(PictureSource, ASaveHoldsWhatTheCardGets)
     // The item left behind keeps its page in the editor.
     EXPECT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64);
     EXPECT_TRUE(rig.dialogs.shown.size() == said);
+}
+
+// A save stores a picture a resize left behind from the page drawn for it alone: the
+// record holds the page's bitmap, so the stored image the item would keep is not made
+// beside it (48 MiB at 4096 x 4096). The file opened again is as the card gets it.
+TEST(PictureSource, ASaveDrawsPicturesLeftBehindWithoutTheirStoredImages)
+{
+    Rig rig(64, 32);
+    const QSize picture(128, 64);
+    const QString file = WriteFinePicture(QDir(rig.folder.path()).filePath(QStringLiteral("fine.bmp")), picture);
+    AddFinePicture(rig, file);
+    AddFinePicture(rig, file, QStringLiteral("图像2"));
+    AddFinePicture(rig, file, QStringLiteral("图像3"));
+    ResizeInPane(rig, {128, 64});
+    const int madeBefore = PageImagesMade().load();
+    const QString path = rig.Save();
+    EXPECT_EQ(PageImagesMade() - madeBefore, 0);
+    Rig other;
+    ASSERT_NE(OpenIn(other, path), nullptr);
+    EXPECT_EQ(ItemsOffTheCard(*other.area, picture, {128, 64}), std::vector<std::size_t>{});
 }
 
 // An opened item draws every later size from the image it was opened with: a size

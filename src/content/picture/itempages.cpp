@@ -545,11 +545,13 @@ bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType
 
 QByteArray PageImage(const Bitmap& bitmap)
 {
+    ++PageImagesMade();
     return BitmapFileImage(bitmap, kTrailingZeros);
 }
 
 std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap)
 {
+    ++PageImagesMade();
     const qint64 bytes = BitmapFileImageBytes(bitmap);
     if (bytes < 0)
         return nullptr;

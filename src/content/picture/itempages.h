@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,13 @@ void StorePage(Archive& ar, const PINGDATA& page);
 // The image a page record stores for a bitmap: the bitmap file image and the 14 bytes
 // that close the record (L + 14 bytes). Empty when the bitmap is too large to store.
 QByteArray PageImage(const Bitmap& bitmap);
+// How many page images the program made (PageImage, OwnedPageImage), on any thread: a
+// test reads what a step made.
+inline std::atomic<int>& PageImagesMade()
+{
+    static std::atomic<int> made{0};
+    return made;
+}
 // The same in a buffer of its own, which goes with the last holder (none when too
 // large to store). A copy of the array views the buffer: keep the pointer meanwhile.
 std::shared_ptr<const QByteArray> OwnedPageImage(const Bitmap& bitmap);

@@ -158,6 +158,21 @@ void BringToSize(T& item, int w, int h)
     }
 }
 
+// The same on a copy that is packed or stored and then let go: a picture's page is
+// drawn without the stored image the item would keep, which neither the card nor the
+// record reads (the record stores the page's bitmap).
+template <typename T>
+void BringCopyToSize(T& item, int w, int h)
+{
+    if constexpr (std::is_same_v<T, CPhotopicCrol>) {
+        item.Width = w;
+        item.Height = h;
+        item.DrawPageAlone();
+    } else {
+        BringToSize(item, w, h);
+    }
+}
+
 template <typename T>
 std::int64_t PageCountForEstimate(const T& item)
 {
@@ -1180,12 +1195,13 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         if (!ok)
             return;
         // An item left at another size by a resize is packed as it would show once
-        // selected, from a copy: the project stays as it is.
+        // selected, from a copy: the project stays as it is. The copy goes once
+        // packed, before the next item's is made.
         std::unique_ptr<T> sized;
         T* packed = &item;
         if (NeedsSize(item, inner.Width, inner.Height)) {
             sized = std::make_unique<T>(item);
-            BringToSize(*sized, inner.Width, inner.Height);
+            BringCopyToSize(*sized, inner.Width, inner.Height);
             if constexpr (std::is_same_v<T, CPhotopicCrol>)
                 item.SourceLossTold = sized->SourceLossTold;
             packed = sized.get();
@@ -1281,14 +1297,26 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
         // A picture a resize left at another size is stored as the card gets it: drawn
         // at the inner size from its source, on a copy. Its source does not outlive the
         // save, and an open would draw it from the smaller page. An area left out is
-        // saved as read.
+        // saved as read. The drawing is other work, one picture at a time, while the
+        // window answers; a cancel there ends the save (OpenCancelled) with nothing
+        // put in place of the file.
         const InnerBox inner = InnerBoxOf(*this);
         for (auto& item : PictureItems) {
             const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height;
             if (!ar.SharedByIdentity() && !CostLeftOut && inner.Drawable() && leftAtOtherSize) {
                 CPhotopicCrol sized(*item);
-                BringToSize(sized, inner.Width, inner.Height);
+                QStringList told;
+                RunAnswering(
+                    Name,
+                    [&] {
+                        const TellCatcher catching;
+                        BringCopyToSize(sized, inner.Width, inner.Height);
+                        told = catching.Told;
+                    },
+                    UiTexts().Text(SavingTextSlot));
                 item->SourceLossTold = sized.SourceLossTold;
+                for (const QString& text : std::as_const(told))
+                    TellUser(*item, text);
                 sized.Serialize(ar);
                 continue;
             }

@@ -44,6 +44,8 @@ public:
     static constexpr int TableWordSlot = 257;
     // The loader's pause before each caption and text item.
     static constexpr int LoadWaitMs = 100;
+    // "文件保存": what the window says while a save draws a picture for the file.
+    static constexpr int SavingTextSlot = 570;
 
     CPhotoCrol();
     ~CPhotoCrol() override;
@@ -71,7 +73,9 @@ public:
     std::function<void()> PrepareDrawing() override;
 
     // The record; text items take the file version (a project being read) into
-    // account. Without one: the newest.
+    // account. Without one: the newest. Stored, pictures a resize left at another size
+    // are drawn for it by other work (RunAnswering): a cancel there throws
+    // OpenCancelled.
     void Serialize(Archive& ar);
     void Serialize(Archive& ar, int fileVersion);
 

@@ -133,6 +133,16 @@ void CPhotopicCrol::KeepAsImage()
 
 void CPhotopicCrol::RebuildPages()
 {
+    Redraw(true);
+}
+
+void CPhotopicCrol::DrawPageAlone()
+{
+    Redraw(false);
+}
+
+void CPhotopicCrol::Redraw(bool storedImage)
+{
     const QSize size = ItemPageSize(*this);
     const bool drawable = PageSizeDrawable(size);
     PINGDATA page = PageRecord();
@@ -187,10 +197,10 @@ void CPhotopicCrol::RebuildPages()
             // What a save stores and an open reads back (a black page for bytes that
             // could not be decoded).
             FileHolder.reset();
-            FileBytes = PageImage(*page.PageBitmap);
+            FileBytes = storedImage ? PageImage(*page.PageBitmap) : QByteArray();
         }
     } else if (!FromOpenedImage) {
-        FileBytes = PageImage(Bitmap());
+        FileBytes = storedImage ? PageImage(Bitmap()) : QByteArray();
         FileHolder.reset();
     }
     FileUndrawn = false;

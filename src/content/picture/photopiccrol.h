@@ -39,6 +39,10 @@ public:
     // stay. FileBytes then hold the page's stored image (the empty page's where no
     // page can be drawn), or still the image the item was opened with.
     void RebuildPages() override;
+    // The page alone drawn as RebuildPages draws it, with no stored image made: what a
+    // compile packs, or a save stores, from a copy it then lets go. FileBytes then hold
+    // nothing to store.
+    void DrawPageAlone();
     // What FileBytes become once drawn at the page size: the page's stored image.
     QByteArray DrawnImage() const;
     // The chosen file drawn into the page's stored image with no page bitmap kept (an
@@ -84,6 +88,9 @@ public:
     bool SourceLossTold = false;
     PublishedPages Page; // always one record
     QString PageSelection;
+
+private:
+    void Redraw(bool storedImage);
 };
 
 } // namespace korva
