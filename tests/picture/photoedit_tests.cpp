@@ -413,6 +413,7 @@ TEST(PhotoEdit, PagesKeptForACancelWaitOutOfMemoryWhileTheNewAreDrawn)
         for (std::size_t i = 0; i < pages->size(); ++i)
             EXPECT_EQ((*pages)[i].PageBitmap->Image(), before[i]);
     }
+}
 
 // A save draws each picture a resize left at another size by other work, one at a
 // time, the window answering meanwhile with the progress saying it saves; the file
