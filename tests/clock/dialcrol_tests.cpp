@@ -299,7 +299,8 @@ TEST_F(Dial, ADrawnDialCoversItsBox)
         {"drawn, then both sides changed", true, [](CDialCrol& d, BerlinClock&) { d.Width = d.Height = 48; },
          false},
         {"drawn, then its pages let go", true, [](CDialCrol& d, BerlinClock&) { d.ReleasePages(); }, false},
-        {"a copy of a drawn dial", true, [](CDialCrol& d, BerlinClock&) { d = CDialCrol(d); }, false},
+        // Its face comes with it: the hands are drawn anew over a copy of it.
+        {"a copy of a drawn dial", true, [](CDialCrol& d, BerlinClock&) { d = CDialCrol(d); }, true},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.what);
