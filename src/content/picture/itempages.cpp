@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -407,6 +408,18 @@ void LetGoOfMappedPages(const QByteArray& bytes)
     const qint64 whole = pageSize > 0 ? (bytes.size() / pageSize) * pageSize : 0;
     if (whole > 0)
         ::madvise(const_cast<char*>(bytes.constData()), std::size_t(whole), MADV_DONTNEED);
+}
+
+// A mapped image of a file of its own, read only where its header was looked at, let
+// go from memory: that look faults in more than the header (the pages about it, a
+// large page of the file's cache even), which a page left out would hold until drawn.
+void LetGoOfLookedAtImage(const QByteArray& image)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(image.constData());
+    if (image.isEmpty() || at % MemoryPageBytes() != 0 || !IsSpilledImage(image))
+        return;
+    // Its mapping covers the last page whole: the length is rounded up to it.
+    ::madvise(const_cast<char*>(image.constData()), std::size_t(image.size()), MADV_DONTNEED);
 }
 
 // Writes an image to the archive; a mapped one chunk by chunk, each let go from
@@ -874,9 +887,11 @@ void ReadPassedImages(Archive& ar)
     // meanwhile, make a file that never was, refused as the damaged file it is. A
     // small image was never held to its page's header (a stretched one is drawn).
     for (const LoadContext::Passed& image : passed)
-        if (image.Size >= kSpillImageBytes &&
-            !PageImageHeaderHolds(image.Cell->Bytes, image.PageWidth, image.PageHeight))
-            ar.ThrowBadFormat();
+        if (image.Size >= kSpillImageBytes) {
+            if (!PageImageHeaderHolds(image.Cell->Bytes, image.PageWidth, image.PageHeight))
+                ar.ThrowBadFormat();
+            LetGoOfLookedAtImage(image.Cell->Bytes);
+        }
     if (open->Opened && LoadContext::StampOf(from) != open->Opened)
         ar.ThrowBadFormat();
     for (const auto& then : std::exchange(open->AfterPassedRead, {}))
