@@ -144,6 +144,10 @@ struct Projects {
     Projects()
     {
         bench::EnsureGuiApp("photomem_bench");
+        if (qEnvironmentVariableIsSet("KORVA_PHOTOMEM_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "projects in %s\n", qPrintable(dir.path()));
+        }
         const std::int64_t budget = ProjectModel::ProjectBudgetBytes;
         ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
         {
