@@ -92,6 +92,8 @@ QByteArray FileBytes(const QString& path)
 // and the project is not modified.
 TEST(PaneWork, ACancelledEditOfEveryKindLeavesTheAreaAsItWas)
 {
+    // The clocks show one moment: the canvases compared are drawn seconds apart.
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
     int kinds = 0;
     for (const AreaKind* kind : AreaKinds()) {
         if (!kind->Built() || !kind->clone || kind->paneNameCode == 0 || (kind->flags & AreaKind::BorderItem))
