@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <memory>
 
 #include <QCoreApplication>
@@ -86,6 +87,16 @@ void BM_ParseRtfNewReader(benchmark::State& state)
         benchmark::DoNotOptimize(reader.Doc.Paragraphs.Identity());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+    // The memory one more parse adds at its highest, what earlier ones freed given back first.
+    malloc_trim(0);
+    const long before = bench::StatusKiB("VmRSS:");
+    bench::ResetPeak();
+    {
+        CRtfReader reader;
+        reader.ParseBytes(rtf);
+        benchmark::DoNotOptimize(reader.Doc.Paragraphs.Identity());
+    }
+    state.counters["peak_MiB"] = double(bench::StatusKiB("VmHWM:") - before) / 1024;
 }
 BENCHMARK(BM_ParseRtfNewReader)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 

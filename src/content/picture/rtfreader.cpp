@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include <QFile>
 #include <QHash>
@@ -199,6 +201,15 @@ public:
         budget_.Take(1);
         doc_.Paragraphs.emplace_back();
     }
+    // A parse cut short by a failed allocation keeps the runs of its last paragraph.
+    ~BodyReader()
+    {
+        if (!runs_.empty())
+            doc_.Paragraphs.back().Runs = std::move(runs_);
+    }
+
+    // Gives the last paragraph its runs; the parse ends here.
+    void Finish() { EndParagraph(); }
 
     void Token(const char* t, qsizetype n)
     {
@@ -251,6 +262,7 @@ public:
         } else if (starts("par")) {
             if (!budget_.Take(1))
                 throw BudgetReached{};
+            EndParagraph();
             CRtfParagraph next;
             next.Align = align_;
             // Paragraphs share the text of one spacing.
@@ -298,11 +310,12 @@ public:
         } else if (starts("'")) {
             // Two escaped bytes make one double-byte character; the count runs over
             // the whole body.
-            pending_.append(HexByte(t + 1, std::min<qsizetype>(2, n - 1)));
+            const char byte = HexByte(t + 1, std::min<qsizetype>(2, n - 1));
             ++byteCount_;
-            if (byteCount_ % 2 == 0) {
-                Run(Intern(pending_));
-                pending_.clear();
+            if (byteCount_ % 2 == 1) {
+                pendingByte_ = byte;
+            } else {
+                Run(Double(pendingByte_, byte));
                 from(3);
             }
         }
@@ -315,7 +328,7 @@ private:
     {
         for (qsizetype i = 0; i < n;) {
             const int len = GbkCharLength(d, n, i);
-            Run(len == 1 ? single_[static_cast<unsigned char>(d[i])] : Intern(QByteArray(d + i, len)));
+            Run(len == 1 ? single_[static_cast<unsigned char>(d[i])] : Double(d[i], d[i + 1]));
             i += len;
         }
     }
@@ -333,18 +346,36 @@ private:
         run.Italic = italic_;
         run.Underline = underline_;
         run.Text = text;
-        doc_.Paragraphs.back().Runs.push_back(std::move(run));
+        runs_.push_back(std::move(run));
     }
 
-    // Double-byte characters repeat: one shared array each.
-    QByteArray Intern(const QByteArray& bytes)
+    // A paragraph's runs gather in runs_, whose storage serves every paragraph, and
+    // move to storage of their exact size when the paragraph ends: one allocation a
+    // paragraph instead of one a doubling, and no room left over. A paragraph that
+    // has grown runs_ past kGatherRuns keeps runs_'s storage instead (it fills more
+    // than half of it), so a one-paragraph text is never held twice.
+    static constexpr std::size_t kGatherRuns = 4096;
+    void EndParagraph()
     {
-        if (bytes.size() != 2)
-            return bytes;
-        const auto key = quint16((quint8(bytes[0]) << 8) | quint8(bytes[1]));
+        std::vector<CRtfText>& runs = doc_.Paragraphs.back().Runs;
+        if (runs_.capacity() > kGatherRuns && runs_.size() * 2 > runs_.capacity()) {
+            runs = std::move(runs_);
+            runs_ = {};
+            return;
+        }
+        runs.assign(std::make_move_iterator(runs_.begin()), std::make_move_iterator(runs_.end()));
+        runs_.clear();
+    }
+
+    // Double-byte characters repeat: one shared array each, made at its first use.
+    const QByteArray& Double(char lead, char trail)
+    {
+        const auto key = quint16((quint8(lead) << 8) | quint8(trail));
         auto it = doubles_.find(key);
-        if (it == doubles_.end())
-            it = doubles_.insert(key, bytes);
+        if (it == doubles_.end()) {
+            const char bytes[2] = {lead, trail};
+            it = doubles_.insert(key, QByteArray(bytes, 2));
+        }
         return it.value();
     }
 
@@ -371,7 +402,8 @@ private:
     std::int32_t lineSpacing_ = 240; // twips
     std::int32_t spacingOf_ = 240;
     QByteArray spacingText_ = QByteArrayLiteral("0.00");
-    QByteArray pending_;
+    std::vector<CRtfText> runs_; // of the paragraph being read
+    char pendingByte_ = 0;
     std::int64_t byteCount_ = 0;
 };
 
@@ -484,7 +516,9 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
                 body.Token(t.Data() + at + 1, next - at - 1);
                 at = next;
             }
+            body.Finish();
         } catch (const BudgetReached&) {
+            body.Finish();
             Tell(dialogs,
                  UiTexts().Format(msg::RichTextTooLong, {qint64(UnitLimit)}));
         }
