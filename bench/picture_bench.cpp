@@ -1,4 +1,3 @@
-#include <malloc.h>
 #include <memory>
 
 #include <QCoreApplication>
@@ -13,6 +12,7 @@
 #include "canvas/korvaview.h"
 #include "content/picture/photowordcrol.h"
 #include "content/picture/rtfreader.h"
+#include "platform/freedmemory.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
 
@@ -87,8 +87,9 @@ void BM_ParseRtfNewReader(benchmark::State& state)
         benchmark::DoNotOptimize(reader.Doc.Paragraphs.Identity());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
-    // The memory one more parse adds at its highest, what earlier ones freed given back first.
-    malloc_trim(0);
+    // The memory one more parse adds at its highest, what earlier ones freed (kept
+    // mappings too) given back first.
+    ReturnFreedMemory();
     const long before = bench::StatusKiB("VmRSS:");
     bench::ResetPeak();
     {

@@ -8,6 +8,7 @@
 
 #include "content/picture/rtfreader.h"
 #include "platform/costbudget.h"
+#include "platform/ownedbuffer.h"
 #include "picturetestkit.h"
 #include "support/scripteddialogs.h"
 
@@ -324,7 +325,7 @@ TEST(RtfReader, ParagraphsHoldTheirRunsWithoutRoomToSpare)
         ASSERT_TRUE(reader.ParseBytes(Rtf(c.body), &dialogs));
         ASSERT_EQ(reader.Doc.Paragraphs.size(), c.runs.size());
         for (std::size_t i = 0; i < c.runs.size(); ++i) {
-            const std::vector<CRtfText>& runs = reader.Doc.Paragraphs[i].Runs;
+            const CRtfRuns& runs = reader.Doc.Paragraphs[i].Runs;
             ASSERT_EQ(runs.size(), c.runs[i]) << "paragraph " << i;
             if (runs.size() <= 4096)
                 EXPECT_EQ(runs.capacity(), runs.size()) << "paragraph " << i;
@@ -332,6 +333,43 @@ TEST(RtfReader, ParagraphsHoldTheirRunsWithoutRoomToSpare)
                 EXPECT_LT(runs.capacity(), 2 * runs.size()) << "paragraph " << i;
         }
     }
+}
+
+// A large text's runs are laid in storage that goes back as kept mappings with the
+// document and is taken again by the next large text, so reading one text after
+// another does not fault in fresh pages for every run. Copies are of their own.
+TEST(RtfReader, ALargeTextLaysItsRunsInStorageTheNextTakesAgain)
+{
+    UiTexts().SetBuiltinTexts();
+    const QByteArray rtf = Rtf("\\f0 " + QByteArray("ab\\par\r\n").repeated(40000) + "cd");
+    ASSERT_GE(rtf.size(), qsizetype(OwnedBuffer::MappedFromBytes));
+    ReturnKeptMappings();
+    {
+        CRtfReader reader;
+        ASSERT_TRUE(reader.ParseBytes(rtf));
+        const CRtfDoc& doc = reader.Doc;
+        ASSERT_EQ(doc.Paragraphs.size(), 40001u);
+        for (std::size_t i = 0; i < doc.Paragraphs.size(); ++i) {
+            const auto& runs = doc.Paragraphs[i].Runs;
+            ASSERT_EQ(runs.size(), 2u) << "paragraph " << i;
+            EXPECT_EQ(runs[0].Text, i + 1 < doc.Paragraphs.size() ? "a" : "c") << "paragraph " << i;
+            EXPECT_EQ(runs[1].Text, i + 1 < doc.Paragraphs.size() ? "b" : "d") << "paragraph " << i;
+        }
+        CRtfDoc copy = doc;
+        copy.Paragraphs[5].Runs[0].Text = "z";
+        copy.Paragraphs[5].Runs.push_back(copy.Paragraphs[5].Runs[1]);
+        EXPECT_EQ(doc.Paragraphs[5].Runs[0].Text, "a");
+        EXPECT_EQ(doc.Paragraphs[5].Runs.size(), 2u);
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+    }
+    EXPECT_GE(KeptMappingBytes(), OwnedBuffer::MappedFromBytes);
+    {
+        CRtfReader reader;
+        ASSERT_TRUE(reader.ParseBytes(rtf));
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+        EXPECT_EQ(reader.Doc.Paragraphs.size(), 40001u);
+    }
+    ReturnKeptMappings();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -191,9 +192,10 @@ struct BudgetReached {};
 // The body's state and the runs it adds.
 class BodyReader {
 public:
-    BodyReader(CRtfDoc& doc, std::vector<QByteArray> fonts, std::vector<std::int32_t> colours, std::int64_t limit)
+    BodyReader(CRtfDoc& doc, std::vector<QByteArray> fonts, std::vector<std::int32_t> colours, std::int64_t limit,
+               std::shared_ptr<CRtfRunStore> store)
         : doc_(doc), fonts_(std::move(fonts)), colours_(std::move(colours)), budget_(limit),
-          defaultFace_(ToGbk(UiTexts().Text(427)))
+          defaultFace_(ToGbk(UiTexts().Text(427))), store_(std::move(store))
     {
         for (int b = 0; b < 256; ++b)
             single_[b] = QByteArray(1, char(b));
@@ -206,6 +208,8 @@ public:
     {
         if (!runs_.empty())
             doc_.Paragraphs.back().Runs = std::move(runs_);
+        if (store_)
+            store_->Close();
     }
 
     // Gives the last paragraph its runs; the parse ends here.
@@ -357,13 +361,16 @@ private:
     static constexpr std::size_t kGatherRuns = 4096;
     void EndParagraph()
     {
-        std::vector<CRtfText>& runs = doc_.Paragraphs.back().Runs;
+        CRtfRuns& runs = doc_.Paragraphs.back().Runs;
         if (runs_.capacity() > kGatherRuns && runs_.size() * 2 > runs_.capacity()) {
             runs = std::move(runs_);
             runs_ = {};
             return;
         }
-        runs.assign(std::make_move_iterator(runs_.begin()), std::make_move_iterator(runs_.end()));
+        CRtfRuns exact{CRtfRunAllocator<CRtfText>(store_)};
+        exact.reserve(runs_.size());
+        exact.assign(std::make_move_iterator(runs_.begin()), std::make_move_iterator(runs_.end()));
+        runs = std::move(exact);
         runs_.clear();
     }
 
@@ -402,7 +409,8 @@ private:
     std::int32_t lineSpacing_ = 240; // twips
     std::int32_t spacingOf_ = 240;
     QByteArray spacingText_ = QByteArrayLiteral("0.00");
-    std::vector<CRtfText> runs_; // of the paragraph being read
+    std::shared_ptr<CRtfRunStore> store_; // for a large text
+    CRtfRuns runs_;                       // of the paragraph being read
     char pendingByte_ = 0;
     std::int64_t byteCount_ = 0;
 };
@@ -505,7 +513,9 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
         if (first < 0)
             return true;
 
-        BodyReader body(Doc, std::move(fonts), std::move(colours), UnitLimit);
+        // A large text's runs go in storage that is used again from one text to the next.
+        auto store = text.size() >= qsizetype(OwnedBuffer::MappedFromBytes) ? std::make_shared<CRtfRunStore>() : nullptr;
+        BodyReader body(Doc, std::move(fonts), std::move(colours), UnitLimit, std::move(store));
         try {
             // Tokens run from one backslash to the next; what follows the last
             // backslash (the closing paragraph mark and brace) is not read.
