@@ -361,6 +361,8 @@ private:
     static constexpr std::size_t kGatherRuns = 4096;
     void EndParagraph()
     {
+        if (runs_.empty())
+            return;
         CRtfRuns& runs = doc_.Paragraphs.back().Runs;
         if (runs_.capacity() > kGatherRuns && runs_.size() * 2 > runs_.capacity()) {
             runs = std::move(runs_);
