@@ -217,8 +217,16 @@ public:
 
     void Token(const char* t, qsizetype n)
     {
+        // Byte by byte: most words differ at their first byte, and a call of the C
+        // library's compare for each of twenty words costs more than the test.
         auto starts = [&](std::string_view w) {
-            return n >= qsizetype(w.size()) && std::memcmp(t, w.data(), w.size()) == 0;
+            if (n < qsizetype(w.size()))
+                return false;
+            for (std::size_t k = 0; k < w.size(); ++k) {
+                if (t[k] != w[k])
+                    return false;
+            }
+            return true;
         };
         auto number = [&](qsizetype skip) { return NumberAt(t + skip, n - skip); };
         auto afterSpace = [&] {
