@@ -12,6 +12,7 @@
 #include "canvas/korvaview.h"
 #include "content/picture/photowordcrol.h"
 #include "content/picture/rtfreader.h"
+#include "platform/freedmemory.h"
 #include "platform/textcodec.h"
 #include "texts/uitexttable.h"
 
@@ -86,6 +87,17 @@ void BM_ParseRtfNewReader(benchmark::State& state)
         benchmark::DoNotOptimize(reader.Doc.Paragraphs.Identity());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+    // The memory one more parse adds at its highest, what earlier ones freed (kept
+    // mappings too) given back first.
+    ReturnFreedMemory();
+    const long before = bench::StatusKiB("VmRSS:");
+    bench::ResetPeak();
+    {
+        CRtfReader reader;
+        reader.ParseBytes(rtf);
+        benchmark::DoNotOptimize(reader.Doc.Paragraphs.Identity());
+    }
+    state.counters["peak_MiB"] = double(bench::StatusKiB("VmHWM:") - before) / 1024;
 }
 BENCHMARK(BM_ParseRtfNewReader)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 

@@ -62,6 +62,7 @@ void XorRow(Bitmap& target, int y, int x0, int x1, ColorRef colour)
         return;
     const std::uint32_t bits = Bitmap::ToQRgb(colour) & 0x00FFFFFFu;
     std::uint32_t* row = target.ScanLine(y);
+    // The width read once: a grid line is walked at every drag step.
     const int end = std::min(x1, target.Width());
     for (int x = std::max(x0, 0); x < end; ++x)
         row[x] ^= bits;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -91,7 +92,7 @@ inline CRtfText TextRun(const QString& text, int size, const QString& face = QSt
 inline CRtfParagraph Paragraph(std::vector<CRtfText> runs, int align = 0, const char* spacing = "0.00")
 {
     CRtfParagraph p;
-    p.Runs = std::move(runs);
+    p.Runs.assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
     p.Align = align;
     p.LineSpacing = spacing;
     return p;

@@ -1,4 +1,5 @@
 #include <climits>
+#include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 
 #include "content/picture/rtfreader.h"
 #include "platform/costbudget.h"
+#include "platform/ownedbuffer.h"
 #include "picturetestkit.h"
 #include "support/scripteddialogs.h"
 
@@ -289,6 +291,85 @@ TEST(RtfReader, ParagraphsCountInTheBudget)
     EXPECT_TRUE(reader.ParseBytes(Rtf(QByteArray("\\par").repeated(CostBudget::RichTextUnits + 16)), &dialogs));
     EXPECT_EQ(std::int64_t(reader.Doc.Paragraphs.size()), CostBudget::RichTextUnits);
     EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+// A document of 100,000 runs is held many times over (items, editors, copies for an
+// edit): a paragraph's runs take the room they need and no more, also the last one and
+// one cut short by the budget. A very long paragraph may keep the room it grew in, but
+// never twice its runs.
+TEST(RtfReader, ParagraphsHoldTheirRunsWithoutRoomToSpare)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::int64_t limit;
+        std::vector<std::size_t> runs; // of each paragraph
+    };
+    const QByteArray hanzi = "\\'b0\\'a1"; // 啊 as the editor escapes it
+    const Case cases[] = {
+        {"three paragraphs", "\\f0 abc\\par\r\nde\\par\r\nfghij", CostBudget::RichTextUnits, {3, 2, 5}},
+        {"escaped characters", "\\f0 " + hanzi.repeated(3) + "\\par\r\n" + hanzi.repeated(5),
+         CostBudget::RichTextUnits, {3, 5}},
+        {"cut short by the budget", "\\f0 abc\\par\r\ndefgh", 7, {3, 2}},
+        {"3,000 characters, then three", "\\f0 " + QByteArray(3000, 'x') + "\\par\r\nabc",
+         CostBudget::RichTextUnits, {3000, 3}},
+        {"9,000 characters, then three", "\\f0 " + QByteArray(9000, 'x') + "\\par\r\nabc",
+         CostBudget::RichTextUnits, {9000, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiTexts().SetBuiltinTexts();
+        ScriptedDialogs dialogs;
+        CRtfReader reader;
+        reader.UnitLimit = c.limit;
+        ASSERT_TRUE(reader.ParseBytes(Rtf(c.body), &dialogs));
+        ASSERT_EQ(reader.Doc.Paragraphs.size(), c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            const CRtfRuns& runs = reader.Doc.Paragraphs[i].Runs;
+            ASSERT_EQ(runs.size(), c.runs[i]) << "paragraph " << i;
+            if (runs.size() <= 4096)
+                EXPECT_EQ(runs.capacity(), runs.size()) << "paragraph " << i;
+            else
+                EXPECT_LT(runs.capacity(), 2 * runs.size()) << "paragraph " << i;
+        }
+    }
+}
+
+// A large text's runs are laid in storage that goes back as kept mappings with the
+// document and is taken again by the next large text, so reading one text after
+// another does not fault in fresh pages for every run. Copies are of their own.
+TEST(RtfReader, ALargeTextLaysItsRunsInStorageTheNextTakesAgain)
+{
+    UiTexts().SetBuiltinTexts();
+    const QByteArray rtf = Rtf("\\f0 " + QByteArray("ab\\par\r\n").repeated(40000) + "cd");
+    ASSERT_GE(rtf.size(), qsizetype(OwnedBuffer::MappedFromBytes));
+    ReturnKeptMappings();
+    {
+        CRtfReader reader;
+        ASSERT_TRUE(reader.ParseBytes(rtf));
+        const CRtfDoc& doc = reader.Doc;
+        ASSERT_EQ(doc.Paragraphs.size(), 40001u);
+        for (std::size_t i = 0; i < doc.Paragraphs.size(); ++i) {
+            const auto& runs = doc.Paragraphs[i].Runs;
+            ASSERT_EQ(runs.size(), 2u) << "paragraph " << i;
+            EXPECT_EQ(runs[0].Text, i + 1 < doc.Paragraphs.size() ? "a" : "c") << "paragraph " << i;
+            EXPECT_EQ(runs[1].Text, i + 1 < doc.Paragraphs.size() ? "b" : "d") << "paragraph " << i;
+        }
+        CRtfDoc copy = doc;
+        copy.Paragraphs[5].Runs[0].Text = "z";
+        copy.Paragraphs[5].Runs.push_back(copy.Paragraphs[5].Runs[1]);
+        EXPECT_EQ(doc.Paragraphs[5].Runs[0].Text, "a");
+        EXPECT_EQ(doc.Paragraphs[5].Runs.size(), 2u);
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+    }
+    EXPECT_GE(KeptMappingBytes(), OwnedBuffer::MappedFromBytes);
+    {
+        CRtfReader reader;
+        ASSERT_TRUE(reader.ParseBytes(rtf));
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+        EXPECT_EQ(reader.Doc.Paragraphs.size(), 40001u);
+    }
+    ReturnKeptMappings();
 }
 
 } // namespace

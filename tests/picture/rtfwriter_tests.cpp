@@ -78,7 +78,7 @@ TEST(RtfWriter, EmptyDocumentIsOneEmptyParagraph)
 
 // What the reader must give for a written run: one run per character (a tab as four
 // ideographic spaces), the size N as ⌊⌊1.6 N⌋ / 1.5⌋ pixels, 936 bytes for text and face.
-void Expect(std::vector<CRtfText>& runs, const QString& text, const Format& f)
+void Expect(CRtfRuns& runs, const QString& text, const Format& f)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         CRtfText run(ToGbk(f.face));

@@ -103,6 +103,33 @@ void CRtfDoc::Serialize(Archive& ar)
     }
 }
 
+void* CRtfRunStore::Take(std::size_t bytes)
+{
+    // A paragraph that fills a good part of a block is better in memory of its own
+    // than leaving the rest of a block unused.
+    if (closed_ || bytes > BlockBytes / 4)
+        return nullptr;
+    bytes = (bytes + 15) & ~std::size_t(15);
+    if (blocks_.empty() || used_ + bytes > BlockBytes) {
+        blocks_.emplace_back(BlockBytes, false);
+        used_ = 0;
+    }
+    void* at = blocks_.back().Data() + used_;
+    used_ += bytes;
+    return at;
+}
+
+bool CRtfRunStore::Holds(const void* at) const
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    for (const OwnedBuffer& block : blocks_) {
+        const auto start = reinterpret_cast<std::uintptr_t>(block.Data());
+        if (address >= start && address - start < block.Size())
+            return true;
+    }
+    return false;
+}
+
 std::size_t CRtfDoc::RunCount() const
 {
     std::size_t n = 0;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include <QFile>
 #include <QHash>
@@ -189,9 +192,10 @@ struct BudgetReached {};
 // The body's state and the runs it adds.
 class BodyReader {
 public:
-    BodyReader(CRtfDoc& doc, std::vector<QByteArray> fonts, std::vector<std::int32_t> colours, std::int64_t limit)
+    BodyReader(CRtfDoc& doc, std::vector<QByteArray> fonts, std::vector<std::int32_t> colours, std::int64_t limit,
+               std::shared_ptr<CRtfRunStore> store)
         : doc_(doc), fonts_(std::move(fonts)), colours_(std::move(colours)), budget_(limit),
-          defaultFace_(ToGbk(UiTexts().Text(427)))
+          defaultFace_(ToGbk(UiTexts().Text(427))), store_(std::move(store))
     {
         for (int b = 0; b < 256; ++b)
             single_[b] = QByteArray(1, char(b));
@@ -199,11 +203,30 @@ public:
         budget_.Take(1);
         doc_.Paragraphs.emplace_back();
     }
+    // A parse cut short by a failed allocation keeps the runs of its last paragraph.
+    ~BodyReader()
+    {
+        if (!runs_.empty())
+            doc_.Paragraphs.back().Runs = std::move(runs_);
+        if (store_)
+            store_->Close();
+    }
+
+    // Gives the last paragraph its runs; the parse ends here.
+    void Finish() { EndParagraph(); }
 
     void Token(const char* t, qsizetype n)
     {
+        // Byte by byte: most words differ at their first byte, and a call of the C
+        // library's compare for each of twenty words costs more than the test.
         auto starts = [&](std::string_view w) {
-            return n >= qsizetype(w.size()) && std::memcmp(t, w.data(), w.size()) == 0;
+            if (n < qsizetype(w.size()))
+                return false;
+            for (std::size_t k = 0; k < w.size(); ++k) {
+                if (t[k] != w[k])
+                    return false;
+            }
+            return true;
         };
         auto number = [&](qsizetype skip) { return NumberAt(t + skip, n - skip); };
         auto afterSpace = [&] {
@@ -251,6 +274,7 @@ public:
         } else if (starts("par")) {
             if (!budget_.Take(1))
                 throw BudgetReached{};
+            EndParagraph();
             CRtfParagraph next;
             next.Align = align_;
             // Paragraphs share the text of one spacing.
@@ -298,11 +322,12 @@ public:
         } else if (starts("'")) {
             // Two escaped bytes make one double-byte character; the count runs over
             // the whole body.
-            pending_.append(HexByte(t + 1, std::min<qsizetype>(2, n - 1)));
+            const char byte = HexByte(t + 1, std::min<qsizetype>(2, n - 1));
             ++byteCount_;
-            if (byteCount_ % 2 == 0) {
-                Run(Intern(pending_));
-                pending_.clear();
+            if (byteCount_ % 2 == 1) {
+                pendingByte_ = byte;
+            } else {
+                Run(Double(pendingByte_, byte));
                 from(3);
             }
         }
@@ -315,7 +340,7 @@ private:
     {
         for (qsizetype i = 0; i < n;) {
             const int len = GbkCharLength(d, n, i);
-            Run(len == 1 ? single_[static_cast<unsigned char>(d[i])] : Intern(QByteArray(d + i, len)));
+            Run(len == 1 ? single_[static_cast<unsigned char>(d[i])] : Double(d[i], d[i + 1]));
             i += len;
         }
     }
@@ -333,18 +358,41 @@ private:
         run.Italic = italic_;
         run.Underline = underline_;
         run.Text = text;
-        doc_.Paragraphs.back().Runs.push_back(std::move(run));
+        runs_.push_back(std::move(run));
     }
 
-    // Double-byte characters repeat: one shared array each.
-    QByteArray Intern(const QByteArray& bytes)
+    // A paragraph's runs gather in runs_, whose storage serves every paragraph, and
+    // move to storage of their exact size when the paragraph ends: one allocation a
+    // paragraph instead of one a doubling, and no room left over. A paragraph that
+    // has grown runs_ past kGatherRuns keeps runs_'s storage instead (it fills more
+    // than half of it), so a one-paragraph text is never held twice.
+    static constexpr std::size_t kGatherRuns = 4096;
+    void EndParagraph()
     {
-        if (bytes.size() != 2)
-            return bytes;
-        const auto key = quint16((quint8(bytes[0]) << 8) | quint8(bytes[1]));
+        if (runs_.empty())
+            return;
+        CRtfRuns& runs = doc_.Paragraphs.back().Runs;
+        if (runs_.capacity() > kGatherRuns && runs_.size() * 2 > runs_.capacity()) {
+            runs = std::move(runs_);
+            runs_ = {};
+            return;
+        }
+        CRtfRuns exact{CRtfRunAllocator<CRtfText>(store_)};
+        exact.reserve(runs_.size());
+        exact.assign(std::make_move_iterator(runs_.begin()), std::make_move_iterator(runs_.end()));
+        runs = std::move(exact);
+        runs_.clear();
+    }
+
+    // Double-byte characters repeat: one shared array each, made at its first use.
+    const QByteArray& Double(char lead, char trail)
+    {
+        const auto key = quint16((quint8(lead) << 8) | quint8(trail));
         auto it = doubles_.find(key);
-        if (it == doubles_.end())
-            it = doubles_.insert(key, bytes);
+        if (it == doubles_.end()) {
+            const char bytes[2] = {lead, trail};
+            it = doubles_.insert(key, QByteArray(bytes, 2));
+        }
         return it.value();
     }
 
@@ -371,7 +419,9 @@ private:
     std::int32_t lineSpacing_ = 240; // twips
     std::int32_t spacingOf_ = 240;
     QByteArray spacingText_ = QByteArrayLiteral("0.00");
-    QByteArray pending_;
+    std::shared_ptr<CRtfRunStore> store_; // for a large text
+    CRtfRuns runs_;                       // of the paragraph being read
+    char pendingByte_ = 0;
     std::int64_t byteCount_ = 0;
 };
 
@@ -473,7 +523,9 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
         if (first < 0)
             return true;
 
-        BodyReader body(Doc, std::move(fonts), std::move(colours), UnitLimit);
+        // A large text's runs go in storage that is used again from one text to the next.
+        auto store = text.size() >= qsizetype(OwnedBuffer::MappedFromBytes) ? std::make_shared<CRtfRunStore>() : nullptr;
+        BodyReader body(Doc, std::move(fonts), std::move(colours), UnitLimit, std::move(store));
         try {
             // Tokens run from one backslash to the next; what follows the last
             // backslash (the closing paragraph mark and brace) is not read.
@@ -484,7 +536,9 @@ bool CRtfReader::ParseBytes(const QByteArray& bytes, Dialogs* dialogs)
                 body.Token(t.Data() + at + 1, next - at - 1);
                 at = next;
             }
+            body.Finish();
         } catch (const BudgetReached&) {
+            body.Finish();
             Tell(dialogs,
                  UiTexts().Format(msg::RichTextTooLong, {qint64(UnitLimit)}));
         }
