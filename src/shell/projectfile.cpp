@@ -419,11 +419,16 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     setAside_ = &held;
     ResetProject();
     stage(OpenStage::SetAside);
-    for (int kind = 1; kind < KindCount; ++kind)
-        for (const auto& area : held.AreaSlot(kind).Array) {
-            area->SetPagesAside();
-            area->ReleaseFrameBitmaps();
-        }
+    {
+        // Areas set their pages aside by other work, the windows answering: a repaint
+        // asked meanwhile draws nothing of the project half set aside.
+        const DrawingHold hold(drawingHeld_);
+        for (int kind = 1; kind < KindCount; ++kind)
+            for (const auto& area : held.AreaSlot(kind).Array) {
+                area->SetPagesAside();
+                area->ReleaseFrameBitmaps();
+            }
+    }
     // What they held goes back to the system before the file's project is built, which
     // the C library's pools would otherwise leave beside it.
     ReturnFreedMemory();

@@ -1,6 +1,7 @@
 // An open over an open project: while the file is read, the open project's pages wait
 // in the private item folder, not in memory; an open that fails or is cancelled gives
 // the project back whole, pages, unsaved edits and all.
+#include <atomic>
 #include <csignal>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "content/picture/itempages.h"
 #include "platform/archive.h"
 #include "shell/openprogress.h"
+#include "support/workgate.h"
 
 #include "phototestkit.h"
 
@@ -202,6 +204,86 @@ TEST(OpenOver, AFailedOrCancelledOpenGivesTheOpenProjectBackWhole)
         else
             EXPECT_EQ(heldWhileRead, 0);
         // The same area, its pages drawn as they were, its edits unsaved.
+        ASSERT_EQ(view.AreaSlot(KindPhoto).Size(), 1);
+        EXPECT_EQ(view.AreaSlot(KindPhoto).At(0), old);
+        EXPECT_TRUE(DrawnPagesOf(*old) == pages);
+        EXPECT_TRUE(view.Modified);
+        EXPECT_EQ(view.ProjectPath, path);
+        EXPECT_TRUE(StoredBytes(view) == stored);
+    }
+}
+
+// Waits that answer, the test's look run at each; cancelled once `cancel` is set.
+struct SetAsideProgress : OpenProgress {
+    std::function<void()> look;
+    bool cancel = false;
+    void Begin(const QString&) override {}
+    bool Report(int) override { return !cancel; }
+    bool Wait(int) override
+    {
+        if (look)
+            look();
+        return !cancel;
+    }
+    void End() override {}
+};
+
+// The open project's pages are set aside by other work while the windows answer,
+// nothing of it drawn meanwhile; a cancel there gives it back whole.
+TEST(OpenOver, ThePagesAreSetAsideWhileTheWindowsAnswer)
+{
+    struct Case {
+        const char* what;
+        bool cancel;
+    };
+    const Case cases[] = {{"let go", false}, {"cancelled while held", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenOverRig r;
+        CKORVAView& view = *r.rig.view;
+        CPhotoCrol* old = r.rig.area;
+        const std::vector<QImage> pages = DrawnPagesOf(*old);
+        ASSERT_FALSE(pages.empty());
+        const QByteArray stored = StoredBytes(view);
+        const QString path = view.ProjectPath;
+        const QString name = old->Name;
+        SetAsideProgress progress;
+        view.SetOpenProgress(&progress);
+        SetQuietWaitMs(0);
+        // The area's first work once its pages are set aside; the areas the file
+        // brings, and the drawing of the old one brought back, bear the same name.
+        std::atomic<bool> stageSetAside{false};
+        std::atomic<bool> heldOnce{false};
+        test::WorkGate gate(
+            [&](const QString& what) { return what == name && stageSetAside.load() && !heldOnce.exchange(true); });
+        ProjectModel::OpenStageWatch = [&](OpenStage stage) { stageSetAside = stage == OpenStage::SetAside; };
+        int looked = 0;
+        bool heldWhileWaiting = false;
+        std::int64_t inMemoryWhileWaiting = -1;
+        progress.look = [&] {
+            if (!stageSetAside || gate.Waiting() == 0 || looked > 0)
+                return;
+            ++looked;
+            heldWhileWaiting = view.DrawingHeld();
+            inMemoryWhileWaiting = BytesInMemory(*old);
+            if (c.cancel)
+                progress.cancel = true;
+            else
+                gate.Let();
+        };
+        const bool opened = view.OpenProjectFrom(r.other);
+        view.SetOpenProgress(nullptr);
+        SetQuietWaitMs(40);
+        ProjectModel::OpenStageWatch = {};
+        EXPECT_EQ(looked, 1);
+        EXPECT_EQ(gate.Arrived(), 1);
+        // Held at the gate: nothing written yet, the canvas drawing nothing.
+        EXPECT_TRUE(heldWhileWaiting);
+        EXPECT_GT(inMemoryWhileWaiting, 0);
+        EXPECT_FALSE(view.DrawingHeld());
+        EXPECT_EQ(opened, !c.cancel);
+        if (!c.cancel)
+            continue;
         ASSERT_EQ(view.AreaSlot(KindPhoto).Size(), 1);
         EXPECT_EQ(view.AreaSlot(KindPhoto).At(0), old);
         EXPECT_TRUE(DrawnPagesOf(*old) == pages);

@@ -21,6 +21,7 @@
 #include "platform/freedmemory.h"
 #include "platform/painter.h"
 #include "platform/seterror.h"
+#include "platform/workstop.h"
 #include "shell/areahost.h"
 #include "shell/openprogress.h"
 #include "texts/messageslots.h"
@@ -767,17 +768,31 @@ void CPhotoCrol::SetPagesAside()
         const std::lock_guard lock(shownLock_);
         shown_.reset();
     }
-    ForEachArray(*this, [](auto& items) {
-        for (auto& item : items) {
-            constexpr bool picture = std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>;
-            if constexpr (picture)
-                item->KeepAsImage();
-            ForEachPageListOf(*item, [](PublishedPages& pages) {
-                if (picture || !SetPagesAsideInItemFolder(pages))
-                    StoreDrawnPages(pages);
-            });
-        }
-    });
+    // Writing a large project's pages takes a while: other work does it, the window
+    // answering. A cancel stops it between lists, each list whole where it was or set
+    // aside, and throws OpenCancelled.
+    const auto setAside = [this] {
+        ForEachArray(*this, [](auto& items) {
+            for (auto& item : items) {
+                constexpr bool picture = std::is_same_v<std::decay_t<decltype(*item)>, CPhotopicCrol>;
+                StopPoint();
+                if constexpr (picture)
+                    item->KeepAsImage();
+                ForEachPageListOf(*item, [](PublishedPages& pages) {
+                    StopPoint();
+                    if (picture || !SetPagesAsideInItemFolder(pages))
+                        StoreDrawnPages(pages);
+                });
+            }
+        });
+    };
+    try {
+        RunAnswering(Name, setAside);
+    } catch (...) {
+        // The preview is shown the lists as they now stand.
+        Publish();
+        throw;
+    }
     Publish();
 }
 

@@ -108,7 +108,9 @@ public:
     // Drawn pages back to their stored images: the area holds its record alone.
     void ReleasePages() override;
     // The same, each list's images in a file of the item folder where one can be
-    // written (a picture keeps its image in memory, as its source).
+    // written (a picture keeps its image in memory, as its source). Done by other work
+    // while the windows answer (RunAnswering): a cancel there throws OpenCancelled,
+    // each list whole, set aside or as it was.
     void SetPagesAside() override;
     void ParsePageSelection(const QString& text);
     void SetPageSelection();
