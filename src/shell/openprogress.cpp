@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -187,6 +188,68 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
 
 namespace {
 
+// Threads that ran a wait's work and wait a while for the next one: a key's work then
+// finds its thread, its stack and its memory pools made, where a new thread's first
+// allocations fault in fresh pages. A job never waits behind another: with no thread
+// idle, a new one starts.
+class KeptWorkThreads {
+public:
+    // std::system_error when no thread can be had.
+    void Run(std::function<void()> job)
+    {
+        std::unique_lock lock(lock_);
+        const bool start = idle_ <= jobs_.size();
+        if (start) {
+            std::thread thread([this] { Serve(); });
+            thread.detach();
+            ++idle_;
+        }
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock lock(lock_);
+        for (;;) {
+            if (!wake_.wait_for(lock, kIdleFor, [this] { return !jobs_.empty(); })) {
+                --idle_;
+                return;
+            }
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            --idle_;
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            ++idle_;
+        }
+    }
+
+public:
+    std::size_t Idle()
+    {
+        const std::lock_guard lock(lock_);
+        return idle_ - std::min(idle_, jobs_.size());
+    }
+
+private:
+    static constexpr std::chrono::seconds kIdleFor{30};
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t idle_ = 0;
+};
+
+KeptWorkThreads& WorkThreads()
+{
+    // Never destroyed: an idle thread may still wait on it while the process ends.
+    static auto* threads = new KeptWorkThreads;
+    return *threads;
+}
+
 void RunWaited(const QString& label, std::function<void()> work, const QString& shown, bool stoppable)
 {
     if (const std::atomic<bool>* stop = WorkStopFlag()) {
@@ -202,7 +265,7 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         std::exception_ptr failure;
     };
     auto job = std::make_shared<Job>();
-    std::thread worker([job, label, work = std::move(work)] {
+    WorkThreads().Run([job, label, work = std::move(work)]() mutable {
         std::exception_ptr failure;
         try {
             WorkStarts(label, job->stop);
@@ -212,9 +275,12 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         } catch (...) {
             failure = std::current_exception();
         }
+        // What the work holds goes before its end is told, as a joined thread's would.
+        work = nullptr;
         job->failure = failure;
         job->end.Mark();
     });
+    const auto ended = [&job] { job->end.WaitFor(-1); };
     BackgroundWork waited;
     waited.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };
     waited.Percent = [] { return 0; };
@@ -227,16 +293,15 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         WaitAnswering(label, waited, shown);
     } catch (const OpenCancelled&) {
         job->stop.store(stoppable);
-        worker.join();
+        ended();
         if (stoppable)
             throw;
     } catch (...) {
         job->stop.store(true);
-        worker.join();
+        ended();
         throw;
     }
-    if (worker.joinable())
-        worker.join();
+    ended();
     if (job->failure)
         std::rethrow_exception(job->failure);
 }
@@ -246,6 +311,11 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
 void RunAnswering(const QString& label, std::function<void()> work, const QString& shown)
 {
     RunWaited(label, std::move(work), shown, true);
+}
+
+std::size_t IdleWorkThreads()
+{
+    return WorkThreads().Idle();
 }
 
 void RunToEnd(const QString& label, std::function<void()> work, const QString& shown)
