@@ -4,12 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -190,57 +190,56 @@ namespace {
 
 // Threads that ran a wait's work and wait a while for the next one: a key's work then
 // finds its thread, its stack and its memory pools made, where a new thread's first
-// allocations fault in fresh pages. A job never waits behind another: with no thread
-// idle, a new one starts.
+// allocations fault in fresh pages. The thread idle last takes the next job; a job
+// never waits behind another: with no thread idle, a new one starts.
 class KeptWorkThreads {
 public:
     // std::system_error when no thread can be had.
     void Run(std::function<void()> job)
     {
-        std::unique_lock lock(lock_);
-        const bool start = idle_ <= jobs_.size();
-        if (start) {
-            std::thread thread([this] { Serve(); });
-            thread.detach();
-            ++idle_;
+        const std::lock_guard lock(lock_);
+        if (!idle_.empty()) {
+            Waiter* waiter = idle_.back();
+            idle_.pop_back();
+            waiter->Job = std::move(job);
+            waiter->Wake.notify_one();
+            return;
         }
-        jobs_.push_back(std::move(job));
-        wake_.notify_one();
+        std::thread([this, first = std::move(job)]() mutable { Serve(std::move(first)); }).detach();
     }
 
-private:
-    void Serve()
-    {
-        std::unique_lock lock(lock_);
-        for (;;) {
-            if (!wake_.wait_for(lock, kIdleFor, [this] { return !jobs_.empty(); })) {
-                --idle_;
-                return;
-            }
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            --idle_;
-            lock.unlock();
-            job();
-            job = nullptr;
-            lock.lock();
-            ++idle_;
-        }
-    }
-
-public:
     std::size_t Idle()
     {
         const std::lock_guard lock(lock_);
-        return idle_ - std::min(idle_, jobs_.size());
+        return idle_.size();
     }
 
 private:
+    struct Waiter {
+        std::condition_variable Wake;
+        std::function<void()> Job;
+    };
+
+    void Serve(std::function<void()> job)
+    {
+        Waiter me;
+        for (;;) {
+            job();
+            job = nullptr;
+            std::unique_lock lock(lock_);
+            idle_.push_back(&me);
+            if (!me.Wake.wait_for(lock, kIdleFor, [&me] { return static_cast<bool>(me.Job); })) {
+                idle_.erase(std::find(idle_.begin(), idle_.end(), &me));
+                return;
+            }
+            job = std::move(me.Job);
+            me.Job = nullptr;
+        }
+    }
+
     static constexpr std::chrono::seconds kIdleFor{30};
     std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    std::size_t idle_ = 0;
+    std::vector<Waiter*> idle_; // the one idle last at the back
 };
 
 KeptWorkThreads& WorkThreads()
