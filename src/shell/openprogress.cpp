@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -187,6 +188,67 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
 
 namespace {
 
+// Threads that ran a wait's work and wait a while for the next one: a key's work then
+// finds its thread, its stack and its memory pools made, where a new thread's first
+// allocations fault in fresh pages. The thread idle last takes the next job; a job
+// never waits behind another: with no thread idle, a new one starts.
+class KeptWorkThreads {
+public:
+    // std::system_error when no thread can be had.
+    void Run(std::function<void()> job)
+    {
+        const std::lock_guard lock(lock_);
+        if (!idle_.empty()) {
+            Waiter* waiter = idle_.back();
+            idle_.pop_back();
+            waiter->Job = std::move(job);
+            waiter->Wake.notify_one();
+            return;
+        }
+        std::thread([this, first = std::move(job)]() mutable { Serve(std::move(first)); }).detach();
+    }
+
+    std::size_t Idle()
+    {
+        const std::lock_guard lock(lock_);
+        return idle_.size();
+    }
+
+private:
+    struct Waiter {
+        std::condition_variable Wake;
+        std::function<void()> Job;
+    };
+
+    void Serve(std::function<void()> job)
+    {
+        Waiter me;
+        for (;;) {
+            job();
+            job = nullptr;
+            std::unique_lock lock(lock_);
+            idle_.push_back(&me);
+            if (!me.Wake.wait_for(lock, kIdleFor, [&me] { return static_cast<bool>(me.Job); })) {
+                idle_.erase(std::find(idle_.begin(), idle_.end(), &me));
+                return;
+            }
+            job = std::move(me.Job);
+            me.Job = nullptr;
+        }
+    }
+
+    static constexpr std::chrono::seconds kIdleFor{30};
+    std::mutex lock_;
+    std::vector<Waiter*> idle_; // the one idle last at the back
+};
+
+KeptWorkThreads& WorkThreads()
+{
+    // Never destroyed: an idle thread may still wait on it while the process ends.
+    static auto* threads = new KeptWorkThreads;
+    return *threads;
+}
+
 void RunWaited(const QString& label, std::function<void()> work, const QString& shown, bool stoppable)
 {
     if (const std::atomic<bool>* stop = WorkStopFlag()) {
@@ -202,7 +264,7 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         std::exception_ptr failure;
     };
     auto job = std::make_shared<Job>();
-    std::thread worker([job, label, work = std::move(work)] {
+    WorkThreads().Run([job, label, work = std::move(work)]() mutable {
         std::exception_ptr failure;
         try {
             WorkStarts(label, job->stop);
@@ -212,9 +274,12 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         } catch (...) {
             failure = std::current_exception();
         }
+        // What the work holds goes before its end is told, as a joined thread's would.
+        work = nullptr;
         job->failure = failure;
         job->end.Mark();
     });
+    const auto ended = [&job] { job->end.WaitFor(-1); };
     BackgroundWork waited;
     waited.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };
     waited.Percent = [] { return 0; };
@@ -227,16 +292,15 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         WaitAnswering(label, waited, shown);
     } catch (const OpenCancelled&) {
         job->stop.store(stoppable);
-        worker.join();
+        ended();
         if (stoppable)
             throw;
     } catch (...) {
         job->stop.store(true);
-        worker.join();
+        ended();
         throw;
     }
-    if (worker.joinable())
-        worker.join();
+    ended();
     if (job->failure)
         std::rethrow_exception(job->failure);
 }
@@ -246,6 +310,11 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
 void RunAnswering(const QString& label, std::function<void()> work, const QString& shown)
 {
     RunWaited(label, std::move(work), shown, true);
+}
+
+std::size_t IdleWorkThreads()
+{
+    return WorkThreads().Idle();
 }
 
 void RunToEnd(const QString& label, std::function<void()> work, const QString& shown)

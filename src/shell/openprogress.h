@@ -108,6 +108,8 @@ void RunAnswering(const QString& label, std::function<void()> work, const QStrin
 // already decided): a cancel asks it nothing, and the wait goes on, the windows
 // painted, until it has ended. Nothing is thrown for the cancel.
 void RunToEnd(const QString& label, std::function<void()> work, const QString& shown = {});
+// The threads that ran such work and wait, idle, for the next (kept 30 s).
+std::size_t IdleWorkThreads();
 
 // The end of work on another thread as a wait reads it: the worker marks it once its
 // results are in place, and a wait that sees it may read them.

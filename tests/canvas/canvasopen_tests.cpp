@@ -30,6 +30,7 @@
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "shell/openprogress.h"
+#include "support/waituntil.h"
 #include "support/workgate.h"
 
 using namespace korva;
@@ -373,3 +374,32 @@ TEST_F(OpenWhileAnswering, ARepaintAskedWhileTheAreasAreMadeWaitsForTheOpensEnd)
 }
 
 } // namespace
+
+// The work a wait answers for runs on a thread kept from the last work: a key's work
+// finds its thread, its stack and its memory made. One still held never keeps the
+// next waiting: that one gets a thread of its own.
+TEST(WorkThreads, AWorksThreadIsKeptForTheNextOneWhileNoneIsHeld)
+{
+    // What a thread has done: fresh on a new thread (its id may be an old one's).
+    static thread_local int worksHere = 0;
+    const auto worksBeforeOnItsThread = [] {
+        int before = -1;
+        RunAnswering(QStringLiteral("which thread"), [&] { before = worksHere++; });
+        return before;
+    };
+    worksBeforeOnItsThread();
+    ASSERT_TRUE(test::PollUntil([] { return IdleWorkThreads() >= 1; }));
+    EXPECT_GE(worksBeforeOnItsThread(), 1);
+    EXPECT_EQ(worksHere, 0); // never this thread
+
+    // Held at the gate on one thread while another work runs.
+    test::WorkGate gate([](const QString& what) { return what == QLatin1String("held"); });
+    std::atomic<bool> heldRan{false};
+    std::thread waiting([&] { RunAnswering(QStringLiteral("held"), [&] { heldRan = true; }); });
+    ASSERT_TRUE(test::PollUntil([&] { return gate.Waiting() == 1; }));
+    EXPECT_GE(worksBeforeOnItsThread(), 0);
+    EXPECT_FALSE(heldRan);
+    gate.Open();
+    waiting.join();
+    EXPECT_TRUE(heldRan);
+}
