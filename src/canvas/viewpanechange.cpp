@@ -282,9 +282,10 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
         // area as it was.
         struct Working {
             int& depth;
-            explicit Working(int& d) : depth(d) { ++depth; }
-            ~Working() { --depth; }
-        } working(paneWork_);
+            bool held;
+            Working(int& d, bool h) : depth(d), held(h) { depth += held; }
+            ~Working() { depth -= held; }
+        } working(paneWork_, edit.Record != nullptr);
         const CControlWindow* before = area;
         try {
             steps.Own = pane->paneChange && pane->paneChange(target, copy, code);
