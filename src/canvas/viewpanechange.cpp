@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
 #include "platform/stallwatch.h"
+#include "shell/openprogress.h"
 #include "shell/records.h"
 
 namespace korva {
@@ -276,7 +277,32 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     {
         const CandidateScope scope(candidate_, edit);
         const StallLabel changing("change");
-        steps.Own = pane->paneChange && pane->paneChange(target, copy, code);
+        // A kind may read what its change brings in by other work, the window
+        // answering: changes sent meanwhile follow this one, and a cancel leaves the
+        // area as it was.
+        struct Working {
+            int& depth;
+            bool held;
+            Working(int& d, bool h) : depth(d), held(h) { depth += held; }
+            ~Working() { depth -= held; }
+        } working(paneWork_, edit.Record != nullptr);
+        const CControlWindow* before = area;
+        try {
+            steps.Own = pane->paneChange && pane->paneChange(target, copy, code);
+        } catch (const OpenCancelled&) {
+            if (!edit.Record)
+                throw;
+            if (editMessages_)
+                editMessages_->Drop();
+            area = HeldArea(*pane, before);
+            if (area)
+                RefreshPane(*area);
+            InvalidateCanvas();
+            return;
+        }
+        area = HeldArea(*pane, before);
+        if (!area)
+            return;
         switchRefused = !steps.Own && !ApplySharedPaneCode(*pane, target, copy, code, steps);
     }
     // A pane sends what it shows when it loads an area, and a refused switch leaves

@@ -4,6 +4,7 @@
 // of its own. A cancel at any wait leaves the area as it was.
 #include <cstdio>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "content/text/textlook.h"
 #include "picture/flashtestkit.h"
 #include "picture/phototestkit.h"
+#include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
 #include "shell/openprogress.h"
@@ -1087,4 +1089,104 @@ TEST(EditCost, AnAreaTheSettleLeavesOutHoldsNothing)
     EXPECT_EQ(flash->CurrentFrameSteps(), nullptr);
     EXPECT_EQ(drawnPages(), 0);
     EXPECT_LE(rig.view->ProjectCost(), ProjectModel::ProjectBudgetBytes);
+}
+
+// The rich text an editor's change brings to a picture-text area is read by other
+// work, the window answering: the budget's refusal then says so once and the area
+// keeps its item; a Cancel while it is read leaves the area as it was, and the same
+// change sent again is read and taken.
+TEST(EditCost, ARichTextChangeIsReadByOtherWork)
+{
+    const test::ProjectBudgetScope scope(std::int64_t(6) << 20);
+    ViewRig rig(2048, 1024);
+    auto* photo = static_cast<CPhotoCrol*>(rig.view->AddAreaOfKind(KindPhoto));
+    ASSERT_NE(photo, nullptr);
+    PaneSize(*rig.view, *photo, 128, 64);
+    const auto words = [](int n) {
+        QStringList text;
+        for (int i = 0; i < n; ++i)
+            text << QStringLiteral("word%1 WWW").arg(i);
+        return text;
+    };
+    const QString name = QStringLiteral("字幕1");
+    const QString path = ItemFilePath(name, QStringLiteral(".rtf"));
+    RichTextEditorSequence(*rig.view, *photo, true, name, words(2));
+    ASSERT_EQ(photo->CaptionItems.size(), 1u);
+    const AreaKind& kind = *AreaKindOf(KindPhoto);
+    const auto record = [&] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Archive ar(&buffer, Archive::Mode::Store);
+        kind.serialize(*photo, ar, 0x7fffffff);
+        ar.Close();
+        return bytes;
+    };
+    const auto paragraphs = [&] { return photo->CaptionItems.front()->Reader.Doc.Paragraphs.size(); };
+    const auto reread = [&] {
+        SendPaneChange(*rig.view, *photo, 2797, [&](CControlWindow& c) {
+            static_cast<CPhotoCrol&>(c).CurrentItemName = name;
+            static_cast<CPhotoCrol&>(c).FilePath = path;
+        });
+    };
+
+    struct Case {
+        const char* what;
+        int words;
+        bool cancel;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {"a text past the budget", 4000, false, 1},
+        {"a text that fits, cancelled", 40, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteCostFile(path, phototest::Rtf(words(c.words)));
+        const QByteArray before = record();
+        const std::size_t heldParagraphs = paragraphs();
+        rig.view->Modified = false;
+        const std::size_t said = rig.dialogs.shown.size();
+
+        CancellingProgress progress;
+        progress.cancel = false;
+        SetQuietWaitMs(0);
+        SetBusyProgress(&progress);
+        struct Reset {
+            ~Reset()
+            {
+                SetBusyProgress(nullptr);
+                SetQuietWaitMs(40);
+            }
+        } reset;
+        test::WorkGate gate;
+        bool heldAsItWas = true;
+        progress.cancelWhen = [&] {
+            if (gate.Waiting() == 0)
+                return false;
+            // Held while the text is read: the area is untouched.
+            heldAsItWas = heldAsItWas && record() == before;
+            if (!c.cancel)
+                gate.Open();
+            return c.cancel;
+        };
+        reread();
+
+        EXPECT_EQ(gate.Arrived(), 1);
+        EXPECT_TRUE(heldAsItWas);
+        EXPECT_EQ(record(), before);
+        EXPECT_EQ(paragraphs(), heldParagraphs);
+        EXPECT_FALSE(rig.view->Modified);
+        ASSERT_EQ(rig.dialogs.shown.size(), said + c.messages);
+        if (c.messages > 0)
+            EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(photo->Name));
+        if (c.cancel) {
+            // Sent again, the same text is read and taken.
+            progress.cancelWhen = {};
+            gate.Open();
+            reread();
+            EXPECT_GE(paragraphs(), std::size_t(c.words));
+            EXPECT_TRUE(rig.view->Modified);
+        }
+    }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,6 +20,7 @@
 #include "platform/archive.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
+#include "platform/dialogs.h"
 #include "platform/freedmemory.h"
 #include "platform/painter.h"
 #include "platform/seterror.h"
@@ -125,25 +128,60 @@ bool ReadRichTextBytes(const CControlWindow& item, const QString& path, QByteArr
     return false;
 }
 
-// Its text and its kept bytes from the same bytes.
+// What a parse on another thread tells, kept to be told on the window's thread once
+// it has ended.
+class HeldRichTextTells final : public Dialogs {
+public:
+    int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+    {
+        told_.push_back({text, caption, icon});
+        return buttons == MB_OK ? IDOK : IDCANCEL;
+    }
+    std::optional<QString> OpenFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(const FileRequest&) override { return std::nullopt; }
+    void TellTo(Dialogs* dialogs) const
+    {
+        if (dialogs)
+            for (const Told& t : told_)
+                dialogs->MessageBox(t.Text, t.Caption, MB_OK, t.Icon);
+    }
+
+private:
+    struct Told {
+        QString Text;
+        QString Caption;
+        int Icon;
+    };
+    std::vector<Told> told_;
+};
+
+// Its text and its kept bytes from the same bytes. With a label, the parse (which
+// grows with the text) runs as other work while the window answers; a cancel there
+// throws OpenCancelled and leaves the item as it was.
 template <typename T>
-void TakeRichTextSource(T& item, QByteArray bytes)
+void TakeRichTextSource(T& item, QByteArray bytes, const QString& workLabel = {})
 {
     // A text that cannot be parsed is an empty text, as its file says.
     CRtfReader reader;
-    reader.ParseBytes(bytes, ScreenOf(item).dialogs);
+    if (workLabel.isEmpty()) {
+        reader.ParseBytes(bytes, ScreenOf(item).dialogs);
+    } else {
+        HeldRichTextTells told;
+        RunAnswering(workLabel, [&] { reader.ParseBytes(bytes, &told); }, workLabel);
+        told.TellTo(ScreenOf(item).dialogs);
+    }
     item.Reader.Doc = std::move(reader.Doc);
     item.FileBytes = std::move(bytes);
     item.FileSize = std::int32_t(item.FileBytes.size());
 }
 
 template <typename T>
-bool ReadRichTextSource(T& item)
+bool ReadRichTextSource(T& item, const QString& workLabel = {})
 {
     QByteArray bytes;
     if (!ReadRichTextBytes(item, item.FilePath, bytes))
         return false;
-    TakeRichTextSource(item, std::move(bytes));
+    TakeRichTextSource(item, std::move(bytes), workLabel);
     return true;
 }
 
@@ -838,22 +876,27 @@ void CPhotoCrol::ForCurrentOf(F&& f)
     });
 }
 
-void CPhotoCrol::AddCaptionRecord()
+void CPhotoCrol::AddCaptionRecord(bool parseByWork)
 {
-    *offered_ = {};
     auto item = NewItem<CPhotocaptionCrol>();
     // A file that cannot be read makes an item without text, as before.
-    ReadRichTextSource(*item);
+    ReadRichTextSource(*item, parseByWork ? ChangeWorkLabel() : QString());
+    *offered_ = {};
     item->PageMode = 1;
     Append(CaptionItems, CurrentCaption, std::move(item));
 }
 
-void CPhotoCrol::AddTextRecord()
+void CPhotoCrol::AddTextRecord(bool parseByWork)
 {
-    *offered_ = {};
     auto item = NewItem<CPhotowordCrol>();
-    ReadRichTextSource(*item);
+    ReadRichTextSource(*item, parseByWork ? ChangeWorkLabel() : QString());
+    *offered_ = {};
     Append(TextItems, CurrentText, std::move(item));
+}
+
+QString CPhotoCrol::ChangeWorkLabel() const
+{
+    return UiTexts().Format(msg::ChangingArea, {Name});
 }
 
 void CPhotoCrol::AddPictureRecord()
@@ -900,7 +943,7 @@ void CPhotoCrol::AddTableItem()
 
 // Re-reading ----------------------------------------------------------------------
 
-void CPhotoCrol::RereadItem(const QString& name)
+void CPhotoCrol::RereadItem(const QString& name, bool parseByWork)
 {
     // Only the item the editor works on: after a refused add the area holds no item
     // of that name, and the editor's later changes change nothing.
@@ -918,9 +961,10 @@ void CPhotoCrol::RereadItem(const QString& name)
         const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
         if (offered_->Item == name && offered_->Digest == digest)
             return;
+        // Offered once the text is read: a cancelled read offered nothing.
+        TakeRichTextSource(item, std::move(bytes), parseByWork ? ChangeWorkLabel() : QString());
         offered_->Item = name;
         offered_->Digest = digest;
-        TakeRichTextSource(item, std::move(bytes));
         DropPhotoItemPages(item, &droppedBeforeWork_);
     };
     ForCurrentOf<CPhotocaptionCrol>(reread);

@@ -83,8 +83,10 @@ public:
     // drawn. What the current item is to hold is counted from its layout (Cost) and
     // drawn once the area has taken the candidate (RenderCurrentItem, RebuildPages).
     // An add reads its file once: a rich-text item its text and its kept bytes alike.
-    void AddCaptionRecord();
-    void AddTextRecord();
+    // From the pane, the text is parsed by other work (RunAnswering): a cancel there
+    // throws OpenCancelled and adds nothing.
+    void AddCaptionRecord(bool parseByWork = false);
+    void AddTextRecord(bool parseByWork = false);
     void AddPictureRecord();
     void AddTableRecord();
     // The same, then drawn.
@@ -96,7 +98,7 @@ public:
     // its file again, text and kept bytes from one read; its pages are then to be
     // drawn again. A file that cannot be read changes nothing: the item keeps its
     // text, bytes and pages.
-    void RereadItem(const QString& name);
+    void RereadItem(const QString& name, bool parseByWork = false);
     // A render setting into the current caption or text items, whose pages are then
     // to be drawn again from their records.
     void ApplyRenderSetting(int type);
@@ -184,6 +186,8 @@ private:
     std::shared_ptr<const Bitmap> ShownPage() const;
     void Publish();
     void Reselect();
+    // What the busy window says while a pane change's work runs.
+    QString ChangeWorkLabel() const;
     // Lets the preview's snapshot go when stored pages are to be drawn (true then).
     bool ReleaseShownForDrawing();
     void DrawStoredPagesOfItems();

@@ -88,11 +88,11 @@ bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int c
         return true;
     case 2795:
         takeItem();
-        a.AddCaptionRecord();
+        a.AddCaptionRecord(true);
         return true;
     case 2735:
         takeItem();
-        a.AddTextRecord();
+        a.AddTextRecord(true);
         return true;
     case 2755:
         takeItem();
@@ -107,7 +107,7 @@ bool PhotoPaneChange(CControlWindow& target, const CControlWindow& source, int c
     case 2799:
     case 2739:
         // The item the editor works on, by the name the pane gave it.
-        a.RereadItem(c.CurrentItemName);
+        a.RereadItem(c.CurrentItemName, true);
         return true;
     case 2814:
         if (c.CurrentItemName != a.CurrentItemName) {
