@@ -130,7 +130,7 @@ bool Bitmap::SetAside(int fd, std::int64_t offset) const
 
 std::size_t Bitmap::AsideBytes() const
 {
-    const std::size_t page = SetAsidePageBytes();
+    const std::size_t page = MemoryPageBytes();
     return (std::size_t(image_.sizeInBytes()) + page - 1) / page * page;
 }
 

@@ -185,16 +185,19 @@ void FreeOwned(void* at, std::size_t bytes) noexcept
         ::munmap(at, bytes);
 }
 
-std::size_t SetAsidePageBytes()
+std::size_t MemoryPageBytes()
 {
-    static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    static const std::size_t page = [] {
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return size > 0 ? std::size_t(size) : std::size_t(4096);
+    }();
     return page;
 }
 
 bool SetAsideInFile(const void* at, std::size_t bytes, int fd, std::int64_t offset)
 {
     if (!at || bytes < OwnedBuffer::MappedFromBytes || fd < 0 || offset < 0 ||
-        std::size_t(offset) % SetAsidePageBytes() != 0)
+        std::size_t(offset) % MemoryPageBytes() != 0)
         return false;
     OwnedInUse& inUse = InUse();
     {

@@ -66,7 +66,7 @@ void* AllocateOwned(std::size_t bytes);
 void FreeOwned(void* at, std::size_t bytes) noexcept;
 
 // Moves a block that is a mapping of this rule's out of memory: its bytes are written
-// to `fd` from `offset` (a multiple of SetAsidePageBytes()) and that part of the file
+// to `fd` from `offset` (a multiple of MemoryPageBytes()) and that part of the file
 // is mapped in the block's own place. Every reader finds the same bytes where they
 // were, read in again from the file as they are touched; a write still goes to the
 // block alone. For bytes kept only in case they are wanted again, as an edit's old
@@ -77,8 +77,8 @@ bool SetAsideInFile(const void* at, std::size_t bytes, int fd, std::int64_t offs
 bool IsOwnedMapping(const void* at);
 // Whether a block was moved so (it goes back to the system when let go, never kept).
 bool IsSetAside(const void* at);
-// The granule of the offsets above: the system's page.
-std::size_t SetAsidePageBytes();
+// The system's memory page: the granule of the offsets above.
+std::size_t MemoryPageBytes();
 
 // The same rule for a container's elements: a large vector of them is a mapping of
 // its own, given back when it goes.

@@ -373,7 +373,7 @@ TEST(OwnedBuffer, ABlockSetAsideLeavesMemoryAndKeepsItsBytes)
 {
     QTemporaryFile file;
     ASSERT_TRUE(file.open());
-    const std::size_t page = SetAsidePageBytes();
+    const std::size_t page = MemoryPageBytes();
     const std::size_t bytes = 4 * kLarge + 100;
     ReturnKeptMappings();
     const void* at = nullptr;
@@ -428,7 +428,7 @@ TEST(BitmapPixels, ALargeBitmapSetAsideKeepsItsPixels)
     EXPECT_EQ(sharing.Image().constBits(), page.Image().constBits());
     EXPECT_EQ(page.GetPixel(0, 0), LedRed);
     EXPECT_EQ(page.GetPixel(kPageWidth - 1, kPageHeight - 1), LedGreen);
-    EXPECT_EQ(page.AsideBytes() % SetAsidePageBytes(), 0u);
+    EXPECT_EQ(page.AsideBytes() % MemoryPageBytes(), 0u);
     EXPECT_GE(page.AsideBytes(), kPageBytes);
     EXPECT_FALSE(Bitmap(8, 8).SetAside(file.handle(), std::int64_t(page.AsideBytes())));
 

@@ -140,15 +140,6 @@ bool WriteWhole(int fd, const char* from, qint64 size)
     return true;
 }
 
-std::size_t MemoryPageBytes()
-{
-    static const std::size_t bytes = [] {
-        const long size = ::sysconf(_SC_PAGESIZE);
-        return size > 0 ? std::size_t(size) : std::size_t(4096);
-    }();
-    return bytes;
-}
-
 bool WriteWholeAt(int fd, const char* from, qint64 at, qint64 size)
 {
     while (size > 0) {
