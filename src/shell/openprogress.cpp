@@ -33,7 +33,7 @@ struct Waits {
 thread_local Waits waits;
 
 // What a wait may take before the event loop runs: short work stays out of sight.
-int quietMs = 40;
+int quietMs = kQuietWaitMs;
 // The loop's pause between looks at the work.
 constexpr int kLookMs = 15;
 

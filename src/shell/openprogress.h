@@ -150,7 +150,10 @@ inline void WorkStarts(const QString& what, const std::atomic<bool>& stop)
 
 // The window long work outside an open shows in (none: plain waits).
 void SetBusyProgress(OpenProgress* progress);
-// How long work may take before its window shows (40 ms; tests set 0).
+// How long a wait holds the window's thread before its loop runs: one look of the
+// loop, so a key whose work runs longer still leaves the window answering soon.
+constexpr int kQuietWaitMs = 15;
+// How long work may take before its loop runs (kQuietWaitMs; tests set 0).
 void SetQuietWaitMs(int ms);
 
 } // namespace korva

@@ -142,7 +142,7 @@ QString LeftOutKeys(const CKORVAView& view)
 
 struct QuietWaits {
     QuietWaits() { SetQuietWaitMs(0); }
-    ~QuietWaits() { SetQuietWaitMs(40); }
+    ~QuietWaits() { SetQuietWaitMs(kQuietWaitMs); }
 };
 
 } // namespace
@@ -1156,7 +1156,7 @@ TEST(EditCost, ARichTextChangeIsReadByOtherWork)
             ~Reset()
             {
                 SetBusyProgress(nullptr);
-                SetQuietWaitMs(40);
+                SetQuietWaitMs(kQuietWaitMs);
             }
         } reset;
         test::WorkGate gate;

@@ -119,7 +119,7 @@ TEST(PaneWork, ACancelledEditOfEveryKindLeavesTheAreaAsItWas)
                 ~Reset()
                 {
                     SetBusyProgress(nullptr);
-                    SetQuietWaitMs(40);
+                    SetQuietWaitMs(kQuietWaitMs);
                 }
             } reset;
             test::WorkGate gate;
@@ -184,7 +184,7 @@ TEST(PaneWork, ALeftOutAreaComesBackByOtherWork)
         ~Reset()
         {
             SetBusyProgress(nullptr);
-            SetQuietWaitMs(40);
+            SetQuietWaitMs(kQuietWaitMs);
         }
     } reset;
     const QString comesBack = UiTexts().Format(msg::ChangingArea, {caption->Name});
@@ -530,7 +530,7 @@ TEST(PaneWork, AProgramBorderIsMadeByOtherWorkAndCancelLeavesTheProgram)
                 ~Reset()
                 {
                     SetBusyProgress(nullptr);
-                    SetQuietWaitMs(40);
+                    SetQuietWaitMs(kQuietWaitMs);
                 }
             } reset;
             test::WorkGate gate;

@@ -256,7 +256,7 @@ TEST(LeftOutReturn, ACancelledComingBackIsDrawnByOtherWorkAllTheSame)
         ~Reset()
         {
             SetBusyProgress(nullptr);
-            SetQuietWaitMs(40);
+            SetQuietWaitMs(kQuietWaitMs);
         }
     } reset;
     const QString comesBack = UiTexts().Format(msg::ChangingArea, {second->Name});

@@ -273,7 +273,7 @@ TEST(OpenOver, ThePagesAreSetAsideWhileTheWindowsAnswer)
         };
         const bool opened = view.OpenProjectFrom(r.other);
         view.SetOpenProgress(nullptr);
-        SetQuietWaitMs(40);
+        SetQuietWaitMs(kQuietWaitMs);
         ProjectModel::OpenStageWatch = {};
         EXPECT_EQ(looked, 1);
         EXPECT_EQ(gate.Arrived(), 1);

@@ -80,7 +80,7 @@ struct BusyScope {
     ~BusyScope()
     {
         SetBusyProgress(nullptr);
-        SetQuietWaitMs(40);
+        SetQuietWaitMs(kQuietWaitMs);
     }
 };
 
@@ -514,7 +514,7 @@ TEST(PhotoEdit, AnOpenReadsLargeImagesWhileTheWindowAnswers)
     };
     EXPECT_TRUE(rig.view->OpenProjectFrom(path));
     rig.view->SetOpenProgress(nullptr);
-    SetQuietWaitMs(40);
+    SetQuietWaitMs(kQuietWaitMs);
     // The images, then the open's first drawing, each by other work.
     EXPECT_GE(answered, 1);
     EXPECT_EQ(beforeTaken, 1);

@@ -180,7 +180,7 @@ TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
         };
         const bool opened = rig.view->OpenProjectFrom(path);
         rig.view->SetOpenProgress(nullptr);
-        SetQuietWaitMs(40);
+        SetQuietWaitMs(kQuietWaitMs);
         ASSERT_EQ(changed, 1);
         EXPECT_FALSE(opened);
         ASSERT_EQ(rig.dialogs.shown.size(), 1u);

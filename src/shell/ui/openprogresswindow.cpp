@@ -19,7 +19,7 @@ namespace {
 
 // An edit's work shows its window this long after it began, past the quiet wait
 // before it: about 0.15 s in all.
-constexpr int kWorkShowAfterMs = 110;
+constexpr int kWorkShowAfterMs = 150 - kQuietWaitMs;
 
 bool IsHeldInput(QEvent::Type type)
 {
