@@ -250,9 +250,13 @@ std::vector<QByteArray> CCaptionCrol::CutByCharacters(const QByteArray& gbk, int
 
 std::int64_t CCaptionCrol::CellWidth(const QByteArray& gbk, int charWidth, int spacing)
 {
+    // Only the bytes' lengths and lead bytes count: nothing is decoded.
     std::int64_t width = 0;
-    for (const GbkChar& ch : SplitGbk(gbk))
-        width += std::int64_t(spacing) + (ch.Wide ? 2 * std::int64_t(charWidth) : charWidth);
+    const char* data = gbk.constData();
+    for (qsizetype pos = 0; pos < gbk.size(); pos += GbkCharLength(data, gbk.size(), pos)) {
+        const bool wide = static_cast<unsigned char>(data[pos]) >= 0x80;
+        width += std::int64_t(spacing) + (wide ? 2 * std::int64_t(charWidth) : charWidth);
+    }
     return width;
 }
 
