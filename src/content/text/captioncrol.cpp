@@ -81,12 +81,12 @@ struct CCaptionCrol::Renderer {
             PaintPage(page, pageText);
         return page;
     }
+    // `page` is black already (made so, or taken from PagePictures).
     void PaintPage(Bitmap& page, const QByteArray& pageText) const
     {
         ++ContentDrawingsOnThisThread();
         Painter dc(page);
         Prepare(dc);
-        dc.FillRect({0, 0, page.Width(), page.Height()}, 0);
         dc.TextOut(0, TextTop(page.Height()), FromGbk(pageText));
     }
 
