@@ -482,10 +482,23 @@ void CCaptionCrol::BuildScrollPages()
 
 void CCaptionCrol::PublishPagesReleasingOld(PreviewState::PageList pages)
 {
-    // The pages no longer shown (a new size or look) go by another thread.
+    // The pages no longer shown (a new size or look) go by another thread when letting
+    // them go gives memory back to the system. Held by others too, or with every
+    // picture they free taken among the kept ones, they go here: waking that thread
+    // for each key would cost more, and the next key's pages find the pictures kept.
     std::shared_ptr<const PreviewState::PageList> before = preview_.Pages();
     preview_.PublishPages(std::move(pages));
-    ReleaseElsewhere(std::move(before));
+    if (before.use_count() == 1) {
+        std::vector<const Bitmap*> freed;
+        for (const PINGDATA& page : *before)
+            if (page.PageBitmap && page.PageBitmap.use_count() == 1)
+                freed.push_back(page.PageBitmap.get());
+        if (!PagePictures::WouldKeepAll(freed)) {
+            ReleaseElsewhere(std::move(before));
+            return;
+        }
+    }
+    before.reset();
 }
 
 void CCaptionCrol::PlayPreview()

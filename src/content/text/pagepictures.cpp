@@ -67,6 +67,19 @@ std::shared_ptr<Bitmap> PagePictures::New(int width, int height)
     });
 }
 
+bool PagePictures::WouldKeepAll(const std::vector<const Bitmap*>& pictures)
+{
+    const std::shared_ptr<Kept>& store = Store();
+    std::int64_t pixels = 0;
+    for (const Bitmap* picture : pictures) {
+        if (picture->IsNull() || IsSetAside(picture->Image().constBits()))
+            return false;
+        pixels += std::int64_t(picture->Width()) * picture->Height();
+    }
+    std::lock_guard lock(store->mutex);
+    return store->pixels + pixels <= MaxKeptPixels;
+}
+
 std::int64_t PagePictures::KeptPixels()
 {
     const std::shared_ptr<Kept>& store = Store();
