@@ -114,8 +114,9 @@ BENCHMARK(BM_MovingCompile)->Unit(benchmark::kMillisecond);
 // One keystroke as the operator makes it: the pane's working copy changes its text
 // and sends the change; the view copies it, rebuilds the pages and draws the area
 // into the canvas surface, ready to present. Every other key takes the character out
-// again, so the text keeps its length. args: characters, where the key falls (0 the
-// start, 1 the middle, 2 the end).
+// again, so the text keeps its length. The pages are made by other work while the
+// window waits: the figure is the time the window waits, not its thread's CPU time.
+// args: characters, where the key falls (0 the start, 1 the middle, 2 the end).
 template <typename T>
 void TypeIntoText(benchmark::State& state, int kind, UINT message, int code, bool lineEnds, int entryEffect)
 {
@@ -157,7 +158,12 @@ void BM_MovingTypeKey(benchmark::State& state)
 {
     TypeIntoText<CMovingCrol>(state, KindMoving, UM_MOVINGPRO, 3225, true, 0);
 }
-BENCHMARK(BM_MovingTypeKey)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovingTypeKey)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({10000, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // args: characters, where the key falls, entry effect (17 the strip, 1 pages)
 void BM_CaptionTypeKey(benchmark::State& state)
@@ -169,6 +175,7 @@ BENCHMARK(BM_CaptionTypeKey)
     ->Args({1000, 2, 17})
     ->Args({1000, 1, 1})
     ->Args({1000, 2, 1})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -160,10 +160,14 @@ void Bitmap::Fill(ColorRef color)
     const std::uint32_t pixel = ToQRgb(color);
     const int width = Width();
     const int band = int(std::max<std::int64_t>(1, kFillBandPixels / width));
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
     for (int top = 0; top < Height(); top += band) {
         StopPoint();
-        for (int y = top; y < std::min(top + band, Height()); ++y)
-            std::fill_n(ScanLine(y), width, pixel);
+        // The band through an image over its rows: the image's own fill writes whole
+        // vectors, where a loop of word stores runs at a fraction of the memory's speed.
+        QImage rows(bits + top * stride, width, std::min(band, Height() - top), stride, image_.format());
+        rows.fill(pixel);
     }
 }
 

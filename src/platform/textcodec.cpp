@@ -234,6 +234,23 @@ QString FromGbk(const char* data, qsizetype size)
     return out;
 }
 
+char16_t FromGbkChar(const char* data, int size)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(data);
+    if (size <= 0 || !data)
+        return kReplacement;
+    if (b[0] < 0x80)
+        return char16_t(b[0]);
+    const GbkTables& t = Tables();
+    if (b[0] == 0x80)
+        return t.single80 ? t.single80 : kReplacement;
+    if (size >= 2 && GbkCharLength(data, size, 0) == 2) {
+        const char16_t c = DecodePair(t, b[0], b[1]);
+        return c ? c : kReplacement;
+    }
+    return kReplacement;
+}
+
 QString FromGbk(const QByteArray& gbk)
 {
     return FromGbk(gbk.constData(), gbk.size());

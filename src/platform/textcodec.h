@@ -24,6 +24,9 @@ QByteArray ToGbk(const QString& text);
 QString FromGbk(const QByteArray& gbk);
 QString FromGbk(const char* data, qsizetype size);
 QString FromGbkKeepingBytes(const QByteArray& gbk);
+// The character one character's bytes stand for (`size` is GbkCharLength of them), as
+// FromGbk gives it, without building a string.
+char16_t FromGbkChar(const char* data, int size);
 
 // The stand-in of a byte kept by FromGbkKeepingBytes.
 constexpr char16_t KeptByteBase = 0xF700;

@@ -194,18 +194,20 @@ namespace {
 // never waits behind another: with no thread idle, a new one starts.
 class KeptWorkThreads {
 public:
-    // std::system_error when no thread can be had.
-    void Run(std::function<void()> job)
+    // `ended` runs on the thread once it is idle again, so the wait it tells finds
+    // the thread free for its next work. std::system_error when no thread can be had.
+    void Run(std::function<void()> job, std::function<void()> ended)
     {
         const std::lock_guard lock(lock_);
         if (!idle_.empty()) {
             Waiter* waiter = idle_.back();
             idle_.pop_back();
-            waiter->Job = std::move(job);
+            waiter->Next = {std::move(job), std::move(ended)};
             waiter->Wake.notify_one();
             return;
         }
-        std::thread([this, first = std::move(job)]() mutable { Serve(std::move(first)); }).detach();
+        std::thread([this, first = Job{std::move(job), std::move(ended)}]() mutable { Serve(std::move(first)); })
+            .detach();
     }
 
     std::size_t Idle()
@@ -215,25 +217,35 @@ public:
     }
 
 private:
+    struct Job {
+        std::function<void()> Work;
+        std::function<void()> Ended;
+    };
     struct Waiter {
         std::condition_variable Wake;
-        std::function<void()> Job;
+        Job Next;
     };
 
-    void Serve(std::function<void()> job)
+    void Serve(Job job)
     {
         Waiter me;
         for (;;) {
-            job();
-            job = nullptr;
+            job.Work();
+            job.Work = nullptr;
             std::unique_lock lock(lock_);
             idle_.push_back(&me);
-            if (!me.Wake.wait_for(lock, kIdleFor, [&me] { return static_cast<bool>(me.Job); })) {
+            lock.unlock();
+            // Idle before the end is told: the next work of the wait (a key's, right
+            // after the last) finds this thread instead of starting another.
+            job.Ended();
+            job.Ended = nullptr;
+            lock.lock();
+            if (!me.Wake.wait_for(lock, kIdleFor, [&me] { return static_cast<bool>(me.Next.Work); })) {
                 idle_.erase(std::find(idle_.begin(), idle_.end(), &me));
                 return;
             }
-            job = std::move(me.Job);
-            me.Job = nullptr;
+            job = std::move(me.Next);
+            me.Next = {};
         }
     }
 
@@ -264,21 +276,22 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         std::exception_ptr failure;
     };
     auto job = std::make_shared<Job>();
-    WorkThreads().Run([job, label, work = std::move(work)]() mutable {
-        std::exception_ptr failure;
-        try {
-            WorkStarts(label, job->stop);
-            const WorkStopScope stoppable(job->stop);
-            work();
-        } catch (const WorkStopped&) {
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // What the work holds goes before its end is told, as a joined thread's would.
-        work = nullptr;
-        job->failure = failure;
-        job->end.Mark();
-    });
+    WorkThreads().Run(
+        [job, label, work = std::move(work)]() mutable {
+            std::exception_ptr failure;
+            try {
+                WorkStarts(label, job->stop);
+                const WorkStopScope stoppable(job->stop);
+                work();
+            } catch (const WorkStopped&) {
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // What the work holds goes before its end is told, as a joined thread's would.
+            work = nullptr;
+            job->failure = failure;
+        },
+        [job] { job->end.Mark(); });
     const auto ended = [&job] { job->end.WaitFor(-1); };
     BackgroundWork waited;
     waited.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
@@ -402,4 +404,14 @@ TEST(WorkThreads, AWorksThreadIsKeptForTheNextOneWhileNoneIsHeld)
     gate.Open();
     waiting.join();
     EXPECT_TRUE(heldRan);
+}
+
+// The next work, asked for the moment the last has ended (a key after a key), finds
+// the last one's thread idle: a thread is idle again before its work's end is told.
+TEST(WorkThreads, WorkRightAfterWorkRunsOnItsThread)
+{
+    std::set<std::thread::id> threads;
+    for (int key = 0; key < 1000; ++key)
+        RunAnswering(QStringLiteral("key"), [&] { threads.insert(std::this_thread::get_id()); });
+    EXPECT_EQ(threads.size(), 1u);
 }

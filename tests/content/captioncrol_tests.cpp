@@ -2,6 +2,9 @@
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "content/cardcontent.h"
 #include "content/text/textkinds.h"
 #include "content/text/captioncrol.h"
+#include "content/text/pagepictures.h"
 #include "effects/previewplayer.h"
 #include "effects/pageanimator.h"
 #include "platform/textcodec.h"
@@ -250,6 +254,36 @@ TEST_F(CaptionArea, AnEditRedrawsOnlyItsPagesAndMatchesAFreshBuild)
         caption.CharSpacing = 0;
         caption.Underline = 0;
     }
+}
+
+// The pictures a rebuild stops showing are kept for the next pages by the time it
+// returns, not later by another thread: the next key's pages find them and write no
+// new memory.
+TEST_F(CaptionArea, PicturesARebuildStopsShowingAreKeptWhenItReturns)
+{
+    // A size of its own: no other test's pictures are of it.
+    tv.Attach(caption, QStringLiteral("Caption,0"), 0, 0, 61, 27);
+    caption.EntryEffect = 1;
+    caption.Text = QStringLiteral("aaaaaaaabbbbbbbbcccccccc");
+    caption.Draw();
+    std::vector<const uchar*> shown;
+    for (const PINGDATA& page : *caption.Pages())
+        shown.push_back(std::as_const(*page.PageBitmap).Image().constBits());
+    ASSERT_GE(shown.size(), 2u);
+    ASSERT_LE(PagePictures::KeptPixels() + std::int64_t(shown.size()) * 61 * 27, PagePictures::MaxKeptPixels)
+        << "the pictures other tests left leave no room";
+
+    caption.TextColor = LedYellow; // every page drawn again
+    caption.Draw();
+    std::vector<std::shared_ptr<Bitmap>> next;
+    std::vector<const uchar*> found;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        next.push_back(PagePictures::New(61, 27));
+        found.push_back(std::as_const(*next.back()).Image().constBits());
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, shown);
 }
 
 TEST_F(CaptionArea, ExactWidthStripEndsWithABlankPage)

@@ -108,6 +108,39 @@ TEST_P(GbkBadInput, DecodesToReplacementCharacters)
     EXPECT_EQ(FromGbk(GetParam().gbk), QString::fromUtf16(GetParam().text));
 }
 
+struct OneCharacter {
+    QByteArray gbk; // one character's bytes (GbkCharLength of them)
+    char16_t code;
+};
+
+class GbkOneCharacter : public ::testing::TestWithParam<OneCharacter> {};
+
+INSTANTIATE_TEST_SUITE_P(Codec, GbkOneCharacter,
+                         ::testing::Values(OneCharacter{GbkBytes({'A'}), u'A'},
+                                           OneCharacter{GbkBytes({0xCB, 0xCE}), u'宋'},
+                                           OneCharacter{GbkBytes({0x81, 0x5C}), u'乗'},
+                                           OneCharacter{GbkBytes({0xEF, 0x40}), u'顯'},
+                                           OneCharacter{GbkBytes({0x80}), u'\u20AC'},
+                                           OneCharacter{GbkBytes({0xAA, 0xA1}), u'\uE000'},
+                                           OneCharacter{GbkBytes({0xCB}), u'\uFFFD'}, // a lead byte alone
+                                           OneCharacter{GbkBytes({0xFF}), u'\uFFFD'},
+                                           OneCharacter{GbkBytes({0xA2, 0xAB}), u'\uFFFD'})); // no character
+
+// One character decoded alone is what the text decoder gives for its bytes.
+TEST_P(GbkOneCharacter, DecodesAsTheTextDecoderDoes)
+{
+    const QByteArray& gbk = GetParam().gbk;
+    EXPECT_EQ(FromGbkChar(gbk.constData(), int(gbk.size())), GetParam().code);
+    EXPECT_EQ(FromGbk(gbk), QString(QChar(GetParam().code)));
+}
+
+TEST(GbkCodec, OneCharacterStopsAtTheGivenSize)
+{
+    const char data[] = {char(0xCB), char(0xCE)};
+    EXPECT_EQ(FromGbkChar(data, 1), u'\uFFFD');
+    EXPECT_EQ(FromGbkChar(nullptr, 0), u'\uFFFD');
+}
+
 TEST(GbkCodec, DecodingStopsAtTheGivenSize)
 {
     // The lead byte at the end must not pair with the byte after the given size.

@@ -81,12 +81,12 @@ struct CCaptionCrol::Renderer {
             PaintPage(page, pageText);
         return page;
     }
+    // `page` is black already (made so, or taken from PagePictures).
     void PaintPage(Bitmap& page, const QByteArray& pageText) const
     {
         ++ContentDrawingsOnThisThread();
         Painter dc(page);
         Prepare(dc);
-        dc.FillRect({0, 0, page.Width(), page.Height()}, 0);
         dc.TextOut(0, TextTop(page.Height()), FromGbk(pageText));
     }
 
@@ -250,9 +250,13 @@ std::vector<QByteArray> CCaptionCrol::CutByCharacters(const QByteArray& gbk, int
 
 std::int64_t CCaptionCrol::CellWidth(const QByteArray& gbk, int charWidth, int spacing)
 {
+    // Only the bytes' lengths and lead bytes count: nothing is decoded.
     std::int64_t width = 0;
-    for (const GbkChar& ch : SplitGbk(gbk))
-        width += std::int64_t(spacing) + (ch.Wide ? 2 * std::int64_t(charWidth) : charWidth);
+    const char* data = gbk.constData();
+    for (qsizetype pos = 0; pos < gbk.size(); pos += GbkCharLength(data, gbk.size(), pos)) {
+        const bool wide = static_cast<unsigned char>(data[pos]) >= 0x80;
+        width += std::int64_t(spacing) + (wide ? 2 * std::int64_t(charWidth) : charWidth);
+    }
     return width;
 }
 
@@ -478,10 +482,23 @@ void CCaptionCrol::BuildScrollPages()
 
 void CCaptionCrol::PublishPagesReleasingOld(PreviewState::PageList pages)
 {
-    // The pages no longer shown (a new size or look) go by another thread.
+    // The pages no longer shown (a new size or look) go by another thread when letting
+    // them go gives memory back to the system. Held by others too, or with every
+    // picture they free taken among the kept ones, they go here: waking that thread
+    // for each key would cost more, and the next key's pages find the pictures kept.
     std::shared_ptr<const PreviewState::PageList> before = preview_.Pages();
     preview_.PublishPages(std::move(pages));
-    ReleaseElsewhere(std::move(before));
+    if (before.use_count() == 1) {
+        std::vector<const Bitmap*> freed;
+        for (const PINGDATA& page : *before)
+            if (page.PageBitmap && page.PageBitmap.use_count() == 1)
+                freed.push_back(page.PageBitmap.get());
+        if (!PagePictures::WouldKeepAll(freed)) {
+            ReleaseElsewhere(std::move(before));
+            return;
+        }
+    }
+    before.reset();
 }
 
 void CCaptionCrol::PlayPreview()

@@ -36,8 +36,31 @@ struct CMovingCrol::Layout {
         bool CarriageReturn = false;
         bool End = false;
     };
+
+    // The positions' memory of the last layout on this thread serves the next: a key's
+    // layouts (its cost on the window's thread, its pages on the work's) then write
+    // memory in use, not memory the C library has just given back to the system.
+    Layout() : Positions(std::move(Kept())) { Positions.clear(); }
+    ~Layout()
+    {
+        std::vector<Position>& kept = Kept();
+        if (Positions.capacity() > kept.capacity() && Positions.capacity() <= kKeptPositions)
+            kept = std::move(Positions);
+    }
+    Layout(Layout&&) = default;
+    Layout& operator=(Layout&&) = default;
+
     std::vector<Position> Positions;
     Font TextFont;
+
+private:
+    // A text of up to 64 K characters; a longer one's memory goes when it is done.
+    static constexpr std::size_t kKeptPositions = std::size_t(1) << 16;
+    static std::vector<Position>& Kept()
+    {
+        thread_local std::vector<Position> kept;
+        return kept;
+    }
 };
 
 CMovingCrol::CMovingCrol()

@@ -2,6 +2,7 @@
 
 #include "platform/ownedbuffer.h"
 
+#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -18,10 +19,11 @@ struct Kept {
     Bitmap Take(int width, int height)
     {
         std::lock_guard lock(mutex);
-        for (auto it = bitmaps.begin(); it != bitmaps.end(); ++it) {
+        // The one given back last first: its memory is likeliest still in the caches.
+        for (auto it = bitmaps.rbegin(); it != bitmaps.rend(); ++it) {
             if (it->Width() == width && it->Height() == height) {
                 Bitmap found = std::move(*it);
-                bitmaps.erase(it);
+                bitmaps.erase(std::next(it).base());
                 pixels -= std::int64_t(width) * height;
                 return found;
             }
@@ -63,6 +65,19 @@ std::shared_ptr<Bitmap> PagePictures::New(int width, int height)
         store->Give(*b);
         delete b;
     });
+}
+
+bool PagePictures::WouldKeepAll(const std::vector<const Bitmap*>& pictures)
+{
+    const std::shared_ptr<Kept>& store = Store();
+    std::int64_t pixels = 0;
+    for (const Bitmap* picture : pictures) {
+        if (picture->IsNull() || IsSetAside(picture->Image().constBits()))
+            return false;
+        pixels += std::int64_t(picture->Width()) * picture->Height();
+    }
+    std::lock_guard lock(store->mutex);
+    return store->pixels + pixels <= MaxKeptPixels;
 }
 
 std::int64_t PagePictures::KeptPixels()

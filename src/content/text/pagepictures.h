@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/bitmap.h"
 
@@ -19,6 +20,9 @@ public:
     static std::shared_ptr<Bitmap> New(int width, int height);
     // Pixels kept for reuse just now.
     static std::int64_t KeptPixels();
+    // Whether every one of `pictures` (made by New), let go now, would be kept: then
+    // letting them go gives no memory back to the system and costs nothing.
+    static bool WouldKeepAll(const std::vector<const Bitmap*>& pictures);
 };
 
 } // namespace korva

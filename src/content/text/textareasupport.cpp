@@ -112,12 +112,7 @@ GbkChar GbkCharAt(const char* data, qsizetype size, qsizetype pos)
     c.Length = GbkCharLength(data, size, pos);
     const auto lead = static_cast<unsigned char>(data[pos]);
     c.Wide = lead >= 0x80;
-    if (lead < 0x80) {
-        c.Code = lead;
-    } else {
-        const QString one = FromGbk(data + pos, c.Length);
-        c.Code = one.isEmpty() ? U'\uFFFD' : char32_t(one.at(0).unicode());
-    }
+    c.Code = lead < 0x80 ? char32_t(lead) : char32_t(FromGbkChar(data + pos, c.Length));
     return c;
 }
 
