@@ -30,6 +30,11 @@ namespace {
 // open, a release, a redraw of pages) lets them all go.
 constexpr std::size_t kOwnedKeptLimit = std::size_t(32) << 20;
 constexpr int kOwnedKeptPassings = 4;
+// Blocks of one size that were in use together (an animation's frames) come back
+// together: the next decode of the file asks for all of them. Their let-go may be kept
+// up to what they held together, within this much; a fresh page costs far more than
+// writing a kept one again.
+constexpr std::size_t kOwnedKeptTogetherLimit = std::size_t(48) << 20;
 
 struct OwnedKeptBlock {
     void* At;
@@ -86,13 +91,15 @@ void* TakeOwnedKept(std::size_t bytes)
     return nullptr;
 }
 
-bool KeepOwned(void* at, std::size_t bytes)
+// `together`: the most bytes blocks of this size held at once lately.
+bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
 {
     if (bytes > kOwnedKeptLimit)
         return false;
+    const std::size_t limit = std::clamp(together, kOwnedKeptLimit, kOwnedKeptTogetherLimit);
     OwnedKeptBlocks& kept = OwnedKept();
     const std::lock_guard lock(kept.Lock);
-    if (kept.Bytes + bytes > kOwnedKeptLimit)
+    if (kept.Bytes + bytes > limit)
         return false;
     kept.Blocks.push_back({at, bytes, 0});
     kept.Bytes += bytes;
@@ -100,10 +107,22 @@ bool KeepOwned(void* at, std::size_t bytes)
 }
 
 // The mappings in use, with whether each was set aside into a file: only those are
-// ever mapped over, and a set-aside one is never kept for another block.
+// ever mapped over, and a set-aside one is never kept for another block. By size,
+// how many are in use and the most that were at once since the last return.
+struct OwnedInUseBlock {
+    std::size_t Bytes;
+    bool Aside;
+};
+
+struct OwnedFamily {
+    std::size_t InUse = 0;
+    std::size_t Most = 0;
+};
+
 struct OwnedInUse {
     std::mutex Lock;
-    std::unordered_map<const void*, bool> Blocks;
+    std::unordered_map<const void*, OwnedInUseBlock> Blocks;
+    std::unordered_map<std::size_t, OwnedFamily> Families; // sizes used since the last return
 };
 
 OwnedInUse& InUse()
@@ -112,24 +131,53 @@ OwnedInUse& InUse()
     return *inUse;
 }
 
-void MarkInUse(const void* at)
+// Sizes remembered with none of theirs in use, beyond which those are forgotten.
+constexpr std::size_t kOwnedIdleFamilies = 64;
+
+void MarkInUse(const void* at, std::size_t bytes)
 {
     OwnedInUse& inUse = InUse();
     const std::lock_guard lock(inUse.Lock);
-    inUse.Blocks[at] = false;
+    inUse.Blocks[at] = {bytes, false};
+    if (inUse.Families.size() >= kOwnedIdleFamilies && !inUse.Families.count(bytes))
+        std::erase_if(inUse.Families, [](const auto& family) { return family.second.InUse == 0; });
+    OwnedFamily& family = inUse.Families[bytes];
+    family.Most = std::max(family.Most, ++family.InUse);
 }
 
-// Whether the block was set aside; it is no longer in use.
-bool MarkLetGo(const void* at)
+struct OwnedLetGo {
+    bool Aside = false;
+    std::size_t Together = 0; // the most bytes blocks of its size held at once
+};
+
+// The block is no longer in use.
+OwnedLetGo MarkLetGo(const void* at)
 {
     OwnedInUse& inUse = InUse();
     const std::lock_guard lock(inUse.Lock);
     const auto it = inUse.Blocks.find(at);
     if (it == inUse.Blocks.end())
-        return false;
-    const bool aside = it->second;
+        return {};
+    const OwnedInUseBlock block = it->second;
     inUse.Blocks.erase(it);
-    return aside;
+    OwnedLetGo letGo{block.Aside, block.Bytes};
+    const auto family = inUse.Families.find(block.Bytes);
+    if (family != inUse.Families.end()) {
+        letGo.Together = family->second.Most * block.Bytes;
+        // Remembered with none in use: the next round takes them from those kept.
+        --family->second.InUse;
+    }
+    return letGo;
+}
+
+// The most at once counts from what is in use now; sizes with none in use are forgotten.
+void RestartFamilies()
+{
+    OwnedInUse& inUse = InUse();
+    const std::lock_guard lock(inUse.Lock);
+    std::erase_if(inUse.Families, [](const auto& family) { return family.second.InUse == 0; });
+    for (auto& [bytes, family] : inUse.Families)
+        family.Most = family.InUse;
 }
 
 bool WriteAllAt(int fd, const char* from, std::size_t size, std::int64_t at)
@@ -153,13 +201,13 @@ void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
         if (void* at = TakeOwnedKept(bytes)) {
             if (zeroed)
                 std::memset(at, 0, bytes);
-            MarkInUse(at);
+            MarkInUse(at, bytes);
             return at;
         }
         void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (at == MAP_FAILED)
             throw std::bad_alloc();
-        MarkInUse(at);
+        MarkInUse(at, bytes);
         return at;
     }
     void* at = zeroed ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
@@ -181,7 +229,7 @@ void FreeOwned(void* at, std::size_t bytes) noexcept
         return;
     if (bytes < OwnedBuffer::MappedFromBytes)
         std::free(at);
-    else if (MarkLetGo(at) || !KeepOwned(at, bytes))
+    else if (const OwnedLetGo letGo = MarkLetGo(at); letGo.Aside || !KeepOwned(at, bytes, letGo.Together))
         ::munmap(at, bytes);
 }
 
@@ -203,7 +251,7 @@ bool SetAsideInFile(const void* at, std::size_t bytes, int fd, std::int64_t offs
     {
         const std::lock_guard lock(inUse.Lock);
         const auto it = inUse.Blocks.find(at);
-        if (it == inUse.Blocks.end() || it->second)
+        if (it == inUse.Blocks.end() || it->second.Aside)
             return false;
     }
     if (!WriteAllAt(fd, static_cast<const char*>(at), bytes, offset))
@@ -214,7 +262,8 @@ bool SetAsideInFile(const void* at, std::size_t bytes, int fd, std::int64_t offs
     if (mapped == MAP_FAILED)
         return false;
     const std::lock_guard lock(inUse.Lock);
-    inUse.Blocks[at] = true;
+    if (const auto it = inUse.Blocks.find(at); it != inUse.Blocks.end())
+        it->second.Aside = true;
     return true;
 }
 
@@ -230,7 +279,7 @@ bool IsSetAside(const void* at)
     OwnedInUse& inUse = InUse();
     const std::lock_guard lock(inUse.Lock);
     const auto it = inUse.Blocks.find(at);
-    return it != inUse.Blocks.end() && it->second;
+    return it != inUse.Blocks.end() && it->second.Aside;
 }
 
 namespace {
@@ -307,6 +356,7 @@ void ReturnKeptMappings() noexcept
         kept.Bytes = 0;
     }
     UnmapOwnedKept(gone);
+    RestartFamilies();
 }
 
 std::size_t KeptMappingBytes()

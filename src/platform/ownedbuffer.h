@@ -13,8 +13,8 @@ namespace korva {
 // short-lived block (a page, its stored image, a decoded frame) neither waits in the
 // C library's pools after it is freed nor teaches the library to keep blocks of its
 // size there; smaller blocks come from the C library. A mapping let go is kept a
-// while for the next block of its size (up to 32 MiB of them, all let go by
-// ReturnFreedMemory).
+// while for the next block of its size (up to 32 MiB of them, or what blocks of its
+// size held at once, up to 48 MiB; all let go by ReturnFreedMemory).
 class OwnedBuffer {
 public:
     static constexpr std::size_t MappedFromBytes = std::size_t(256) * 1024;

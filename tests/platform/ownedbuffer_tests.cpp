@@ -1,5 +1,6 @@
 #include "platform/ownedbuffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,13 @@ Range MappingAt(const void* at, std::size_t bytes)
         return Range::Mapped;
     EXPECT_EQ(errno, ENOMEM);
     return Range::Unmapped;
+}
+
+// Whether the first page at `at` is in memory.
+bool FirstPageInMemory(const void* at)
+{
+    unsigned char resident = 0;
+    return ::mincore(const_cast<void*>(at), 1, &resident) == 0 && (resident & 1) != 0;
 }
 
 // The same once the mappings kept for reuse are let go: whether a holder has it.
@@ -145,6 +153,70 @@ TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
     ReturnFreedMemory();
     EXPECT_EQ(KeptMappingBytes(), 0u);
     EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+}
+
+// Blocks of one size in use together (an animation's frames) are kept together when
+// let go, past the 32 MiB blocks of any size may take, up to 48 MiB, and the next
+// round takes those pages again, whether its blocks are all made first or each with a
+// passing one beside it (a frame and the rows it is reduced in); a block of another
+// size still finds only the 32 MiB.
+TEST(OwnedBuffer, BlocksOfASizeInUseTogetherAreKeptTogether)
+{
+    static constexpr std::size_t kFrame = std::size_t(4) << 20;
+    struct Case {
+        const char* name;
+        std::size_t frames;
+        bool passing; // a block made and let go beside each frame
+        std::size_t kept; // blocks kept after a round
+    };
+    const Case cases[] = {
+        {"ten at once", 10, false, 10},
+        {"ten, each with a passing one", 10, true, 11},
+        {"twenty at once: twelve kept", 20, false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReturnKeptMappings();
+        // Blocks a round maps afresh: their pages are not in memory till written, while
+        // a kept one taken again is written as zeros.
+        std::vector<const std::byte*> used;
+        const auto round = [&c, &used] {
+            used.clear();
+            std::size_t fresh = 0;
+            const auto take = [&](const OwnedBuffer& block) {
+                used.push_back(block.Data());
+                fresh += FirstPageInMemory(block.Data()) ? 0 : 1;
+            };
+            std::vector<OwnedBuffer> frames;
+            for (std::size_t i = 0; i < c.frames; ++i) {
+                frames.emplace_back(kFrame);
+                take(frames.back());
+                if (c.passing) {
+                    const OwnedBuffer rows(kFrame);
+                    take(rows);
+                }
+            }
+            return fresh;
+        };
+        const std::size_t blocks = c.frames + (c.passing ? 1 : 0);
+        EXPECT_EQ(round(), blocks);
+        EXPECT_EQ(KeptMappingBytes(), c.kept * kFrame);
+        EXPECT_EQ(round(), blocks - c.kept);
+        EXPECT_EQ(KeptMappingBytes(), c.kept * kFrame);
+
+        const std::byte* alone = nullptr;
+        {
+            const OwnedBuffer other(2 * kFrame);
+            alone = other.Data();
+        }
+        EXPECT_EQ(MappingAt(alone, 2 * kFrame), Range::Unmapped);
+        EXPECT_EQ(KeptMappingBytes(), c.kept * kFrame);
+
+        ReturnFreedMemory();
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+        for (const std::byte* at : used)
+            EXPECT_EQ(MappingAt(at, kFrame), Range::Unmapped);
+    }
 }
 
 TEST(OwnedBuffer, ALargeBlockIsAMappingOfItsOwnGoneWhenReleased)

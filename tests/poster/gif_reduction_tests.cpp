@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/ownedbuffer.h"
 #include "poster/gif/colorlookup.h"
 #include "poster/gif/colorquantizer.h"
 #include "poster/gif/dib.h"
@@ -293,6 +294,37 @@ TEST(Dib, WriterRowsAndErrors)
     QImage empty;
     TDIBReader r(empty, TPixelFormat::pf32bit);
     EXPECT_EQ(message([&] { r.ScanLine(0); }), "Image has no DIB");
+}
+
+// A large reduction's image is made over the rows it was written in, a buffer of its
+// own: let go, it is kept for the next frame's, which then takes no fresh pages. Rows
+// stay in order, the last pixel of a row (before its padding) too.
+TEST(Dib, ALargeReductionsRowsAreKeptForTheNext)
+{
+    ReturnKeptMappings();
+    constexpr int width = 1023, height = 512; // rows of 1024 bytes: 512 KiB
+    constexpr std::size_t bytes = std::size_t(1024) * height;
+    // Red above, blue below: web indexes 5 * 36 and 5.
+    const QImage picture =
+        Picture(width, height, [](int, int y) { return y < height / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
+    {
+        const QImage reduced = ReduceBitmap(picture, rmNetscape, dmNearest, {}, 8);
+        ASSERT_EQ(reduced.format(), QImage::Format_Indexed8);
+        EXPECT_TRUE(IsOwnedMapping(reduced.constBits()));
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+        EXPECT_EQ(reduced.constScanLine(0)[0], 180);
+        EXPECT_EQ(reduced.constScanLine(height / 2 - 1)[width - 1], 180);
+        EXPECT_EQ(reduced.constScanLine(height / 2)[0], 5);
+        EXPECT_EQ(reduced.constScanLine(height - 1)[width - 1], 5);
+    }
+    EXPECT_EQ(KeptMappingBytes(), bytes);
+    {
+        const QImage again = ReduceBitmap(picture, rmNetscape, dmNearest, {}, 8);
+        EXPECT_EQ(KeptMappingBytes(), 0u);
+        EXPECT_EQ(again.constScanLine(0)[width - 1], 180);
+        EXPECT_EQ(again.constScanLine(height - 1)[width - 1], 5);
+    }
+    ReturnKeptMappings();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "poster/gif/dib.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "poster/gif/gifexception.h"
 
@@ -46,37 +48,65 @@ TDIBWriter::~TDIBWriter()
     } catch (...) {
         // Destructors do not throw; Finish() reports the failure to those who ask.
     }
-    std::free(pixels_);
 }
 
 void TDIBWriter::Allocate()
 {
     const int bits = format_ == TPixelFormat::pf8bit ? 8 : 24;
     stride_ = ((width_ * bits + 31) & ~31) / 8;
-    pixels_ = static_cast<std::uint8_t*>(std::calloc(size_t(stride_) * size_t(height_), 1));
-    if (!pixels_)
+    try {
+        pixels_ = OwnedBuffer(size_t(stride_) * size_t(height_));
+    } catch (const std::bad_alloc&) {
         throw GIFException(gifmsg::DIBAllocFailed);
+    }
 }
 
 std::uint8_t* TDIBWriter::ScanLine(int row)
 {
-    if (!pixels_)
+    if (pixels_.Empty())
         Allocate();
     if (row < 0 || row >= height_)
         throw GIFException(gifmsg::ScanLineOutOfRange);
-    return pixels_ + size_t(stride_) * size_t(height_ - 1 - row);
+    return Row(height_ - 1 - row);
 }
+
+std::uint8_t* TDIBWriter::Row(int stored)
+{
+    return reinterpret_cast<std::uint8_t*>(pixels_.Data()) + size_t(stride_) * size_t(stored);
+}
+
+namespace {
+
+void FreeImageRows(void* buffer)
+{
+    delete static_cast<OwnedBuffer*>(buffer);
+}
+
+} // namespace
 
 void TDIBWriter::Finish()
 {
     if (finished_)
         return;
     finished_ = true;
-    if (!pixels_)
+    if (pixels_.Empty())
         Allocate();
-    QImage image(width_, height_, format_ == TPixelFormat::pf8bit ? QImage::Format_Indexed8 : QImage::Format_BGR888);
-    if (image.isNull())
+    // The rows turned top-down in place, and the image made over them: a large frame's
+    // reduction takes one buffer, not two, and no copy.
+    std::vector<std::uint8_t> held(static_cast<std::size_t>(stride_));
+    for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(held.data(), Row(top), held.size());
+        std::memcpy(Row(top), Row(bottom), held.size());
+        std::memcpy(Row(bottom), held.data(), held.size());
+    }
+    auto* rows = new OwnedBuffer(std::move(pixels_));
+    QImage image(reinterpret_cast<uchar*>(rows->Data()), width_, height_, qsizetype(stride_),
+                 format_ == TPixelFormat::pf8bit ? QImage::Format_Indexed8 : QImage::Format_BGR888, FreeImageRows,
+                 rows);
+    if (image.isNull()) {
+        delete rows;
         throw GIFException(gifmsg::DIBAllocFailed);
+    }
     if (format_ == TPixelFormat::pf8bit) {
         // 256 entries: the palette, then black.
         QVector<QRgb> table(256, qRgb(0, 0, 0));
@@ -84,9 +114,6 @@ void TDIBWriter::Finish()
             table[i] = palette_[i] | 0xFF000000u;
         image.setColorTable(table);
     }
-    const int rowBytes = format_ == TPixelFormat::pf8bit ? width_ : width_ * 3;
-    for (int r = 0; r < height_; ++r)
-        std::memcpy(image.scanLine(r), pixels_ + size_t(stride_) * size_t(height_ - 1 - r), size_t(rowBytes));
     bitmap_ = image;
 }
 

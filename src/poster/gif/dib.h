@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QVector>
 
+#include "platform/ownedbuffer.h"
+
 namespace korva {
 
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };
@@ -50,12 +52,15 @@ public:
 
 private:
     void Allocate();
+    std::uint8_t* Row(int stored);
 
     QVector<QRgb> palette_;
     int width_;
     int height_;
     int stride_ = 0;
-    std::uint8_t* pixels_ = nullptr;
+    // A large bitmap's rows are a buffer of its own: an animation's frames are reduced
+    // one after another, each into the pages the one before let go.
+    OwnedBuffer pixels_;
     bool finished_ = false;
 };
 
