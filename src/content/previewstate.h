@@ -38,11 +38,12 @@ public:
         return *this;
     }
 
-    void PublishPages(PageList pages)
+    void PublishPages(PageList pages) { PublishPageList(std::make_shared<const PageList>(std::move(pages))); }
+    // A list published already elsewhere (never null).
+    void PublishPageList(std::shared_ptr<const PageList> pages)
     {
-        auto next = std::make_shared<const PageList>(std::move(pages));
         std::lock_guard lock(mutex_);
-        pages_.swap(next);
+        pages_.swap(pages);
     }
     void PublishPlay(const EffectSettings& effects, const AnimatorArea& area)
     {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -253,6 +254,65 @@ TEST_F(CaptionArea, AnEditRedrawsOnlyItsPagesAndMatchesAFreshBuild)
         caption.TextColor = LedRed;
         caption.CharSpacing = 0;
         caption.Underline = 0;
+    }
+}
+
+// The pages an edit's candidate builds are the area's at its next Draw while its record
+// still asks for them: a change made after they were built is drawn anew, and a
+// cancelled edit leaves the area's own.
+TEST_F(CaptionArea, PagesBuiltOnTheCandidateServeOnlyTheRecordTheyWereBuiltFor)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CCaptionCrol&)> change;
+        bool cancelled = false;
+    };
+    const Case cases[] = {
+        {"taken as built", [](CCaptionCrol&) {}},
+        {"cancelled", [](CCaptionCrol&) {}, true},
+        {"text", [](CCaptionCrol& c) { c.Text[3] = QLatin1Char('X'); }},
+        {"colour", [](CCaptionCrol& c) { c.TextColor = LedYellow; }},
+        {"spacing", [](CCaptionCrol& c) { c.CharSpacing = 3; }},
+        {"character width", [](CCaptionCrol& c) { c.CharWidth = 13; }},
+        {"effect", [](CCaptionCrol& c) { c.EntryEffect = c.EntryEffect == 17 ? 1 : 17; }},
+        {"stay", [](CCaptionCrol& c) { c.StayTime += 3; }},
+        {"width", [](CCaptionCrol& c) { c.Width = 48; }},
+        {"border", [](CCaptionCrol& c) { c.BorderOn = 1, c.BorderWidth = 2; }},
+    };
+    for (int effect : {1, 17}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", effect " << effect);
+            CCaptionCrol area;
+            tv.Attach(area, QStringLiteral("Caption,0"), 0, 0, 64, 32);
+            area.EntryEffect = effect;
+            area.Text = QStringLiteral("aaaaaaaabbbbbbbbccccccccdddddddd");
+            area.Draw();
+
+            CCaptionCrol candidate = area;
+            candidate.Text.insert(9, QLatin1Char('Z'));
+            const std::function<void()> take = candidate.PrepareLook();
+            ASSERT_TRUE(take);
+            take();
+            if (!c.cancelled)
+                area = candidate;
+            c.change(area);
+            area.Draw();
+
+            CCaptionCrol fresh = area;
+            fresh.ReleasePages();
+            fresh.BuildsAsStrip(fresh.EntryEffect) ? fresh.BuildScrollPages() : fresh.BuildPages();
+            const auto mine = area.Pages();
+            const auto theirs = fresh.Pages();
+            EXPECT_EQ(mine->size(), theirs->size());
+            for (std::size_t k = 0; k < std::min(mine->size(), theirs->size()); ++k) {
+                const PINGDATA& a = (*mine)[k];
+                const PINGDATA& b = (*theirs)[k];
+                EXPECT_EQ(a.PageBitmap->Image(), b.PageBitmap->Image()) << "page " << k;
+                EXPECT_EQ(std::tie(a.Width, a.Height, a.EntryEffect, a.StayTime, a.ViewWindow),
+                          std::tie(b.Width, b.Height, b.EntryEffect, b.StayTime, b.ViewWindow))
+                    << "page " << k;
+            }
+        }
     }
 }
 

@@ -316,6 +316,7 @@ void CCaptionCrol::ReleasePages()
     shown_.Picture = Bitmap();
     shownSize_ = QSize();
     handed_.Picture = Bitmap();
+    handedPages_.reset();
     pageMemo_.Clear();
     preview_.PublishPages({});
 }
@@ -360,10 +361,13 @@ void CCaptionCrol::Draw()
 
     handed_.Picture = Bitmap();
 
-    if (BuildsAsStrip(EntryEffect))
+    if (handedPages_ && handedPages_->Basis == BasisOfPages())
+        PublishPagesReleasingOld(std::move(handedPages_->Pages)); // the memo came with them
+    else if (BuildsAsStrip(EntryEffect))
         BuildScrollPages();
     else
         BuildPages();
+    handedPages_.reset();
     preview_.PublishPlay(*this, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
 }
 
@@ -401,13 +405,29 @@ std::function<void()> CCaptionCrol::PreparePages(bool canvasMemory)
         copy->shown_.Picture = Bitmap(inner.Width, inner.Height);
         ++DrawingMemoryMadeOnThisThread();
     }
-    return [this, copy, canvasMemory, handed] {
-        pageMemo_ = copy->pageMemo_;
+    BuiltPages built{copy->BasisOfPages(), copy->preview_.Pages()};
+    return [this, copy, built = std::move(built), canvasMemory, handed] {
+        // The copy goes with this: its memo is taken, not copied.
+        pageMemo_ = std::move(copy->pageMemo_);
+        handedPages_ = built;
         if (canvasMemory)
             shown_.Picture = std::move(copy->shown_.Picture);
         else if (handed)
             handed_.Picture = std::move(copy->shown_.Picture);
     };
+}
+
+CCaptionCrol::PagesBasis CCaptionCrol::BasisOfPages() const
+{
+    // Everything the builds read of the record.
+    const InnerBox inner = InnerBoxOf(*this);
+    return {PageLook{TextFontOf(*this), ColorRef(TextColor), CharSpacing, CharHeight, inner.Width, inner.Height,
+                     BuildsAsStrip(EntryEffect)},
+            Text,
+            CharWidth,
+            static_cast<const EffectSettings&>(*this),
+            ViewWindow,
+            inner.Drawable()};
 }
 
 void CCaptionCrol::BuildPages()
@@ -442,7 +462,7 @@ void CCaptionCrol::BuildPages()
     } else {
         pageMemo_.Clear();
     }
-    PublishPagesReleasingOld(std::move(pages));
+    PublishPagesReleasingOld(std::make_shared<const PreviewState::PageList>(std::move(pages)));
 }
 
 void CCaptionCrol::BuildScrollPages()
@@ -477,17 +497,17 @@ void CCaptionCrol::BuildScrollPages()
     } else {
         pageMemo_.Clear();
     }
-    PublishPagesReleasingOld(std::move(pages));
+    PublishPagesReleasingOld(std::make_shared<const PreviewState::PageList>(std::move(pages)));
 }
 
-void CCaptionCrol::PublishPagesReleasingOld(PreviewState::PageList pages)
+void CCaptionCrol::PublishPagesReleasingOld(std::shared_ptr<const PreviewState::PageList> pages)
 {
     // The pages no longer shown (a new size or look) go by another thread when letting
     // them go gives memory back to the system. Held by others too, or with every
     // picture they free taken among the kept ones, they go here: waking that thread
     // for each key would cost more, and the next key's pages find the pictures kept.
     std::shared_ptr<const PreviewState::PageList> before = preview_.Pages();
-    preview_.PublishPages(std::move(pages));
+    preview_.PublishPageList(std::move(pages));
     if (before.use_count() == 1) {
         std::vector<const Bitmap*> freed;
         for (const PINGDATA& page : *before)

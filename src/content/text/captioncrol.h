@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -119,12 +120,30 @@ private:
         std::vector<std::pair<char32_t, int>> Strokes;
         bool operator==(const PageKey&) const = default;
     };
-    void PublishPagesReleasingOld(PreviewState::PageList pages);
+    // What a build's pages follow from. Pages built on a candidate come with theirs, so
+    // that the area's Draw takes them as they are when its record still asks for the
+    // same, instead of walking the memo once more.
+    struct PagesBasis {
+        PageLook Look;
+        QString Text;
+        int CharWidth = 0;
+        EffectSettings Effects;
+        MessageTarget* View = nullptr;
+        bool Drawable = false;
+        bool operator==(const PagesBasis&) const = default;
+    };
+    struct BuiltPages {
+        PagesBasis Basis;
+        std::shared_ptr<const PreviewState::PageList> Pages;
+    };
+    PagesBasis BasisOfPages() const;
+    void PublishPagesReleasingOld(std::shared_ptr<const PreviewState::PageList> pages);
     PreviewState preview_;
     PageMemo<PageLook, PageKey> pageMemo_;
     KeptDrawing shown_; // the canvas drawing
     QSize shownSize_;   // its size at the last Draw (a copy knows what its area holds)
     HandedDrawing handed_;
+    std::optional<BuiltPages> handedPages_; // until the next Draw
 };
 
 } // namespace korva
