@@ -11,6 +11,11 @@ namespace korva {
 void ReturnFreedMemory()
 {
     ReturnKeptMappings();
+    ReturnFreedPools();
+}
+
+void ReturnFreedPools()
+{
 #if defined(__GLIBC__)
     ::malloc_trim(0);
 #endif

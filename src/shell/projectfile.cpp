@@ -430,8 +430,11 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
             }
     }
     // What they held goes back to the system before the file's project is built, which
-    // the C library's pools would otherwise leave beside it.
-    ReturnFreedMemory();
+    // the C library's pools would otherwise leave beside it. The few mappings kept for
+    // reuse stay: the file's project asks for blocks of their sizes at once (the
+    // screen, an animation's frames), where fresh pages cost the open dearly; the
+    // release at the open's end lets go those it did not take.
+    ReturnFreedPools();
     ProjectPath = openedPath;
 
     // Everything else goes into a staging project; the project changes only when the

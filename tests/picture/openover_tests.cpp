@@ -16,6 +16,7 @@
 
 #include "content/picture/itempages.h"
 #include "platform/archive.h"
+#include "platform/ownedbuffer.h"
 #include "shell/openprogress.h"
 #include "support/workgate.h"
 
@@ -145,6 +146,25 @@ TEST(OpenOver, TheOpenProjectsPagesWaitInTheItemFolderWhileTheOtherIsRead)
     EXPECT_EQ(heldWhileRead, 0);
     EXPECT_EQ(undrawn, pages);
     EXPECT_EQ(elsewhere, pages);
+}
+
+// The mappings kept for reuse (a screen, an animation's frames) are what the file's
+// project asks for at once: they stay while it is built, not given back before it to be
+// faulted in afresh, and the release at the open's end lets go those it did not take.
+TEST(OpenOver, MappingsKeptForReuseServeTheFilesProjectAndGoAtTheOpensEnd)
+{
+    OpenOverRig r;
+    constexpr std::size_t block = std::size_t(8) << 20;
+    OwnedBuffer(block).Release();
+    ASSERT_GE(KeptMappingBytes(), block);
+    std::size_t keptWhileRead = 0;
+    ProjectModel::OpenStageWatch = [&](OpenStage stage) {
+        if (stage == OpenStage::Records)
+            keptWhileRead = KeptMappingBytes();
+    };
+    ASSERT_TRUE(r.rig.view->OpenProjectFrom(r.other));
+    EXPECT_GE(keptWhileRead, block);
+    EXPECT_LT(KeptMappingBytes(), block);
 }
 
 TEST(OpenOver, AFailedOrCancelledOpenGivesTheOpenProjectBackWhole)
