@@ -180,21 +180,6 @@ void RestartFamilies()
         family.Most = family.InUse;
 }
 
-bool WriteAllAt(int fd, const char* from, std::size_t size, std::int64_t at)
-{
-    while (size > 0) {
-        const ssize_t put = ::pwrite(fd, from, size, off_t(at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        from += put;
-        at += put;
-        size -= std::size_t(put);
-    }
-    return true;
-}
-
 void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
 {
     if (bytes >= OwnedBuffer::MappedFromBytes) {
@@ -233,6 +218,21 @@ void FreeOwned(void* at, std::size_t bytes) noexcept
         ::munmap(at, bytes);
 }
 
+bool WriteWholeAt(int fd, const char* from, std::size_t size, std::int64_t at)
+{
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, from, size, off_t(at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        from += put;
+        at += put;
+        size -= std::size_t(put);
+    }
+    return true;
+}
+
 std::size_t MemoryPageBytes()
 {
     static const std::size_t page = [] {
@@ -254,7 +254,7 @@ bool SetAsideInFile(const void* at, std::size_t bytes, int fd, std::int64_t offs
         if (it == inUse.Blocks.end() || it->second.Aside)
             return false;
     }
-    if (!WriteAllAt(fd, static_cast<const char*>(at), bytes, offset))
+    if (!WriteWholeAt(fd, static_cast<const char*>(at), bytes, offset))
         return false;
     // In place, the same bytes: a reader on another thread sees them before and after.
     void* mapped = ::mmap(const_cast<void*>(at), bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd,

@@ -79,6 +79,8 @@ bool IsOwnedMapping(const void* at);
 bool IsSetAside(const void* at);
 // The system's memory page: the granule of the offsets above.
 std::size_t MemoryPageBytes();
+// Writes `size` bytes at `at` of the file, on through short writes; false on failure.
+bool WriteWholeAt(int fd, const char* from, std::size_t size, std::int64_t at);
 
 // The same rule for a container's elements: a large vector of them is a mapping of
 // its own, given back when it goes.

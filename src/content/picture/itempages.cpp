@@ -140,21 +140,6 @@ bool WriteWhole(int fd, const char* from, qint64 size)
     return true;
 }
 
-bool WriteWholeAt(int fd, const char* from, qint64 at, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t put = ::pwrite(fd, from, std::size_t(size), at);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        from += put;
-        at += put;
-        size -= put;
-    }
-    return true;
-}
-
 // The mapping of a file of small images, unmapped with the last image viewing it.
 struct PackMapping {
     char* Base = nullptr;
@@ -216,7 +201,7 @@ public:
                                    ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, fileName));
         const qint64 page = qint64(MemoryPageBytes());
         const qint64 start = (end_ + page - 1) / page * page;
-        if (file_ && !full_ && WriteWholeAt(file_->handle(), bytes, start, n)) {
+        if (file_ && !full_ && WriteWholeAt(file_->handle(), bytes, std::size_t(n), start)) {
             end_ = start + n;
             *at = start;
             return nullptr;
