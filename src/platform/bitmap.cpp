@@ -18,15 +18,15 @@ void FreeBitmapPixels(void* buffer)
 }
 
 // A width x height RGB32 image whose pixels are a buffer of its own when large (not
-// yet written); null when its memory cannot be had.
-QImage NewPixels(int width, int height)
+// yet written unless `zeroed`); null when its memory cannot be had.
+QImage NewPixels(int width, int height, bool zeroed = false)
 {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
     if (bytes < OwnedBuffer::MappedFromBytes)
         return QImage(width, height, QImage::Format_RGB32);
     OwnedBuffer* buffer = nullptr;
     try {
-        buffer = new OwnedBuffer(bytes, false);
+        buffer = new OwnedBuffer(bytes, zeroed);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -90,17 +90,7 @@ QImage Bitmap::ImageToDecodeInto(int width, int height)
 {
     if (width <= 0 || height <= 0 || std::size_t(width) * std::size_t(height) * 4 < OwnedBuffer::MappedFromBytes)
         return {};
-    OwnedBuffer* buffer = nullptr;
-    try {
-        buffer = new OwnedBuffer(std::size_t(width) * std::size_t(height) * 4);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    QImage image(reinterpret_cast<uchar*>(buffer->Data()), width, height, qsizetype(width) * 4,
-                 QImage::Format_RGB32, FreeBitmapPixels, buffer);
-    if (image.isNull())
-        delete buffer;
-    return image;
+    return NewPixels(width, height, true);
 }
 
 void Bitmap::OwnShared()
