@@ -11,7 +11,10 @@
 #include "canvas/canvasedit.h"
 #include "canvastestkit.h"
 #include "content/areakind.h"
+#include "content/clock/ciphertimecrol.h"
+#include "content/clock/datecrol.h"
 #include "content/clock/dialcrol.h"
+#include "content/clock/zqcrol.h"
 #include "content/clock/localclock.h"
 #include "content/contentdrawings.h"
 #include "content/text/captioncrol.h"
@@ -19,6 +22,7 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "platform/painter.h"
 #include "support/budgetscope.h"
 #include "shell/openprogress.h"
 #include "support/workgate.h"
@@ -265,6 +269,9 @@ TEST(PaneWork, ASizeKeyMakesTheDrawingAndItsMemoryByOtherWork)
         {KindDial, 4, 200},
         {KindCaption, 3, 400},
         {KindCaption, 4, 180},
+        {KindDate, 3, 400},
+        {KindCipherTime, 4, 180},
+        {KindTemperature, 3, 400},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << AreaKindOf(one.kind)->word << " " << one.field << " " << one.value);
@@ -292,6 +299,70 @@ TEST(PaneWork, ASizeKeyMakesTheDrawingAndItsMemoryByOtherWork)
         Select(*area);
         EXPECT_EQ(rig.view->CanvasSurface().Image(), shown);
     }
+}
+
+// Every repaint of the canvas draws each area: a clock area whose look, size and
+// moment are those of its last drawing puts that drawing on the canvas again, and a
+// key that changes none of them (the name, the place) draws nothing either.
+TEST(PaneWork, AClockAreaShowingTheSameDrawsItOnce)
+{
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
+    for (const int kind : {KindDate, KindDial, KindCipherTime, KindTemperature}) {
+        SCOPED_TRACE(AreaKindOf(kind)->word);
+        ViewRig rig(512, 256);
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        ASSERT_NE(area, nullptr);
+        PaneSize(*rig.view, *area, 320, 240);
+        rig.view->RepaintCanvasNow();
+        const QImage shown = rig.view->CanvasSurface().Image().copy();
+
+        const int drawnHere = ContentDrawingsOnThisThread();
+        const int code = AreaKindOf(kind)->paneNameCode;
+        SendPaneChange(*rig.view, *area, code, [](CControlWindow& c) { c.Name = QStringLiteral("renamed"); });
+        EXPECT_EQ(area->Name, QStringLiteral("renamed"));
+        rig.view->RepaintCanvasNow();
+        EXPECT_EQ(rig.view->CanvasSurface().Image(), shown);
+        SendPaneChange(*rig.view, *area, code + 1, [](CControlWindow& c) { c.ProgramPos.rx() += 8; });
+        rig.view->RepaintCanvasNow();
+        EXPECT_EQ(ContentDrawingsOnThisThread() - drawnHere, 0);
+        EXPECT_NE(rig.view->CanvasSurface().Image(), shown);
+    }
+}
+
+// Once drawn, a clock or static text area covers its inner box by itself: the canvas
+// and the program's background are not filled under it first, and what it draws over
+// anything left there is what it draws over a box filled black. With its look changed
+// and not drawn yet, or its pages let go, the box is filled first again.
+TEST(PaneWork, ADrawnAreaCoversItsBoxWithNothingFilledUnderIt)
+{
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
+    for (const int kind : {KindDate, KindCipherTime, KindTemperature, KindStaticText}) {
+        SCOPED_TRACE(AreaKindOf(kind)->word);
+        ViewRig rig(512, 256);
+        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        ASSERT_NE(area, nullptr);
+        PaneSize(*rig.view, *area, 320, 240);
+        rig.view->RepaintCanvasNow();
+        const QRect box(area->ScreenPos, QSize(area->Width, area->Height));
+        const auto drawnOverWhite = [&] {
+            Painter(rig.view->CanvasSurface())
+                .FillRect({box.left(), box.top(), box.left() + box.width(), box.top() + box.height()},
+                          RGBColor(255, 255, 255));
+            Redraw(*area);
+            return rig.view->CanvasSurface().Image().copy(box);
+        };
+        EXPECT_TRUE(area->DrawCoversBox());
+        const QImage covered = drawnOverWhite();
+        area->ReleasePages();
+        EXPECT_FALSE(area->DrawCoversBox());
+        EXPECT_EQ(drawnOverWhite(), covered);
+    }
+    ViewRig rig(512, 256);
+    auto* text = static_cast<CStaticTextCrol*>(rig.view->AddAreaOfKind(KindStaticText));
+    ASSERT_NE(text, nullptr);
+    rig.view->RepaintCanvasNow();
+    text->Text = QStringLiteral("Open 9-5");
+    EXPECT_FALSE(text->DrawCoversBox());
 }
 
 // A key that repaints the canvas draws the area its pane shows once when nothing is

@@ -127,7 +127,7 @@ Bitmap CCipherTimeCrol::Render(const CountdownLook& look, const InnerBox& box, c
         *laidOut = line;
     if (!box.Drawable())
         return {};
-    Bitmap drawing = Bitmap::Reused(std::move(recycled), box.Width, box.Height);
+    Bitmap drawing = ClockDrawingMemory(std::move(recycled), box.Width, box.Height);
     DrawLabelLine(drawing, fixed, digits, line, false);
     return drawing;
 }
@@ -178,23 +178,40 @@ void CCipherTimeCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     ReportClockSize(*this, CardBytes(inner, clockhost::ScreenOf(*this)));
-    LabelLine line;
-    drawing_.Picture = Render(*this, inner, TextAt(*this, CurrentLocalClock()->Now()), &line, std::move(drawing_.Picture));
-    Measure(line);
-    if (!drawing_.Picture.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing_.Picture, QPoint(inner.X, inner.Y));
+    const QString countdown = TextAt(*this, CurrentLocalClock()->Now());
+    Measure(LayOutLabelLine(FixedLine(*this), CountdownLine(*this, countdown), false));
+    if (inner.Drawable()) {
+        const Bitmap& drawing = drawing_.For(DrawnFrom{*this, inner.Width, inner.Height, countdown}, inner.Width,
+                                             inner.Height, [&](Bitmap recycled) {
+                                                 return Render(*this, inner, countdown, nullptr, std::move(recycled));
+                                             });
+        if (!drawing.IsNull())
+            clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
+    } else {
+        drawing_.Release();
+    }
     preview_.Publish(*this, inner);
+}
+
+bool CCipherTimeCrol::DrawCoversBox() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    return inner.Drawable() && HostOf(*this) && drawing_.Holds(inner.Width, inner.Height);
 }
 
 std::function<void()> CCipherTimeCrol::PrepareDrawing()
 {
-    // The drawing's memory is written here for the first time; the next Draw draws
-    // into it again.
-    auto made =
-        std::make_shared<Bitmap>(Render(*this, InnerBoxOf(*this), TextAt(*this, CurrentLocalClock()->Now())));
+    // The drawing of the moment at a new size, made here with its memory written for
+    // the first time; a Draw at the same moment shows it as it is.
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable() || !drawing_.MadeAhead(inner.Width, inner.Height))
+        return {};
+    const QString countdown = TextAt(*this, CurrentLocalClock()->Now());
+    DrawnFrom from{*this, inner.Width, inner.Height, countdown};
+    auto made = std::make_shared<Bitmap>(Render(*this, inner, countdown));
     if (made->IsNull())
         return {};
-    return [this, made] { drawing_.Picture = std::move(*made); };
+    return [this, made, from = std::move(from)] { drawing_.Hand(std::move(*made), from); };
 }
 
 void CCipherTimeCrol::PlayPreview()

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "content/clock/clockdrawing.h"
 #include "content/clock/clockhost.h"
 #include "content/clock/clockpieces.h"
 #include "content/clock/clockpreview.h"
@@ -29,6 +30,8 @@ struct CountdownLook : TextLook {
     std::int32_t DigitColor = 255;
     std::int32_t Style = 2;        // 0, 1, 2 days only; 4, 5, 6 days and time
     std::int32_t DigitHeight = 16; // the countdown's characters; a digit cell is half as wide
+
+    bool operator==(const CountdownLook&) const = default;
 };
 
 // The time from a moment to the target, counted on the calendar and the wall clock
@@ -68,9 +71,12 @@ public:
     // The bytes of the area's block in the card data file for a box of its size, as
     // a compile makes it, counted without drawing anything.
     std::int64_t CardBytes(const InnerBox& box, clockhost::Screen screen) const;
-    void ReleasePages() override { drawing_.Picture = Bitmap(); }
-    // The drawing's memory, written ahead.
+    void ReleasePages() override { drawing_.Release(); }
+    // With a drawing or its memory kept, the next Draw covers the inner box.
+    bool DrawCoversBox() const override;
+    // The drawing of the moment at a new size, made ahead for the next Draw.
     std::function<void()> PrepareDrawing() override;
+    std::function<void()> PrepareLook() override { return PrepareDrawing(); }
     // During a preview: the published look at the time of the moment to the player's
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
@@ -125,8 +131,17 @@ public:
 private:
     void Measure(const LabelLine& line);
 
+    // What a drawing shows: the look, the box's size and the countdown of the moment.
+    struct DrawnFrom {
+        CountdownLook look;
+        int width = 0;
+        int height = 0;
+        QString countdown;
+        bool operator==(const DrawnFrom&) const = default;
+    };
+
     ClockPreviewSlot<CountdownLook> preview_;
-    KeptDrawing drawing_;
+    ClockDrawing<DrawnFrom> drawing_;
 };
 
 } // namespace korva

@@ -356,7 +356,7 @@ Bitmap CDateCrol::Render(const DateLook& look, const Layout& layout, const Eleme
 {
     if (!layout.Drawable())
         return {};
-    Bitmap drawing = Bitmap::Reused(std::move(recycled), int(layout.Width), int(layout.Height));
+    Bitmap drawing = ClockDrawingMemory(std::move(recycled), int(layout.Width), int(layout.Height));
     if (drawing.IsNull())
         return drawing;
     Painter dc(drawing);
@@ -405,6 +405,11 @@ std::int64_t CDateCrol::CardBytes(const Layout& layout, clockhost::Screen screen
     return size.Bytes();
 }
 
+CDateCrol::DrawnFrom CDateCrol::DrawnFromNow(const InnerBox& inner, const ElementTexts& texts) const
+{
+    return DrawnFrom{*this, inner.Width, inner.Height, texts};
+}
+
 void CDateCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
@@ -412,21 +417,39 @@ void CDateCrol::Draw()
     const Layout layout = LayOut(*this, inner, texts);
     Keep(layout);
     ReportClockSize(*this, CardBytes(layout, clockhost::ScreenOf(*this)));
-    drawing_.Picture = Render(*this, layout, texts, std::move(drawing_.Picture));
-    if (!drawing_.Picture.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing_.Picture, QPoint(int(layout.X), int(layout.Y)));
+    if (layout.Drawable()) {
+        const Bitmap& drawing = drawing_.For(DrawnFromNow(inner, texts), int(layout.Width), int(layout.Height),
+                                             [&](Bitmap recycled) {
+                                                 return Render(*this, layout, texts, std::move(recycled));
+                                             });
+        if (!drawing.IsNull())
+            clockhost::ShowOnCanvas(*this, drawing, QPoint(int(layout.X), int(layout.Y)));
+    } else {
+        drawing_.Release();
+    }
     preview_.Publish(*this, inner);
+}
+
+bool CDateCrol::DrawCoversBox() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    return inner.Drawable() && HostOf(*this) && drawing_.Holds(inner.Width, inner.Height);
 }
 
 std::function<void()> CDateCrol::PrepareDrawing()
 {
-    // The drawing of the moment, made where its memory is written for the first
-    // time; the next Draw draws the time of its own moment into that memory.
+    // The drawing of the moment at a new size, made here with its memory written for
+    // the first time; a Draw at the same moment shows it as it is.
+    const InnerBox inner = InnerBoxOf(*this);
     const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
-    auto made = std::make_shared<Bitmap>(Render(*this, LayOut(*this, InnerBoxOf(*this), texts), texts));
+    const Layout layout = LayOut(*this, inner, texts);
+    if (!layout.Drawable() || !drawing_.MadeAhead(int(layout.Width), int(layout.Height)))
+        return {};
+    DrawnFrom from = DrawnFromNow(inner, texts);
+    auto made = std::make_shared<Bitmap>(Render(*this, layout, texts));
     if (made->IsNull())
         return {};
-    return [this, made] { drawing_.Picture = std::move(*made); };
+    return [this, made, from = std::move(from)] { drawing_.Hand(std::move(*made), from); };
 }
 
 void CDateCrol::PlayPreview()

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "content/clock/clockdrawing.h"
 #include "content/clock/clockhost.h"
 #include "content/clock/clockpieces.h"
 #include "content/clock/clockpreview.h"
@@ -46,6 +47,8 @@ struct DateLook : TextLook {
     std::int32_t WeekdayHeight = 16;
     std::int32_t TimeHeight = 16;
     std::int32_t LunarHeight = 16;
+
+    bool operator==(const DateLook&) const = default;
 };
 
 // A date and time area: the fixed text, the date, the weekday, the time and the
@@ -71,13 +74,16 @@ public:
     // Draws the area at the local time onto the canvas, at its (grown) box, reports
     // its size (CardBytes) and publishes what a preview draws.
     void Draw() override;
-    void ReleasePages() override { drawing_.Picture = Bitmap(); }
+    void ReleasePages() override { drawing_.Release(); }
+    // With a drawing or its memory kept, the next Draw covers the inner box.
+    bool DrawCoversBox() const override;
     // During a preview: draws the published look at the time of the moment to the
     // player's sink, then waits 500 ms on the player's clock. Writes nothing.
     void PlayPreview() override;
     void RebuildPages() override {}
-    // The drawing's memory, written ahead.
+    // The drawing of the moment at a new size, made ahead for the next Draw.
     std::function<void()> PrepareDrawing() override;
+    std::function<void()> PrepareLook() override { return PrepareDrawing(); }
 
     // Rebuilds Pieces for the screen of the area's view at the local time. False,
     // with the reason, when the area cannot be compiled; Pieces is then empty.
@@ -135,8 +141,18 @@ public:
 private:
     void Keep(const Layout& layout);
 
+    // What a drawing shows: the look, the box's size and the texts of the moment.
+    struct DrawnFrom {
+        DateLook look;
+        int width = 0;
+        int height = 0;
+        ElementTexts texts;
+        bool operator==(const DrawnFrom&) const = default;
+    };
+    DrawnFrom DrawnFromNow(const InnerBox& inner, const ElementTexts& texts) const;
+
     ClockPreviewSlot<DateLook> preview_;
-    KeptDrawing drawing_;
+    ClockDrawing<DrawnFrom> drawing_;
 };
 
 } // namespace korva

@@ -81,7 +81,7 @@ Bitmap CZqCrol::Render(const TemperatureLook& look, const InnerBox& box, LabelLi
         *laidOut = line;
     if (!box.Drawable())
         return {};
-    Bitmap drawing = Bitmap::Reused(std::move(recycled), box.Width, box.Height);
+    Bitmap drawing = ClockDrawingMemory(std::move(recycled), box.Width, box.Height);
     DrawLabelLine(drawing, label, sample, line, true);
     return drawing;
 }
@@ -107,22 +107,37 @@ void CZqCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);
     ReportClockSize(*this, CardBytes(inner, clockhost::ScreenOf(*this)));
-    LabelLine line;
-    drawing_.Picture = Render(*this, inner, &line, std::move(drawing_.Picture));
-    Measure(line);
-    if (!drawing_.Picture.IsNull())
-        clockhost::ShowOnCanvas(*this, drawing_.Picture, QPoint(inner.X, inner.Y));
+    Measure(LayOutLabelLine(LabelLineOf(*this), SampleLineOf(*this), true));
+    if (inner.Drawable()) {
+        const Bitmap& drawing =
+            drawing_.For(DrawnFrom{*this, inner.Width, inner.Height}, inner.Width, inner.Height,
+                         [&](Bitmap recycled) { return Render(*this, inner, nullptr, std::move(recycled)); });
+        if (!drawing.IsNull())
+            clockhost::ShowOnCanvas(*this, drawing, QPoint(inner.X, inner.Y));
+    } else {
+        drawing_.Release();
+    }
     preview_.Publish(*this, inner);
+}
+
+bool CZqCrol::DrawCoversBox() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    return inner.Drawable() && HostOf(*this) && drawing_.Holds(inner.Width, inner.Height);
 }
 
 std::function<void()> CZqCrol::PrepareDrawing()
 {
-    // The drawing's memory is written here for the first time; the next Draw draws
-    // into it again.
-    auto made = std::make_shared<Bitmap>(Render(*this, InnerBoxOf(*this)));
+    // At a new size, made here with its memory written for the first time; the next
+    // Draw shows it as it is.
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable() || !drawing_.MadeAhead(inner.Width, inner.Height))
+        return {};
+    DrawnFrom from{*this, inner.Width, inner.Height};
+    auto made = std::make_shared<Bitmap>(Render(*this, inner));
     if (made->IsNull())
         return {};
-    return [this, made] { drawing_.Picture = std::move(*made); };
+    return [this, made, from = std::move(from)] { drawing_.Hand(std::move(*made), from); };
 }
 
 void CZqCrol::PlayPreview()

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "content/clock/clockdrawing.h"
 #include "content/clock/clockhost.h"
 #include "content/clock/clockpieces.h"
 #include "content/clock/clockpreview.h"
@@ -33,6 +34,8 @@ struct TemperatureLook {
     std::int32_t TextWeight = 200;
     std::uint8_t TextItalic = 0;
     std::uint8_t TextUnderline = 0;
+
+    bool operator==(const TemperatureLook&) const = default;
 };
 
 // A temperature area: a label followed by a reading. The program knows no
@@ -58,9 +61,12 @@ public:
     // The bytes of the area's block in the card data file for a box of its size, as
     // a compile makes it, counted without drawing anything.
     std::int64_t CardBytes(const InnerBox& box, clockhost::Screen screen) const;
-    void ReleasePages() override { drawing_.Picture = Bitmap(); }
-    // The drawing's memory, written ahead.
+    void ReleasePages() override { drawing_.Release(); }
+    // With a drawing or its memory kept, the next Draw covers the inner box.
+    bool DrawCoversBox() const override;
+    // The drawing at a new size, made ahead for the next Draw.
     std::function<void()> PrepareDrawing() override;
+    std::function<void()> PrepareLook() override { return PrepareDrawing(); }
     // During a preview: the published look to the player's sink, then 100 ms on the
     // player's clock. Writes nothing.
     void PlayPreview() override;
@@ -102,8 +108,16 @@ public:
 private:
     void Measure(const LabelLine& line);
 
+    // What a drawing shows: the look and the box's size.
+    struct DrawnFrom {
+        TemperatureLook look;
+        int width = 0;
+        int height = 0;
+        bool operator==(const DrawnFrom&) const = default;
+    };
+
     ClockPreviewSlot<TemperatureLook> preview_;
-    KeptDrawing drawing_;
+    ClockDrawing<DrawnFrom> drawing_;
 };
 
 } // namespace korva

@@ -196,6 +196,17 @@ CStaticTextCrol::DrawnLook CStaticTextCrol::LookNow() const
             TextColor,       HorizontalAlignment(), VerticalAlignment()};
 }
 
+bool CStaticTextCrol::DrawCoversBox() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    if (!inner.Drawable() || !HostOf(*this) || !drawn_ || !(*drawn_ == LookNow()))
+        return false;
+    const PreviewState::Snapshot shown = preview_.Take();
+    return !shown.Pages->empty() && shown.Pages->front().PageBitmap &&
+           shown.Pages->front().PageBitmap->Width() == inner.Width &&
+           shown.Pages->front().PageBitmap->Height() == inner.Height;
+}
+
 void CStaticTextCrol::Draw()
 {
     const InnerBox inner = InnerBoxOf(*this);

@@ -21,6 +21,8 @@ struct TextLook {
     std::uint8_t Italic = 0;
     std::uint8_t Underline = 0;
     std::int32_t TextColor = 255; // GDI colour value
+
+    bool operator==(const TextLook&) const = default;
 };
 
 } // namespace korva

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "content/contentdrawings.h"
+#include "platform/bitmap.h"
+#include "platform/ownedbuffer.h"
+
+namespace korva {
+
+// A clock area's canvas drawing with what it was drawn from (`From`: the look, the
+// box's size and the texts of the moment, compared with ==). Every repaint of the
+// canvas draws each area: the same again is only put on the canvas. A drawing of a new
+// size is made by other work on an edit's candidate, where its memory is written for
+// the first time, and handed to the area with the edit (an assignment hands it on). At
+// the size drawn last the window's thread draws into the memory in use: that costs
+// less than new memory written elsewhere. A copy of the area (a pane's working copy,
+// an edit's candidate) starts without pictures but knows the size the area drew last.
+template <typename From>
+class ClockDrawing {
+public:
+    ClockDrawing() = default;
+    ClockDrawing(const ClockDrawing& other) : drawnSize_(other.drawnSize_) {}
+    // The target keeps its own drawing and takes the one handed on.
+    ClockDrawing& operator=(const ClockDrawing& other)
+    {
+        if (this != &other)
+            handed_ = other.handed_;
+        return *this;
+    }
+    ClockDrawing(ClockDrawing&&) = default;
+    ClockDrawing& operator=(ClockDrawing&&) = default;
+
+    // Whether a drawing of width x height is made ahead: the area drew none, or one
+    // of another size.
+    bool MadeAhead(int width, int height) const { return drawnSize_ != std::pair(width, height); }
+
+    // Made by other work for `from`: the next drawing of `from` shows it as it is.
+    void Hand(Bitmap made, From from)
+    {
+        handed_ = std::make_shared<Handed>(Handed{std::move(made), std::move(from)});
+    }
+
+    // The drawing of `from`, `width` x `height`: the one kept when it was drawn from
+    // the same, else the one handed for it, else what `render(recycled)` draws, given
+    // the memory kept or handed when it has that size. Memory let go goes by another
+    // thread: unmapping a large drawing's written pages costs milliseconds.
+    template <typename Render>
+    const Bitmap& For(const From& from, int width, int height, Render&& render)
+    {
+        std::shared_ptr<Handed> handed = std::move(handed_);
+        if (!keptFrom_ || !(*keptFrom_ == from) || kept_.IsNull()) {
+            keptFrom_.reset();
+            if (handed && handed->from == from && !handed->picture.IsNull()) {
+                LetGo(std::exchange(kept_, std::move(handed->picture)));
+                keptFrom_ = from;
+            } else {
+                const auto fits = [&](const Bitmap& b) { return b.Width() == width && b.Height() == height; };
+                Bitmap recycled;
+                if (fits(kept_))
+                    recycled = std::exchange(kept_, Bitmap());
+                else if (handed && fits(handed->picture))
+                    recycled = std::move(handed->picture);
+                LetGo(std::exchange(kept_, Bitmap()));
+                kept_ = render(std::move(recycled));
+                if (!kept_.IsNull())
+                    keptFrom_ = from;
+            }
+            drawnSize_ = kept_.IsNull() ? std::pair(0, 0) : std::pair(kept_.Width(), kept_.Height());
+        }
+        if (handed)
+            LetGo(std::move(handed->picture));
+        return kept_;
+    }
+
+    // Whether a drawing of at least width x height, or memory for one, waits for the
+    // next Draw: that Draw covers the box it is drawn at without memory to find.
+    bool Holds(int width, int height) const
+    {
+        const auto covers = [&](const Bitmap& b) { return b.Width() >= width && b.Height() >= height; };
+        return covers(kept_) || (handed_ && covers(handed_->picture));
+    }
+
+    void Release()
+    {
+        kept_ = Bitmap();
+        keptFrom_.reset();
+        drawnSize_ = {0, 0};
+        handed_.reset();
+    }
+
+private:
+    struct Handed {
+        Bitmap picture;
+        From from;
+    };
+
+    static void LetGo(Bitmap picture)
+    {
+        if (!picture.IsNull())
+            ReleaseElsewhere(std::make_shared<Bitmap>(std::move(picture)));
+    }
+
+    Bitmap kept_;
+    std::optional<From> keptFrom_;
+    std::pair<int, int> drawnSize_{0, 0};
+    std::shared_ptr<Handed> handed_;
+};
+
+// Memory for a clock area's drawing of width x height, black: `recycled` when it has
+// that size. Counted for the thread that draws.
+inline Bitmap ClockDrawingMemory(Bitmap recycled, int width, int height)
+{
+    ++ContentDrawingsOnThisThread();
+    if (recycled.Width() != width || recycled.Height() != height)
+        ++DrawingMemoryMadeOnThisThread();
+    return Bitmap::Reused(std::move(recycled), width, height);
+}
+
+} // namespace korva
