@@ -74,6 +74,18 @@ void PaneSize(CKORVAView& view, CControlWindow& area, int width, int height)
     SendPaneChange(view, area, code + 4, [&](CControlWindow& c) { c.Height = height; });
 }
 
+// An area of a kind at 320 x 240 on a 512 x 256 screen, drawn once; null when the kind
+// adds none.
+CControlWindow* DrawnAreaOfKind(ViewRig& rig, int kind)
+{
+    CControlWindow* area = rig.view->AddAreaOfKind(kind);
+    if (!area)
+        return nullptr;
+    PaneSize(*rig.view, *area, 320, 240);
+    rig.view->RepaintCanvasNow();
+    return area;
+}
+
 QByteArray RecordOf(const AreaKind& kind, CControlWindow& area)
 {
     QByteArray bytes;
@@ -276,10 +288,8 @@ TEST(PaneWork, ASizeKeyMakesTheDrawingAndItsMemoryByOtherWork)
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << AreaKindOf(one.kind)->word << " " << one.field << " " << one.value);
         ViewRig rig(512, 256);
-        CControlWindow* area = rig.view->AddAreaOfKind(one.kind);
+        CControlWindow* area = DrawnAreaOfKind(rig, one.kind);
         ASSERT_NE(area, nullptr);
-        PaneSize(*rig.view, *area, 320, 240);
-        rig.view->RepaintCanvasNow();
         const QImage before = rig.view->CanvasSurface().Image().copy();
 
         const int drawnHere = ContentDrawingsOnThisThread();
@@ -310,10 +320,8 @@ TEST(PaneWork, AClockAreaShowingTheSameDrawsItOnce)
     for (const int kind : {KindDate, KindDial, KindCipherTime, KindTemperature}) {
         SCOPED_TRACE(AreaKindOf(kind)->word);
         ViewRig rig(512, 256);
-        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        CControlWindow* area = DrawnAreaOfKind(rig, kind);
         ASSERT_NE(area, nullptr);
-        PaneSize(*rig.view, *area, 320, 240);
-        rig.view->RepaintCanvasNow();
         const QImage shown = rig.view->CanvasSurface().Image().copy();
 
         const int drawnHere = ContentDrawingsOnThisThread();
@@ -339,10 +347,8 @@ TEST(PaneWork, ADrawnAreaCoversItsBoxWithNothingFilledUnderIt)
     for (const int kind : {KindDate, KindCipherTime, KindTemperature, KindStaticText}) {
         SCOPED_TRACE(AreaKindOf(kind)->word);
         ViewRig rig(512, 256);
-        CControlWindow* area = rig.view->AddAreaOfKind(kind);
+        CControlWindow* area = DrawnAreaOfKind(rig, kind);
         ASSERT_NE(area, nullptr);
-        PaneSize(*rig.view, *area, 320, 240);
-        rig.view->RepaintCanvasNow();
         const QRect box(area->ScreenPos, QSize(area->Width, area->Height));
         const auto drawnOverWhite = [&] {
             Painter(rig.view->CanvasSurface())
