@@ -20,4 +20,12 @@ inline int& DrawingMemoryMadeOnThisThread()
     return made;
 }
 
+// How many times this thread measured a picture-text caption's runs: a layout of a
+// copy that shares the text takes the runs measured for it.
+inline int& CaptionRunsMeasuredOnThisThread()
+{
+    thread_local int measured = 0;
+    return measured;
+}
+
 } // namespace korva

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/contentdrawings.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocaptioncrol.h"
 #include "picturetestkit.h"
@@ -484,6 +485,59 @@ TEST(CaptionItem, DamagedRecordsAreRefused)
         CPhotocaptionCrol loaded;
         EXPECT_THROW(Load(c.bytes, [&](Archive& ar) { loaded.Serialize(ar); }), ArchiveException) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A layout measures the text's runs once for a spacing: a copy that shares the text
+// (an edit's candidate, the budget's count of it) lays out with them, while another
+// spacing or a changed text is measured anew and laid out as a caption made afresh.
+TEST(CaptionItem, ACopySharingTheTextLaysOutWithoutMeasuringItAgain)
+{
+    const auto sameLayout = [](const CPhotocaptionCrol::Layout& a, const CPhotocaptionCrol::Layout& b) {
+        return a.Pages == b.Pages && a.Advance == b.Advance && a.StripWidth == b.StripWidth &&
+               Column(a, &CPhotocaptionCrol::Placement::X) == Column(b, &CPhotocaptionCrol::Placement::X) &&
+               Column(a, &CPhotocaptionCrol::Placement::Page) == Column(b, &CPhotocaptionCrol::Placement::Page);
+    };
+    const auto afresh = [](const CPhotocaptionCrol& like) {
+        CPhotocaptionCrol made;
+        made.Reader.Doc.Paragraphs = SharedVector<CRtfParagraph>(like.Reader.Doc.Paragraphs.Items());
+        made.CharSpacing = like.CharSpacing;
+        return made;
+    };
+    const QSize page(40, 16);
+    CPhotocaptionCrol caption;
+    caption.Reader.Doc = Doc({TextRun(QStringLiteral("Ab"), 15), TextRun(kBlock, 15), TextRun(QStringLiteral("cd"), 11),
+                              TextRun(QStringLiteral("WW"), 15)});
+    const int before = CaptionRunsMeasuredOnThisThread();
+    const auto pages = caption.LayOutPages(page);
+    const auto strip = caption.LayOutStrip(page);
+    EXPECT_EQ(CaptionRunsMeasuredOnThisThread() - before, 1);
+
+    CPhotocaptionCrol copy = caption;
+    EXPECT_TRUE(sameLayout(copy.LayOutPages(page), pages));
+    EXPECT_TRUE(sameLayout(copy.LayOutStrip(page), strip));
+    EXPECT_EQ(CaptionRunsMeasuredOnThisThread() - before, 1);
+
+    copy.CharSpacing = 3;
+    EXPECT_TRUE(sameLayout(copy.LayOutPages(page), afresh(copy).LayOutPages(page)));
+    EXPECT_TRUE(sameLayout(copy.LayOutStrip(page), afresh(copy).LayOutStrip(page)));
+    EXPECT_FALSE(sameLayout(copy.LayOutStrip(page), strip));
+
+    // The counts the budget takes are the layouts' own.
+    for (const QSize size : {QSize(40, 16), QSize(8, 16), QSize(1, 4), QSize(0, 16), QSize(400, 16)})
+        for (const CPhotocaptionCrol* one : {&caption, &copy}) {
+            EXPECT_EQ(one->PageCount(size), one->LayOutPages(size).Pages);
+            EXPECT_EQ(one->StripSliceCount(size), one->LayOutStrip(size).Pages);
+        }
+
+    caption.Reader.Doc.Paragraphs[0].Runs[0].Text = ToGbk(QStringLiteral("WWWWWW"));
+    const auto changed = caption.LayOutPages(page);
+    EXPECT_FALSE(sameLayout(changed, pages));
+    EXPECT_TRUE(sameLayout(changed, afresh(caption).LayOutPages(page)));
+    EXPECT_TRUE(sameLayout(copy.LayOutPages(page), afresh(copy).LayOutPages(page)));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <utility>
 
+#include "content/contentdrawings.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
 #include "platform/archive.h"
@@ -41,12 +42,30 @@ struct CPhotocaptionCrol::Run {
 
 CPhotocaptionCrol::CPhotocaptionCrol() = default;
 
-std::vector<CPhotocaptionCrol::Run> CPhotocaptionCrol::Runs(int extra) const
-{
+struct CPhotocaptionCrol::MeasuredRuns {
+    // Held: the runs point into them, and while held a change of the text makes them
+    // anew (the storage is shared), so the same storage is the same text.
+    SharedVector<CRtfParagraph> paragraphs;
+    int spacing = 0;
+    int extra = 0;
     std::vector<Run> runs;
-    runs.reserve(Reader.Doc.RunCount());
+};
+
+std::shared_ptr<const CPhotocaptionCrol::MeasuredRuns> CPhotocaptionCrol::Runs(int extra) const
+{
     const int spacing = ClampSpacing(CharSpacing);
-    for (const CRtfParagraph& paragraph : std::as_const(Reader.Doc.Paragraphs)) {
+    std::shared_ptr<const MeasuredRuns>& kept = measured_[extra != 0];
+    if (kept && kept->paragraphs.Identity() == Reader.Doc.Paragraphs.Identity() && kept->spacing == spacing &&
+        kept->extra == extra)
+        return kept;
+    ++CaptionRunsMeasuredOnThisThread();
+    auto made = std::make_shared<MeasuredRuns>();
+    made->paragraphs = Reader.Doc.Paragraphs;
+    made->spacing = spacing;
+    made->extra = extra;
+    std::vector<Run>& runs = made->runs;
+    runs.reserve(Reader.Doc.RunCount());
+    for (const CRtfParagraph& paragraph : std::as_const(made->paragraphs)) {
         for (const CRtfText& text : paragraph.Runs) {
             Run run;
             run.Text = &text;
@@ -61,13 +80,15 @@ std::vector<CPhotocaptionCrol::Run> CPhotocaptionCrol::Runs(int extra) const
             runs.push_back(run);
         }
     }
-    return runs;
+    kept = made;
+    return made;
 }
 
 CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutPages(QSize page) const
 {
     Layout layout;
-    const std::vector<Run> runs = Runs(0);
+    const std::shared_ptr<const MeasuredRuns> measured = Runs(0);
+    const std::vector<Run>& runs = measured->runs;
     std::int64_t lineHeight = 0;
     for (const Run& r : runs)
         lineHeight = std::max<std::int64_t>(lineHeight, r.Glyph);
@@ -92,7 +113,8 @@ CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutStrip(QSize page) const
 {
     Layout layout;
     // Measured widths of single-byte runs include the character extra.
-    const std::vector<Run> runs = Runs(ClampSpacing(CharSpacing));
+    const std::shared_ptr<const MeasuredRuns> measured = Runs(ClampSpacing(CharSpacing));
+    const std::vector<Run>& runs = measured->runs;
     std::int64_t lineHeight = 0;
     for (const Run& r : runs)
         lineHeight = std::max<std::int64_t>(lineHeight, r.Glyph);
@@ -113,6 +135,33 @@ CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutStrip(QSize page) const
         layout.Pages = layout.StripWidth / w;
     }
     return layout;
+}
+
+std::int64_t CPhotocaptionCrol::PageCount(QSize page) const
+{
+    const std::shared_ptr<const MeasuredRuns> measured = Runs(0);
+    std::int64_t x = 0;
+    std::int64_t current = 0;
+    for (const Run& r : measured->runs) {
+        if (x + r.Advance >= page.width()) {
+            ++current;
+            x = 0;
+        }
+        x += r.Advance;
+    }
+    return current + 1;
+}
+
+std::int64_t CPhotocaptionCrol::StripSliceCount(QSize page) const
+{
+    const std::shared_ptr<const MeasuredRuns> measured = Runs(ClampSpacing(CharSpacing));
+    std::int64_t x = 0;
+    for (const Run& r : measured->runs)
+        x += r.Advance;
+    const std::int64_t w = page.width();
+    if (w <= 0)
+        return 0;
+    return (x <= w ? w : (x / w + 1) * w) / w;
 }
 
 void CPhotocaptionCrol::RebuildPages()

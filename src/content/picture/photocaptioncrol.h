@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -64,6 +65,10 @@ public:
     };
     Layout LayOutPages(QSize page) const;
     Layout LayOutStrip(QSize page) const;
+    // The pages of LayOutPages and the slices of LayOutStrip, counted without placing
+    // the runs: the budget counts them at every edit.
+    std::int64_t PageCount(QSize page) const;
+    std::int64_t StripSliceCount(QSize page) const;
 
     std::vector<std::uint8_t> Data; // DataSize (the base's) counts its bytes
     CRtfReader Reader;
@@ -82,12 +87,18 @@ public:
 
 private:
     struct Run;
-    std::vector<Run> Runs(int extra) const;
+    struct MeasuredRuns;
+    // The runs measured with a character extra, kept with the text they point into:
+    // a copy that shares the text (an edit's candidate, the budget's count of it) lays
+    // out without measuring every run again.
+    std::shared_ptr<const MeasuredRuns> Runs(int extra) const;
     bool Pack(const PublishedPages& list, int colorMode, int ledType);
 
     // Fonts made once for the layout and the drawing alike.
 
     mutable RunFonts fonts_;
+    // Without and with the character extra.
+    mutable std::shared_ptr<const MeasuredRuns> measured_[2];
 };
 
 } // namespace korva

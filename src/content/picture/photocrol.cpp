@@ -511,7 +511,7 @@ std::int64_t SizedBytes(const CPhotocaptionCrol& item, int w, int h)
         return 0;
     const std::int64_t limit = PagesWithinBudget(page);
     const std::int64_t pages =
-        std::min(item.LayOutPages(page).Pages, limit) + std::min(item.LayOutStrip(page).Pages, limit);
+        std::min(item.PageCount(page), limit) + std::min(item.StripSliceCount(page), limit);
     return pages * PictureBytes(page.width(), page.height());
 }
 std::int64_t SizedBytes(const CPhotowordCrol& item, int w, int h)

@@ -25,6 +25,7 @@
 #include "effects/ui/treecombobox.h"
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
+#include "platform/ownedbuffer.h"
 #include "shell/projectmodel.h"
 #include "shell/ui/widgets/arrowkeys.h"
 #include "texts/messageslots.h"
@@ -396,7 +397,10 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
         const QScopedValueRollback quiet(quietLists_, true);
         pages_->clear();
     }
-    rows_.clear();
+    // The rows may hold the last of an edit's old pages: they go by another thread,
+    // as the area's own do, since unmapping them costs the window's thread.
+    if (!rows_.empty())
+        ReleaseElsewhere(std::make_shared<std::vector<PINGDATA>>(std::exchange(rows_, {})));
     loadedPage_ = -1;
 
     // 8. The current item.
