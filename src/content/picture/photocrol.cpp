@@ -22,6 +22,7 @@
 #include "platform/atoi.h"
 #include "platform/dialogs.h"
 #include "platform/freedmemory.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "platform/seterror.h"
 #include "platform/workstop.h"
@@ -266,6 +267,19 @@ CPhotoCrol& CPhotoCrol::operator=(const CPhotoCrol& other)
 {
     if (this == &other)
         return *this;
+    // The items' old pages go by another thread where this held the last of them:
+    // unmapping a large area's pages costs the thread that does it milliseconds.
+    auto held = std::make_shared<std::vector<std::shared_ptr<const ItemPageList>>>();
+    for (const auto& item : CaptionItems) {
+        held->push_back(item->Pages.Get());
+        held->push_back(item->ScrollPages.Get());
+    }
+    for (const auto& item : TextItems)
+        held->push_back(item->Pages.Get());
+    for (const auto& item : PictureItems)
+        held->push_back(item->Page.Get());
+    for (const auto& item : TableItems)
+        held->push_back(item->Pages.Get());
     CControlWindow::operator=(other);
     SpareText = other.SpareText;
     FilePath = other.FilePath;
@@ -294,8 +308,11 @@ CPhotoCrol& CPhotoCrol::operator=(const CPhotoCrol& other)
     ExitSpeed = other.ExitSpeed;
     offered_ = other.offered_;
     auto shown = other.TakeShown();
-    const std::lock_guard lock(shownLock_);
-    shown_ = std::move(shown);
+    {
+        const std::lock_guard lock(shownLock_);
+        shown_ = std::move(shown);
+    }
+    ReleaseElsewhere(std::move(held));
     return *this;
 }
 

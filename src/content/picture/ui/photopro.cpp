@@ -495,9 +495,14 @@ void CPhotopro::FillPageRows(const ItemPageList& pages, const std::vector<std::i
     const CTreeComboBox* entry = effects_->EntryPicker();
     const CTreeComboBox* exit = effects_->ExitPicker();
     rows_.assign(pages.begin(), pages.end());
+    // Made apart and added at once: a row filled in the list tells the view of every
+    // field it is given.
+    QList<QTreeWidgetItem*> made;
+    made.reserve(qsizetype(pages.size()));
     for (std::size_t k = 0; k < pages.size(); ++k) {
         const PINGDATA& page = pages[k];
-        auto* row = new QTreeWidgetItem(pages_);
+        auto* row = new QTreeWidgetItem;
+        made.push_back(row);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setText(0, UiTexts().Format(PageRowSlot, {int(k + 1)}));
         row->setText(1, entry->NameOfCode(page.EntryEffect).value_or(QString()));
@@ -508,6 +513,7 @@ void CPhotopro::FillPageRows(const ItemPageList& pages, const std::vector<std::i
         const bool tick = std::find(ticked.begin(), ticked.end(), std::int32_t(k)) != ticked.end();
         row->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
     }
+    pages_->addTopLevelItems(made);
     FitNumberColumn();
 }
 
