@@ -369,6 +369,13 @@ TEST(PaneWork, ADrawnAreaCoversItsBoxWithNothingFilledUnderIt)
     rig.view->RepaintCanvasNow();
     text->Text = QStringLiteral("Open 9-5");
     EXPECT_FALSE(text->DrawCoversBox());
+    // A date's drawing grows from its box with its elements: one too large to draw
+    // draws nothing, so its box is filled.
+    auto* date = static_cast<CDateCrol*>(DrawnAreaOfKind(rig, KindDate));
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->DrawCoversBox());
+    date->DateHeight = 200'000;
+    EXPECT_FALSE(date->DrawCoversBox());
 }
 
 // A key that repaints the canvas draws the area its pane shows once when nothing is

@@ -75,12 +75,12 @@ public:
         return kept_;
     }
 
-    // Whether a drawing of at least width x height, or memory for one, waits for the
-    // next Draw: that Draw covers the box it is drawn at without memory to find.
+    // Whether a drawing of width x height, or memory for one, waits for the next
+    // Draw: that Draw draws it without memory to find.
     bool Holds(int width, int height) const
     {
-        const auto covers = [&](const Bitmap& b) { return b.Width() >= width && b.Height() >= height; };
-        return covers(kept_) || (handed_ && covers(handed_->picture));
+        const auto fits = [&](const Bitmap& b) { return b.Width() == width && b.Height() == height; };
+        return fits(kept_) || (handed_ && fits(handed_->picture));
     }
 
     void Release()

@@ -432,8 +432,13 @@ void CDateCrol::Draw()
 
 bool CDateCrol::DrawCoversBox() const
 {
+    // Its drawing is of the layout, which grows from the box: it covers the box when
+    // the layout of the moment can be drawn, into memory kept for its size.
     const InnerBox inner = InnerBoxOf(*this);
-    return inner.Drawable() && HostOf(*this) && drawing_.Holds(inner.Width, inner.Height);
+    if (!inner.Drawable() || !HostOf(*this))
+        return false;
+    const Layout layout = LayOut(*this, inner, TextsAt(*this, CurrentLocalClock()->Now()));
+    return layout.Drawable() && drawing_.Holds(int(layout.Width), int(layout.Height));
 }
 
 std::function<void()> CDateCrol::PrepareDrawing()

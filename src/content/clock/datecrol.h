@@ -75,7 +75,7 @@ public:
     // its size (CardBytes) and publishes what a preview draws.
     void Draw() override;
     void ReleasePages() override { drawing_.Release(); }
-    // With a drawing or its memory kept, the next Draw covers the inner box.
+    // With the moment's drawing or its memory kept, the next Draw covers the inner box.
     bool DrawCoversBox() const override;
     // During a preview: draws the published look at the time of the moment to the
     // player's sink, then waits 500 ms on the player's clock. Writes nothing.

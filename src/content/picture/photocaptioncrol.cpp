@@ -31,6 +31,19 @@ void TellCut(const CControlWindow& item, const QString& name, std::int64_t kept)
     TellUser(item, UiTexts().Format(msg::PagesCutMemory, {name, qint64(kept)}));
 }
 
+// A run that reaches the page's right edge starts the next page.
+bool StartsNewPage(std::int64_t x, std::int64_t advance, int width)
+{
+    return x + advance >= width;
+}
+
+// The strip of a text `advance` wide: the next multiple of the page width above the
+// text, so a text exactly two pages wide gets three slices.
+std::int64_t StripWidthOf(std::int64_t advance, std::int64_t width)
+{
+    return advance <= width ? width : (advance / width + 1) * width;
+}
+
 } // namespace
 
 // A run of the line with what its layout needs.
@@ -97,7 +110,7 @@ CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutPages(QSize page) const
     std::int64_t current = 0;
     layout.Runs.reserve(runs.size());
     for (const Run& r : runs) {
-        if (x + r.Advance >= page.width()) {
+        if (StartsNewPage(x, r.Advance, page.width())) {
             ++current;
             x = 0;
         }
@@ -129,9 +142,7 @@ CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutStrip(QSize page) const
     layout.Advance = x;
     const std::int64_t w = page.width();
     if (w > 0) {
-        // The next multiple of the page width above the text: a text exactly two
-        // pages wide gets three slices.
-        layout.StripWidth = x <= w ? w : (x / w + 1) * w;
+        layout.StripWidth = StripWidthOf(x, w);
         layout.Pages = layout.StripWidth / w;
     }
     return layout;
@@ -143,7 +154,7 @@ std::int64_t CPhotocaptionCrol::PageCount(QSize page) const
     std::int64_t x = 0;
     std::int64_t current = 0;
     for (const Run& r : measured->runs) {
-        if (x + r.Advance >= page.width()) {
+        if (StartsNewPage(x, r.Advance, page.width())) {
             ++current;
             x = 0;
         }
@@ -161,7 +172,7 @@ std::int64_t CPhotocaptionCrol::StripSliceCount(QSize page) const
     const std::int64_t w = page.width();
     if (w <= 0)
         return 0;
-    return (x <= w ? w : (x / w + 1) * w) / w;
+    return StripWidthOf(x, w) / w;
 }
 
 void CPhotocaptionCrol::RebuildPages()

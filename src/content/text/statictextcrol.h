@@ -45,9 +45,9 @@ public:
     // The inner area rendered, kept as a Draw keeps it.
     std::function<void()> PrepareDrawing() override;
     // The drawing is kept with the record: a candidate makes it as an open does.
+    std::function<void()> PrepareLook() override { return PrepareDrawing(); }
     // Its kept drawing, when the look is the one it shows, covers the inner box.
     bool DrawCoversBox() const override;
-    std::function<void()> PrepareLook() override { return PrepareDrawing(); }
 
     // Renders the inner area and packs it into CardData by the screen parameters of
     // the moment (or those given); sends nothing and changes no size field.
