@@ -13,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
+#include "platform/stallwatch.h"
 #include "shell/openprogress.h"
 #include "texts/costtexts.h"
 #include "texts/messageslots.h"
@@ -110,7 +111,10 @@ CControlWindow* CKORVAView::HeldArea(const AreaKind& kind, const CControlWindow*
 
 void CKORVAView::SettleLeftOut()
 {
-    const OpenCount count = CountAsOpened();
+    const OpenCount count = [&] {
+        const StallLabel counting("count");
+        return CountAsOpened();
+    }();
     std::vector<std::pair<CControlWindow*, const AreaKind*>> back;
     bool changed = false;
     for (const auto& program : ProgramArray.Array) {
@@ -150,6 +154,7 @@ void CKORVAView::SettleLeftOut()
 
 void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
 {
+    const StallLabel doing([&] { return QStringLiteral("bring back %1").arg(area->Key); });
     const bool drawn = !(kind.flags & AreaKind::BorderItem);
     bool made = false;
     if (kind.clone && kind.assign) {
@@ -282,7 +287,10 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
 {
     CControlWindow& candidate = *edit.Record;
     edit.Live = area;
-    const CostVerdict verdict = JudgeArea(area, candidate, *edit.Kind);
+    const CostVerdict verdict = [&] {
+        const StallLabel judging("judge");
+        return JudgeArea(area, candidate, *edit.Kind);
+    }();
     if (!verdict.Taken) {
         // What the refused edit told of itself does not matter now.
         if (editMessages_)
@@ -353,6 +361,7 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
             anyLeftOut = anyLeftOut || held->CostLeftOut;
     if (area && anyLeftOut) {
         const CControlWindow* taken = area;
+        const StallLabel settling("settle left out");
         SettleLeftOut();
         area = HeldArea(*edit.Kind, taken);
         if (!area)

@@ -393,8 +393,10 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
         const StallLabel sizing("size changed");
         AreaSizeChanged(*area);
     }
-    if (edit.Reselect || switchRefused)
+    if (edit.Reselect || switchRefused) {
+        const StallLabel reloading("pane reload");
         RefreshPane(*area);
+    }
     if (pane->paneFlags & AreaKind::TailRepaintNow)
         InvalidateCanvas();
     ShowPaneArea(*area);

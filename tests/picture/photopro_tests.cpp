@@ -838,6 +838,21 @@ TEST(PhotoPane, PageNumbersShowWhole)
     EXPECT_GE(pages->columnWidth(0), static_cast<QAbstractItemView*>(pages)->sizeHintForColumn(0));
     EXPECT_GE(pages->columnWidth(0), checkBox + pages->fontMetrics().horizontalAdvance(QStringLiteral("Content 1")));
     UiTexts().SetBuiltinTexts();
+
+    // An item of thousands of pages: every row fits, the last ones of more digits too.
+    ItemPageList many;
+    for (int k = 0; k < 12'345; ++k)
+        many.push_back(Page(1, 1, k % 17, 1000 * k, 0, 0, 0));
+    static_cast<CPhotocaptionCrol&>(*area->CaptionItems.front()).ScrollPages.Publish(std::move(many));
+    rig.Load(*area);
+    ASSERT_EQ(pages->topLevelItemCount(), 12'345);
+    int widest = 0;
+    for (int row = 0; row < pages->topLevelItemCount(); ++row)
+        widest = std::max(widest, static_cast<QAbstractItemView*>(pages)->sizeHintForIndex(
+                                      pages->model()->index(row, 0)).width());
+    EXPECT_GE(pages->columnWidth(0), widest);
+    EXPECT_EQ(pages->topLevelItem(12'344)->text(0), QStringLiteral("第12345内容"));
+    EXPECT_EQ(pages->topLevelItem(12'344)->text(3), QStringLiteral("12344"));
 }
 
 // The exit side's headings come from the text table like the others.

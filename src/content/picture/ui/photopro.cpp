@@ -115,6 +115,59 @@ void Quietly(QWidget* w, const std::function<void()>& change)
     w->blockSignals(was);
 }
 
+QString SpeedText(std::int32_t speed)
+{
+    if (speed == 0)
+        return UiTexts().Text(FastestSlot);
+    if (speed == 16)
+        return UiTexts().Text(SlowestSlot);
+    return QString::number(speed);
+}
+
+// A page's row in the page list: its texts are made from the page's settings when the
+// list asks for them (only the rows it shows), not set on each of an item's thousands
+// of rows at every reload of the pane.
+class PageRow final : public QTreeWidgetItem {
+public:
+    PageRow(int number, const PINGDATA& page, const CTreeComboBox* entry, const CTreeComboBox* exit)
+        : number_(number), entry_(entry), exit_(exit), entryEffect_(page.EntryEffect), entrySpeed_(page.EntrySpeed),
+          stay_(page.StayTime), exitEffect_(page.ExitEffect), exitSpeed_(page.ExitSpeed)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QTreeWidgetItem::data(column, role);
+        switch (column) {
+        case 0:
+            return UiTexts().Format(PageRowSlot, {number_});
+        case 1:
+            return entry_->NameOfCode(entryEffect_).value_or(QString());
+        case 2:
+            return SpeedText(entrySpeed_);
+        case 3:
+            return QString::number(stay_ / 1000);
+        case 4:
+            return exit_->NameOfCode(exitEffect_).value_or(QString());
+        case 5:
+            return SpeedText(exitSpeed_);
+        default:
+            return QTreeWidgetItem::data(column, role);
+        }
+    }
+
+private:
+    int number_;
+    const CTreeComboBox* entry_;
+    const CTreeComboBox* exit_;
+    std::int32_t entryEffect_;
+    std::int32_t entrySpeed_;
+    std::int32_t stay_;
+    std::int32_t exitEffect_;
+    std::int32_t exitSpeed_;
+};
+
 } // namespace
 
 CPhotopro::CPhotopro(const QString& programFolder, QWidget* parent)
@@ -320,15 +373,6 @@ PhotoItemKind CPhotopro::KindOf(const QString& itemName) const
     return PhotoItemKind::None;
 }
 
-QString CPhotopro::SpeedText(std::int32_t speed) const
-{
-    if (speed == 0)
-        return UiTexts().Text(FastestSlot);
-    if (speed == 16)
-        return UiTexts().Text(SlowestSlot);
-    return QString::number(speed);
-}
-
 void CPhotopro::EnableItemButtons(bool enable)
 {
     for (int id : {1066, 1067, 1064, 1065, 1168, 1010})
@@ -497,21 +541,17 @@ void CPhotopro::FillPageRows(const ItemPageList& pages, const std::vector<std::i
     rows_.assign(pages.begin(), pages.end());
     // Made apart and added at once: a row filled in the list tells the view of every
     // field it is given.
+    std::vector<bool> tick(pages.size());
+    for (const std::int32_t k : ticked)
+        if (k >= 0 && std::size_t(k) < tick.size())
+            tick[std::size_t(k)] = true;
     QList<QTreeWidgetItem*> made;
     made.reserve(qsizetype(pages.size()));
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        const PINGDATA& page = pages[k];
-        auto* row = new QTreeWidgetItem;
+        auto* row = new PageRow(int(k + 1), pages[k], entry, exit);
         made.push_back(row);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setText(0, UiTexts().Format(PageRowSlot, {int(k + 1)}));
-        row->setText(1, entry->NameOfCode(page.EntryEffect).value_or(QString()));
-        row->setText(2, SpeedText(page.EntrySpeed));
-        row->setText(3, QString::number(page.StayTime / 1000));
-        row->setText(4, exit->NameOfCode(page.ExitEffect).value_or(QString()));
-        row->setText(5, SpeedText(page.ExitSpeed));
-        const bool tick = std::find(ticked.begin(), ticked.end(), std::int32_t(k)) != ticked.end();
-        row->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
+        row->setCheckState(0, tick[k] ? Qt::Checked : Qt::Unchecked);
     }
     pages_->addTopLevelItems(made);
     FitNumberColumn();
@@ -524,7 +564,25 @@ void CPhotopro::FitNumberColumn()
     const QHeaderView* header = pages_->header();
     const int heading =
         std::max(header->sectionSizeHint(0), header->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
-    const int rows = static_cast<const QAbstractItemView*>(pages_)->sizeHintForColumn(0); // -1 without rows
+    int rows = -1;
+    if (const int count = pages_->topLevelItemCount(); count > 0) {
+        // The rows differ in their number alone: the last row with every digit the
+        // font's widest is as wide as any row can be, where measuring the rows one by
+        // one held the window for an item of thousands of pages.
+        const QModelIndex last = pages_->model()->index(count - 1, 0);
+        const QFontMetrics metrics = pages_->fontMetrics();
+        QChar widest = QLatin1Char('0');
+        for (char digit = '1'; digit <= '9'; ++digit)
+            if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+                widest = QLatin1Char(digit);
+        const QString lastText = last.data().toString();
+        QString widestText = lastText;
+        for (QChar& c : widestText)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                c = widest;
+        rows = pages_->sizeHintForIndex(last).width() +
+               std::max(0, metrics.horizontalAdvance(widestText) - metrics.horizontalAdvance(lastText));
+    }
     pages_->setColumnWidth(0, std::max(heading, rows));
 }
 

@@ -90,7 +90,6 @@ private:
     void OnSpacing();
     void EnableItemButtons(bool enable);
     void SetSpacingEnabled(bool enable);
-    QString SpeedText(std::int32_t speed) const;
     bool IsPreviewRunning() const;
     // A new item's name from its format slot and counter; the counter steps on.
     QString NextName(int formatSlot, int& counter);
