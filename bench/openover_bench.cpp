@@ -17,6 +17,7 @@
 #include "benchapp.h"
 #include "benchsupport.h"
 #include "canvas/korvaview.h"
+#include "platform/stallwatch.h"
 #include "shell/ui/korvaapp.h"
 #include "texts/uitexttable.h"
 #include "content/picture/flashcrol.h"
@@ -98,6 +99,8 @@ void BM_OpenOverOpen(benchmark::State& state)
         }
         CKORVAView& view = *app.View();
         QCoreApplication::processEvents();
+        // KORVA_STALLS=<file> reports the stretches the window did not answer.
+        const auto watch = StallWatch::FromEnvironment();
         malloc_trim(0);
         bench::ResetPeak();
         const long base = bench::StatusKiB("VmRSS:");
