@@ -175,7 +175,8 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
             progress->BeginWork(shown);
     }
     while (!work.WaitFor(0)) {
-        const bool going = (opening || progress->Report(work.Percent())) && progress->Wait(kLookMs);
+        const bool going = (opening || progress->Report(work.Percent())) &&
+                           progress->WaitUntil(kLookMs, [&work] { return work.WaitFor(0); });
         if (!going) {
             // The work stops at its next step; the windows are painted meanwhile.
             work.Cancel();

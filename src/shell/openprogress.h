@@ -29,6 +29,12 @@ public:
     // Waits ms milliseconds while the windows keep answering; false once the user has
     // cancelled.
     virtual bool Wait(int ms) = 0;
+    // The same, ending as soon as `ended` says the work waited for is done.
+    virtual bool WaitUntil(int ms, const std::function<bool()>& ended)
+    {
+        (void)ended;
+        return Wait(ms);
+    }
     virtual void End() = 0;
 };
 
@@ -162,9 +168,9 @@ inline void WorkStarts(const QString& what, const std::atomic<bool>& stop)
 
 // The window long work outside an open shows in (none: plain waits).
 void SetBusyProgress(OpenProgress* progress);
-// How long a wait holds the window's thread before its loop runs: one look of the
-// loop, so a key whose work runs longer still leaves the window answering soon.
-constexpr int kQuietWaitMs = 15;
+// How long a wait holds the window's thread before its loop runs: a key's short work
+// ends out of sight, and one that runs longer leaves the window answering at once.
+constexpr int kQuietWaitMs = 5;
 // How long work may take before its loop runs (kQuietWaitMs; tests set 0).
 void SetQuietWaitMs(int ms);
 

@@ -28,6 +28,7 @@
 #include "shell/openprogress.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/openprogresswindow.h"
 #include "support/scripteddialogs.h"
 #include "uitestsupport.h"
 
@@ -421,6 +422,32 @@ TEST_F(OpenProgressUse, AnOpenDrawsTheOpenedProgramOnce)
         ASSERT_NE(view->CurrentProgram(), nullptr);
         EXPECT_EQ(view->CurrentProgram()->Key, view->CurrentProgramKey);
     }
+}
+
+} // namespace
+
+namespace {
+
+// An edit's wait in the progress window's loop ends as soon as its work has ended,
+// not at the end of the look it is in: what the work made is taken at once.
+TEST(ProgressWindowWait, EndsWhenItsWorkEnds)
+{
+    QWidget owner;
+    OpenProgressWindow progress(&owner);
+    progress.BeginWork(QStringLiteral("图文1"));
+    bool ended = false;
+    QTimer::singleShot(0, &owner, [&ended] { ended = true; });
+    // A wait that did not look for the end would run on until this Cancel.
+    QTimer cancel;
+    cancel.setSingleShot(true);
+    QObject::connect(&cancel, &QTimer::timeout, &owner, [&progress] {
+        progress.Window()->cancel();
+        emit progress.Window()->canceled();
+    });
+    cancel.start(10'000);
+    EXPECT_TRUE(progress.WaitUntil(600'000, [&ended] { return ended; }));
+    EXPECT_TRUE(ended);
+    progress.End();
 }
 
 } // namespace

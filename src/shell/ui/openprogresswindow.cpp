@@ -166,6 +166,11 @@ bool OpenProgressWindow::Report(int percent)
 
 bool OpenProgressWindow::Wait(int ms)
 {
+    return WaitUntil(ms, nullptr);
+}
+
+bool OpenProgressWindow::WaitUntil(int ms, const std::function<bool()>& ended)
+{
     if (!window_)
         return true;
     // Work that reports no progress still shows its window once it takes long.
@@ -173,6 +178,17 @@ bool OpenProgressWindow::Wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     QObject::connect(window_.get(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    // The work's end is looked for at every millisecond, so what it made is taken as
+    // soon as it is there rather than at the end of the look.
+    QTimer look;
+    if (ended) {
+        look.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&loop, &ended] {
+            if (ended())
+                loop.quit();
+        });
+        look.start(1);
+    }
     // A loop that will not run means the program is ending: the wait is over.
     if (!window_->wasCanceled() && loop.exec(Flags()) < 0)
         return false;

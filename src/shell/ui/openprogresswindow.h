@@ -29,6 +29,7 @@ public:
     void BeginWork(const QString& text) override;
     bool Report(int percent) override;
     bool Wait(int ms) override;
+    bool WaitUntil(int ms, const std::function<bool()>& ended) override;
     void End() override;
 
     // The window (null before the first open), for tests.
