@@ -124,19 +124,24 @@ QString SpeedText(std::int32_t speed)
     return QString::number(speed);
 }
 
-// A page's row in the page list: its texts are made from the page's settings when the
-// list asks for them (only the rows it shows), not set on each of an item's thousands
-// of rows at every reload of the pane.
+// A page's row in the page list: its texts and its first tick are made from the page's
+// settings when the list asks for them (only the rows it shows), not set on each of an
+// item's thousands of rows at every reload of the pane.
 class PageRow final : public QTreeWidgetItem {
 public:
-    PageRow(int number, const PINGDATA& page, const CTreeComboBox* entry, const CTreeComboBox* exit)
-        : number_(number), entry_(entry), exit_(exit), entryEffect_(page.EntryEffect), entrySpeed_(page.EntrySpeed),
-          stay_(page.StayTime), exitEffect_(page.ExitEffect), exitSpeed_(page.ExitSpeed)
+    PageRow(int number, const PINGDATA& page, bool ticked, const CTreeComboBox* entry, const CTreeComboBox* exit)
+        : number_(number), ticked_(ticked), entry_(entry), exit_(exit), entryEffect_(page.EntryEffect),
+          entrySpeed_(page.EntrySpeed), stay_(page.StayTime), exitEffect_(page.ExitEffect), exitSpeed_(page.ExitSpeed)
     {
     }
 
     QVariant data(int column, int role) const override
     {
+        if (role == Qt::CheckStateRole && column == 0) {
+            // As the item's selection says until the user ticks it otherwise.
+            const QVariant set = QTreeWidgetItem::data(column, role);
+            return set.isValid() ? set : QVariant(int(ticked_ ? Qt::Checked : Qt::Unchecked));
+        }
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return QTreeWidgetItem::data(column, role);
         switch (column) {
@@ -159,6 +164,7 @@ public:
 
 private:
     int number_;
+    bool ticked_;
     const CTreeComboBox* entry_;
     const CTreeComboBox* exit_;
     std::int32_t entryEffect_;
@@ -548,10 +554,9 @@ void CPhotopro::FillPageRows(const ItemPageList& pages, const std::vector<std::i
     QList<QTreeWidgetItem*> made;
     made.reserve(qsizetype(pages.size()));
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        auto* row = new PageRow(int(k + 1), pages[k], entry, exit);
+        auto* row = new PageRow(int(k + 1), pages[k], tick[k], entry, exit);
         made.push_back(row);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(0, tick[k] ? Qt::Checked : Qt::Unchecked);
     }
     pages_->addTopLevelItems(made);
     FitNumberColumn();
