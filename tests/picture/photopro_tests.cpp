@@ -754,6 +754,12 @@ TEST(PhotoPane, PageListSelectsAndTicks)
     ASSERT_EQ(rig.view.Codes(), (Codes{2815, 2815, 2815, 2815}));
     EXPECT_EQ(rig.view.sent[2].pageSelection, QString());
     EXPECT_EQ(rig.view.sent[3].pageSelection, QStringLiteral("0|1|2|"));
+    // A row's box clicked off, as the list's own click sets it.
+    QAbstractItemModel* rows = rig.Pages()->model();
+    ASSERT_TRUE(rows->setData(rows->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(rows->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    ASSERT_EQ(rig.view.Codes(), (Codes{2815, 2815, 2815, 2815, 2815}));
+    EXPECT_EQ(rig.view.sent[4].pageSelection, QStringLiteral("1|2|"));
     // A page whose entry effect has no name in the list is left alone.
     auto other = PhotoArea();
     other->CaptionItems[0]->ScrollPages.Publish(ItemPageList{Page(1, 999, 0, 0, 0, 0, 0), Page(1, 1, 0, 0, 0, 0, 0)});
