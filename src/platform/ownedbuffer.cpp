@@ -1,6 +1,7 @@
 #include "platform/ownedbuffer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -36,16 +37,21 @@ constexpr int kOwnedKeptPassings = 4;
 // writing a kept one again.
 constexpr std::size_t kOwnedKeptTogetherLimit = std::size_t(48) << 20;
 
+// A mapping kept this long without being taken goes: a program left idle holds none.
+constexpr std::chrono::seconds kOwnedKeptUnused{10};
+
 struct OwnedKeptBlock {
     void* At;
     std::size_t Bytes;
     int PassedOver = 0; // blocks of other sizes mapped since it was kept
+    std::chrono::steady_clock::time_point KeptAt{};
 };
 
 struct OwnedKeptBlocks {
     std::mutex Lock;
     std::vector<OwnedKeptBlock> Blocks; // oldest first
     std::size_t Bytes = 0;
+    bool Sweeping = false; // a thread lets go of those unused too long
 };
 
 OwnedKeptBlocks& OwnedKept()
@@ -91,6 +97,42 @@ void* TakeOwnedKept(std::size_t bytes)
     return nullptr;
 }
 
+// The kept blocks unused for `unused`, taken out of those kept (the lock held).
+std::vector<OwnedKeptBlock> TakeUnusedKept(OwnedKeptBlocks& kept, std::chrono::steady_clock::duration unused)
+{
+    const auto since = std::chrono::steady_clock::now() - unused;
+    const auto young =
+        std::stable_partition(kept.Blocks.begin(), kept.Blocks.end(), [since](const OwnedKeptBlock& block) {
+            return block.KeptAt <= since;
+        });
+    std::vector<OwnedKeptBlock> gone(kept.Blocks.begin(), young);
+    for (const OwnedKeptBlock& block : gone)
+        kept.Bytes -= block.Bytes;
+    kept.Blocks.erase(kept.Blocks.begin(), young);
+    return gone;
+}
+
+// Runs while blocks are kept, letting each go once it has waited kOwnedKeptUnused.
+void SweepOwnedKept()
+{
+    OwnedKeptBlocks& kept = OwnedKept();
+    std::unique_lock lock(kept.Lock);
+    while (!kept.Blocks.empty()) {
+        const auto due = kept.Blocks.front().KeptAt + kOwnedKeptUnused;
+        if (std::chrono::steady_clock::now() < due) {
+            lock.unlock();
+            std::this_thread::sleep_until(due);
+            lock.lock();
+            continue;
+        }
+        const std::vector<OwnedKeptBlock> gone = TakeUnusedKept(kept, kOwnedKeptUnused);
+        lock.unlock();
+        UnmapOwnedKept(gone);
+        lock.lock();
+    }
+    kept.Sweeping = false;
+}
+
 // `together`: the most bytes blocks of this size held at once lately.
 bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
 {
@@ -101,7 +143,15 @@ bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
     const std::lock_guard lock(kept.Lock);
     if (kept.Bytes + bytes > limit)
         return false;
-    kept.Blocks.push_back({at, bytes, 0});
+    if (!kept.Sweeping) {
+        try {
+            std::thread(SweepOwnedKept).detach();
+        } catch (const std::system_error&) {
+            return false; // no thread to let it go later: it goes now
+        }
+        kept.Sweeping = true;
+    }
+    kept.Blocks.push_back({at, bytes, 0, std::chrono::steady_clock::now()});
     kept.Bytes += bytes;
     return true;
 }
@@ -357,6 +407,17 @@ void ReturnKeptMappings() noexcept
     }
     UnmapOwnedKept(gone);
     RestartFamilies();
+}
+
+void ReturnKeptMappingsUnusedFor(std::chrono::milliseconds unused) noexcept
+{
+    std::vector<OwnedKeptBlock> gone;
+    {
+        OwnedKeptBlocks& kept = OwnedKept();
+        const std::lock_guard lock(kept.Lock);
+        gone = TakeUnusedKept(kept, unused);
+    }
+    UnmapOwnedKept(gone);
 }
 
 std::size_t KeptMappingBytes()

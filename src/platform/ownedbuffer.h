@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,8 @@ namespace korva {
 // C library's pools after it is freed nor teaches the library to keep blocks of its
 // size there; smaller blocks come from the C library. A mapping let go is kept a
 // while for the next block of its size (up to 32 MiB of them, or what blocks of its
-// size held at once, up to 48 MiB; all let go by ReturnFreedMemory).
+// size held at once, up to 48 MiB; all let go by ReturnFreedMemory, each once it has
+// waited 10 s unused).
 class OwnedBuffer {
 public:
     static constexpr std::size_t MappedFromBytes = std::size_t(256) * 1024;
@@ -50,6 +52,8 @@ private:
 
 // Lets every kept mapping go (ReturnFreedMemory does).
 void ReturnKeptMappings() noexcept;
+// Lets go of the kept mappings that have waited `unused` or longer.
+void ReturnKeptMappingsUnusedFor(std::chrono::milliseconds unused) noexcept;
 // Bytes of the mappings kept.
 std::size_t KeptMappingBytes();
 

@@ -1,5 +1,6 @@
 #include "platform/ownedbuffer.h"
 
+#include <chrono>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -151,6 +152,24 @@ TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
         at = last.Data();
     }
     ReturnFreedMemory();
+    EXPECT_EQ(KeptMappingBytes(), 0u);
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+}
+
+// A kept mapping goes once it has waited unused: one kept just now stays.
+TEST(OwnedBuffer, AKeptMappingUnusedForAWhileGoes)
+{
+    ReturnKeptMappings();
+    const std::byte* at = nullptr;
+    {
+        const OwnedBuffer first(kLarge);
+        at = first.Data();
+    }
+    ASSERT_EQ(KeptMappingBytes(), kLarge);
+    ReturnKeptMappingsUnusedFor(std::chrono::hours(1));
+    EXPECT_EQ(KeptMappingBytes(), kLarge);
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Mapped);
+    ReturnKeptMappingsUnusedFor(std::chrono::milliseconds(0));
     EXPECT_EQ(KeptMappingBytes(), 0u);
     EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
 }
