@@ -350,10 +350,16 @@ void CPhototableCrol::SerializeTableModel(Archive& ar)
     if (std::int64_t(t.RowHeights.size()) * std::int64_t(t.ColumnWidths.size()) > kMaxGridCells)
         ar.ThrowBadFormat();
     TableReadCount(ar, count, kMinCellRecordBytes, kMaxGridCells);
-    t.Cells.resize(std::size_t(count));
-    for (CTableCell& c : t.Cells)
+    // Each cell made as it is read: the memory of a large table is then written a
+    // little at a time between the open's looks at the window, not all at once before.
+    std::vector<CTableCell> cells;
+    cells.reserve(std::size_t(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        CTableCell& c = cells.emplace_back();
         ar >> c.RowHeight >> c.ColumnWidth >> c.Text >> c.Face >> c.Size >> c.TextColor >> c.BackColor >> c.Italic
             >> c.Weight >> c.Underline >> c.Format;
+    }
+    t.Cells = SharedVector<CTableCell>(std::move(cells));
     TableReadCount(ar, count, kMinRangeRecordBytes, kMaxGridCells / 2);
     t.MergedRanges.resize(std::size_t(count));
     for (TABLE_RANG& m : t.MergedRanges)
