@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include <QString>
 
@@ -126,20 +125,11 @@ public:
     {
         const std::lock_guard guard(lock_);
         done_ = true;
-        marked_.store(true, std::memory_order_release);
         ended_.notify_all();
     }
     // True once marked, waiting up to ms milliseconds (-1: no end).
     bool WaitFor(int ms)
     {
-        // A key's work mostly ends within a fraction of a millisecond: looking a moment
-        // before sleeping spares the waiter the wake-up after it, the thread yielding
-        // meanwhile so that the work is not kept from a core.
-        if (ms != 0) {
-            const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
-            while (!marked_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-        }
         std::unique_lock guard(lock_);
         if (ms < 0)
             ended_.wait(guard, [&] { return done_; });
@@ -149,10 +139,8 @@ public:
     }
 
 private:
-    static constexpr std::chrono::microseconds kLookBeforeSleeping{500};
     std::mutex lock_;
     std::condition_variable ended_;
-    std::atomic<bool> marked_{false};
     bool done_ = false;
 };
 
