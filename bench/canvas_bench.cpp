@@ -52,6 +52,40 @@ void BM_FullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRepaint)->Arg(256)->Arg(1024);
 
+// An area whose drawing fills its whole box, as a kind's stored page does.
+struct CoveringArea : CControlWindow {
+    bool DrawCoversBox() const override { return true; }
+    void Draw() override
+    {
+        Painter dc(Program->View->CanvasSurface());
+        dc.FillRect({ScreenPos.x(), ScreenPos.y(), ScreenPos.x() + Width, ScreenPos.y() + Height}, 0x2040C0);
+    }
+};
+
+// A square screen with its grid: one small area (0), or one area covering the screen (1).
+void BM_FullRepaintSquare(benchmark::State& state)
+{
+    bench::EnsureGuiApp("canvas_bench");
+    const int side = int(state.range(0));
+    auto view = std::make_unique<CKORVAView>();
+    view->LedParameters.LedWidth = side;
+    view->LedParameters.LedHeight = side;
+    view->WindowSize = QSize(1280, 800);
+    view->OnAddProgram();
+    AreaKind ops = PlainKind();
+    if (state.range(1)) {
+        ops.create = [] { return std::unique_ptr<CControlWindow>(new CoveringArea()); };
+        ops.addWidth = side;
+        ops.addHeight = side;
+    }
+    view->AddArea(KindStaticText, ops);
+    for (auto _ : state) {
+        view->RepaintCanvasNow();
+        benchmark::DoNotOptimize(view->Surface.ScanLine(0));
+    }
+}
+BENCHMARK(BM_FullRepaintSquare)->Args({4096, 0})->Args({4096, 1})->Unit(benchmark::kMillisecond);
+
 void BM_DragStep(benchmark::State& state)
 {
     bench::EnsureGuiApp("canvas_bench");

@@ -56,18 +56,6 @@ void InvertRect(Bitmap& target, int left, int top, int right, int bottom)
     }
 }
 
-void XorRow(Bitmap& target, int y, int x0, int x1, ColorRef colour)
-{
-    if (y < 0 || y >= target.Height())
-        return;
-    const std::uint32_t bits = Bitmap::ToQRgb(colour) & 0x00FFFFFFu;
-    std::uint32_t* row = target.ScanLine(y);
-    // The width read once: a grid line is walked at every drag step.
-    const int end = std::min(x1, target.Width());
-    for (int x = std::max(x0, 0); x < end; ++x)
-        row[x] ^= bits;
-}
-
 // --- programs ---
 
 Rect ProgramInnerRect(const CLEDView& program)
@@ -78,6 +66,94 @@ Rect ProgramInnerRect(const CLEDView& program)
     const long long oy = program.Origin.y();
     const long long b = program.BorderOn ? program.BorderWidth : 0;
     return {SaturatedSum(ox, b), SaturatedSum(oy, b), SaturatedSum(ox, w, -b), SaturatedSum(oy, h, -b)};
+}
+
+// The program's inner box filled, and its grid: a line every GridSpacing pixels from
+// the even position at or before the box's left and top, each line its own XOR, so a
+// crossing of two shows the fill (and a line starting before the box lies on what is
+// there). Row by row: each row is filled and gridded while it is in the cache, where a
+// fill and then a grid pass went twice over a large screen's memory. `cut` is skipped.
+static void FillProgramBox(Bitmap& surface, const Rect& inner, const Rect& cut, bool grid)
+{
+    const std::uint32_t fill = Bitmap::ToQRgb(ProgramFillColour);
+    const std::uint32_t bits = Bitmap::ToQRgb(GridPenColour) & 0x00FFFFFFu;
+    const long long width = surface.Width();
+    const long long height = surface.Height();
+    const long long c = inner.left;
+    const long long f = inner.top;
+    const long long e = static_cast<long long>(inner.right) - inner.left;
+    const long long h = static_cast<long long>(inner.bottom) - inner.top;
+    auto firstOnSurface = [](long long start) {
+        return start >= 0 ? 0 : (-start + GridSpacing - 1) / GridSpacing;
+    };
+    // The lines from `start` within `span` of it and before `side`, the surface's end:
+    // k in [first, the result) for the line at start + GridSpacing * k.
+    auto endOfLines = [grid](long long start, long long first, long long span, long long side) {
+        if (!grid || span <= 0)
+            return first;
+        const long long byBox = (span + GridSpacing - 1) / GridSpacing;
+        const long long bySurface = side > start ? (side - start + GridSpacing - 1) / GridSpacing : 0;
+        return std::max(first, std::min(byBox, bySurface));
+    };
+    // Columns at x0 + GridSpacing * k, grid rows at y0 + GridSpacing * k.
+    const long long x0 = 2 * (c / 2);
+    const long long firstColumn = firstOnSurface(x0);
+    const long long lastColumn = endOfLines(x0, firstColumn, e, width);
+    const long long y0 = 2 * (f / 2);
+    const long long firstRow = firstOnSurface(y0);
+    const long long lastRow = endOfLines(y0, firstRow, h, height);
+    // The rows filled and crossed by the columns, and the span of each of them.
+    const long long fillTop = std::max<long long>(inner.top, 0);
+    const long long fillBottom = std::min<long long>(inner.bottom, height);
+    const long long fillLeft = std::clamp<long long>(inner.left, 0, width);
+    const long long fillRight = std::clamp<long long>(inner.right, fillLeft, width);
+    const long long cutLeft = std::clamp<long long>(cut.left, fillLeft, fillRight);
+    const long long cutRight = std::clamp<long long>(cut.right, cutLeft, fillRight);
+    // A grid row's span, which starts at the box's own left.
+    const long long lineLeft = std::clamp<long long>(c, 0, width);
+    const long long lineRight = std::clamp<long long>(c + std::max<long long>(e, 0), lineLeft, width);
+    // A grid row can lie a pixel outside the filled rows (an odd start, or one off the surface).
+    long long top = fillTop;
+    long long bottom = fillBottom;
+    if (lastRow > firstRow) {
+        top = std::min(top, y0 + GridSpacing * firstRow);
+        bottom = std::max(bottom, y0 + GridSpacing * (lastRow - 1) + 1);
+    }
+    auto xorColumns = [&](std::uint32_t* row, long long from, long long to) {
+        // The columns in [from, to).
+        long long k = std::max(firstColumn, from > x0 ? (from - x0 + GridSpacing - 1) / GridSpacing : 0);
+        for (long long x = x0 + GridSpacing * k; k < lastColumn && x < to; ++k, x += GridSpacing)
+            row[x] ^= bits;
+    };
+    auto xorSpan = [&](std::uint32_t* row, long long from, long long to) {
+        for (long long x = from; x < to; ++x)
+            row[x] ^= bits;
+    };
+    for (long long y = top; y < bottom; ++y) {
+        std::uint32_t* row = surface.ScanLine(int(y));
+        const bool inCut = y >= cut.top && y < cut.bottom && cutLeft < cutRight;
+        const long long k = (y - y0) / GridSpacing;
+        const bool gridRow = y >= y0 && (y - y0) % GridSpacing == 0 && k >= firstRow && k < lastRow;
+        if (y >= fillTop && y < fillBottom) {
+            if (inCut) {
+                std::fill(row + fillLeft, row + cutLeft, fill);
+                std::fill(row + cutRight, row + fillRight, fill);
+                xorColumns(row, 0, cutLeft);
+                xorColumns(row, cutRight, width);
+            } else {
+                std::fill(row + fillLeft, row + fillRight, fill);
+                xorColumns(row, 0, width);
+            }
+        }
+        if (gridRow) {
+            if (inCut) {
+                xorSpan(row, lineLeft, std::min(lineRight, cutLeft));
+                xorSpan(row, std::max(lineLeft, cutRight), lineRight);
+            } else {
+                xorSpan(row, lineLeft, lineRight);
+            }
+        }
+    }
 }
 
 static void DrawProgram(CLEDView& program, bool clear, const Rect& covered = {})
@@ -91,50 +167,13 @@ static void DrawProgram(CLEDView& program, bool clear, const Rect& covered = {})
     if (program.BorderOn && !program.BorderSteps.empty())
         program.DrawFrameStep(0, dc);
     const Rect inner = ProgramInnerRect(program);
-    if (covered.IsEmpty()) {
-        dc.FillRect(inner, ProgramFillColour);
-    } else {
-        // Around what is drawn over whole (the grid's lines there are drawn over too).
-        const Rect cut{std::clamp(covered.left, inner.left, inner.right),
-                       std::clamp(covered.top, inner.top, inner.bottom),
-                       std::clamp(covered.right, inner.left, inner.right),
-                       std::clamp(covered.bottom, inner.top, inner.bottom)};
-        dc.FillRect({inner.left, inner.top, inner.right, cut.top}, ProgramFillColour);
-        dc.FillRect({inner.left, cut.bottom, inner.right, inner.bottom}, ProgramFillColour);
-        dc.FillRect({inner.left, cut.top, cut.left, cut.bottom}, ProgramFillColour);
-        dc.FillRect({cut.right, cut.top, inner.right, cut.bottom}, ProgramFillColour);
-    }
-    if (!program.ShowGrid)
-        return;
-    // Each line is its own XOR operation, so a crossing of two lines shows the fill.
-    // Only the lines that fall on the surface are walked.
-    const long long c = inner.left;
-    const long long f = inner.top;
-    const long long e = static_cast<long long>(inner.right) - inner.left;
-    const long long h = static_cast<long long>(inner.bottom) - inner.top;
-    auto firstOnSurface = [](long long start) {
-        return start >= 0 ? 0 : (-start + GridSpacing - 1) / GridSpacing;
-    };
-    // The columns row by row: one pass over memory instead of one a column.
-    const long long x0 = 2 * (c / 2);
-    const long long firstColumn = firstOnSurface(x0);
-    long long columns = 0;
-    while (GridSpacing * (firstColumn + columns) < e && x0 + GridSpacing * (firstColumn + columns) < surface.Width())
-        ++columns;
-    if (columns > 0) {
-        const std::uint32_t bits = Bitmap::ToQRgb(GridPenColour) & 0x00FFFFFFu;
-        const long long left = x0 + GridSpacing * firstColumn;
-        const int top = std::max(Rect::Saturate(f), 0);
-        const int bottom = std::min(SaturatedSum(f, h), surface.Height());
-        for (int y = top; y < bottom; ++y) {
-            std::uint32_t* row = surface.ScanLine(y);
-            for (long long k = 0; k < columns; ++k)
-                row[left + GridSpacing * k] ^= bits;
-        }
-    }
-    const long long y0 = 2 * (f / 2);
-    for (long long k = firstOnSurface(y0); GridSpacing * k < h && y0 + GridSpacing * k < surface.Height(); ++k)
-        XorRow(surface, int(y0 + GridSpacing * k), Rect::Saturate(c), SaturatedSum(c, e), GridPenColour);
+    // What an area draws over whole is left as it is: neither filled nor gridded.
+    const Rect cut = covered.IsEmpty() ? Rect{}
+                                       : Rect{std::clamp(covered.left, inner.left, inner.right),
+                                              std::clamp(covered.top, inner.top, inner.bottom),
+                                              std::clamp(covered.right, inner.left, inner.right),
+                                              std::clamp(covered.bottom, inner.top, inner.bottom)};
+    FillProgramBox(surface, inner, cut, program.ShowGrid);
 }
 
 void Draw(CLEDView& program)

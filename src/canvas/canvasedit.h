@@ -73,7 +73,5 @@ void SelectDrawn(CControlWindow& area);
 // Pixel helpers over a bitmap, clipped to it.
 // Inverts every pixel of [left, right) x [top, bottom).
 void InvertRect(Bitmap& target, int left, int top, int right, int bottom);
-// XORs the colour into a horizontal run [x0, x1) on row y.
-void XorRow(Bitmap& target, int y, int x0, int x1, ColorRef colour);
 
 } // namespace korva

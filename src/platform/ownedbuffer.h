@@ -16,7 +16,8 @@ namespace korva {
 // size there; smaller blocks come from the C library. A mapping let go is kept a
 // while for the next block of its size (up to 32 MiB of them, or what blocks of its
 // size held at once, up to 48 MiB; all let go by ReturnFreedMemory, each once it has
-// waited 10 s unused).
+// waited 10 s unused). A block of 2 MiB or more that does not start as zeros (its
+// owner writes every byte) takes the system's large pages where it has them.
 class OwnedBuffer {
 public:
     static constexpr std::size_t MappedFromBytes = std::size_t(256) * 1024;

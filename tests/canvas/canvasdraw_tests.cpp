@@ -85,6 +85,105 @@ INSTANTIATE_TEST_SUITE_P(Borders, CanvasGridStart,
                                            // rectangle, on the white band.
                                            GridStart{3, 2, RGBColor(255, 255, 0), 3}));
 
+// An area whose drawing fills its whole box, as a kind's stored page does.
+struct CoveringArea : TestArea {
+    ColorRef colour = RGBColor(200, 10, 90);
+    bool DrawCoversBox() const override { return true; }
+    void Draw() override
+    {
+        ++draws;
+        Painter dc(Program->View->CanvasSurface());
+        dc.FillRect({ScreenPos.x(), ScreenPos.y(), ScreenPos.x() + Width, ScreenPos.y() + Height}, colour);
+    }
+};
+
+struct FillCase {
+    const char* name;
+    QPoint origin;
+    int border;
+    bool covering;   // a covering area at `at`, `size`
+    QPoint at;
+    QSize size;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CanvasFillEveryPixel : public ::testing::TestWithParam<FillCase> {};
+
+// Every pixel of the surface after a full paint: the fill inside the program's inner
+// box, the white outside it, each grid line an XOR over them, and a covering area's
+// own drawing over all of that.
+TEST_P(CanvasFillEveryPixel, FollowsTheFillAndGridRule)
+{
+    const FillCase t = GetParam();
+    ViewRig rig(64, 32);
+    CLEDView& p = rig.Program();
+    p.Origin = t.origin;
+    p.BorderOn = t.border > 0;
+    p.BorderWidth = t.border;
+    CoveringArea* area = nullptr;
+    if (t.covering) {
+        AreaKind kind = TestKind(AreaKind::AddSizeNotice, t.size.width(), t.size.height());
+        kind.create = [] { return std::unique_ptr<CControlWindow>(new CoveringArea()); };
+        rig.view->CaretX = t.at.x();
+        rig.view->CaretY = t.at.y();
+        area = static_cast<CoveringArea*>(rig.Add(KindStaticText, kind));
+        ASSERT_TRUE(area);
+        area->ProgramPos = t.at;
+        area->ScreenPos = t.origin + t.at;
+        area->Width = t.size.width();
+        area->Height = t.size.height();
+    }
+    rig.view->RepaintCanvasNow();
+    const long long c = t.origin.x() + t.border;
+    const long long f = t.origin.y() + t.border;
+    const long long e = 64 - 2 * t.border;
+    const long long h = 32 - 2 * t.border;
+    const long long x0 = 2 * (c / 2);
+    const long long y0 = 2 * (f / 2);
+    const std::uint32_t bits = 0x0000FF;
+    const Bitmap& s = rig.view->Surface;
+    int wrong = 0;
+    for (int y = 0; y < s.Height(); ++y) {
+        for (int x = 0; x < s.Width(); ++x) {
+            ColorRef want;
+            if (area && x >= area->ScreenPos.x() && x < area->ScreenPos.x() + area->Width &&
+                y >= area->ScreenPos.y() && y < area->ScreenPos.y() + area->Height) {
+                want = area->colour;
+            } else {
+                const bool inside = x >= c && x < c + e && y >= f && y < f + h;
+                std::uint32_t v = Bitmap::ToQRgb(inside ? kFill : kWhite) & 0x00FFFFFFu;
+                if (x >= x0 && (x - x0) % 8 == 0 && x - x0 < e && y >= f && y < f + h)
+                    v ^= bits;
+                if (y >= y0 && (y - y0) % 8 == 0 && y - y0 < h && x >= c && x < c + e)
+                    v ^= bits;
+                want = RGBColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+            }
+            if (s.GetPixel(x, y) != want && ++wrong <= 5)
+                ADD_FAILURE() << t.name << ": pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << t.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CanvasFillEveryPixel,
+    ::testing::Values(FillCase{"plain", {0, 0}, 0, false, {}, {}},
+                      FillCase{"odd origin", {3, 5}, 0, false, {}, {}},
+                      FillCase{"odd border", {0, 0}, 3, false, {}, {}},
+                      FillCase{"covered middle", {0, 0}, 0, true, {9, 5}, {30, 13}},
+                      FillCase{"covered whole", {0, 0}, 0, true, {0, 0}, {64, 32}},
+                      FillCase{"covered over the border", {1, 1}, 3, true, {1, 2}, {40, 20}},
+                      FillCase{"covered to the right edge", {2, 0}, 2, true, {20, 2}, {42, 26}}),
+    [](const ::testing::TestParamInfo<FillCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 TEST(CanvasDraw, ProgramBorderAtTheOriginAndFillInsideIt)
 {
     ViewRig rig(64, 32);

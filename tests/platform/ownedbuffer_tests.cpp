@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -258,6 +259,56 @@ TEST(OwnedBuffer, ALargeBlockIsAMappingOfItsOwnGoneWhenReleased)
         at = scoped.Data();
     }
     EXPECT_EQ(HeldAt(at, kLarge), Range::Unmapped);
+}
+
+// The flags the kernel gives the mapping that holds `at` ("" when none holds it).
+std::string MappingFlags(const void* at)
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    bool inside = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.startsWith("VmFlags")) {
+            bool ok1 = false;
+            bool ok2 = false;
+            const auto from = std::uintptr_t(line.left(dash).toULongLong(&ok1, 16));
+            const auto to = std::uintptr_t(line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16));
+            if (ok1 && ok2)
+                inside = address >= from && address < to;
+        } else if (inside && line.startsWith("VmFlags:")) {
+            return line.mid(8).toStdString() + " ";
+        }
+    }
+    return {};
+}
+
+// A block its owner writes whole asks for the system's large pages where it spans
+// one: where a first write to a page costs a fault, a large drawing written fresh takes
+// a fraction of the time. One that starts as zeros, which may be written only in part,
+// and one too small to hold a large page ask nothing.
+TEST(OwnedBuffer, ABlockWrittenWholeAsksForLargePages)
+{
+    if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        GTEST_SKIP() << "the system has no large pages to ask for";
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    const struct {
+        std::size_t bytes;
+        bool zeroed;
+        bool asks;
+    } cases[] = {{4 * kMiB, false, true}, {4 * kMiB, true, false}, {1 * kMiB, false, false}};
+    ReturnKeptMappings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " bytes, zeroed " << c.zeroed);
+        OwnedBuffer block(c.bytes, c.zeroed);
+        const std::string flags = MappingFlags(block.Data());
+        ASSERT_FALSE(flags.empty());
+        EXPECT_EQ(flags.find(" hg ") != std::string::npos, c.asks) << flags;
+        block.GiveBack();
+    }
 }
 
 TEST(OwnedBuffer, StartsAsZerosAtEverySize)
