@@ -305,7 +305,8 @@ TEST(OwnedBuffer, ABlockWrittenWholeAsksForLargePages)
         SCOPED_TRACE(testing::Message() << c.bytes << " bytes, zeroed " << c.zeroed);
         OwnedBuffer block(c.bytes, c.zeroed);
         const std::string flags = MappingFlags(block.Data());
-        ASSERT_FALSE(flags.empty());
+        if (flags.empty())
+            GTEST_SKIP() << "the system does not report a mapping's flags";
         EXPECT_EQ(flags.find(" hg ") != std::string::npos, c.asks) << flags;
         block.GiveBack();
     }
