@@ -6,6 +6,7 @@
 
 #include "canvas/korvaview.h"
 #include "platform/archive.h"
+#include "platform/bandwork.h"
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
 #include "platform/dialogs.h"
@@ -129,31 +130,42 @@ static void FillProgramBox(Bitmap& surface, const Rect& inner, const Rect& cut, 
         for (long long x = from; x < to; ++x)
             row[x] ^= bits;
     };
-    for (long long y = top; y < bottom; ++y) {
-        std::uint32_t* row = surface.ScanLine(int(y));
-        const bool inCut = y >= cut.top && y < cut.bottom && cutLeft < cutRight;
-        const long long k = (y - y0) / GridSpacing;
-        const bool gridRow = y >= y0 && (y - y0) % GridSpacing == 0 && k >= firstRow && k < lastRow;
-        if (y >= fillTop && y < fillBottom) {
-            if (inCut) {
-                std::fill(row + fillLeft, row + cutLeft, fill);
-                std::fill(row + cutRight, row + fillRight, fill);
-                xorColumns(row, 0, cutLeft);
-                xorColumns(row, cutRight, width);
-            } else {
-                std::fill(row + fillLeft, row + fillRight, fill);
-                xorColumns(row, 0, width);
+    if (top >= bottom)
+        return;
+    // Each row from the first: the bands below run on several threads, which must not
+    // each ask the bitmap for a row of its own.
+    std::uint32_t* const rowZero = surface.ScanLine(0);
+    const long long stride = surface.Image().bytesPerLine() / static_cast<long long>(sizeof(std::uint32_t));
+    const auto rows = [&](std::int64_t from, std::int64_t to) {
+        for (long long y = from; y < to; ++y) {
+            std::uint32_t* row = rowZero + y * stride;
+            const bool inCut = y >= cut.top && y < cut.bottom && cutLeft < cutRight;
+            const long long k = (y - y0) / GridSpacing;
+            const bool gridRow = y >= y0 && (y - y0) % GridSpacing == 0 && k >= firstRow && k < lastRow;
+            if (y >= fillTop && y < fillBottom) {
+                if (inCut) {
+                    std::fill(row + fillLeft, row + cutLeft, fill);
+                    std::fill(row + cutRight, row + fillRight, fill);
+                    xorColumns(row, 0, cutLeft);
+                    xorColumns(row, cutRight, width);
+                } else {
+                    std::fill(row + fillLeft, row + fillRight, fill);
+                    xorColumns(row, 0, width);
+                }
+            }
+            if (gridRow) {
+                if (inCut) {
+                    xorSpan(row, lineLeft, std::min(lineRight, cutLeft));
+                    xorSpan(row, std::max(lineLeft, cutRight), lineRight);
+                } else {
+                    xorSpan(row, lineLeft, lineRight);
+                }
             }
         }
-        if (gridRow) {
-            if (inCut) {
-                xorSpan(row, lineLeft, std::min(lineRight, cutLeft));
-                xorSpan(row, std::max(lineLeft, cutRight), lineRight);
-            } else {
-                xorSpan(row, lineLeft, lineRight);
-            }
-        }
-    }
+    };
+    // A large screen's rows in bands on several threads: one thread alone is held by
+    // the memory it writes. A band is worth a megabyte at least.
+    RunInBands(top, bottom, std::max<long long>(1, (1 << 20) / std::max<long long>(width * 4, 1)), rows);
 }
 
 static void DrawProgram(CLEDView& program, bool clear, const Rect& covered = {})

@@ -104,6 +104,8 @@ struct FillCase {
     bool covering;   // a covering area at `at`, `size`
     QPoint at;
     QSize size;
+    // The sign's size: a tall one is filled in bands on several threads.
+    QSize screen{64, 32};
 };
 
 void PrintTo(const FillCase& c, std::ostream* os)
@@ -119,7 +121,7 @@ class CanvasFillEveryPixel : public ::testing::TestWithParam<FillCase> {};
 TEST_P(CanvasFillEveryPixel, FollowsTheFillAndGridRule)
 {
     const FillCase t = GetParam();
-    ViewRig rig(64, 32);
+    ViewRig rig(t.screen.width(), t.screen.height());
     CLEDView& p = rig.Program();
     p.Origin = t.origin;
     p.BorderOn = t.border > 0;
@@ -140,8 +142,8 @@ TEST_P(CanvasFillEveryPixel, FollowsTheFillAndGridRule)
     rig.view->RepaintCanvasNow();
     const long long c = t.origin.x() + t.border;
     const long long f = t.origin.y() + t.border;
-    const long long e = 64 - 2 * t.border;
-    const long long h = 32 - 2 * t.border;
+    const long long e = t.screen.width() - 2 * t.border;
+    const long long h = t.screen.height() - 2 * t.border;
     const long long x0 = 2 * (c / 2);
     const long long y0 = 2 * (f / 2);
     const std::uint32_t bits = 0x0000FF;
@@ -177,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"covered middle", {0, 0}, 0, true, {9, 5}, {30, 13}},
                       FillCase{"covered whole", {0, 0}, 0, true, {0, 0}, {64, 32}},
                       FillCase{"covered over the border", {1, 1}, 3, true, {1, 2}, {40, 20}},
-                      FillCase{"covered to the right edge", {2, 0}, 2, true, {20, 2}, {42, 26}}),
+                      FillCase{"covered to the right edge", {2, 0}, 2, true, {20, 2}, {42, 26}},
+                      FillCase{"tall in bands", {1, 3}, 0, false, {}, {}, {600, 1500}},
+                      FillCase{"tall covered across bands", {0, 1}, 5, true, {7, 300}, {500, 901}, {600, 1500}}),
     [](const ::testing::TestParamInfo<FillCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -1,6 +1,7 @@
 #include "content/picture/ui/photopro.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -449,13 +450,16 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
     }
     // The rows may hold the last of an edit's old pages: they go by another thread,
     // as the area's own do, since unmapping them costs the window's thread.
-    if (!rows_.empty())
-        ReleaseElsewhere(std::make_shared<std::vector<PINGDATA>>(std::exchange(rows_, {})));
+    if (rows_)
+        ReleaseElsewhere(std::exchange(rows_, nullptr));
+    rowCount_ = 0;
     loadedPage_ = -1;
 
-    // 8. The current item.
+    // 8. The current item. Its page list is shared, not copied: a copy of thousands of
+    // pages touched each page's count, cold after a rebuild by other work.
     const QString& name = area.CurrentItemName;
-    ItemPageList pages;
+    std::shared_ptr<const ItemPageList> pages;
+    std::size_t shownPages = std::numeric_limits<std::size_t>::max();
     bool found = false;
     auto takeCommon = [&](const QString& selection, const QString& path) {
         copy.PageSelection = selection;
@@ -483,11 +487,11 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
             takeCommon(item->PageSelection, item->FilePath);
             takeSpacing(item->CharSpacing, item->BackColor);
             if (item->PageMode == 1)
-                pages = *item->ScrollPages.Get();
+                pages = item->ScrollPages.Get();
             else if (item->PageMode == 2)
-                pages = *item->Pages.Get();
+                pages = item->Pages.Get();
             else
-                pages.clear();
+                pages.reset();
         }
         break;
     case PhotoItemKind::Text:
@@ -497,7 +501,7 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
             takeCommon(item->PageSelection, item->FilePath);
             takeSpacing(item->CharSpacing, item->BackColor);
             copy.VAlign = item->VAlign;
-            pages = *item->Pages.Get();
+            pages = item->Pages.Get();
         }
         break;
     case PhotoItemKind::Picture:
@@ -505,9 +509,8 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
             if (item->ItemName != name)
                 continue;
             takeCommon(item->PageSelection, item->FilePath);
-            pages = *item->Page.Get();
-            if (pages.size() > 1)
-                pages.resize(1);
+            pages = item->Page.Get();
+            shownPages = 1;
         }
         break;
     case PhotoItemKind::Table:
@@ -515,7 +518,7 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
             if (item->ItemName != name)
                 continue;
             takeCommon(item->PageSelection, item->FilePath);
-            pages = *item->Pages.Get();
+            pages = item->Pages.Get();
         }
         break;
     case PhotoItemKind::None:
@@ -525,11 +528,11 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
         break;
     }
     if (found) {
-        FillPageRows(pages, copy.SelectedPages);
+        FillPageRows(std::move(pages), shownPages, copy.SelectedPages);
         // The page the canvas shows, selected; its settings in the effect controls.
-        if (area.CurrentPage >= 0 && std::size_t(area.CurrentPage) < rows_.size()) {
+        if (area.CurrentPage >= 0 && std::size_t(area.CurrentPage) < rowCount_) {
             loadedPage_ = area.CurrentPage;
-            ShowPage(rows_[std::size_t(area.CurrentPage)]);
+            ShowPage((*rows_)[std::size_t(area.CurrentPage)]);
             copy.CurrentPage = area.CurrentPage;
             const QScopedValueRollback quiet(quietLists_, true);
             pages_->setCurrentItem(pages_->topLevelItem(area.CurrentPage));
@@ -539,22 +542,24 @@ void CPhotopro::LoadKind(const CControlWindow& loaded)
     }
 }
 
-void CPhotopro::FillPageRows(const ItemPageList& pages, const std::vector<std::int32_t>& ticked)
+void CPhotopro::FillPageRows(std::shared_ptr<const ItemPageList> pages, std::size_t shown,
+                             const std::vector<std::int32_t>& ticked)
 {
     const QScopedValueRollback quiet(quietLists_, true);
     const CTreeComboBox* entry = effects_->EntryPicker();
     const CTreeComboBox* exit = effects_->ExitPicker();
-    rows_.assign(pages.begin(), pages.end());
+    rows_ = std::move(pages);
+    rowCount_ = rows_ ? std::min(shown, rows_->size()) : 0;
     // Made apart and added at once: a row filled in the list tells the view of every
     // field it is given.
-    std::vector<bool> tick(pages.size());
+    std::vector<bool> tick(rowCount_);
     for (const std::int32_t k : ticked)
         if (k >= 0 && std::size_t(k) < tick.size())
             tick[std::size_t(k)] = true;
     QList<QTreeWidgetItem*> made;
-    made.reserve(qsizetype(pages.size()));
-    for (std::size_t k = 0; k < pages.size(); ++k) {
-        auto* row = new PageRow(int(k + 1), pages[k], tick[k], entry, exit);
+    made.reserve(qsizetype(rowCount_));
+    for (std::size_t k = 0; k < rowCount_; ++k) {
+        auto* row = new PageRow(int(k + 1), (*rows_)[k], tick[k], entry, exit);
         made.push_back(row);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     }
@@ -638,8 +643,8 @@ void CPhotopro::OnPageChanged(QTreeWidgetItem* row)
         const int n = AsciiToInt(number.trimmed());
         copy.CurrentPage = n < 1 ? 0 : n - 1;
         const int index = pages_->indexOfTopLevelItem(row);
-        if (index >= 0 && std::size_t(index) < rows_.size())
-            ShowPage(rows_[std::size_t(index)]);
+        if (index >= 0 && std::size_t(index) < rowCount_)
+            ShowPage((*rows_)[std::size_t(index)]);
     }
     copy.PageSelection = tickedPages_;
     Send(PagesCode);

@@ -81,7 +81,8 @@ private:
     // The values the effect controls show go with every effect code.
     void SendEffect(int code);
     void ShowPage(const PINGDATA& page);
-    void FillPageRows(const ItemPageList& pages, const std::vector<std::int32_t>& ticked);
+    void FillPageRows(std::shared_ptr<const ItemPageList> pages, std::size_t shown,
+                      const std::vector<std::int32_t>& ticked);
     void FitNumberColumn();
     QString TickedPages() const;
     void OnItemSelected();
@@ -116,8 +117,10 @@ private:
     QString lastSelected_;
     QString tickedPages_;
     int spacingCounter_ = 0;
-    // The pages of the current item as the page list shows them.
-    std::vector<PINGDATA> rows_;
+    // The pages of the current item, shared with it; the page list shows the first
+    // rowCount_ of them.
+    std::shared_ptr<const ItemPageList> rows_;
+    std::size_t rowCount_ = 0;
     std::int32_t loadedPage_ = -1;
     bool quietLists_ = false;
 
