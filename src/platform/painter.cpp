@@ -1,6 +1,7 @@
 #include "platform/painter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -8,6 +9,8 @@
 
 #include <QPainter>
 #include <QPen>
+
+#include "platform/bandwork.h"
 
 namespace korva {
 
@@ -338,9 +341,17 @@ void Painter::BitBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int 
     if (sbits == dbits && y > sy) {
         for (int r = h - 1; r >= 0; --r)
             copyRow(r);
-    } else {
+    } else if (sbits == dbits) {
         for (int r = 0; r < h; ++r)
             copyRow(r);
+    } else {
+        // From another bitmap a large copy goes in bands on several threads, as a large
+        // fill does: one thread alone is held by the memory it reads and writes.
+        RunInBands(0, h, std::max<std::int64_t>(1, (std::int64_t(1) << 20) / std::int64_t(bytes)),
+                   [&](std::int64_t first, std::int64_t last) {
+                       for (std::int64_t r = first; r < last; ++r)
+                           copyRow(int(r));
+                   });
     }
 }
 

@@ -792,6 +792,34 @@ TEST_F(PainterTest, BitBltCopiesPixelsExactly)
     }
 }
 
+// A copy of many rows goes in bands on several threads: every row lands once, in its
+// place, clipped as a small copy is.
+TEST_F(PainterTest, ALargeBitBltCopiesEveryRowInItsPlace)
+{
+    const int w = 700;
+    const int h = 1500;
+    Bitmap src(w, h);
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = src.ScanLine(y);
+        for (int x = 0; x < w; ++x)
+            row[x] = 0xFF000000u | std::uint32_t((y * 131 + x * 7) & 0xFFFFFF);
+    }
+    Bitmap dst(w + 10, h + 10, LedGreen);
+    Painter(dst).BitBlt(5, -3, w, h, src, 2, 0);
+    int wrong = 0;
+    for (int y = 0; y < dst.Height(); ++y) {
+        for (int x = 0; x < dst.Width(); ++x) {
+            const int sx = x - 5 + 2;
+            const int sy = y + 3;
+            const bool in = x >= 5 && x < 5 + w && sx < w && sy < h;
+            const ColorRef want = in ? src.GetPixel(sx, sy) : LedGreen;
+            if (dst.GetPixel(x, y) != want && ++wrong <= 3)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(PainterTest, BitBltWithinOneBitmapMovesLikeACopy)
 {
     for (const QPoint& shift : {QPoint(3, 2), QPoint(-2, -3), QPoint(4, 0), QPoint(-1, 0), QPoint(0, 5)}) {
