@@ -341,18 +341,20 @@ void Painter::BitBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int 
     if (sbits == dbits && y > sy) {
         for (int r = h - 1; r >= 0; --r)
             copyRow(r);
-    } else if (sbits == dbits) {
-        for (int r = 0; r < h; ++r)
-            copyRow(r);
-    } else {
-        // From another bitmap a large copy goes in bands on several threads, as a large
-        // fill does: one thread alone is held by the memory it reads and writes.
-        RunInBands(0, h, std::max<std::int64_t>(1, (std::int64_t(1) << 20) / std::int64_t(bytes)),
-                   [&](std::int64_t first, std::int64_t last) {
-                       for (std::int64_t r = first; r < last; ++r)
-                           copyRow(int(r));
-                   });
+        return;
     }
+    // From another bitmap a large copy goes in bands on several threads, as a large fill
+    // does: one thread alone is held by the memory it reads and writes.
+    const std::int64_t bandRows = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / std::int64_t(bytes));
+    if (sbits != dbits && h >= 2 * bandRows) {
+        RunInBands(0, h, bandRows, [&](std::int64_t first, std::int64_t last) {
+            for (std::int64_t r = first; r < last; ++r)
+                copyRow(int(r));
+        });
+        return;
+    }
+    for (int r = 0; r < h; ++r)
+        copyRow(r);
 }
 
 void Painter::StretchBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, int sw, int sh)
