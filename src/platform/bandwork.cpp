@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
+
 namespace korva {
 
 namespace {
@@ -102,7 +104,12 @@ BandPool* Pool()
 {
     // Never destroyed: its threads may still wait on it while the program ends.
     static BandPool* const pool = [] {
-        const unsigned cores = std::thread::hardware_concurrency();
+        // The cores this process may run on, not the machine's: helpers past them would
+        // only wait behind one another.
+        unsigned cores = std::thread::hardware_concurrency();
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            cores = unsigned(CPU_COUNT(&allowed));
         const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
         return helpers > 0 ? new BandPool(helpers) : nullptr;
     }();

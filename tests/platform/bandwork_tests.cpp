@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 namespace korva {
@@ -59,7 +61,9 @@ TEST(BandWork, EveryItemGoesToExactlyOneBand)
 // gated, until a band has run on another thread.
 TEST(BandWork, ALargeRangeRunsOnMoreThanOneThread)
 {
-    if (std::thread::hardware_concurrency() < 2)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) < 2
+                                                             : std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one core: everything runs on the calling thread";
     std::mutex lock;
     std::condition_variable changed;
