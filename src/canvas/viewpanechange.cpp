@@ -343,8 +343,9 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
     edit.Prepares = static_cast<bool>(edit.Make);
     // What the area's next drawing needs for its new look (a dial's face, a text's
     // pages) is made with the rest, so that the show after the change only puts it on
-    // the canvas; a look kept makes nothing here.
-    if (edit.Record)
+    // the canvas; a look kept makes nothing here, and a kind without one hands no work
+    // over for it.
+    if (edit.Record && (edit.Make || edit.Record->PreparesLook()))
         edit.Make = [steps = std::move(edit.Make)](CControlWindow& candidate) {
             if (steps)
                 steps(candidate);

@@ -58,6 +58,9 @@ public:
     // memory stays the area's own), so the area's next Draw draws nothing its new
     // look needs. Run by other work; the result is taken on that work too.
     virtual std::function<void()> PrepareLook() { return {}; }
+    // Whether PrepareLook may make anything: an edit with nothing else to make hands
+    // no work over for a kind that never does.
+    virtual bool PreparesLook() const { return false; }
     // Whether the pages come back by drawing alone (an animation decodes its frames
     // when drawn): a project brought back need not make them first.
     virtual bool PagesFollowDrawing() const { return false; }

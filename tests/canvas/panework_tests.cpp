@@ -167,6 +167,36 @@ TEST(PaneWork, ACancelledEditOfEveryKindLeavesTheAreaAsItWas)
     EXPECT_GE(kinds, 2 * 9);
 }
 
+// A key in the name or the place of a kind that has no look to make ahead hands no work
+// over: nothing of its content changes, and the change is taken at once. The width
+// key of the same area still goes by other work.
+TEST(PaneWork, ANameOrPlaceKeyOfAKindWithoutALookHandsNoWorkOver)
+{
+    int kinds = 0;
+    for (const AreaKind* kind : AreaKinds()) {
+        if (!kind->Built() || !kind->clone || kind->paneNameCode == 0 || (kind->flags & AreaKind::BorderItem))
+            continue;
+        SCOPED_TRACE(kind->word);
+        ViewRig rig(256, 128);
+        CControlWindow* area = rig.view->AddAreaOfKind(kind->slot);
+        ASSERT_NE(area, nullptr);
+        if (area->PreparesLook())
+            continue;
+        const int x = area->ProgramPos.x();
+        test::WorkGate gate;
+        gate.Open();
+        SendPaneChange(*rig.view, *area, kind->paneNameCode, [](CControlWindow& c) { c.Name = QStringLiteral("n"); });
+        SendPaneChange(*rig.view, *area, kind->paneNameCode + 1, [](CControlWindow& c) { c.ProgramPos.rx() += 8; });
+        EXPECT_EQ(gate.Arrived(), 0);
+        EXPECT_EQ(area->Name, QStringLiteral("n"));
+        EXPECT_EQ(area->ProgramPos.x(), x + 8);
+        SendPaneChange(*rig.view, *area, kind->paneNameCode + 3, [](CControlWindow& c) { c.Width += 8; });
+        EXPECT_EQ(gate.Arrived(), 1);
+        ++kinds;
+    }
+    EXPECT_GE(kinds, 3);
+}
+
 // An area left out that an edit of another lets fit again is made whole by other
 // work, the window answering: it holds nothing while the work is held, and comes back
 // with its pages once the work has ended.

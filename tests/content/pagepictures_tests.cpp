@@ -83,5 +83,45 @@ TEST(PageMemo, PicturesTheAreaStillHoldsGoOutOfMemoryWhenAnEditsCopyForgetsThem)
     }
 }
 
+// An edit's copy of an area takes the area's memo with it. The copy's rebuild in a new
+// look sets aside what the area still holds even when nothing else holds it; what the
+// copy draws or forgets changes nothing of what the area finds, nor the other way.
+TEST(PageMemo, ACopyFindsTheAreasPicturesAndTheAreaKeepsItsOwn)
+{
+    NoHost host;
+    PageMemo<int, int> area;
+    area.Start(1);
+    const Bitmap* large = area.Page(1, [](int) { return PagePictures::New(512, 256); }).get();
+    const Bitmap* small = area.Page(2, [](int) { return PagePictures::New(16, 8); }).get();
+    area.Finish();
+    const auto never = [](int) -> std::shared_ptr<Bitmap> {
+        ADD_FAILURE() << "drawn again";
+        return nullptr;
+    };
+
+    // A copy made just now, its first rebuild in a new look.
+    PageMemo<int, int> copy = area;
+    {
+        const WorkHostScope work(&host);
+        copy.Start(2);
+    }
+    EXPECT_TRUE(IsSetAside(large->Image().constBits()));
+    copy.Page(1, [](int) { return PagePictures::New(16, 8); });
+    copy.Finish();
+
+    // Another in the same look finds the area's pictures and draws what changed.
+    PageMemo<int, int> same = area;
+    same.Start(1);
+    EXPECT_EQ(same.Page(1, never).get(), large);
+    EXPECT_EQ(same.Page(3, [](int) { return PagePictures::New(16, 8); })->Width(), 16);
+    same.Finish();
+
+    // The area's own rebuild finds both its pictures where it left them.
+    area.Start(1);
+    EXPECT_EQ(area.Page(1, never).get(), large);
+    EXPECT_EQ(area.Page(2, never).get(), small);
+    area.Finish();
+}
+
 } // namespace
 } // namespace korva

@@ -77,6 +77,7 @@ public:
     // The drawing of the moment at a new size, made ahead for the next Draw.
     std::function<void()> PrepareDrawing() override;
     std::function<void()> PrepareLook() override { return PrepareDrawing(); }
+    bool PreparesLook() const override { return true; }
     // During a preview: the published look at the time of the moment to the player's
     // sink, then 100 ms on the player's clock. Writes nothing.
     void PlayPreview() override;

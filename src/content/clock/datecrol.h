@@ -84,6 +84,7 @@ public:
     // The drawing of the moment at a new size, made ahead for the next Draw.
     std::function<void()> PrepareDrawing() override;
     std::function<void()> PrepareLook() override { return PrepareDrawing(); }
+    bool PreparesLook() const override { return true; }
 
     // Rebuilds Pieces for the screen of the area's view at the local time. False,
     // with the reason, when the area cannot be compiled; Pieces is then empty.

@@ -94,6 +94,7 @@ public:
     // The face, and at a new size the memory the hands are drawn in, handed to the
     // area that takes the candidate.
     std::function<void()> PrepareLook() override;
+    bool PreparesLook() const override { return true; }
 
     // Rebuilds Pieces for the screen of the area's view: the dial record (code 0) and
     // the hour, minute and second strips. False, with the reason, when the strips

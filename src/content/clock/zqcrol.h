@@ -67,6 +67,7 @@ public:
     // The drawing at a new size, made ahead for the next Draw.
     std::function<void()> PrepareDrawing() override;
     std::function<void()> PrepareLook() override { return PrepareDrawing(); }
+    bool PreparesLook() const override { return true; }
     // During a preview: the published look to the player's sink, then 100 ms on the
     // player's clock. Writes nothing.
     void PlayPreview() override;

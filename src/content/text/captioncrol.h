@@ -52,6 +52,7 @@ public:
     // The pages, and at a new size the canvas drawing's memory, handed to the area
     // that takes the candidate.
     std::function<void()> PrepareLook() override;
+    bool PreparesLook() const override { return true; }
     // One pass: every page with its entry, stay and exit, through the preview
     // player's animator; pages are skipped once the preview stops.
     void PlayPreview() override;

@@ -21,15 +21,16 @@ public:
     // Starts a rebuild; pages drawn in another look are forgotten.
     void Start(const Look& look)
     {
-        if (!kept_.empty() && !(look == look_)) {
+        if (kept_ && !kept_->empty() && !(look == look_)) {
             // On an edit's copy the area still holds them for a cancel: out of memory
-            // while the new are drawn.
+            // while the new are drawn. A list the area shares holds them all for it.
+            const bool listShared = kept_.use_count() > 1;
             std::vector<const Bitmap*> shared;
-            for (const Entry& entry : kept_)
-                if (entry.picture && entry.picture.use_count() > 1)
+            for (const Entry& entry : *kept_)
+                if (entry.picture && (listShared || entry.picture.use_count() > 1))
                     shared.push_back(entry.picture.get());
             SetAsideKeptBitmaps(shared);
-            kept_.clear();
+            kept_.reset();
         }
         look_ = look;
         made_.clear();
@@ -42,8 +43,8 @@ public:
     {
         const std::size_t index = made_.size();
         std::shared_ptr<Bitmap> picture;
-        if (index < kept_.size() && kept_[index].key == key)
-            picture = kept_[index].picture;
+        if (kept_ && index < kept_->size() && (*kept_)[index].key == key)
+            picture = (*kept_)[index].picture;
         else
             picture = std::forward<Draw>(draw)(std::as_const(key));
         made_.push_back({std::move(key), picture});
@@ -53,13 +54,13 @@ public:
     // Ends a rebuild: its pages are the ones the next rebuild compares with.
     void Finish()
     {
-        kept_.swap(made_);
+        kept_ = std::make_shared<const std::vector<Entry>>(std::move(made_));
         made_.clear();
     }
 
     void Clear()
     {
-        kept_.clear();
+        kept_.reset();
         made_.clear();
     }
 
@@ -69,7 +70,9 @@ private:
         std::shared_ptr<Bitmap> picture;
     };
     Look look_{};
-    std::vector<Entry> kept_;
+    // Never changed once kept: an area's copies (an edit's candidate) share it, so a
+    // copy costs nothing however many pages the text has.
+    std::shared_ptr<const std::vector<Entry>> kept_;
     std::vector<Entry> made_;
 };
 

@@ -46,6 +46,7 @@ public:
     std::function<void()> PrepareDrawing() override;
     // The drawing is kept with the record: a candidate makes it as an open does.
     std::function<void()> PrepareLook() override { return PrepareDrawing(); }
+    bool PreparesLook() const override { return true; }
     // Its kept drawing, when the look is the one it shows, covers the inner box.
     bool DrawCoversBox() const override;
 
