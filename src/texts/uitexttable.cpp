@@ -32,7 +32,17 @@ void UiTextTable::SetText(int slot, const QString& text)
     if (!IsSlot(slot))
         return;
     std::unique_lock lock(mutex_);
-    texts_[slot - kFirstSlot] = text;
+    QString& held = texts_[slot - kFirstSlot];
+    if (held != text) {
+        held = text;
+        ++generation_;
+    }
+}
+
+std::uint64_t UiTextTable::Generation() const
+{
+    std::shared_lock lock(mutex_);
+    return generation_;
 }
 
 QString UiTextTable::FormatSlot(int slot, std::initializer_list<QVariant> args) const
@@ -105,6 +115,7 @@ void UiTextTable::SetBuiltinTexts()
     for (std::span<const BuiltinText> texts : {BuiltinTexts(), AddedTexts()})
         for (const BuiltinText& b : texts)
             texts_[b.slot - kFirstSlot] = BuiltinTextOf(b.slot);
+    ++generation_;
 }
 
 void UiTextTable::LoadFixedFile(const QString& fileName)
@@ -174,7 +185,9 @@ bool UiTextTable::LoadLanguageFile(const QString& path)
     const ReadOutcome outcome = ReadInto(file);
     if (outcome != ReadOutcome::Failed) {
         std::unique_lock lock(mutex_);
-        shownLanguage_ = LanguageOfFile(path);
+        const int language = LanguageOfFile(path);
+        generation_ += language != shownLanguage_;
+        shownLanguage_ = language;
     }
     // A failed file is still held while the table recovers, so when it is the fixed
     // file of the index the recovery cannot open it and stops at once.

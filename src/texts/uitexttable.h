@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <shared_mutex>
 
@@ -68,6 +69,9 @@ public:
     // Chinese, 2 any other): what Qt's own texts follow. Unlike the language path a
     // project stores, it is known before any language is picked.
     int ShownLanguage() const;
+    // Changes whenever a slot's text or the language shown changes: the same number
+    // again means the windows would show what they show.
+    std::uint64_t Generation() const;
     // The index the language index rule gives a language file's path or name.
     static int LanguageOfFile(const QString& path);
 
@@ -112,6 +116,7 @@ private:
     std::array<QString, kLastAddedSlot - kFirstSlot + 1> texts_;
     int currentLanguageIndex_ = 0;
     int shownLanguage_ = 0;
+    std::uint64_t generation_ = 0;
 
     QString programFolder_;
     QSet<QString> filesBeingRead_; // a file being read here cannot be opened again

@@ -254,6 +254,8 @@ TEST_F(MainFrameTest, LanguageReachesTheTreeAndEveryPaneInOrder)
     for (LPARAM index : {LPARAM(1), LPARAM(7)}) {
         SCOPED_TRACE(index);
         routed.clear();
+        // Texts of another language, as a switch loads them.
+        UiTexts().SetText(164, QStringLiteral("language %1").arg(index));
         frame.windowProc(UM_LANGUAGE, 0, index);
         const std::vector<MessageTarget*> expected = {
             frame.ProgramTree, frame.ProjectPane, frame.ProgramPane, frame.MovingPane,   frame.CaptionPane,
@@ -269,6 +271,23 @@ TEST_F(MainFrameTest, LanguageReachesTheTreeAndEveryPaneInOrder)
     }
     // Index 7 names no toolbar set: the toolbars keep set 1.
     EXPECT_EQ(frame.ToolBarIndex, 1);
+}
+
+// The language sent again with the texts the windows show (an open of a project in the
+// language shown) relabels no pane; its index still picks the tool bars. A text
+// changed relabels them all.
+TEST_F(MainFrameTest, TheTextsShownAgainRelabelNoPane)
+{
+    frame.windowProc(UM_LANGUAGE, 0, 1);
+    routed.clear();
+    frame.windowProc(UM_LANGUAGE, 0, 1);
+    frame.windowProc(UM_LANGUAGE, 0, 0);
+    EXPECT_TRUE(routed.empty());
+    EXPECT_EQ(frame.ToolBarIndex, 0);
+
+    UiTexts().SetText(164, UiTexts().Text(164) + QStringLiteral("*"));
+    frame.windowProc(UM_LANGUAGE, 0, 0);
+    EXPECT_EQ(routed.size(), 14u);
 }
 
 TEST_F(MainFrameTest, LinkToolBarHasSevenButtonsOnlyForIndexZero)

@@ -371,6 +371,29 @@ TEST_F(FixedFiles, ReadErrorInTheFixedFileItselfStopsAtOnce)
     EXPECT_EQ(table_.Text(164), QStringLiteral("half"));
 }
 
+// The generation moves whenever what the windows would show changes, and only then: a
+// file read again with the texts it gave is no change.
+TEST_F(FixedFiles, TheGenerationMovesWithWhatIsShown)
+{
+    ASSERT_TRUE(WriteFile(Fixed("English.inf"), "DT_FLASHPRO\nk = EN\nEND\n"));
+    ASSERT_TRUE(WriteFile(dir_.filePath("MyTraditionalChinese.inf"), "DT_FLASHPRO\nk = EN\nEND\n"));
+    ASSERT_TRUE(table_.LoadLanguageFile(Fixed("English.inf")));
+    const auto shown = table_.Generation();
+    ASSERT_TRUE(table_.LoadLanguageFile(Fixed("English.inf")));
+    table_.SetText(164, QStringLiteral("EN"));
+    EXPECT_EQ(table_.Generation(), shown);
+
+    table_.SetText(164, QStringLiteral("other"));
+    EXPECT_NE(table_.Generation(), shown);
+    const auto changed = table_.Generation();
+    // The same texts under another language: Qt's own texts follow the language.
+    ASSERT_TRUE(table_.LoadLanguageFile(dir_.filePath("MyTraditionalChinese.inf")));
+    EXPECT_NE(table_.Generation(), changed);
+    const auto other = table_.Generation();
+    table_.SetBuiltinTexts();
+    EXPECT_NE(table_.Generation(), other);
+}
+
 // The shipped files are complete: every replacement is taken.
 TEST(ShippedLanguageFiles, LoadWithNoSlotRefused)
 {

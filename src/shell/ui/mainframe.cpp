@@ -614,6 +614,13 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case UM_LANGUAGE: {
         ReloadToolBars(int(lParam));
+        // An open sends it for the language of its project, mostly the one shown: the
+        // windows show those texts already, and relabelling every pane would only hold
+        // the window.
+        const std::uint64_t texts = UiTexts().Generation();
+        if (labelledWith_ == texts)
+            break;
+        labelledWith_ = texts;
         // Qt's own texts follow the texts shown, also where no language was picked
         // yet and the index names another.
         ApplyQtTranslations(UiTexts().ShownLanguage());

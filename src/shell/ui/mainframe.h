@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QList>
@@ -143,6 +145,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The texts the windows were last labelled with (UiTextTable::Generation).
+    std::optional<std::uint64_t> labelledWith_;
     void Forward(MessageTarget* receiver, UINT message, WPARAM wParam, LPARAM lParam);
     void RouteSelection(WPARAM wParam, LPARAM lParam);
     void RunPreviewLoop();
