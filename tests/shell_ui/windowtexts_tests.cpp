@@ -35,6 +35,7 @@
 #include "shell/ui/panewindow.h"
 #include "shell/ui/program.h"
 #include "shell/ui/widgets/mysliderctrl.h"
+#include "support/modalanswer.h"
 #include "support/scripteddialogs.h"
 #include "texts/builtintexts.h"
 #include "uitestsupport.h"
@@ -190,17 +191,13 @@ protected:
     {
         auto* b = pane->findChild<QAbstractButton*>(QLatin1String(button));
         ASSERT_NE(b, nullptr) << button;
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen = true;
-            TextsOfWindow(dialog, where, out);
-            dialog->reject();
+        // The editor writes its item file as it shows, which may wait for work.
+        const test::ModalAnswer answer([&](QDialog& dialog) {
+            TextsOfWindow(&dialog, where, out);
+            dialog.reject();
         });
         QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_TRUE(seen) << button;
+        EXPECT_TRUE(answer.Answered()) << button;
     }
 
     ProgramFolder folder;
