@@ -94,6 +94,9 @@ public:
     // what they show and the file does not keep, or the record the file keeps.
     enum class RecordChange { None, Unkept, Kept };
     RecordChange CompareRecords(const AreaKind& kind, CControlWindow& a, CControlWindow& b) const;
+    // Puts the room the records are compared in into memory, as the program starts:
+    // otherwise the first edit pays for its pages (the room is kept after it).
+    void MakeRecordRoom();
     // The drag's start, where a resize the budget refuses ends.
     struct ResizeStart {
         QString Key;
@@ -383,6 +386,10 @@ private:
     // Runs what the candidate must hold (its kind's prepare) and its Make by other
     // work; false when the user cancelled it.
     bool MakeCandidate(CandidateEdit& edit, bool prepare, bool make);
+    // The two records an edit compares are written here, the room kept from one edit
+    // to the next: fresh room would fault in its pages at the first key after every
+    // open, which gives the freed memory back.
+    mutable QByteArray comparedRecords_[2];
     // Pane changes that come while an edit's work runs wait for it, in order.
     int paneWork_ = 0;
     struct WaitingPaneChange {

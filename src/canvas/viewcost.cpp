@@ -23,6 +23,10 @@ namespace korva {
 
 namespace {
 
+// The room the compared records are first given, and the most they keep between edits.
+constexpr qsizetype kFirstRecordRoom = 64 * 1024;
+constexpr qsizetype kKeptRecordRoom = 1 << 20;
+
 // What a candidate asks of its view while its work runs on another thread: the
 // screen, the folder and the budget are read; messages, reselection and repaints are
 // kept for the window's thread; what it draws goes to a surface of its own.
@@ -207,6 +211,16 @@ void CKORVAView::ReselectArea(CControlWindow& area)
     RefreshPane(area);
 }
 
+void CKORVAView::MakeRecordRoom()
+{
+    // Written through once, so that its pages are in memory: most records fit in it.
+    for (QByteArray& room : comparedRecords_)
+        if (room.capacity() < kFirstRecordRoom) {
+            room = QByteArray(kFirstRecordRoom, '\0');
+            room.resize(0);
+        }
+}
+
 CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CControlWindow& a,
                                                      CControlWindow& b) const
 {
@@ -216,14 +230,20 @@ CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CContr
     // kept file bytes, drawn pages, a GIF's bytes, a rich text's paragraphs) by
     // identity: an edit that left them alone shares them with the area, and one that
     // made them anew made new objects.
-    struct Written {
-        QByteArray Bytes;
-        qint64 UnkeptAt = -1;
-        QByteArrayView Kept() const { return QByteArrayView(Bytes).first(UnkeptAt < 0 ? Bytes.size() : UnkeptAt); }
-    };
-    auto record = [&](CControlWindow& area) {
-        Written out;
-        QBuffer buffer(&out.Bytes);
+    struct RoomKept {
+        QByteArray (&records)[2];
+        ~RoomKept()
+        {
+            // A record this large is rare: its room goes with it.
+            for (QByteArray& bytes : records)
+                if (bytes.capacity() > kKeptRecordRoom)
+                    bytes = QByteArray();
+        }
+    } room{comparedRecords_};
+    // Each record's length up to what the file does not keep.
+    auto record = [&](CControlWindow& area, QByteArray& bytes) {
+        bytes.resize(0); // keeps its room
+        QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         Archive ar(&buffer, Archive::Mode::Store);
         ar.SetSharedByIdentity(true);
@@ -231,15 +251,16 @@ CKORVAView::RecordChange CKORVAView::CompareRecords(const AreaKind& kind, CContr
             ar << *kind.textColour(area);
         kind.serialize(area, ar, VersionNumber(CurrentVersionText()));
         ar.Close();
-        out.UnkeptAt = ar.UnkeptAt();
-        return out;
+        return ar.UnkeptAt() < 0 ? bytes.size() : ar.UnkeptAt();
     };
     try {
-        const Written before = record(a);
-        const Written after = record(b);
-        if (before.Kept() != after.Kept())
+        QByteArray& before = comparedRecords_[0];
+        QByteArray& after = comparedRecords_[1];
+        const qint64 keptBefore = record(a, before);
+        const qint64 keptAfter = record(b, after);
+        if (QByteArrayView(before).first(keptBefore) != QByteArrayView(after).first(keptAfter))
             return RecordChange::Kept;
-        return before.Bytes == after.Bytes ? RecordChange::None : RecordChange::Unkept;
+        return before == after ? RecordChange::None : RecordChange::Unkept;
     } catch (const ArchiveException&) {
         return RecordChange::Kept;
     }

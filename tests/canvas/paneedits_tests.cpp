@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include "picture/flashtestkit.h"
 #include "picture/phototestkit.h"
 #include "platform/bitmapfile.h"
+#include "platform/freedmemory.h"
 #include "shell/ledview.h"
 #include "support/budgetscope.h"
 
@@ -746,4 +749,77 @@ TEST(PaneEdits, AnEchoIsNeitherJudgedNorTakenNorMadeAgain)
         EXPECT_EQ(dynamic_cast<CMovingCrol&>(*opened.view->FindArea(key)).Pages(), none);
         EXPECT_FALSE(opened.view->Modified);
     }
+}
+
+// An edit compares the area's record with its candidate's. They are written in room the
+// view keeps from one edit to the next, put in memory as the program starts, so the
+// first key after an open (which gives freed memory back) faults in no fresh pages for
+// them. Records of every size, small ones written after a large one, compare as before.
+TEST(PaneEdits, ComparedRecordsAreWrittenInRoomAlreadyInMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checking builds' allocators keep freed memory their own way";
+#endif
+    const AreaKind& kind = *AreaKindOf(KindMoving);
+    // A multi-line text of 12,000 characters (about 24 KB a record) and a copy renamed.
+    struct Texts {
+        ViewRig rig{256, 128};
+        CControlWindow* area = nullptr;
+        std::unique_ptr<CControlWindow> renamed;
+        explicit Texts(const AreaKind& kind) : area(rig.view->AddAreaOfKind(KindMoving))
+        {
+            if (auto* moving = dynamic_cast<CMovingCrol*>(area))
+                moving->Text = QString(12000, QChar(0x5B57));
+            if (area) {
+                renamed = kind.clone(*area);
+                renamed->Name = QStringLiteral("another");
+            }
+        }
+    };
+    const auto faults = [] {
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        return use.ru_minflt;
+    };
+    // The room made at the start, or by an edit before the open: each record written in
+    // fresh room faults in its six pages and more as it grows; what is left is the
+    // text's conversion and the writers' own small buffers.
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "made at the start" : "kept from an edit");
+        Texts t(kind);
+        ASSERT_TRUE(t.area && t.renamed);
+        if (atStart)
+            t.rig.view->MakeRecordRoom();
+        else
+            EXPECT_EQ(t.rig.view->CompareRecords(kind, *t.area, *t.renamed), CKORVAView::RecordChange::Kept);
+        ReturnFreedMemory();
+        const long before = faults();
+        EXPECT_EQ(t.rig.view->CompareRecords(kind, *t.area, *t.renamed), CKORVAView::RecordChange::Kept);
+        EXPECT_LT(faults() - before, 12);
+    }
+
+    Texts t(kind);
+    ASSERT_TRUE(t.area && t.renamed);
+    CKORVAView& view = *t.rig.view;
+    CControlWindow* area = t.area;
+    const std::unique_ptr<CControlWindow>& renamed = t.renamed;
+    const std::unique_ptr<CControlWindow> same = kind.clone(*area);
+    const std::unique_ptr<CControlWindow> large = kind.clone(*area);
+    dynamic_cast<CMovingCrol&>(*large).Text = QString(600000, QChar(0x5B57));
+    const std::unique_ptr<CControlWindow> largeSame = kind.clone(*large);
+    const std::unique_ptr<CControlWindow> largeRenamed = kind.clone(*large);
+    largeRenamed->Name = QStringLiteral("another");
+    struct Case {
+        CControlWindow& a;
+        CControlWindow& b;
+        CKORVAView::RecordChange change;
+    };
+    const Case cases[] = {
+        {*large, *largeSame, CKORVAView::RecordChange::None},  {*large, *largeRenamed, CKORVAView::RecordChange::Kept},
+        {*area, *same, CKORVAView::RecordChange::None},        {*area, *large, CKORVAView::RecordChange::Kept},
+        {*large, *area, CKORVAView::RecordChange::Kept},       {*area, *same, CKORVAView::RecordChange::None},
+        {*area, *renamed, CKORVAView::RecordChange::Kept},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view.CompareRecords(kind, c.a, c.b), c.change) << &c - cases;
 }

@@ -131,6 +131,7 @@ bool CKORVAApp::InitInstance(const Options& options)
     dialogs_ = std::make_unique<QtDialogs>(frame_.get());
     Dialogs* dialogs = options.dialogs ? options.dialogs : dialogs_.get();
     view_ = std::make_unique<CKORVAView>(dialogs, frame_.get());
+    view_->MakeRecordRoom();
     if (!options.programFolder.isEmpty())
         view_->SetProgramFolder(options.programFolder);
     canvas_ = new CanvasWidget(view_.get());
