@@ -1,4 +1,6 @@
 #include "platform/ownedbuffer.h"
+#include "platform/ownedfaults.h"
+#include <atomic>
 
 #include <algorithm>
 #include <chrono>
@@ -233,8 +235,44 @@ void RestartFamilies()
         family.Most = family.InUse;
 }
 
+struct OwnedFaults {
+    std::atomic<bool> On{false};
+    std::atomic<std::uint64_t> Asked{0};
+    std::mutex Lock;
+    std::int64_t SucceedLeft = 0;
+    std::int64_t FailLeft = 0;
+    std::uint64_t Failed = 0;
+};
+
+OwnedFaults& TheOwnedFaults()
+{
+    static auto* faults = new OwnedFaults; // never destroyed: threads may allocate as the process ends
+    return *faults;
+}
+
+bool OwnedAllocationFails()
+{
+    OwnedFaults& faults = TheOwnedFaults();
+    faults.Asked.fetch_add(1, std::memory_order_relaxed);
+    if (!faults.On.load(std::memory_order_relaxed))
+        return false;
+    const std::lock_guard lock(faults.Lock);
+    if (faults.SucceedLeft > 0) {
+        --faults.SucceedLeft;
+        return false;
+    }
+    if (faults.FailLeft == 0)
+        return false;
+    if (faults.FailLeft > 0 && --faults.FailLeft == 0)
+        faults.On.store(false, std::memory_order_relaxed);
+    ++faults.Failed;
+    return true;
+}
+
 void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
 {
+    if (OwnedAllocationFails())
+        throw std::bad_alloc();
     if (bytes >= OwnedBuffer::MappedFromBytes) {
         if (void* at = TakeOwnedKept(bytes)) {
             if (zeroed)
@@ -263,6 +301,36 @@ void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
 }
 
 } // namespace
+
+void FailOwnedAllocationsAfter(std::int64_t succeed, std::int64_t fail)
+{
+    OwnedFaults& faults = TheOwnedFaults();
+    const std::lock_guard lock(faults.Lock);
+    faults.SucceedLeft = succeed < 0 ? 0 : succeed;
+    faults.FailLeft = fail;
+    faults.Failed = 0;
+    faults.On.store(fail != 0, std::memory_order_relaxed);
+}
+
+void StopOwnedAllocationFaults()
+{
+    OwnedFaults& faults = TheOwnedFaults();
+    const std::lock_guard lock(faults.Lock);
+    faults.On.store(false, std::memory_order_relaxed);
+    faults.FailLeft = 0;
+}
+
+std::uint64_t OwnedAllocationsAsked()
+{
+    return TheOwnedFaults().Asked.load(std::memory_order_relaxed);
+}
+
+std::uint64_t OwnedAllocationsFailed()
+{
+    OwnedFaults& faults = TheOwnedFaults();
+    const std::lock_guard lock(faults.Lock);
+    return faults.Failed;
+}
 
 void* AllocateOwned(std::size_t bytes)
 {

@@ -1,4 +1,5 @@
 #include "platform/ownedbuffer.h"
+#include "platform/ownedfaults.h"
 
 #include <chrono>
 #include <algorithm>
@@ -623,6 +624,46 @@ TEST(OwnedPageImage, HoldsTheRecordsBytesAndGoesWithItsLastHolder)
     EXPECT_EQ(HeldAt(at, bytes), Range::Mapped);
     holder.reset();
     EXPECT_EQ(HeldAt(at, bytes), Range::Unmapped);
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+// The counted faults fail exactly the allocations asked for, of every size, and then
+// let allocations through again.
+TEST(OwnedFaults, FailTheCountedAllocationsOnly)
+{
+    struct Case {
+        std::int64_t succeed, fail;
+        std::vector<bool> made; // of six allocations in turn: 64 B, 1 MiB, 64 B, ...
+    };
+    const Case cases[] = {
+        {0, 1, {false, true, true, true, true, true}},
+        {2, 1, {true, true, false, true, true, true}},
+        {1, 3, {true, false, false, false, true, true}},
+        {4, -1, {true, true, true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        FailOwnedAllocationsAfter(c.succeed, c.fail);
+        const std::uint64_t before = OwnedAllocationsAsked();
+        std::vector<bool> made;
+        for (int i = 0; i < 6; ++i) {
+            try {
+                OwnedBuffer block(i % 2 ? OwnedBuffer::MappedFromBytes * 4 : 64);
+                made.push_back(true);
+            } catch (const std::bad_alloc&) {
+                made.push_back(false);
+            }
+        }
+        EXPECT_EQ(made, c.made) << c.succeed << "/" << c.fail;
+        EXPECT_EQ(OwnedAllocationsAsked() - before, 6u);
+        EXPECT_EQ(OwnedAllocationsFailed(), std::uint64_t(std::count(made.begin(), made.end(), false)));
+        StopOwnedAllocationFaults();
+    }
+    EXPECT_NO_THROW(OwnedBuffer(OwnedBuffer::MappedFromBytes));
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace korva {
+
+// Counted faults for the memory of OwnedBuffer's rule (AllocateOwned, OwnedBuffer and
+// whatever is built on them: page bitmaps, stored images, decoded frames), so a test
+// can make each allocation of one piece of work fail in turn and look at what is
+// left. Off unless a test turns it on; one relaxed load per allocation when off.
+
+// After `succeed` more allocations, the next `fail` ones throw std::bad_alloc
+// (`fail` < 0: every one after them, until StopOwnedAllocationFaults).
+void FailOwnedAllocationsAfter(std::int64_t succeed, std::int64_t fail = 1);
+void StopOwnedAllocationFaults();
+// Allocations asked for since the program started (counted whether faults are on or not).
+std::uint64_t OwnedAllocationsAsked();
+// Allocations made to fail since the last FailOwnedAllocationsAfter.
+std::uint64_t OwnedAllocationsFailed();
+
+} // namespace korva
