@@ -11,6 +11,7 @@
 #include "platform/settingsstore.h"
 #include "shell/openprogress.h"
 #include "texts/messageslots.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 #include "texts/writefailure.h"
 
@@ -154,7 +155,7 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(ArchiveException::OpenFailedMessage(path));
+        ShowError(OpenFailedText(path));
         return false;
     }
     const QString previousPath = ProjectPath;
@@ -204,7 +205,7 @@ bool CKORVAView::SaveProjectTo(const QString& path)
     Modified = false;
     try {
         if (!file.Open())
-            throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::OpenFailedMessage(path));
+            throw ArchiveException(ArchiveException::Cause::WriteFailed, OpenFailedText(path));
         Archive ar(&file.Device(), Archive::Mode::Store, QFileInfo(path).fileName());
         StoreProject(ar, path);
         ar.Close();

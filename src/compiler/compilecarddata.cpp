@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
 #include "shell/projectmodel.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -124,7 +125,7 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
     // Written beside the old file and put in its place only when whole.
     SafeSave file(path);
     if (!file.Open())
-        return fail(ArchiveException::OpenFailedMessage(path));
+        return fail(OpenFailedText(path));
     paceStep();
 
     CardSources defaultSources(services.pacer);

@@ -99,5 +99,7 @@ constexpr int HeldProjectLost = 1391;
 constexpr int PagesNotDrawn = 1396;           // area, pages
 // What an edit's progress says while its work runs.
 constexpr int ChangingArea = 1400;            // area
+// A file that would not open.
+constexpr int UnableToOpen = 1470;            // file
 
 } // namespace korva::msg

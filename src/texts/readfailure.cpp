@@ -25,6 +25,11 @@ QString ArchiveFailureText(const ArchiveException& e, const QString& fileName)
     return e.message();
 }
 
+QString OpenFailedText(const QString& fileName)
+{
+    return UiTexts().Format(msg::UnableToOpen, {fileName});
+}
+
 QString GifReaderText(const QString& message)
 {
     const struct {

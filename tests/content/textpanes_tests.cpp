@@ -26,6 +26,7 @@
 #include "shell/records.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
+#include "texts/readfailure.h"
 
 namespace korva {
 namespace {
@@ -790,7 +791,7 @@ TEST_F(TextPaneFile, OversizedAndMissingFilesAreRefusedWithAMessage)
     EXPECT_TRUE(rig.view.sent.empty());
     ASSERT_EQ(rig.dialogs.shown.size(), 2u);
     EXPECT_TRUE(rig.dialogs.shown[0].text.contains(QStringLiteral("太大")));
-    EXPECT_TRUE(rig.dialogs.shown[1].text.startsWith(QStringLiteral("Unable to open")));
+    EXPECT_EQ(rig.dialogs.shown[1].text, OpenFailedText(rig.folder.dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("keep"));
     EXPECT_TRUE(rig.pane.LoadTextFile(Write("exact.txt", QByteArray(pane::MaxTextFileBytes, 'a'))));
 }

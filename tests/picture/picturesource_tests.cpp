@@ -476,6 +476,59 @@ TEST(PictureSource, AFileGoneOrChangedIsDrawnFromTheStoredPage)
     }
 }
 
+// A file that will not open is told in the window's language: a project that is not
+// there or is a folder, a picture that is a folder or a pipe.
+TEST(PictureSource, AFileThatWillNotOpenIsToldInTheLanguageShown)
+{
+    const QString languages = QStringLiteral(KORVA_TEST_DATA "/../../config/language/");
+    const char* const files[3] = {nullptr, "TraditionalChinese.inf", "English.inf"};
+    const char16_t* const words[3][2] = {{u"无法打开", u"。"}, {u"無法開啟", u"。"}, {u"Unable to open ", u"."}};
+    struct Case {
+        const char* what;
+        std::function<QString(const QString&)> make; // the path, made in the folder given
+        bool picture;                                // chosen as a picture, not opened as a project
+    };
+    const Case cases[] = {
+        {"a missing project", [](const QString& dir) { return dir + QStringLiteral("/gone.ZQ"); }, false},
+        {"a folder as a project",
+         [](const QString& dir) {
+             QDir().mkpath(dir + QStringLiteral("/folder.ZQ"));
+             return dir + QStringLiteral("/folder.ZQ");
+         },
+         false},
+        {"a folder as a picture",
+         [](const QString& dir) {
+             QDir().mkpath(dir + QStringLiteral("/folder.bmp"));
+             return dir + QStringLiteral("/folder.bmp");
+         },
+         true},
+        {"a pipe as a picture",
+         [](const QString& dir) {
+             const QString path = dir + QStringLiteral("/pipe.bmp");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             return path;
+         },
+         true},
+    };
+    for (int language = 0; language < 3; ++language) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", " << c.what);
+            Rig rig(64, 32);
+            if (files[language]) {
+                ASSERT_TRUE(UiTexts().LoadLanguageFile(languages + QLatin1String(files[language])));
+            }
+            const QString path = c.make(rig.folder.path());
+            if (c.picture)
+                AddFinePicture(rig, path);
+            else
+                EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+            ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+            EXPECT_EQ(rig.dialogs.shown[0].text,
+                      QString::fromUtf16(words[language][0]) + path + QString::fromUtf16(words[language][1]));
+        }
+    }
+}
+
 // A chosen file that cannot be decoded says so once, at its add: later sizes are drawn
 // from the black page it left.
 TEST(PictureSource, AnUndecodablePictureIsReportedOnce)

@@ -23,6 +23,7 @@
 #include "support/scripteddialogs.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/uitexttable.h"
+#include "texts/readfailure.h"
 
 namespace korva {
 namespace {
@@ -440,7 +441,7 @@ TEST_F(TableEditorTest, AClosedThatCannotBeWrittenKeepsTheEditorOpen)
     editor->reject();
     EXPECT_TRUE(editor->isVisible());
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Unable to open")));
+    EXPECT_EQ(dialogs.shown[0].text, OpenFailedText(editor->FilePath));
     EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("表格未能保存。是否不保存而关闭表格编辑？表格项保持编辑前的样子。"));
     EXPECT_EQ(dialogs.shown[1].buttons, MB_YESNO);
     // An existing file stays as it was when the table cannot be written: here one too

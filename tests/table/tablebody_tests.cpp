@@ -10,6 +10,7 @@
 #include "gridtestkit.h"
 #include "platform/dialogs.h"
 #include "support/scripteddialogs.h"
+#include "texts/readfailure.h"
 
 namespace korva {
 namespace {
@@ -141,7 +142,7 @@ TEST(TableBodySave, FailuresAreToldAndReportFalse)
     Fill3x3(grid);
     EXPECT_FALSE(grid.Save(QStringLiteral("/nonexistent-folder/t.tbe")));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Unable to open")));
+    EXPECT_EQ(dialogs.shown[0].text, OpenFailedText(QStringLiteral("/nonexistent-folder/t.tbe")));
 
     // A body past the file limit is not written.
     GridData big;
@@ -387,7 +388,7 @@ TEST(TableBodyLoad, AFileThatCannotBeOpenedIsToldAndChangesNothing)
     Fill3x3(grid);
     EXPECT_FALSE(grid.Load(QStringLiteral("/nonexistent-folder/t.tbe")));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Unable to open")));
+    EXPECT_EQ(dialogs.shown[0].text, OpenFailedText(QStringLiteral("/nonexistent-folder/t.tbe")));
     EXPECT_EQ(grid.SaveBytes().value(), k3x3Body);
 }
 

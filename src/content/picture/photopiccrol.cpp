@@ -10,6 +10,7 @@
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
 #include "texts/messageslots.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -54,7 +55,7 @@ bool CPhotopicCrol::LoadPictureFile()
     bool tooLarge = false;
     if (!ReadItemFile(FilePath, bytes, &tooLarge)) {
         TellUser(*this, tooLarge ? UiTexts().Format(msg::FileTooLargeToRead, {FilePath, MaxItemFileBytes >> 20})
-                                 : ArchiveException::OpenFailedMessage(FilePath));
+                                 : OpenFailedText(FilePath));
         return false;
     }
     Source = {FilePath, qint64(bytes.size()), PictureDigest(bytes)};

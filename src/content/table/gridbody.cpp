@@ -6,6 +6,7 @@
 #include "platform/archive.h"
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
+#include "texts/readfailure.h"
 
 namespace korva {
 
@@ -77,7 +78,7 @@ bool GridData::Save(const QString& path)
     if (QFile::exists(path)) {
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly)) {
-            ShowMessage(ArchiveException::OpenFailedMessage(path));
+            ShowMessage(OpenFailedText(path));
             return false;
         }
         if (old.size() > kMaxTableFileBytes) {
@@ -99,7 +100,7 @@ bool GridData::Save(const QString& path)
     case SaveResult::Saved:
         return true;
     case SaveResult::OpenFailed:
-        ShowMessage(ArchiveException::OpenFailedMessage(path));
+        ShowMessage(OpenFailedText(path));
         return false;
     case SaveResult::WriteFailed:
         break;
@@ -112,7 +113,7 @@ bool GridData::Load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(ArchiveException::OpenFailedMessage(path));
+        ShowMessage(OpenFailedText(path));
         return false;
     }
     if (file.size() > kMaxTableFileBytes) {

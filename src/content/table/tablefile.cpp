@@ -16,6 +16,7 @@
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "texts/messageslots.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -149,7 +150,7 @@ bool SaveTableFile(const QString& path, const TableTitle& title, const GridData&
     case SaveResult::Saved:
         return true;
     case SaveResult::OpenFailed:
-        TableFileTell(dialogs, IsItemFile(path) ? TableSaveFailedText() : ArchiveException::OpenFailedMessage(path));
+        TableFileTell(dialogs, IsItemFile(path) ? TableSaveFailedText() : OpenFailedText(path));
         return false;
     case SaveResult::WriteFailed:
         break;
@@ -163,7 +164,7 @@ bool ReadTableFileBytes(const QString& path, QByteArray& bytes, Dialogs* dialogs
     bytes.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        TableFileTell(dialogs, ArchiveException::OpenFailedMessage(path));
+        TableFileTell(dialogs, OpenFailedText(path));
         return false;
     }
     // Read in pieces up to the limit: the size a file states is not trusted.

@@ -20,7 +20,6 @@
 
 #include "content/text/ui/paneborderblock.h"
 #include "content/text/textlook.h"
-#include "platform/archive.h"
 #include "platform/atoi.h"
 #include "platform/intmath.h"
 #include "platform/qt/qtdialogs.h"
@@ -32,6 +31,7 @@
 #include "shell/ui/widgets/controlbutton.h"
 #include "shell/ui/widgets/resourcetext.h"
 #include "texts/messageslots.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -189,7 +189,7 @@ std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        dialogs.MessageBox(ArchiveException::OpenFailedMessage(path), QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
+        dialogs.MessageBox(OpenFailedText(path), QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return std::nullopt;
     }
     // A pane takes a text, not a whole file of anything.
@@ -201,7 +201,7 @@ std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs)
         return std::nullopt;
     }
     if (file.error() != QFile::NoError) {
-        dialogs.MessageBox(ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, path),
+        dialogs.MessageBox(UiTexts().Format(msg::ReadFailed, {path}),
                            QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return std::nullopt;
     }
