@@ -1,5 +1,7 @@
 #include "poster/backgroundpicture.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -8,6 +10,8 @@
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifpicture.h"
 #include "poster/jpegdecoder.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -110,6 +114,15 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
     } catch (const GIFException& e) {
         if (error)
             *error = e.Message();
+        return std::nullopt;
+    }
+    // The reader may end without a word where its blocks lose step (a graphic control
+    // shorter than it reads): a file that shows nothing is refused, not an empty poster.
+    const bool anImage = std::any_of(gif.Images().begin(), gif.Images().end(),
+                                     [](const auto& frame) { return !frame->ExtensionsOnly(); });
+    if (!anImage) {
+        if (error)
+            *error = UiTexts().Format(msg::GifNoFrameRead, {path});
         return std::nullopt;
     }
     const std::int64_t framePixels = std::int64_t(posterWidth) * posterHeight;

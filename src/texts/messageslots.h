@@ -99,7 +99,8 @@ constexpr int HeldProjectLost = 1391;
 constexpr int PagesNotDrawn = 1396;           // area, pages
 // What an edit's progress says while its work runs.
 constexpr int ChangingArea = 1400;            // area
-// A file that would not open.
+// A file that would not open, and a GIF file of which no frame could be read.
 constexpr int UnableToOpen = 1470;            // file
+constexpr int GifNoFrameRead = 1471;          // file
 
 } // namespace korva::msg

@@ -753,7 +753,10 @@ TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
     flashkit::ChooseGifFile(flash, WriteFlashFile(dir, QStringLiteral("cut.gif"), gif));
     EXPECT_EQ(flash.TotalFrames, 2);
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
-    EXPECT_TRUE(v.dialogs.shown[0].text.startsWith(flash.FileName));
+    EXPECT_EQ(v.dialogs.shown[0].text, flash.FileName + QString::fromUtf16(u": 图像太大"));
+    // The two frames before the large one are the animation the card gets: a word each.
+    ASSERT_TRUE(flash.Compile());
+    EXPECT_EQ(flash.CompiledLength, 2 * 4);
 
     CFlashCrol loaded;
     v.Attach(loaded, 8, 1);
@@ -1303,6 +1306,55 @@ TEST_F(Flash, ExtensionsAfterTheLastImageAreNoFrames)
         EXPECT_EQ(loaded.TotalFrames, frames);
         loaded.RebuildPages();
         EXPECT_EQ(loaded.FrameCount(), frames);
+    }
+}
+
+// A file that shows nothing says so, naming the file: no image in it, or graphic
+// controls shorter than the six bytes the reader takes, which put it out of step with
+// the blocks after them. The same file with a whole control shows its red image.
+TEST_F(Flash, AFileOfWhichNoFrameCanBeReadSaysSo)
+{
+    const flashkit::TinyGif t;
+    const QByteArray none("\x21\xF9\x00\x00", 4);
+    const QByteArray three("\x21\xF9\x03\x00\x0A\x00\x00", 7);
+    const QByteArray two("\x21\xF9\x02\x00\x0A\x00", 6);
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        int frames;
+    } cases[] = {
+        {"a whole control", t.Head + t.Control + t.Red + t.End, 1},
+        {"a control of no bytes", t.Head + none + t.Red + t.End, 0},
+        {"a control of three bytes", t.Head + three + t.Red + t.End, 0},
+        {"a control of two bytes", t.Head + two + t.Red + t.End, 0},
+        {"a short control before each image", t.Head + three + t.Red + three + t.Black + t.End, 0},
+        {"no image", t.Head + t.End, 0},
+    };
+    int at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FlashView v;
+        CFlashCrol area;
+        v.Attach(area, 8, 1);
+        flashkit::ChooseGifFile(area, WriteFlashFile(dir, QStringLiteral("short%1.gif").arg(at++), c.bytes));
+        EXPECT_EQ(area.TotalFrames, c.frames);
+        EXPECT_EQ(area.FrameCount(), c.frames);
+        const QString said = area.FileName + QString::fromUtf16(u"：未能读出任何一帧。");
+        if (c.frames > 0) {
+            EXPECT_TRUE(v.dialogs.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(v.dialogs.shown.size(), 1u);
+        EXPECT_EQ(v.dialogs.shown[0].text, said);
+        // From a project, said once it is open, and once.
+        CFlashCrol loaded;
+        v.Attach(loaded, 8, 1);
+        Load(loaded, Store(area, &area));
+        EXPECT_EQ(v.dialogs.shown.size(), 1u);
+        loaded.RebuildPages();
+        loaded.RebuildPages();
+        ASSERT_EQ(v.dialogs.shown.size(), 2u);
+        EXPECT_EQ(v.dialogs.shown[1].text, said);
     }
 }
 

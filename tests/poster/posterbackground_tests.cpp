@@ -186,6 +186,51 @@ TEST_F(Backgrounds, TransparentGifFramesShowTheFramesBefore)
         EXPECT_TRUE(OnlyLedColours(f));
 }
 
+// A 1 x 1 screen (black, red), then blocks written by hand.
+const QByteArray kTinyHead("GIF89a\x01\x00\x01\x00\x80\x00\x00" "\x00\x00\x00\xFF\x00\x00", 19);
+// A red 1 x 1 image: descriptor, code size 2, clear, the index, end.
+const QByteArray kTinyRed("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x02\x02\x4C\x01\x00", 15);
+
+// Nothing to show is refused naming the file, the poster keeping its background: no
+// image in the file, or graphic controls shorter than the six bytes the reader takes.
+TEST_F(Backgrounds, AGifOfWhichNoFrameCanBeReadIsRefusedNamingIt)
+{
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"a control of no bytes", kTinyHead + QByteArray("\x21\xF9\x00\x00", 4) + kTinyRed + ";"},
+        {"a control of three bytes", kTinyHead + QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7) + kTinyRed + ";"},
+        {"no image", kTinyHead + ";"},
+    };
+    int at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = Write(QStringLiteral("none%1.gif").arg(at++), c.bytes);
+        QString error;
+        EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error));
+        EXPECT_EQ(error, path + QString::fromUtf16(u"：未能读出任何一帧。"));
+    }
+    // The whole control: its red image.
+    QString error;
+    const auto frames = BackgroundPicture::Load(
+        Write("whole.gif", kTinyHead + QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8) + kTinyRed + ";"), 4, 4,
+        &error);
+    ASSERT_TRUE(frames) << error.toStdString();
+    ASSERT_EQ(frames->size(), 1u);
+    EXPECT_EQ(frames->front().Image().pixel(2, 2), R);
+}
+
+// A frame wider than 16,384 pixels refuses the whole file, the frames before it too,
+// before the frame is allocated.
+TEST_F(Backgrounds, AFramePastTheLargestSizeRefusesTheFile)
+{
+    const QByteArray wide("\x2C\x00\x00\x00\x00\x01\x40\x01\x00\x00" "\x02\x02\x4C\x01\x00", 15);
+    QString error;
+    EXPECT_FALSE(BackgroundPicture::Load(Write("wide.gif", kTinyHead + kTinyRed + wide + ";"), 96, 128, &error));
+    EXPECT_EQ(error, QStringLiteral("Image too large"));
+}
+
 TEST_F(Backgrounds, GifsWithMoreFramesThanTheStoreHoldsAreRefused)
 {
     TGifPicture gif;

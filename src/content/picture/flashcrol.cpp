@@ -230,6 +230,10 @@ void CFlashCrol::DecodeFramesNow()
     else if (!decoded.Error.isEmpty())
         loadNote_ = pictures_->TooLarge ? decoded.Error
                                         : QStringLiteral("%1: %2").arg(FileName, GifReaderText(decoded.Error));
+    // The reader may end without a word where its blocks lose step (a graphic control
+    // shorter than it reads): a file that shows nothing says so.
+    else if (pictures_->Count() == 0 && !pictures_->Cancelled)
+        loadNote_ = UiTexts().Format(msg::GifNoFrameRead, {FileName});
 }
 
 QString CFlashCrol::TakeNote()
