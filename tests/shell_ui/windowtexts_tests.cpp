@@ -1,11 +1,14 @@
 // The window started in English and in Traditional Chinese shows no Simplified
 // Chinese text but those no language file translates: every menu, every page of the
 // "Property" bar, the program tree and the editors the picture-text pane opens.
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -357,6 +360,63 @@ TEST_F(WindowTextsSwitch, ResourceTextsFollowThePickedLanguage)
     PickLanguage(*frame, "SimplifiedChinese");
     ASSERT_EQ(UiTexts().ShownLanguage(), 0);
     check(false);
+}
+
+// Every picture button of the tool bars is named for a screen reader in the language
+// shown, also after another language is picked: by its tip, or where the texts give
+// it none by the words of its menu item.
+TEST_F(WindowTextsSwitch, ToolBarButtonsAreNamedInTheLanguageShown)
+{
+    const auto names = [&] {
+        std::map<int, QString> byCommand;
+        for (QToolBar* bar : frame->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const int command = action->data().toInt();
+                QWidget* button = bar->widgetForAction(action);
+                EXPECT_NE(button, nullptr) << command;
+                if (!button)
+                    continue;
+                QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(button);
+                EXPECT_NE(shown, nullptr);
+                const QString name = shown ? shown->text(QAccessible::Name) : QString();
+                EXPECT_FALSE(name.isEmpty()) << command;
+                if (!action->toolTip().isEmpty()) {
+                    EXPECT_EQ(name, action->toolTip()) << command;
+                } else {
+                    const QList<QAction*> items = frame->MenuActions(command);
+                    EXPECT_FALSE(items.isEmpty()) << command;
+                    if (!items.isEmpty()) {
+                        const QString item = items.front()->text();
+                        EXPECT_TRUE(item == name || item.startsWith(name + QStringLiteral("(&")) ||
+                                    QString(item).remove(QLatin1Char('&')) == name)
+                            << command << " \"" << name.toStdString() << "\" \"" << item.toStdString() << '"';
+                    }
+                }
+                byCommand[command] = name;
+            }
+        return byCommand;
+    };
+    const std::map<int, QString> simplified = names();
+    ASSERT_GE(simplified.size(), 10u);
+    for (const char* file : {"TraditionalChinese", "English", "SimplifiedChinese"}) {
+        SCOPED_TRACE(file);
+        PickLanguage(*frame, file);
+        ASSERT_EQ(UiTexts().ShownLanguage(), UiTextTable::LanguageOfFile(QLatin1String(file)));
+        const bool english = QLatin1String(file) == QLatin1String("English");
+        const bool back = QLatin1String(file) == QLatin1String("SimplifiedChinese");
+        const std::map<int, QString> now = names();
+        ASSERT_GE(now.size(), 10u);
+        for (const auto& [command, name] : now) {
+            if (english) {
+                EXPECT_TRUE(std::none_of(name.begin(), name.end(), IsChinese)) << name.toStdString();
+            }
+            if (back && simplified.count(command)) {
+                EXPECT_EQ(name, simplified.at(command));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -271,6 +271,10 @@ bool CMainFrame::LoadToolBar(QToolBar* toolBar, int resourceId)
         action->setData(id);
         action->setToolTip(MainMenu::PromptOf(id));
         action->setStatusTip(MainMenu::PromptOf(id));
+        // A picture button has no text: a screen reader names it by its tip, or by
+        // its menu item where the texts give it no tip.
+        if (QWidget* widget = toolBar->widgetForAction(action))
+            widget->setAccessibleName(action->toolTip().isEmpty() ? MainMenu::ItemNameOf(id) : action->toolTip());
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         buttons.emplace_back(id, action);
     }

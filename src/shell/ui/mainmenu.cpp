@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 #include "content/areakind.h"
 #include "platform/commandids.h"
@@ -144,6 +145,22 @@ void MainMenu::Build(QMenuBar& bar, const std::function<void(int)>& onCommand, s
             command(action, item.id);
         }
     }
+}
+
+QString MainMenu::ItemNameOf(int commandId)
+{
+    for (const Popup& popup : Resource())
+        for (const Item& item : popup.items) {
+            if (item.id != commandId)
+                continue;
+            QString name = item.relabelSlot != 0 ? UiTexts().Text(item.relabelSlot) : ResourceText(item.textSlot, item.text);
+            name = name.section(QLatin1Char('\t'), 0, 0);
+            // "无线传输(&R)" and "&Wireless Transfer" alike.
+            name.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            name.remove(QLatin1Char('&'));
+            return name.trimmed();
+        }
+    return QString();
 }
 
 void MainMenu::Relabel(QMenuBar& bar)

@@ -27,6 +27,9 @@ public:
     // The status-bar prompt and tool tip of a command from the toolbar texts of the
     // text table; empty for any other command.
     static QString PromptOf(int commandId);
+    // The words of a command's menu item in the language shown, without its mnemonic
+    // and shortcut; empty for a command no menu item carries.
+    static QString ItemNameOf(int commandId);
 };
 
 } // namespace korva
