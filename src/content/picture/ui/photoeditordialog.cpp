@@ -161,8 +161,6 @@ PhotoEditorDialog::PhotoEditorDialog(const Texts& texts, Dialogs* dialogs, QWidg
     textColours_->setObjectName(QStringLiteral("1107"));
     backColours_ = new CColorSelectComboBox(this);
     backColours_->setObjectName(QStringLiteral("1108"));
-    textColours_->setMinimumWidth(130);
-    backColours_->setMinimumWidth(130);
     connect(fonts_, &QComboBox::activated, this, &PhotoEditorDialog::ChooseFace);
     connect(sizes_, &QComboBox::activated, this, &PhotoEditorDialog::ChooseSize);
     connect(textColours_, &QComboBox::activated, this, &PhotoEditorDialog::ChooseTextColour);

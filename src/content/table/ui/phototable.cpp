@@ -210,18 +210,23 @@ CPhotoTable::CPhotoTable(Dialogs* dialogs, QWidget* parent)
     formats->addWidget(textColour_);
     formats->addWidget(backColourLabel_);
     formats->addWidget(backColour_);
-    formats->addSpacing(12);
-    formats->addWidget(widthLabel_);
-    formats->addWidget(width_);
-    formats->addLayout(stacked(widthUp_, widthDown_));
-    formats->addWidget(heightLabel_);
-    formats->addWidget(height_);
-    formats->addLayout(stacked(heightUp_, heightDown_));
     formats->addStretch();
+    // The cell's width and height on a line of their own: beside the lists they pass
+    // a small screen's width in the longer languages.
+    auto* sizes = new QHBoxLayout;
+    sizes->addWidget(widthLabel_);
+    sizes->addWidget(width_);
+    sizes->addLayout(stacked(widthUp_, widthDown_));
+    sizes->addSpacing(12);
+    sizes->addWidget(heightLabel_);
+    sizes->addWidget(height_);
+    sizes->addLayout(stacked(heightUp_, heightDown_));
+    sizes->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(commands);
     layout->addLayout(formats);
+    layout->addLayout(sizes);
     layout->addWidget(grid_, 1);
     resize(760, 480);
     ApplyTexts();

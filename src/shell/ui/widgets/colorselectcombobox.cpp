@@ -1,5 +1,7 @@
 #include "shell/ui/widgets/colorselectcombobox.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -42,6 +44,11 @@ public:
 CColorSelectComboBox::CColorSelectComboBox(QWidget* parent) : QComboBox(parent)
 {
     setItemDelegate(new ColourDelegate(this));
+    // Names filled in or changed after the first show widen the list too.
+    const auto fit = [this] { updateGeometry(); };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, fit);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(model(), &QAbstractItemModel::dataChanged, this, fit);
 }
 
 CColorSelectComboBox::ItemColours CColorSelectComboBox::ColoursFor(const QPalette& palette, ColorRef swatch,
@@ -94,6 +101,25 @@ bool CColorSelectComboBox::SelectColour(ColorRef colour)
             return true;
         }
     return false;
+}
+
+QSize CColorSelectComboBox::minimumSizeHint() const
+{
+    // The swatch takes the first 39 pixels of the field, the name the rest.
+    int names = 0;
+    for (int i = 0; i < count(); ++i)
+        names = std::max(names, fontMetrics().horizontalAdvance(itemText(i)));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, 1000, 20);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QSize base = QComboBox::minimumSizeHint();
+    return {std::max(base.width(), 39 + names + 2 + option.rect.width() - field.width()), base.height()};
+}
+
+QSize CColorSelectComboBox::sizeHint() const
+{
+    return QComboBox::sizeHint().expandedTo(minimumSizeHint());
 }
 
 void CColorSelectComboBox::paintEvent(QPaintEvent*)

@@ -32,6 +32,10 @@ public:
     // Selects the item carrying this colour; false when none does.
     bool SelectColour(ColorRef colour);
 
+    // Wide enough for every name beside its swatch, in the language shown.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
