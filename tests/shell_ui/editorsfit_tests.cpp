@@ -1,6 +1,6 @@
-// Every editor the panes open fits a small screen (800 x 600) in each of the three
-// languages: the whole window on the screen, every control in the window, and every
-// text a control shows whole.
+// Every editor the panes open, and the settings dialogs, fit a small screen
+// (800 x 600) in each of the three languages: the whole window on the screen, every
+// control in the window, and every text a control shows whole.
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -27,6 +27,9 @@
 #include "content/table/ui/phototable.h"
 #include "content/table/ui/phototableset.h"
 #include "content/text/ui/panecommon.h"
+#include "link/ui/ledparametersetdialog.h"
+#include "link/ui/netconfigdialog.h"
+#include "link/ui/projectsetdialog.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "support/scripteddialogs.h"
 #include "uitestsupport.h"
@@ -85,6 +88,28 @@ const Editor kEditors[] = {
          auto editor = std::make_unique<CPhotoTableSet>(&dialogs);
          editor->Start();
          return std::unique_ptr<QDialog>(std::move(editor));
+     }},
+    // The settings dialogs edit records they keep a reference to: those outlive them.
+    {"ProjectSettings",
+     [](Dialogs&) {
+         static CProjectSet record;
+         return std::unique_ptr<QDialog>(std::make_unique<CProjectSetDialog>(record));
+     }},
+    {"ScreenSettings",
+     [](Dialogs& dialogs) {
+         static ScreenParameterValues values;
+         static DialogLink link;
+         link.dialogs = &dialogs;
+         return std::unique_ptr<QDialog>(std::make_unique<CLedParameterSetDialog>(values, link));
+     }},
+    {"NetworkSettings",
+     [](Dialogs& dialogs) {
+         static DialogLink link;
+         link.dialogs = &dialogs;
+         const CNetConfig fields{QStringLiteral("192.168.1.108"), QStringLiteral("192.168.1.108"),
+                                 QStringLiteral("192.168.1.1"), QStringLiteral("114.114.114.114")};
+         return std::unique_ptr<QDialog>(std::make_unique<CNetConfigDialog>(
+             fields, link, nullptr, [] { return std::optional<QString>(); }));
      }},
 };
 
