@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -25,6 +24,7 @@
 #include "platform/textcodec.h"
 #include "shell/records.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "shell/ui/widgets/plaintextbox.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -262,7 +262,7 @@ TEST(TextPaneLoad, SendsNothingAndShowsTheArea)
     EXPECT_EQ(rig.Ctl<QLineEdit>(1034)->text(), QStringLiteral("单行字幕4"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1035)->text(), QStringLiteral("24"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1037)->text(), QStringLiteral("96"));
-    EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("一\n二"));
+    EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("一\n二"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1028)->text(), QStringLiteral("24"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1170)->text(), QStringLiteral("14")); // shown doubled
     EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("24"));
@@ -392,7 +392,7 @@ TEST(TextPaneCodes, Caption)
     rig.Load(area);
     const WPARAM notice = UM_FRAMENOTICE;
     RunActions(rig, {
-        {"text", [&] { rig.Ctl<QPlainTextEdit>(1033)->setPlainText(QStringLiteral("x")); }, {2225}},
+        {"text", [&] { rig.Ctl<PlainTextBox>(1033)->setPlainText(QStringLiteral("x")); }, {2225}},
         {"name", [&] { rig.Type(1034, QStringLiteral("n")); }, {2226}},
         {"x", [&] { rig.Leave(1035, QStringLiteral("8")); }, {2227}},
         {"y", [&] { rig.Leave(1036, QStringLiteral("8")); }, {2228}},
@@ -445,7 +445,7 @@ TEST(TextPaneCodes, Moving)
     rig.Load(area);
     const WPARAM notice = UM_FRAMENOTICE;
     RunActions(rig, {
-        {"text", [&] { rig.Ctl<QPlainTextEdit>(1033)->setPlainText(QStringLiteral("x")); }, {3225}},
+        {"text", [&] { rig.Ctl<PlainTextBox>(1033)->setPlainText(QStringLiteral("x")); }, {3225}},
         {"name", [&] { rig.Type(1034, QStringLiteral("n")); }, {3226}},
         {"x", [&] { rig.Leave(1035, QStringLiteral("8")); }, {3227}},
         {"y", [&] { rig.Leave(1036, QStringLiteral("8")); }, {3228}},
@@ -506,7 +506,7 @@ TEST(TextPaneCodes, StaticText)
         {"bold", [&] { rig.Click(1045); }, {2832}},
         {"italic", [&] { rig.Click(1046); }, {2833}},
         {"underline", [&] { rig.Click(1047); }, {2834}},
-        {"text", [&] { rig.Ctl<QPlainTextEdit>(1050)->setPlainText(QStringLiteral("x\ny")); }, {2835}},
+        {"text", [&] { rig.Ctl<PlainTextBox>(1050)->setPlainText(QStringLiteral("x\ny")); }, {2835}},
         {"colour", [&] { rig.Choose(1049, QStringLiteral("黄色")); }, {2836}},
         {"horizontal", [&] { rig.Choose(1090, QStringLiteral("水平居中")); }, {2837}},
         {"vertical", [&] { rig.Choose(1043, QStringLiteral("垂直居中")); }, {2838}},
@@ -765,7 +765,7 @@ TEST_F(TextPaneFile, OpenButtonLoadsTheFileAndSendsTheTextCode)
     ASSERT_EQ(rig.view.sent.size(), 1u);
     EXPECT_EQ(rig.view.sent[0].wParam, 3225u);
     EXPECT_EQ(rig.view.sent[0].text, QStringLiteral("多行文本\r\n第二行"));
-    EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("多行文本\n第二行"));
+    EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("多行文本\n第二行"));
 
     rig.view.sent.clear();
     rig.Click(1032); // cancelled
@@ -791,7 +791,7 @@ TEST_F(TextPaneFile, OversizedAndMissingFilesAreRefusedWithAMessage)
     ASSERT_EQ(rig.dialogs.shown.size(), 2u);
     EXPECT_TRUE(rig.dialogs.shown[0].text.contains(QStringLiteral("太大")));
     EXPECT_TRUE(rig.dialogs.shown[1].text.startsWith(QStringLiteral("Unable to open")));
-    EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("keep"));
+    EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("keep"));
     EXPECT_TRUE(rig.pane.LoadTextFile(Write("exact.txt", QByteArray(pane::MaxTextFileBytes, 'a'))));
 }
 
