@@ -20,6 +20,7 @@ namespace korva {
 // a key in milliseconds.
 class PlainTextBox : public QAbstractScrollArea {
     Q_OBJECT
+    Q_PROPERTY(QString plainText READ toPlainText WRITE setPlainText NOTIFY textChanged USER true)
 public:
     explicit PlainTextBox(QWidget* parent = nullptr);
     ~PlainTextBox() override;
