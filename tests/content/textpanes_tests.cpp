@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -529,6 +531,43 @@ TEST(TextPaneCodes, StaticText)
 }
 
 // ---- Pane differences ----
+
+// A text of an area's largest size, one run with no place to break: shown whole, and
+// each key sends it whole with the key, line ends as the kinds store them.
+TEST(TextPaneText, KeysInALongRunReachTheAreaWithTheWholeText)
+{
+    Rig<CMovingPro> rig;
+    CMovingCrol area;
+    area.Key = QStringLiteral("Moving,0");
+    const QString run(MaxAreaTextBytes, QLatin1Char('W'));
+    area.Text = run;
+    rig.Load(area);
+    auto* box = rig.Ctl<PlainTextBox>(1033);
+    EXPECT_EQ(box->toPlainText(), run);
+    EXPECT_EQ(box->cursorPosition(), 0);
+
+    const auto key = [box](int code, const QString& text = QString(), Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(box, &press);
+    };
+    key(Qt::Key_End, QString(), Qt::ControlModifier);
+    key(Qt::Key_X, QStringLiteral("x"));
+    key(Qt::Key_Y, QStringLiteral("y"));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(rig.view.Codes(), std::vector<WPARAM>({3225, 3225, 3225}));
+    EXPECT_EQ(rig.view.sent[0].text, run + QStringLiteral("x"));
+    EXPECT_EQ(rig.view.sent[2].text, run + QStringLiteral("xy\r\n"));
+
+    // Another area shows its own text; the first comes back whole.
+    CMovingCrol other;
+    other.Key = QStringLiteral("Moving,1");
+    other.Text = QStringLiteral("ab\r\ncd");
+    rig.Load(other);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("ab\ncd"));
+    rig.Load(area);
+    EXPECT_EQ(box->toPlainText(), run);
+    EXPECT_TRUE(rig.view.sent.empty());
+}
 
 TEST(TextPaneSize, CaptionHalvesTheWidthStaticTextZeroes)
 {
