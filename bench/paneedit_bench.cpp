@@ -44,6 +44,8 @@
 // selection in the tree is "select"; for projects 7 to 15, the program's node is then
 // chosen and its pane's border switched on with a picture of 1024 x 256
 // ("program_border_on") and given another effect ("program_border_effect").
+// KORVA_PANEEDIT_FILE=<project> measures that file as project 16 instead of the one
+// made (its first multi-line area chosen).
 // KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those; with KORVA_STALLS set
 // (a build with the stall watch), each stall is also reported with what it was doing.
 #include <algorithm>
@@ -309,6 +311,9 @@ struct Projects {
 
     bool Make(int which, const QString& file)
     {
+        // A project file of the user's may stand for project 16, as it is.
+        if (const QString given = qEnvironmentVariable("KORVA_PANEEDIT_FILE"); which == 16 && !given.isEmpty())
+            return QFile::copy(given, file);
         Maker maker(dir.path(), which == 9 || which == 16 ? 5792 : 4096);
         CKORVAView& view = maker.view;
         switch (which) {
