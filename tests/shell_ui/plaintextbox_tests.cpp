@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTest>
 
@@ -175,6 +177,27 @@ TEST(PlainTextBox, KeysEditAsInATextBoxAndUndoGoesBackByTypingRuns)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&b.box, &escape);
     EXPECT_FALSE(escape.isAccepted());
+}
+
+// Tab goes on to the next control, as in the panes; the text keeps no tab.
+TEST(PlainTextBox, TabLeavesTheBox)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new PlainTextBox;
+    auto* next = new QLineEdit;
+    layout->addWidget(box);
+    layout->addWidget(next);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    box->setPlainText(QStringLiteral("ab"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("ab"));
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(box->hasFocus());
 }
 
 TEST(PlainTextBox, AClickPutsTheCursorUnderTheMouse)
