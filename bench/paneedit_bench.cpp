@@ -30,12 +30,22 @@
 //  10  one 4096 x 4096 static text area;
 //  11  one 4096 x 4096 date area;  12 the same of a dial;  13 of a countdown;
 //  14  of a temperature;
-//  15  an animation area of 1024 x 768 with a GIF of 900 frames (about 4.6 MB).
+//  15  an animation area of 1024 x 768 with a GIF of 900 frames (about 4.6 MB);
+//  16  four 5792 x 5792 multi-line text areas, each text one unbroken run of one
+//      letter: the first 1,052,672 long, which the open cuts at 1 MiB, the others
+//      200,000; one of them left out at the open.
+// For the text kinds a key goes into the text box at the end of the text
+// ("key_text"); for project 16 one at its start too ("key_text_start"), and a width
+// typed with Return whose progress window is cancelled as soon as it shows
+// ("width_cancel", with "width_cancel_to_end_ms" from the click until the window
+// answers, and whether the area and the text box were left as they were).
 // Beside each case's time its stalls: "<case>_gap_ms" the longest stretch in which the
 // window did not answer, "<case>_stalls" how many stretches passed 150 ms. The area's
 // selection in the tree is "select"; for projects 7 to 15, the program's node is then
 // chosen and its pane's border switched on with a picture of 1024 x 256
 // ("program_border_on") and given another effect ("program_border_effect").
+// KORVA_PANEEDIT_FILE=<project> measures that file as project 16 instead of the one
+// made (its first multi-line area chosen).
 // KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those; with KORVA_STALLS set
 // (a build with the stall watch), each stall is also reported with what it was doing.
 #include <algorithm>
@@ -55,7 +65,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -206,7 +215,7 @@ struct Maker {
     }
 };
 
-constexpr int kProjects = 16;
+constexpr int kProjects = 17;
 constexpr int kTextChars = 20000;
 
 // n characters of mixed Chinese and Latin text, with a line end every 60.
@@ -263,7 +272,8 @@ const char* ProjectName(int which)
     case 12: return "4096 dial";
     case 13: return "4096 countdown";
     case 14: return "4096 temperature";
-    default: return "animation of 900 frames";
+    case 15: return "animation of 900 frames";
+    default: return "four 5792 multi-line texts, a 1 MiB run";
     }
 }
 
@@ -301,7 +311,10 @@ struct Projects {
 
     bool Make(int which, const QString& file)
     {
-        Maker maker(dir.path(), which == 9 ? 5792 : 4096);
+        // A project file of the user's may stand for project 16, as it is.
+        if (const QString given = qEnvironmentVariable("KORVA_PANEEDIT_FILE"); which == 16 && !given.isEmpty())
+            return QFile::copy(given, file);
+        Maker maker(dir.path(), which == 9 || which == 16 ? 5792 : 4096);
         CKORVAView& view = maker.view;
         switch (which) {
         case 0: {
@@ -398,6 +411,18 @@ struct Projects {
         case 14:
             maker.AddArea(which == 11 ? KindDate : which == 12 ? KindDial : which == 13 ? KindCipherTime : KindTemperature,
                           4096, 4096);
+            break;
+        case 16:
+            // Put in place, as an earlier build let them be made: nothing is drawn on
+            // the way, the open draws what fits.
+            for (int a = 0; a < 4; ++a)
+                if (CControlWindow* area = view.AddAreaOfKind(KindMoving)) {
+                    area->Width = 5792;
+                    area->Height = 5792;
+                    area->UpdatePosition();
+                    if (auto* look = dynamic_cast<TextLook*>(area))
+                        look->Text = QString(a == 0 ? 1052672 : 200000, QLatin1Char('W'));
+                }
             break;
         case 15: {
             const QByteArray gif = NoiseGif(900, QSize(80, 64));
@@ -497,6 +522,21 @@ QProgressDialog* ShownProgress()
     return window && window->isVisible() ? window : nullptr;
 }
 
+// An edit's progress window, modal or not.
+QProgressDialog* ShownEditProgress()
+{
+    if (QProgressDialog* modal = ShownProgress())
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (auto* progress : w->findChildren<QProgressDialog*>())
+            if (progress->isVisible())
+                return progress;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
 // The whole program with the project opened in it and its first area selected in the
 // tree, its pane shown.
 struct Session {
@@ -587,6 +627,12 @@ struct Session {
     }
 
     QLineEdit* Edit(int id) const { return paneWidget->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); }
+    // A text kind's text box, its text read as "plainText".
+    QWidget* TextBox() const
+    {
+        auto* text = dynamic_cast<CTextPane*>(paneWidget);
+        return text ? text->Control(text->Layout().textEditId) : nullptr;
+    }
 
     // The pane's property column: name, x, y, width, height.
     struct Column {
@@ -659,7 +705,8 @@ int KindOfProject(int which)
     case 6:
     case 11: return KindDate;
     case 8: return KindCaption;
-    case 9: return KindMoving;
+    case 9:
+    case 16: return KindMoving;
     case 10: return KindStaticText;
     case 12: return KindDial;
     case 13: return KindCipherTime;
@@ -773,12 +820,61 @@ void BM_PaneEdit(benchmark::State& state)
             s.dialogs.fileAnswers.push_back(projects.picture);
             each("item_add", Measure({[&] { photo->ControlAs<QAbstractButton>(1168)->click(); }}));
         }
-        if (auto* text = s.paneWidget->findChild<QPlainTextEdit*>(); text && which >= 7) {
-            // A key at the end of the text of a text kind.
+        if (QWidget* text = s.TextBox(); text && which >= 7) {
+            // A key at the end of the text of a text kind, the box showing it there.
             text->setFocus();
             Key(text, Qt::Key_End, QString(), Qt::ControlModifier);
             UntilAnswering();
             each("key_text", Measure({[&] { TypeText(text, QLatin1Char('a')); }}));
+            if (which == 16) {
+                // And at its start, which lays its one paragraph out again whole.
+                text = s.TextBox();
+                text->setFocus();
+                Key(text, Qt::Key_Home, QString(), Qt::ControlModifier);
+                UntilAnswering();
+                each("key_text_start", Measure({[&] { TypeText(text, QLatin1Char('a')); }}));
+                state.counters["text_chars"] = double(text->property("plainText").toString().size());
+            }
+        }
+        if (which == 16) {
+            // A width typed and Return; the edit's progress window cancelled as soon
+            // as it shows.
+            const int widthBefore = s.area->Width;
+            const QString textBefore = dynamic_cast<const TextLook&>(*s.area).Text;
+            QLineEdit* widthEdit = s.Edit(column.ids[3]);
+            auto steps = Typing(widthEdit, QString::number(widthBefore - 96), false, true);
+            steps.front()();
+            UntilAnswering();
+            steps.erase(steps.begin());
+            Clock::time_point clicked{};
+            const auto t0 = Clock::now();
+            Timed t = WatchGaps(
+                [&] {
+                    for (const auto& step : steps) {
+                        step();
+                        UntilAnswering();
+                    }
+                },
+                [&] {
+                    QProgressDialog* progress = ShownEditProgress();
+                    if (!progress || clicked != Clock::time_point{})
+                        return;
+                    clicked = Clock::now();
+                    if (auto* cancel = progress->findChild<QAbstractButton*>())
+                        cancel->click();
+                    else
+                        progress->cancel();
+                });
+            const auto ended = Clock::now();
+            t.ms = std::chrono::duration<double, std::milli>(ended - t0).count();
+            each("width_cancel", t, true);
+            state.counters["width_cancel_clicked"] = clicked != Clock::time_point{};
+            state.counters["width_cancel_to_end_ms"] =
+                clicked != Clock::time_point{} ? std::chrono::duration<double, std::milli>(ended - clicked).count() : -1;
+            const QWidget* text = s.TextBox();
+            state.counters["width_cancel_kept"] = s.area->Width == widthBefore &&
+                                                  dynamic_cast<const TextLook&>(*s.area).Text == textBefore &&
+                                                  text && text->property("plainText").toString() == textBefore;
         }
         if (which >= 7) {
             // A key into every other field of the pane: the slowest field and the

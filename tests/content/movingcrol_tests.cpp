@@ -282,6 +282,43 @@ TEST(MovingPages, AnEditRedrawsOnlyItsPagesAndMatchesAFreshBuild)
     }
 }
 
+// The cost is counted without drawing; it must be what the pages then drawn hold.
+TEST(MovingPages, TheCostIsWhatTheDrawnPagesHold)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int w, h;
+        QString face;
+        int horz, vert;
+    };
+    const QString run(3000, QLatin1Char('W'));
+    const Case cases[] = {
+        {"empty", QString(), 40, 16, QStringLiteral("宋体"), 0, 1},
+        {"line end on the last line that fits", QStringLiteral("ab\r\ncd\r\n"), 64, 32, QStringLiteral("宋体"), 0, 1},
+        {"five lines at the bottom", QStringLiteral("a\r\nb\r\nc\r\nd\r\ne"), 64, 32, QStringLiteral("宋体"), 0, 3},
+        {"a long run, measured face", run, 100, 48, QStringLiteral("Arial"), 0, 1},
+        {"a long run, centred", run, 100, 48, QStringLiteral("宋体"), 1, 2},
+        {"wide and narrow, right", QStringLiteral("中文ab\r\n\r\n文字cd字").repeated(40), 96, 40, QStringLiteral("宋体"), 2, 1},
+        {"a lone line feed", QStringLiteral("ab\ncd\r\r\n"), 64, 16, QStringLiteral("Arial"), 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMovingCrol m = Text(c.text, c.w, c.h);
+        m.FaceName = c.face;
+        m.HorzAlign = c.horz;
+        m.VertAlign = c.vert;
+        CostParts parts;
+        m.Cost(parts);
+        m.RebuildPages();
+        std::int64_t drawn = 0;
+        for (const PINGDATA& page : *m.Pages())
+            drawn += PictureBytes(page.PageBitmap->Width(), page.Height);
+        EXPECT_EQ(CostOf(parts), drawn);
+        EXPECT_GT(drawn, 0);
+    }
+}
+
 TEST(MovingPages, ANoInnerAreaHasNoPages)
 {
     CMovingCrol m = Text(QStringLiteral("abc"), 16, 16);

@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -25,6 +26,7 @@
 #include "platform/textcodec.h"
 #include "shell/records.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "shell/ui/widgets/plaintextbox.h"
 #include "texts/uitexttable.h"
 #include "texts/readfailure.h"
 
@@ -263,7 +265,7 @@ TEST(TextPaneLoad, SendsNothingAndShowsTheArea)
     EXPECT_EQ(rig.Ctl<QLineEdit>(1034)->text(), QStringLiteral("单行字幕4"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1035)->text(), QStringLiteral("24"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1037)->text(), QStringLiteral("96"));
-    EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("一\n二"));
+    EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("一\n二"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1028)->text(), QStringLiteral("24"));
     EXPECT_EQ(rig.Ctl<QLineEdit>(1170)->text(), QStringLiteral("14")); // shown doubled
     EXPECT_EQ(rig.Ctl<QComboBox>(1040)->currentText(), QStringLiteral("24"));
@@ -393,7 +395,7 @@ TEST(TextPaneCodes, Caption)
     rig.Load(area);
     const WPARAM notice = UM_FRAMENOTICE;
     RunActions(rig, {
-        {"text", [&] { rig.Ctl<QPlainTextEdit>(1033)->setPlainText(QStringLiteral("x")); }, {2225}},
+        {"text", [&] { rig.Ctl<PlainTextBox>(1033)->setPlainText(QStringLiteral("x")); }, {2225}},
         {"name", [&] { rig.Type(1034, QStringLiteral("n")); }, {2226}},
         {"x", [&] { rig.Leave(1035, QStringLiteral("8")); }, {2227}},
         {"y", [&] { rig.Leave(1036, QStringLiteral("8")); }, {2228}},
@@ -446,7 +448,7 @@ TEST(TextPaneCodes, Moving)
     rig.Load(area);
     const WPARAM notice = UM_FRAMENOTICE;
     RunActions(rig, {
-        {"text", [&] { rig.Ctl<QPlainTextEdit>(1033)->setPlainText(QStringLiteral("x")); }, {3225}},
+        {"text", [&] { rig.Ctl<PlainTextBox>(1033)->setPlainText(QStringLiteral("x")); }, {3225}},
         {"name", [&] { rig.Type(1034, QStringLiteral("n")); }, {3226}},
         {"x", [&] { rig.Leave(1035, QStringLiteral("8")); }, {3227}},
         {"y", [&] { rig.Leave(1036, QStringLiteral("8")); }, {3228}},
@@ -507,7 +509,7 @@ TEST(TextPaneCodes, StaticText)
         {"bold", [&] { rig.Click(1045); }, {2832}},
         {"italic", [&] { rig.Click(1046); }, {2833}},
         {"underline", [&] { rig.Click(1047); }, {2834}},
-        {"text", [&] { rig.Ctl<QPlainTextEdit>(1050)->setPlainText(QStringLiteral("x\ny")); }, {2835}},
+        {"text", [&] { rig.Ctl<PlainTextBox>(1050)->setPlainText(QStringLiteral("x\ny")); }, {2835}},
         {"colour", [&] { rig.Choose(1049, QStringLiteral("黄色")); }, {2836}},
         {"horizontal", [&] { rig.Choose(1090, QStringLiteral("水平居中")); }, {2837}},
         {"vertical", [&] { rig.Choose(1043, QStringLiteral("垂直居中")); }, {2838}},
@@ -530,6 +532,43 @@ TEST(TextPaneCodes, StaticText)
 }
 
 // ---- Pane differences ----
+
+// A text of an area's largest size, one run with no place to break: shown whole, and
+// each key sends it whole with the key, line ends as the kinds store them.
+TEST(TextPaneText, KeysInALongRunReachTheAreaWithTheWholeText)
+{
+    Rig<CMovingPro> rig;
+    CMovingCrol area;
+    area.Key = QStringLiteral("Moving,0");
+    const QString run(MaxAreaTextBytes, QLatin1Char('W'));
+    area.Text = run;
+    rig.Load(area);
+    auto* box = rig.Ctl<PlainTextBox>(1033);
+    EXPECT_EQ(box->toPlainText(), run);
+    EXPECT_EQ(box->cursorPosition(), 0);
+
+    const auto key = [box](int code, const QString& text = QString(), Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(box, &press);
+    };
+    key(Qt::Key_End, QString(), Qt::ControlModifier);
+    key(Qt::Key_X, QStringLiteral("x"));
+    key(Qt::Key_Y, QStringLiteral("y"));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(rig.view.Codes(), std::vector<WPARAM>({3225, 3225, 3225}));
+    EXPECT_EQ(rig.view.sent[0].text, run + QStringLiteral("x"));
+    EXPECT_EQ(rig.view.sent[2].text, run + QStringLiteral("xy\r\n"));
+
+    // Another area shows its own text; the first comes back whole.
+    CMovingCrol other;
+    other.Key = QStringLiteral("Moving,1");
+    other.Text = QStringLiteral("ab\r\ncd");
+    rig.Load(other);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("ab\ncd"));
+    rig.Load(area);
+    EXPECT_EQ(box->toPlainText(), run);
+    EXPECT_TRUE(rig.view.sent.empty());
+}
 
 TEST(TextPaneSize, CaptionHalvesTheWidthStaticTextZeroes)
 {
@@ -766,7 +805,7 @@ TEST_F(TextPaneFile, OpenButtonLoadsTheFileAndSendsTheTextCode)
     ASSERT_EQ(rig.view.sent.size(), 1u);
     EXPECT_EQ(rig.view.sent[0].wParam, 3225u);
     EXPECT_EQ(rig.view.sent[0].text, QStringLiteral("多行文本\r\n第二行"));
-    EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("多行文本\n第二行"));
+    EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("多行文本\n第二行"));
 
     rig.view.sent.clear();
     rig.Click(1032); // cancelled
@@ -792,7 +831,7 @@ TEST_F(TextPaneFile, OversizedAndMissingFilesAreRefusedWithAMessage)
     ASSERT_EQ(rig.dialogs.shown.size(), 2u);
     EXPECT_TRUE(rig.dialogs.shown[0].text.contains(QStringLiteral("太大")));
     EXPECT_EQ(rig.dialogs.shown[1].text, OpenFailedText(rig.folder.dir.filePath(QStringLiteral("missing.txt"))));
-    EXPECT_EQ(rig.Ctl<QPlainTextEdit>(1033)->toPlainText(), QStringLiteral("keep"));
+    EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("keep"));
     EXPECT_TRUE(rig.pane.LoadTextFile(Write("exact.txt", QByteArray(pane::MaxTextFileBytes, 'a'))));
 }
 

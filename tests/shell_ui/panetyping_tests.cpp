@@ -52,6 +52,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
+#include "shell/ui/widgets/plaintextbox.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
 #include "support/workgate.h"
@@ -359,6 +360,8 @@ QString TextOf(const QWidget* edit)
         return line->text();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(edit))
         return plain->toPlainText();
+    if (const auto* box = qobject_cast<const PlainTextBox*>(edit))
+        return box->toPlainText();
     return QStringLiteral("(not an edit)");
 }
 

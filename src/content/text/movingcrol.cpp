@@ -95,11 +95,87 @@ bool CMovingCrol::IsFixedAdvanceFace(const QString& faceName)
     return faces.indexOf(faceName) > 0;
 }
 
+// The positions of a layout made one at a time as a pass reads them, from the text's
+// code-page bytes: a pass that only counts needs no list as long as the text.
+class CMovingCrol::PositionStream {
+public:
+    PositionStream(const QByteArray& gbk, bool fixed, std::int32_t charWidth, const FontEngine& engine)
+        : data_(gbk.constData()), size_(gbk.size()), fixed_(fixed), charWidth_(charWidth), engine_(engine)
+    {
+    }
+
+    class Iterator {
+    public:
+        const Layout::Position& operator*() const { return current_; }
+        Iterator& operator++()
+        {
+            Step();
+            return *this;
+        }
+        // Only the end is ever compared with.
+        bool operator!=(const Iterator& other) const { return done_ != other.done_; }
+
+    private:
+        friend class PositionStream;
+        void Step()
+        {
+            if (atEnd_) {
+                done_ = true;
+                return;
+            }
+            const PositionStream& s = *stream_;
+            current_ = Layout::Position{};
+            if (pos_ >= s.size_) {
+                current_.End = true;
+                current_.Advance = s.fixed_ ? std::int64_t(s.charWidth_) + 1 : 0;
+                atEnd_ = true;
+                return;
+            }
+            const GbkChar ch = GbkCharAt(s.data_, s.size_, pos_);
+            pos_ += ch.Length;
+            current_.Code = ch.Code;
+            current_.CarriageReturn = ch.Length == 1 && ch.Code == U'\r';
+            if (ch.Wide)
+                current_.Advance = 2 * std::int64_t(s.charWidth_);
+            else if (s.fixed_)
+                current_.Advance = std::int64_t(s.charWidth_) + 1;
+            else
+                current_.Advance = s.engine_.Advance(ch.Code);
+            // The line feed after a carriage return is skipped; a double-byte character
+            // there is kept whole.
+            if (current_.CarriageReturn && pos_ < s.size_ && GbkCharLength(s.data_, s.size_, pos_) == 1)
+                ++pos_;
+        }
+
+        const PositionStream* stream_ = nullptr;
+        qsizetype pos_ = 0;
+        Layout::Position current_;
+        bool atEnd_ = false;
+        bool done_ = true;
+    };
+
+    Iterator begin() const
+    {
+        Iterator it;
+        it.stream_ = this;
+        it.done_ = false;
+        it.Step();
+        return it;
+    }
+    Iterator end() const { return {}; }
+
+private:
+    const char* data_;
+    qsizetype size_;
+    bool fixed_;
+    std::int32_t charWidth_;
+    const FontEngine& engine_;
+};
+
 CMovingCrol::Layout CMovingCrol::LayOut() const
 {
     Layout layout;
     layout.TextFont = TextFontOf(*this);
-    const bool fixed = IsFixedAdvanceFace(FaceName);
     const std::shared_ptr<const FontEngine> engine = FontEngine::For(layout.TextFont);
     // The characters are read where they stand, without a list of them beside the
     // positions: both would be as long as the text.
@@ -110,28 +186,8 @@ CMovingCrol::Layout CMovingCrol::LayOut() const
     for (qsizetype pos = 0; pos < size; pos += GbkCharLength(data, size, pos))
         ++count;
     layout.Positions.reserve(count + 1);
-    for (qsizetype pos = 0; pos < size;) {
-        const GbkChar ch = GbkCharAt(data, size, pos);
-        pos += ch.Length;
-        Layout::Position p;
-        p.Code = ch.Code;
-        p.CarriageReturn = ch.Length == 1 && ch.Code == U'\r';
-        if (ch.Wide)
-            p.Advance = 2 * std::int64_t(CharWidth);
-        else if (fixed)
-            p.Advance = std::int64_t(CharWidth) + 1;
-        else
-            p.Advance = engine->Advance(ch.Code);
+    for (const Layout::Position& p : PositionStream(gbk, IsFixedAdvanceFace(FaceName), CharWidth, *engine))
         layout.Positions.push_back(p);
-        // The line feed after a carriage return is skipped; a double-byte character
-        // there is kept whole.
-        if (p.CarriageReturn && pos < size && GbkCharLength(data, size, pos) == 1)
-            ++pos;
-    }
-    Layout::Position end;
-    end.End = true;
-    end.Advance = fixed ? std::int64_t(CharWidth) + 1 : 0;
-    layout.Positions.push_back(end);
     return layout;
 }
 
@@ -142,12 +198,18 @@ CMovingCrol::Measure CMovingCrol::MeasureText(int width, int height) const
 
 CMovingCrol::Measure CMovingCrol::MeasureLayout(const Layout& layout, int width, int height) const
 {
+    return MeasurePositions(layout.Positions, width, height);
+}
+
+template <typename Positions>
+CMovingCrol::Measure CMovingCrol::MeasurePositions(const Positions& positions, int width, int height) const
+{
     Measure m;
     const std::int64_t ch = CharHeight;
     const std::int64_t lineStep = ch + LineSpacing + 1;
     std::int64_t y = 0;
     std::int64_t l = 0;
-    for (const Layout::Position& p : layout.Positions) {
+    for (const Layout::Position& p : positions) {
         if (p.Advance + CharSpacing + l >= width) {
             m.LineWidths.push_back(l);
             if (y + 2 * ch - ch / 3 + 1 >= height) {
@@ -184,10 +246,15 @@ void CMovingCrol::Cost(CostParts& parts) const
     const CostLook look{Text,          TextFontOf(*this), CharWidth, CharHeight, CharSpacing, LineSpacing,
                         HorzAlign,     VertAlign,         inner.Width, inner.Height};
     if (!costMemo_ || !(costMemo_->first == look)) {
-        const Layout layout = LayOut();
-        const Measure measure = MeasureLayout(layout, inner.Width, inner.Height);
+        // Counted from positions made as the passes read them: a list of them for a
+        // long text would cost the window's thread more in fresh memory than the
+        // passes themselves.
+        const std::shared_ptr<const FontEngine> engine = FontEngine::For(look.TextFont);
+        const QByteArray gbk = ToGbk(Text);
+        const PositionStream positions(gbk, IsFixedAdvanceFace(FaceName), CharWidth, *engine);
+        const Measure measure = MeasurePositions(positions, inner.Width, inner.Height);
         std::int64_t bytes = 0;
-        for (const PageKey& key : LayPages(layout, measure, inner.Width, inner.Height, false))
+        for (const PageKey& key : LayPositions(positions, measure, inner.Width, inner.Height, false))
             bytes = CostSum(bytes, PictureBytes(key.BitmapWidth, inner.Height));
         costMemo_ = std::make_shared<const std::pair<CostLook, std::int64_t>>(look, bytes);
     }
@@ -214,6 +281,13 @@ int CMovingCrol::TopOffsetFor(const Measure& measure, int h) const
 
 std::vector<CMovingCrol::PageKey> CMovingCrol::LayPages(const Layout& layout, const Measure& measure, int w, int h,
                                                         bool strokes) const
+{
+    return LayPositions(layout.Positions, measure, w, h, strokes);
+}
+
+template <typename Positions>
+std::vector<CMovingCrol::PageKey> CMovingCrol::LayPositions(const Positions& positions, const Measure& measure, int w,
+                                                            int h, bool strokes) const
 {
     const int p = int(RoundUp32(w));
     auto offsetOf = [&](std::size_t line) -> std::int64_t {
@@ -256,7 +330,7 @@ std::vector<CMovingCrol::PageKey> CMovingCrol::LayPages(const Layout& layout, co
         }
     };
 
-    for (const Layout::Position& pos : layout.Positions) {
+    for (const Layout::Position& pos : positions) {
         if (pos.Advance + CharSpacing + (x - offsetOf(line)) >= w)
             nextLine(pos.End);
         if (full)

@@ -74,8 +74,12 @@ public:
 
 private:
     struct Layout;
+    class PositionStream;
     Layout LayOut() const;
     Measure MeasureLayout(const Layout& layout, int width, int height) const;
+    // The measuring pass over the layout's positions, listed or made as it reads them.
+    template <typename Positions>
+    Measure MeasurePositions(const Positions& positions, int width, int height) const;
 
     // One character as a page draws it.
     struct Stroke {
@@ -101,6 +105,9 @@ private:
     int TopOffsetFor(const Measure& measure, int h) const;
     // The pages the layout fills, with the characters each draws when asked.
     std::vector<PageKey> LayPages(const Layout& layout, const Measure& measure, int w, int h, bool strokes) const;
+    template <typename Positions>
+    std::vector<PageKey> LayPositions(const Positions& positions, const Measure& measure, int w, int h,
+                                      bool strokes) const;
 
     // What the layout of the cost read, and the bytes it found.
     struct CostLook {

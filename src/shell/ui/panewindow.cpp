@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 
+#include "shell/ui/widgets/plaintextbox.h"
+
 namespace korva {
 
 PaneWindow::PaneWindow(QWidget* parent) : QWidget(parent) {}
@@ -89,6 +91,7 @@ PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane, bool sameObject)
     // Another object shows its own values: nothing of the typing is kept.
     auto* line = sameObject ? qobject_cast<QLineEdit*>(focus) : nullptr;
     auto* plain = sameObject ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+    auto* box = sameObject ? qobject_cast<PlainTextBox*>(focus) : nullptr;
     if (line) {
         h.text = line->text();
         h.cursor = line->cursorPosition();
@@ -101,6 +104,11 @@ PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane, bool sameObject)
         h.anchor = cursor.anchor();
         h.scrollX = plain->horizontalScrollBar()->value();
         h.scrollY = plain->verticalScrollBar()->value();
+    } else if (box) {
+        h.text = box->toPlainText();
+        h.cursor = box->cursorPosition();
+        h.anchor = box->anchorPosition();
+        h.scrollY = box->verticalScrollBar()->value();
     }
     qApp->installEventFilter(&h.hold);
 }
@@ -117,6 +125,7 @@ PaneWindow::TypingKeeper::~TypingKeeper()
         // Put back what was typed; the edit's own handlers have taken it already.
         auto* line = h.keepsText ? qobject_cast<QLineEdit*>(focus) : nullptr;
         auto* plain = h.keepsText ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+        auto* box = h.keepsText ? qobject_cast<PlainTextBox*>(focus) : nullptr;
         if (line) {
             const QSignalBlocker quiet(line);
             if (line->text() != h.text)
@@ -136,6 +145,12 @@ PaneWindow::TypingKeeper::~TypingKeeper()
             }
             plain->horizontalScrollBar()->setValue(h.scrollX);
             plain->verticalScrollBar()->setValue(h.scrollY);
+        } else if (box) {
+            const QSignalBlocker quiet(box);
+            if (box->toPlainText() != h.text)
+                box->setPlainText(h.text);
+            box->setSelection(h.anchor, h.cursor);
+            box->verticalScrollBar()->setValue(h.scrollY);
         }
     }
     qApp->removeEventFilter(&h.hold);

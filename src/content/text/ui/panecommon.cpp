@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -29,6 +28,7 @@
 #include "shell/records.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "shell/ui/widgets/plaintextbox.h"
 #include "shell/ui/widgets/resourcetext.h"
 #include "texts/messageslots.h"
 #include "texts/readfailure.h"
@@ -488,9 +488,8 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
         for (QWidget* w : std::initializer_list<QWidget*>{heightLabel, charHeight_, heightUnit, widthLabel, charWidth_,
                                                           widthUnit})
             w->hide();
-    text_ = Make<QPlainTextEdit>(layout_.textEditId, {ex, 110, e.width() - 16, e.height() - 116});
+    text_ = Make<PlainTextBox>(layout_.textEditId, {ex, 110, e.width() - 16, e.height() - 116});
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text_->setTabChangesFocus(true);
 
     // The size list reads 5 to 123.
     for (int s = 5; s <= 123; ++s)
@@ -503,7 +502,7 @@ void CTextPane::BuildCommon(const QRect& e, const QPoint& borderOrigin)
 
     // User actions only: a load writes the controls and sends nothing.
     connect(name_, &QLineEdit::textEdited, this, &CTextPane::OnName);
-    connect(text_, &QPlainTextEdit::textChanged, this, &CTextPane::OnText);
+    connect(text_, &PlainTextBox::textChanged, this, &CTextPane::OnText);
     connect(x_, &QLineEdit::editingFinished, this, &CTextPane::OnX);
     connect(y_, &QLineEdit::editingFinished, this, &CTextPane::OnY);
     connect(width_, &QLineEdit::editingFinished, this, &CTextPane::OnWidth);

@@ -22,7 +22,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
-class QPlainTextEdit;
 class QWidget;
 
 namespace korva {
@@ -32,6 +31,7 @@ class CControlButton;
 class CControlWindow;
 class Dialogs;
 class PaneBorderBlock;
+class PlainTextBox;
 struct TextLook;
 
 // Helpers every property pane of a text kind shares.
@@ -296,7 +296,7 @@ private:
     CControlButton* italic_ = nullptr;
     CControlButton* underline_ = nullptr;
     CControlButton* open_ = nullptr;
-    QPlainTextEdit* text_ = nullptr;
+    PlainTextBox* text_ = nullptr;
     QLineEdit* charHeight_ = nullptr;
     QLineEdit* charWidth_ = nullptr;
 };

@@ -1,0 +1,950 @@
+#include "shell/ui/widgets/plaintextbox.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace korva {
+
+namespace {
+
+constexpr int kMargin = 4; // as Qt's text boxes keep around their text
+
+bool IsSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// Characters that stand as words of their own: a line may break before and after
+// each of them.
+bool IsIdeographic(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation a line never starts with, and punctuation it never ends with.
+bool NoBreakBefore(char32_t c)
+{
+    static const QString closing = QStringLiteral("，。、；：？！）》」』】〕〉”’…·,.;:?!)]}%");
+    return c <= 0xFFFF && closing.contains(QChar(char16_t(c)));
+}
+
+bool NoBreakAfter(char32_t c)
+{
+    static const QString opening = QStringLiteral("（《「『【〔〈“‘([{");
+    return c <= 0xFFFF && opening.contains(QChar(char16_t(c)));
+}
+
+bool IsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark();
+}
+
+} // namespace
+
+PlainTextBox::PlainTextBox(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    ResetFont();
+}
+
+PlainTextBox::~PlainTextBox() = default;
+
+// ---- layout ----
+
+void PlainTextBox::ResetFont()
+{
+    drawFont_ = font();
+    // Kerning would move a glyph from where its advance puts the caret and the selection.
+    drawFont_.setKerning(false);
+    const QFontMetricsF metrics(drawFont_);
+    lineHeight_ = std::max<qreal>(1, metrics.height());
+    ascent_ = metrics.ascent();
+    tabStop_ = 80;
+    advances_.assign(0x10000, -1.0f);
+    wideAdvances_.clear();
+    wrapped_ = false;
+}
+
+qreal PlainTextBox::Advance(char32_t c) const
+{
+    if (c <= 0xFFFF) {
+        float& known = advances_[c];
+        if (known < 0)
+            known = float(QFontMetricsF(drawFont_).horizontalAdvance(QChar(char16_t(c))));
+        return known;
+    }
+    const auto it = wideAdvances_.constFind(c);
+    if (it != wideAdvances_.constEnd())
+        return *it;
+    const qreal a = QFontMetricsF(drawFont_).horizontalAdvance(QString::fromUcs4(&c, 1));
+    wideAdvances_.insert(c, a);
+    return a;
+}
+
+qreal PlainTextBox::TabAdvance(qreal x) const
+{
+    const qreal next = (std::floor(x / tabStop_) + 1) * tabStop_;
+    return next - x;
+}
+
+int PlainTextBox::WrapWidth() const
+{
+    return std::max(1, viewport()->width() - 2 * kMargin);
+}
+
+bool PlainTextBox::BreakBefore(int position) const
+{
+    const QChar before = text_.at(position - 1);
+    const QChar at = text_.at(position);
+    if (before.isLowSurrogate() || at.isLowSurrogate())
+        return false;
+    const char32_t a = before.unicode();
+    char32_t b = at.unicode();
+    if (at.isHighSurrogate() && position + 1 < text_.size())
+        b = QChar::surrogateToUcs4(at, text_.at(position + 1));
+    if (IsSpace(b))
+        return false;
+    if (IsSpace(a))
+        return true;
+    if (NoBreakBefore(b) || NoBreakAfter(a))
+        return false;
+    if (IsIdeographic(a) || IsIdeographic(b))
+        return true;
+    return a == '-' && at.isLetterOrNumber();
+}
+
+int PlainTextBox::NextLineStart(int start, int end) const
+{
+    const qreal width = WrapWidth();
+    const QChar* s = text_.constData();
+    qreal x = 0;
+    int lastBreak = -1;
+    int i = start;
+    while (i < end) {
+        char32_t c = s[i].unicode();
+        int length = 1;
+        if (s[i].isHighSurrogate() && i + 1 < end && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            length = 2;
+        }
+        if (i > start && BreakBefore(i))
+            lastBreak = i;
+        // Spaces hang past the edge, as in a word processor.
+        if (IsSpace(c)) {
+            x += c == '\t' ? TabAdvance(x) : Advance(c);
+            i += length;
+            continue;
+        }
+        const qreal a = Advance(c);
+        if (x + a > width && i > start)
+            return lastBreak > start ? lastBreak : i;
+        x += a;
+        i += length;
+    }
+    return end;
+}
+
+void PlainTextBox::WrapAll() const
+{
+    starts_.clear();
+    const int size = int(text_.size());
+    int p = 0;
+    while (true) {
+        int end = int(text_.indexOf(QLatin1Char('\n'), p));
+        if (end < 0)
+            end = size;
+        int line = p;
+        do {
+            starts_.push_back(line);
+            line = NextLineStart(line, end);
+        } while (line < end);
+        if (end >= size)
+            break;
+        p = end + 1;
+    }
+    wrapped_ = true;
+    wrappedWidth_ = viewport()->width();
+}
+
+void PlainTextBox::EnsureWrapped() const
+{
+    if (!wrapped_ || wrappedWidth_ != viewport()->width())
+        WrapAll();
+}
+
+int PlainTextBox::lineCount() const
+{
+    EnsureWrapped();
+    return int(starts_.size());
+}
+
+int PlainTextBox::lineOf(int position) const
+{
+    EnsureWrapped();
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), position);
+    return std::max(0, int(it - starts_.begin()) - 1);
+}
+
+int PlainTextBox::lineStart(int line) const
+{
+    EnsureWrapped();
+    return starts_[std::clamp<size_t>(size_t(std::max(0, line)), 0, starts_.size() - 1)];
+}
+
+int PlainTextBox::LineEnd(int line) const
+{
+    if (size_t(line) + 1 >= starts_.size())
+        return int(text_.size());
+    const int next = starts_[size_t(line) + 1];
+    return text_.at(next - 1) == QLatin1Char('\n') ? next - 1 : next;
+}
+
+qreal PlainTextBox::XOf(int line, int position) const
+{
+    const QChar* s = text_.constData();
+    qreal x = 0;
+    for (int i = starts_[size_t(line)]; i < position; ++i) {
+        char32_t c = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < position && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        x += c == '\t' ? TabAdvance(x) : Advance(c);
+    }
+    return x;
+}
+
+int PlainTextBox::PositionAt(int line, qreal x) const
+{
+    const QChar* s = text_.constData();
+    const int end = LineEnd(line);
+    qreal at = 0;
+    int i = starts_[size_t(line)];
+    while (i < end) {
+        char32_t c = s[i].unicode();
+        int length = 1;
+        if (s[i].isHighSurrogate() && i + 1 < end && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            length = 2;
+        }
+        const qreal a = c == '\t' ? TabAdvance(at) : Advance(c);
+        if (x < at + a / 2)
+            return i;
+        at += a;
+        i += length;
+    }
+    // Past a soft wrap's end the cursor would show on the next line: it stays before
+    // the line's last character there.
+    if (end < int(text_.size()) && text_.at(end) != QLatin1Char('\n') && end > starts_[size_t(line)])
+        return PreviousCharacter(end);
+    return end;
+}
+
+int PlainTextBox::PositionAt(const QPoint& point) const
+{
+    EnsureWrapped();
+    const int line = verticalScrollBar()->value() + int(std::floor((point.y() - kMargin) / lineHeight_));
+    const int count = int(starts_.size());
+    if (line < 0)
+        return 0;
+    if (line >= count)
+        return int(text_.size());
+    return PositionAt(line, point.x() - kMargin);
+}
+
+int PlainTextBox::VisibleLines() const
+{
+    return std::max(1, int((viewport()->height() - 2 * kMargin) / lineHeight_));
+}
+
+void PlainTextBox::UpdateScrollBar()
+{
+    EnsureWrapped();
+    QScrollBar* bar = verticalScrollBar();
+    const int visible = VisibleLines();
+    bar->setRange(0, std::max(0, int(starts_.size()) - visible));
+    bar->setPageStep(visible);
+    bar->setSingleStep(1);
+}
+
+QRect PlainTextBox::CursorRect() const
+{
+    EnsureWrapped();
+    const int line = lineOf(cursor_);
+    const qreal x = kMargin + XOf(line, cursor_);
+    const qreal y = kMargin + (line - verticalScrollBar()->value()) * lineHeight_;
+    return QRectF(x, y, 1, lineHeight_).toAlignedRect();
+}
+
+void PlainTextBox::ShowCursor()
+{
+    UpdateScrollBar();
+    const int line = lineOf(cursor_);
+    QScrollBar* bar = verticalScrollBar();
+    if (line < bar->value())
+        bar->setValue(line);
+    else if (line >= bar->value() + VisibleLines())
+        bar->setValue(line - VisibleLines() + 1);
+}
+
+void PlainTextBox::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBar();
+}
+
+void PlainTextBox::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void PlainTextBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        ResetFont();
+        UpdateScrollBar();
+        viewport()->update();
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void PlainTextBox::paintEvent(QPaintEvent*)
+{
+    EnsureWrapped();
+    QPainter p(viewport());
+    p.setFont(drawFont_);
+    const QPalette& pal = palette();
+    const QColor textColour = pal.color(QPalette::Text);
+    const int from = std::min(cursor_, anchor_);
+    const int to = std::max(cursor_, anchor_);
+    const int first = verticalScrollBar()->value();
+    const int count = int(starts_.size());
+    const QChar* s = text_.constData();
+    for (int line = first; line < count; ++line) {
+        const qreal top = kMargin + (line - first) * lineHeight_;
+        if (top > viewport()->height())
+            break;
+        const int start = starts_[size_t(line)];
+        const int end = LineEnd(line);
+        if (from < to && from <= end && to > start) {
+            const qreal left = XOf(line, std::max(from, start));
+            // A selected line end shows as a little room past the text.
+            const bool throughEnd = to > end && end < int(text_.size()) && s[end] == QLatin1Char('\n');
+            const qreal right = XOf(line, std::min(to, end)) + (throughEnd ? Advance(' ') : 0);
+            p.fillRect(QRectF(kMargin + left, top, right - left, lineHeight_),
+                       pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+        }
+        // Runs between tabs, each at the place its advances give.
+        qreal x = 0;
+        int runStart = start;
+        qreal runX = 0;
+        const auto drawRun = [&](int runEnd) {
+            if (runEnd <= runStart)
+                return;
+            const QString run = QString::fromRawData(s + runStart, runEnd - runStart);
+            const QPointF at(kMargin + runX, top + ascent_);
+            p.setPen(textColour);
+            p.drawText(at, run);
+            const int selFrom = std::max(from, runStart);
+            const int selTo = std::min(to, runEnd);
+            if (selFrom < selTo) {
+                const qreal l = XOf(line, selFrom);
+                const qreal r = XOf(line, selTo);
+                p.save();
+                p.setClipRect(QRectF(kMargin + l, top, r - l, lineHeight_));
+                p.setPen(pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+                p.drawText(at, run);
+                p.restore();
+            }
+        };
+        for (int i = start; i < end; ++i) {
+            if (s[i] == QLatin1Char('\t')) {
+                drawRun(i);
+                x += TabAdvance(x);
+                runStart = i + 1;
+                runX = x;
+            } else {
+                char32_t c = s[i].unicode();
+                if (s[i].isHighSurrogate() && i + 1 < end && s[i + 1].isLowSurrogate()) {
+                    c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+                    ++i;
+                }
+                x += Advance(c);
+            }
+        }
+        drawRun(end);
+    }
+    if (!preedit_.isEmpty()) {
+        const QRect caret = CursorRect();
+        QFont underlined = drawFont_;
+        underlined.setUnderline(true);
+        const qreal w = QFontMetricsF(underlined).horizontalAdvance(preedit_);
+        p.fillRect(QRectF(caret.x(), caret.y(), w, lineHeight_), pal.brush(QPalette::Base));
+        p.setFont(underlined);
+        p.setPen(textColour);
+        p.drawText(QPointF(caret.x(), caret.y() + ascent_), preedit_);
+    } else if (hasFocus() && caretOn_) {
+        p.fillRect(CursorRect(), textColour);
+    }
+}
+
+// ---- editing ----
+
+void PlainTextBox::setPlainText(const QString& text)
+{
+    // The same text again keeps its line starts.
+    if (text_.size() != text.size() || text_ != text) {
+        text_ = text;
+        wrapped_ = false;
+    }
+    cursor_ = anchor_ = 0;
+    goalX_ = -1;
+    preedit_.clear();
+    undo_.clear();
+    redo_.clear();
+    typingOpen_ = false;
+    UpdateScrollBar();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit textChanged();
+}
+
+void PlainTextBox::setSelection(int anchor, int position)
+{
+    const int size = int(text_.size());
+    anchor_ = std::clamp(anchor, 0, size);
+    cursor_ = std::clamp(position, 0, size);
+    goalX_ = -1;
+    typingOpen_ = false;
+    ShowCursor();
+    viewport()->update();
+}
+
+QString PlainTextBox::selectedText() const
+{
+    const int from = std::min(cursor_, anchor_);
+    return text_.mid(from, std::abs(cursor_ - anchor_));
+}
+
+void PlainTextBox::Rewrap(int position, int removedLength, int insertedLength, int firstLine)
+{
+    // Lines before the one above the change keep their starts; from there the new
+    // starts are found until one meets an old start past the change, whose lines
+    // are the old ones moved.
+    const int delta = insertedLength - removedLength;
+    const int changeEnd = position + insertedLength;
+    std::vector<int> fresh;
+    const int size = int(text_.size());
+    int p = starts_[size_t(firstLine)];
+    size_t resumeAt = starts_.size(); // old lines kept from here, moved by delta
+    bool done = false;
+    while (!done) {
+        int end = int(text_.indexOf(QLatin1Char('\n'), p));
+        if (end < 0)
+            end = size;
+        int line = p;
+        do {
+            if (line >= changeEnd && line > starts_[size_t(firstLine)]) {
+                const auto old = std::lower_bound(starts_.begin() + firstLine, starts_.end(), line - delta);
+                if (old != starts_.end() && *old == line - delta) {
+                    resumeAt = size_t(old - starts_.begin());
+                    done = true;
+                    break;
+                }
+            }
+            fresh.push_back(line);
+            line = NextLineStart(line, end);
+        } while (line < end);
+        if (done || end >= size)
+            break;
+        p = end + 1;
+    }
+    std::vector<int> tail;
+    if (resumeAt < starts_.size()) {
+        tail.assign(starts_.begin() + std::ptrdiff_t(resumeAt), starts_.end());
+        for (int& start : tail)
+            start += delta;
+    }
+    starts_.resize(size_t(firstLine));
+    starts_.insert(starts_.end(), fresh.begin(), fresh.end());
+    starts_.insert(starts_.end(), tail.begin(), tail.end());
+}
+
+void PlainTextBox::Replace(int position, int length, const QString& text, bool typing)
+{
+    if (length == 0 && text.isEmpty())
+        return;
+    const bool merge = typing && typingOpen_ && !undo_.empty() && length == 0 && undo_.back().removed.isEmpty() &&
+                       undo_.back().position + undo_.back().inserted.size() == position;
+    if (merge) {
+        undo_.back().inserted += text;
+    } else {
+        undo_.push_back({position, text_.mid(position, length), text, cursor_, anchor_});
+    }
+    redo_.clear();
+    typingOpen_ = typing && !text.contains(QLatin1Char('\n'));
+
+    int firstLine = -1;
+    if (wrapped_ && wrappedWidth_ == viewport()->width()) {
+        const int line = lineOf(position);
+        firstLine = line;
+        // The line above may take the start of a changed word.
+        if (line > 0 && text_.at(starts_[size_t(line)] - 1) != QLatin1Char('\n'))
+            firstLine = line - 1;
+    }
+    text_.replace(position, length, text);
+    if (firstLine >= 0)
+        Rewrap(position, length, int(text.size()), firstLine);
+    else
+        wrapped_ = false;
+    cursor_ = anchor_ = position + int(text.size());
+    goalX_ = -1;
+    ShowCursor();
+    RestartBlink();
+    viewport()->update();
+    emit textChanged();
+}
+
+void PlainTextBox::insertText(const QString& text)
+{
+    const int from = std::min(cursor_, anchor_);
+    Replace(from, std::abs(cursor_ - anchor_), text, true);
+}
+
+void PlainTextBox::DeleteSelection()
+{
+    const int from = std::min(cursor_, anchor_);
+    Replace(from, std::abs(cursor_ - anchor_), QString(), false);
+}
+
+void PlainTextBox::undo()
+{
+    if (undo_.empty())
+        return;
+    Edit edit = undo_.back();
+    undo_.pop_back();
+    std::vector<Edit> keptRedo = std::move(redo_);
+    Replace(edit.position, int(edit.inserted.size()), edit.removed, false);
+    undo_.pop_back(); // the step Replace recorded
+    redo_ = std::move(keptRedo);
+    anchor_ = std::clamp(edit.anchorBefore, 0, int(text_.size()));
+    cursor_ = std::clamp(edit.cursorBefore, 0, int(text_.size()));
+    redo_.push_back(std::move(edit));
+    typingOpen_ = false;
+    ShowCursor();
+}
+
+void PlainTextBox::redo()
+{
+    if (redo_.empty())
+        return;
+    Edit edit = redo_.back();
+    redo_.pop_back();
+    std::vector<Edit> keptRedo = std::move(redo_);
+    Replace(edit.position, int(edit.removed.size()), edit.inserted, false);
+    redo_ = std::move(keptRedo);
+    typingOpen_ = false;
+}
+
+void PlainTextBox::selectAll()
+{
+    anchor_ = 0;
+    cursor_ = int(text_.size());
+    ShowCursor();
+    CopyToSelectionClipboard();
+    viewport()->update();
+}
+
+void PlainTextBox::copy() const
+{
+    if (HasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void PlainTextBox::cut()
+{
+    if (!HasSelection())
+        return;
+    copy();
+    DeleteSelection();
+}
+
+void PlainTextBox::paste()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (!text.isEmpty())
+        insertText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+}
+
+void PlainTextBox::CopyToSelectionClipboard() const
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+int PlainTextBox::PreviousCharacter(int position) const
+{
+    if (position <= 0)
+        return 0;
+    --position;
+    if (position > 0 && text_.at(position).isLowSurrogate() && text_.at(position - 1).isHighSurrogate())
+        --position;
+    return position;
+}
+
+int PlainTextBox::NextCharacter(int position) const
+{
+    const int size = int(text_.size());
+    if (position >= size)
+        return size;
+    ++position;
+    if (position < size && text_.at(position).isLowSurrogate() && text_.at(position - 1).isHighSurrogate())
+        ++position;
+    return position;
+}
+
+int PlainTextBox::NextWord(int position) const
+{
+    const int size = int(text_.size());
+    int i = position;
+    if (i < size && IsWordCharacter(text_.at(i)))
+        while (i < size && IsWordCharacter(text_.at(i)))
+            ++i;
+    else if (i < size)
+        ++i;
+    while (i < size && text_.at(i).isSpace() && text_.at(i) != QLatin1Char('\n'))
+        ++i;
+    return i;
+}
+
+int PlainTextBox::PreviousWord(int position) const
+{
+    int i = position;
+    while (i > 0 && text_.at(i - 1).isSpace() && text_.at(i - 1) != QLatin1Char('\n'))
+        --i;
+    if (i > 0 && IsWordCharacter(text_.at(i - 1)))
+        while (i > 0 && IsWordCharacter(text_.at(i - 1)))
+            --i;
+    else if (i > 0 && i == position)
+        --i;
+    return i;
+}
+
+void PlainTextBox::MoveTo(int position, bool keepAnchor)
+{
+    cursor_ = std::clamp(position, 0, int(text_.size()));
+    if (!keepAnchor)
+        anchor_ = cursor_;
+    typingOpen_ = false;
+    ShowCursor();
+    RestartBlink();
+    if (keepAnchor)
+        CopyToSelectionClipboard();
+    viewport()->update();
+}
+
+void PlainTextBox::RestartBlink()
+{
+    caretOn_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+}
+
+void PlainTextBox::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == blink_.timerId()) {
+        caretOn_ = !caretOn_;
+        viewport()->update(CursorRect().adjusted(-1, 0, 1, 0));
+        return;
+    }
+    QAbstractScrollArea::timerEvent(event);
+}
+
+void PlainTextBox::focusInEvent(QFocusEvent* event)
+{
+    RestartBlink();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void PlainTextBox::focusOutEvent(QFocusEvent* event)
+{
+    blink_.stop();
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+bool PlainTextBox::IsStandardEditKey(QKeyEvent* e) const
+{
+    static const QKeySequence::StandardKey keys[] = {
+        QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+        QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+        QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord, QKeySequence::MoveToNextLine, QKeySequence::MoveToPreviousLine,
+        QKeySequence::MoveToNextPage, QKeySequence::MoveToPreviousPage, QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord, QKeySequence::SelectNextLine, QKeySequence::SelectPreviousLine,
+        QKeySequence::SelectNextPage, QKeySequence::SelectPreviousPage, QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument};
+    for (QKeySequence::StandardKey key : keys)
+        if (e->matches(key))
+            return true;
+    return false;
+}
+
+bool PlainTextBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                           !(key->modifiers() & Qt::ControlModifier);
+        if (typed || IsStandardEditKey(key) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
+            key->key() == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void PlainTextBox::keyPressEvent(QKeyEvent* e)
+{
+    EnsureWrapped();
+    const auto lineMove = [this](int lines, bool keep) {
+        const int line = lineOf(cursor_);
+        const qreal goal = goalX_ >= 0 ? goalX_ : XOf(line, cursor_);
+        const int target = line + lines;
+        int position;
+        if (target < 0)
+            position = 0;
+        else if (target >= int(starts_.size()))
+            position = int(text_.size());
+        else
+            position = PositionAt(target, goal);
+        MoveTo(position, keep);
+        goalX_ = goal;
+    };
+    const auto lineEdge = [this](bool end) {
+        const int line = lineOf(cursor_);
+        if (!end)
+            return starts_[size_t(line)];
+        const int last = LineEnd(line);
+        // At a soft wrap the end stays on this line, before its last character's end.
+        if (last < int(text_.size()) && text_.at(last) != QLatin1Char('\n') && last > starts_[size_t(line)])
+            return text_.at(last - 1).isSpace() ? last - 1 : last;
+        return last;
+    };
+
+    if (e->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (e->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (e->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (e->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (e->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (e->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (e->matches(QKeySequence::DeleteStartOfWord)) {
+        if (!HasSelection())
+            anchor_ = PreviousWord(cursor_);
+        DeleteSelection();
+    } else if (e->matches(QKeySequence::DeleteEndOfWord)) {
+        if (!HasSelection())
+            anchor_ = NextWord(cursor_);
+        DeleteSelection();
+    } else if (e->matches(QKeySequence::Delete)) {
+        if (!HasSelection())
+            anchor_ = NextCharacter(cursor_);
+        DeleteSelection();
+    } else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar)) {
+        const bool keep = e->matches(QKeySequence::SelectNextChar);
+        MoveTo(HasSelection() && !keep ? std::max(cursor_, anchor_) : NextCharacter(cursor_), keep);
+    } else if (e->matches(QKeySequence::MoveToPreviousChar) || e->matches(QKeySequence::SelectPreviousChar)) {
+        const bool keep = e->matches(QKeySequence::SelectPreviousChar);
+        MoveTo(HasSelection() && !keep ? std::min(cursor_, anchor_) : PreviousCharacter(cursor_), keep);
+    } else if (e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord)) {
+        MoveTo(NextWord(cursor_), e->matches(QKeySequence::SelectNextWord));
+    } else if (e->matches(QKeySequence::MoveToPreviousWord) || e->matches(QKeySequence::SelectPreviousWord)) {
+        MoveTo(PreviousWord(cursor_), e->matches(QKeySequence::SelectPreviousWord));
+    } else if (e->matches(QKeySequence::MoveToNextLine) || e->matches(QKeySequence::SelectNextLine)) {
+        lineMove(1, e->matches(QKeySequence::SelectNextLine));
+    } else if (e->matches(QKeySequence::MoveToPreviousLine) || e->matches(QKeySequence::SelectPreviousLine)) {
+        lineMove(-1, e->matches(QKeySequence::SelectPreviousLine));
+    } else if (e->matches(QKeySequence::MoveToNextPage) || e->matches(QKeySequence::SelectNextPage)) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + VisibleLines());
+        lineMove(VisibleLines(), e->matches(QKeySequence::SelectNextPage));
+    } else if (e->matches(QKeySequence::MoveToPreviousPage) || e->matches(QKeySequence::SelectPreviousPage)) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - VisibleLines());
+        lineMove(-VisibleLines(), e->matches(QKeySequence::SelectPreviousPage));
+    } else if (e->matches(QKeySequence::MoveToStartOfLine) || e->matches(QKeySequence::SelectStartOfLine)) {
+        MoveTo(lineEdge(false), e->matches(QKeySequence::SelectStartOfLine));
+    } else if (e->matches(QKeySequence::MoveToEndOfLine) || e->matches(QKeySequence::SelectEndOfLine)) {
+        MoveTo(lineEdge(true), e->matches(QKeySequence::SelectEndOfLine));
+    } else if (e->matches(QKeySequence::MoveToStartOfDocument) || e->matches(QKeySequence::SelectStartOfDocument)) {
+        MoveTo(0, e->matches(QKeySequence::SelectStartOfDocument));
+    } else if (e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument)) {
+        MoveTo(int(text_.size()), e->matches(QKeySequence::SelectEndOfDocument));
+    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        if (!HasSelection())
+            anchor_ = PreviousCharacter(cursor_);
+        DeleteSelection();
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        insertText(QStringLiteral("\n"));
+    } else {
+        const QString typed = e->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
+            insertText(typed);
+        } else {
+            e->ignore();
+            return;
+        }
+    }
+    e->accept();
+}
+
+void PlainTextBox::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        const int at = PositionAt(e->position().toPoint());
+        MoveTo(at, e->modifiers() & Qt::ShiftModifier);
+        selecting_ = true;
+    } else if (e->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        const QString text = QApplication::clipboard()->text(QClipboard::Selection);
+        MoveTo(PositionAt(e->position().toPoint()), false);
+        if (!text.isEmpty())
+            insertText(text);
+    }
+    e->accept();
+}
+
+void PlainTextBox::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!selecting_)
+        return;
+    QPoint at = e->position().toPoint();
+    // Out of the box the view goes a line at each move, as a drag past the edge expects.
+    if (at.y() < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    else if (at.y() > viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
+    cursor_ = PositionAt(at);
+    typingOpen_ = false;
+    goalX_ = -1;
+    viewport()->update();
+}
+
+void PlainTextBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && selecting_) {
+        selecting_ = false;
+        CopyToSelectionClipboard();
+    }
+}
+
+void PlainTextBox::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const int at = PositionAt(e->position().toPoint());
+    int from = at;
+    int to = at;
+    while (from > 0 && IsWordCharacter(text_.at(from - 1)))
+        --from;
+    while (to < int(text_.size()) && IsWordCharacter(text_.at(to)))
+        ++to;
+    if (from == to)
+        to = NextCharacter(at);
+    anchor_ = from;
+    MoveTo(to, true);
+}
+
+void PlainTextBox::contextMenuEvent(QContextMenuEvent* e)
+{
+    // Qt's own texts, as its text boxes show them in the program's language.
+    const auto label = [](const char* text, QKeySequence::StandardKey key) {
+        const QString shown = QCoreApplication::translate("QWidgetTextControl", text);
+        const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
+        return keys.isEmpty() ? shown : shown + QLatin1Char('\t') + keys;
+    };
+    QMenu menu(this);
+    menu.addAction(label("&Undo", QKeySequence::Undo), this, &PlainTextBox::undo)->setEnabled(!undo_.empty());
+    menu.addAction(label("&Redo", QKeySequence::Redo), this, &PlainTextBox::redo)->setEnabled(!redo_.empty());
+    menu.addSeparator();
+    menu.addAction(label("Cu&t", QKeySequence::Cut), this, &PlainTextBox::cut)->setEnabled(HasSelection());
+    menu.addAction(label("&Copy", QKeySequence::Copy), this, &PlainTextBox::copy)->setEnabled(HasSelection());
+    menu.addAction(label("&Paste", QKeySequence::Paste), this, &PlainTextBox::paste)
+        ->setEnabled(!QApplication::clipboard()->text().isEmpty());
+    menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this, &PlainTextBox::DeleteSelection)
+        ->setEnabled(HasSelection());
+    menu.addSeparator();
+    menu.addAction(label("Select All", QKeySequence::SelectAll), this, &PlainTextBox::selectAll)
+        ->setEnabled(!text_.isEmpty());
+    menu.exec(e->globalPos());
+}
+
+void PlainTextBox::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        if (e->replacementLength() > 0 && !HasSelection()) {
+            anchor_ = std::clamp(cursor_ + e->replacementStart(), 0, int(text_.size()));
+            cursor_ = std::clamp(anchor_ + e->replacementLength(), 0, int(text_.size()));
+        }
+        insertText(e->commitString());
+    }
+    preedit_ = e->preeditString();
+    viewport()->update();
+    e->accept();
+}
+
+QVariant PlainTextBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return CursorRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImSurroundingText: {
+        const int line = lineOf(cursor_);
+        return text_.mid(starts_[size_t(line)], LineEnd(line) - starts_[size_t(line)]);
+    }
+    case Qt::ImCursorPosition:
+        return cursor_ - starts_[size_t(lineOf(cursor_))];
+    case Qt::ImAnchorPosition:
+        return std::max(0, anchor_ - starts_[size_t(lineOf(cursor_))]);
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+} // namespace korva

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+class QMenu;
+
+namespace korva {
+
+// A multi-line plain-text box that wraps at word boundaries (anywhere within a word
+// longer than a line) and lays out only the lines it shows. Qt's own text box lays a
+// paragraph out whole at every change, which on a long run with no break takes
+// minutes; this one finds its line starts in one cheap pass from the characters'
+// advances and draws each shown line by itself, so a megabyte of text loads and takes
+// a key in milliseconds.
+class PlainTextBox : public QAbstractScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(QString plainText READ toPlainText WRITE setPlainText NOTIFY textChanged USER true)
+public:
+    explicit PlainTextBox(QWidget* parent = nullptr);
+    ~PlainTextBox() override;
+
+    QString toPlainText() const { return text_; }
+    // Replaces the text; the cursor goes to its start, the view to its top, and the
+    // undo history is cleared.
+    void setPlainText(const QString& text);
+
+    int cursorPosition() const { return cursor_; }
+    int anchorPosition() const { return anchor_; }
+    // Selects from anchor to position (both clamped), the cursor at position, shown.
+    void setSelection(int anchor, int position);
+    QString selectedText() const;
+
+    // Typing as the keys would: the selection replaced by the text; "\n" starts a line.
+    void insertText(const QString& text);
+    void undo();
+    void redo();
+    void selectAll();
+    void copy() const;
+    void cut();
+    void paste();
+
+    // Visual lines at the present width.
+    int lineCount() const;
+    // The visual line a text position shows on (a position at a wrap, on the later line).
+    int lineOf(int position) const;
+    // The first position of a visual line.
+    int lineStart(int line) const;
+
+signals:
+    void textChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Edit {
+        int position = 0;
+        QString removed;
+        QString inserted;
+        int cursorBefore = 0;
+        int anchorBefore = 0;
+    };
+
+    // Layout.
+    void ResetFont();
+    int WrapWidth() const;
+    void EnsureWrapped() const;
+    void WrapAll() const;
+    // Start of the line after the one starting at `start`, within a paragraph ending
+    // at `end`; `end` when the rest fits.
+    int NextLineStart(int start, int end) const;
+    bool BreakBefore(int position) const;
+    qreal Advance(char32_t c) const;
+    qreal TabAdvance(qreal x) const;
+    int LineEnd(int line) const; // last position of the line's text (before a line end)
+    qreal XOf(int line, int position) const;
+    int PositionAt(int line, qreal x) const;
+    int PositionAt(const QPoint& viewportPoint) const;
+    int VisibleLines() const;
+    void UpdateScrollBar();
+    void ShowCursor();
+    QRect CursorRect() const;
+
+    // Editing.
+    void Replace(int position, int length, const QString& text, bool typing);
+    void Rewrap(int position, int removedLength, int insertedLength, int firstLineBefore);
+    void MoveTo(int position, bool keepAnchor);
+    void DeleteSelection();
+    int PreviousCharacter(int position) const;
+    int NextCharacter(int position) const;
+    int PreviousWord(int position) const;
+    int NextWord(int position) const;
+    bool HasSelection() const { return cursor_ != anchor_; }
+    void CopyToSelectionClipboard() const;
+    void RestartBlink();
+    bool IsStandardEditKey(QKeyEvent* event) const;
+
+    QString text_;
+    int cursor_ = 0;
+    int anchor_ = 0;
+    qreal goalX_ = -1; // kept over up and down moves
+    QString preedit_;
+
+    mutable std::vector<int> starts_{0};
+    mutable bool wrapped_ = false;
+    mutable int wrappedWidth_ = -1;
+
+    QFont drawFont_;
+    qreal lineHeight_ = 1;
+    qreal ascent_ = 0;
+    qreal tabStop_ = 80;
+    mutable std::vector<float> advances_; // BMP characters; negative until measured
+    mutable QHash<char32_t, qreal> wideAdvances_;
+
+    std::vector<Edit> undo_;
+    std::vector<Edit> redo_;
+    bool typingOpen_ = false; // the last undo step may take further typed characters
+
+    QBasicTimer blink_;
+    bool caretOn_ = true;
+    bool selecting_ = false;
+};
+
+} // namespace korva
