@@ -242,11 +242,14 @@ void Archive::FillBuffer()
             context_->ReadOn();
         }
     }
+    const qint64 at = device_->pos();
     const qint64 got = device_->read(buffer_.data(), BufferSize);
     if (got < 0)
         Throw(ArchiveException::Cause::ReadFailed);
     if (got == 0)
         ThrowEndOfFile();
+    if (context_)
+        context_->Took(at, buffer_.constData(), got);
     pos_ = 0;
     end_ = int(got);
 }
@@ -259,11 +262,14 @@ void Archive::Read(void* data, std::size_t size)
         if (pos_ == end_) {
             if (size >= std::size_t(BufferSize)) {
                 // Large blocks go straight to the caller's memory.
+                const qint64 at = device_->pos();
                 const qint64 got = device_->read(out, qint64(size));
                 if (got < 0)
                     Throw(ArchiveException::Cause::ReadFailed);
                 if (got == 0)
                     ThrowEndOfFile();
+                if (context_)
+                    context_->Took(at, out, got);
                 out += got;
                 size -= std::size_t(got);
                 continue;

@@ -99,5 +99,7 @@ constexpr int HeldProjectLost = 1391;
 constexpr int PagesNotDrawn = 1396;           // area, pages
 // What an edit's progress says while its work runs.
 constexpr int ChangingArea = 1400;            // area
+// A project file whose bytes changed while the open read it.
+constexpr int FileChangedWhileRead = 1440;    // file
 
 } // namespace korva::msg
