@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
 #include "platform/settingsstore.h"
+#include "platform/stallwatch.h"
 #include "shell/openprogress.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -136,6 +137,8 @@ void CKORVAView::OnFileOpen()
 {
     if (!dialogs_)
         return;
+    // From the key that ends the dialog to the open's first stage too.
+    const StallLabel doing("file open");
     FileRequest request;
     request.fileName = QStringLiteral("KORVA1.ZQ");
     request.folder = ProjectFolder();
@@ -197,6 +200,7 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
 
 bool CKORVAView::SaveProjectTo(const QString& path)
 {
+    const StallLabel doing([&] { return QStringLiteral("save %1").arg(QFileInfo(path).fileName()); });
     // Written beside the old file and put in its place only when whole. The file
     // stores the project as unmodified, as it then equals its file.
     SafeSave file(path);
@@ -232,6 +236,7 @@ bool CKORVAView::SaveProjectTo(const QString& path)
 
 void CKORVAView::OnFileSave()
 {
+    const StallLabel doing("file save");
     if (!ProjectPath.isEmpty()) {
         if (!Modified)
             return;
@@ -266,6 +271,7 @@ void CKORVAView::OnFileSave()
 
 void CKORVAView::OnFileSaveAs()
 {
+    const StallLabel doing("file save as");
     const QString folder = EnsureProjectFolder();
     if (!dialogs_)
         return;

@@ -1,10 +1,14 @@
 #include "shell/ui/guardedapplication.h"
 
 #include <exception>
+#include <optional>
 
+#include <QEvent>
 #include <QMetaObject>
+#include <QWidget>
 
 #include "platform/qt/qtdialogs.h"
+#include "platform/stallwatch.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -14,6 +18,12 @@ GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(ar
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    // A window's repaint draws every widget in it (the start's first one loads the
+    // fonts and styles too): named for the stall report, which else sees no label.
+    std::optional<StallLabel> drawing;
+    if (StallLabel::Watching() && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) &&
+        (receiver->isWindowType() || (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())))
+        drawing.emplace([&] { return QStringLiteral("window draw %1").arg(receiver->metaObject()->className()); });
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
