@@ -1,10 +1,13 @@
 // File menu: New, Open, Save, Save As, Exit, and the recent-file list.
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "canvas/korvaview.h"
+#include "content/picture/photocrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
@@ -206,12 +209,23 @@ bool CKORVAView::SaveProjectTo(const QString& path)
     SafeSave file(path);
     const bool wasModified = Modified;
     Modified = false;
+    // The file's old size, when there is one, is what the progress counts to.
+    const qint64 expected = QFileInfo(path).size();
     try {
         if (!file.Open())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::OpenFailedMessage(path));
-        Archive ar(&file.Device(), Archive::Mode::Store, QFileInfo(path).fileName());
-        StoreProject(ar, path);
-        ar.Close();
+        {
+            // A large project takes a while to write: the window shows the save going
+            // on, keeps painting, and can cancel it.
+            BusyWork busy(UiTexts().Text(CPhotoCrol::SavingTextSlot));
+            Archive ar(&file.Device(), Archive::Mode::Store, QFileInfo(path).fileName());
+            ar.SetWriteOn([&] {
+                const qint64 at = file.Device().pos();
+                busy.Pulse(expected > 0 ? int(std::min<qint64>(99, at * 100 / expected)) : 0);
+            });
+            StoreProject(ar, path);
+            ar.Close();
+        }
         if (!file.Commit())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const OpenCancelled&) {
