@@ -24,7 +24,10 @@ int main(int argc, char* argv[])
     // KORVA_STALLS=<file> (or "-") reports each stretch the window does not answer.
     const auto stalls = korva::StallWatch::FromEnvironment();
     korva::CKORVAApp korva;
-    if (!korva.InitInstance())
-        return 1;
+    {
+        const korva::StallLabel starting("start");
+        if (!korva.InitInstance())
+            return 1;
+    }
     return app.exec();
 }

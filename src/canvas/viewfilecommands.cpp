@@ -1,14 +1,18 @@
 // File menu: New, Open, Save, Save As, Exit, and the recent-file list.
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "canvas/korvaview.h"
+#include "content/picture/photocrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
 #include "platform/settingsstore.h"
+#include "platform/stallwatch.h"
 #include "shell/openprogress.h"
 #include "texts/messageslots.h"
 #include "texts/readfailure.h"
@@ -137,6 +141,8 @@ void CKORVAView::OnFileOpen()
 {
     if (!dialogs_)
         return;
+    // From the key that ends the dialog to the open's first stage too.
+    const StallLabel doing("file open");
     FileRequest request;
     request.fileName = QStringLiteral("KORVA1.ZQ");
     request.folder = ProjectFolder();
@@ -198,17 +204,29 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
 
 bool CKORVAView::SaveProjectTo(const QString& path)
 {
+    const StallLabel doing([&] { return QStringLiteral("save %1").arg(QFileInfo(path).fileName()); });
     // Written beside the old file and put in its place only when whole. The file
     // stores the project as unmodified, as it then equals its file.
     SafeSave file(path);
     const bool wasModified = Modified;
     Modified = false;
+    // The file's old size, when there is one, is what the progress counts to.
+    const qint64 expected = QFileInfo(path).size();
     try {
         if (!file.Open())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, OpenFailedText(path));
-        Archive ar(&file.Device(), Archive::Mode::Store, QFileInfo(path).fileName());
-        StoreProject(ar, path);
-        ar.Close();
+        {
+            // A large project takes a while to write: the window shows the save going
+            // on, keeps painting, and can cancel it.
+            BusyWork busy(UiTexts().Text(CPhotoCrol::SavingTextSlot));
+            Archive ar(&file.Device(), Archive::Mode::Store, QFileInfo(path).fileName());
+            ar.SetWriteOn([&] {
+                const qint64 at = file.Device().pos();
+                busy.Pulse(expected > 0 ? int(std::min<qint64>(99, at * 100 / expected)) : 0);
+            });
+            StoreProject(ar, path);
+            ar.Close();
+        }
         if (!file.Commit())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const OpenCancelled&) {
@@ -233,6 +251,7 @@ bool CKORVAView::SaveProjectTo(const QString& path)
 
 void CKORVAView::OnFileSave()
 {
+    const StallLabel doing("file save");
     if (!ProjectPath.isEmpty()) {
         if (!Modified)
             return;
@@ -267,6 +286,7 @@ void CKORVAView::OnFileSave()
 
 void CKORVAView::OnFileSaveAs()
 {
+    const StallLabel doing("file save as");
     const QString folder = EnsureProjectFolder();
     if (!dialogs_)
         return;

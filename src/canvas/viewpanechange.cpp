@@ -86,6 +86,8 @@ void CKORVAView::SendTreeLabel(const CLEDView& program)
 
 void CKORVAView::RefreshPane(CControlWindow& area)
 {
+    // Named as itself wherever it comes (a cancel, a refusal, a reselect).
+    const StallLabel reloading("pane reload");
     ++paneLoading_;
     struct Loaded {
         int& depth;
@@ -394,10 +396,8 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
         const StallLabel sizing("size changed");
         AreaSizeChanged(*area);
     }
-    if (edit.Reselect || switchRefused) {
-        const StallLabel reloading("pane reload");
+    if (edit.Reselect || switchRefused)
         RefreshPane(*area);
-    }
     if (pane->paneFlags & AreaKind::TailRepaintNow)
         InvalidateCanvas();
     ShowPaneArea(*area);

@@ -1,5 +1,7 @@
 #include "compiler/compilecarddata.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -128,7 +130,31 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
         return fail(OpenFailedText(path));
     paceStep();
 
-    CardSources defaultSources(services.pacer);
+    // The kinds' own pauses, and the data bar moved across the parts of a long one.
+    struct ShowingPacer final : Pacer {
+        Pacer* pause = nullptr;
+        CompileProgress* progress = nullptr;
+        int shown = 0; // of the part under way, percent
+        void Wait(int ms) override
+        {
+            if (pause)
+                pause->Wait(ms);
+        }
+        void Packed(int done, int total) override
+        {
+            if (!progress || total <= 0)
+                return;
+            if (done <= 1)
+                shown = 0;
+            const int share = int(qint64(std::min(done, total)) * 100 / total);
+            if (share > shown)
+                progress->StepProgress(0, share - shown, UiTexts().Text(PackingTextSlot));
+            shown = std::max(shown, share);
+        }
+    } showing;
+    showing.pause = services.pacer;
+    showing.progress = progress;
+    CardSources defaultSources(&showing);
     CardDataCompiler compiler(view, layout, services.sources ? *services.sources : defaultSources);
     compiler.SetPaceStep(paceStep);
     std::vector<std::uint8_t> bytes;

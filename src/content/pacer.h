@@ -8,6 +8,13 @@ class Pacer {
 public:
     virtual ~Pacer() = default;
     virtual void Wait(int milliseconds) = 0;
+    // A long piece of the compile (an animation's frames) has `done` of its `total`
+    // parts packed: what the progress shows meanwhile.
+    virtual void Packed(int done, int total)
+    {
+        (void)done;
+        (void)total;
+    }
 };
 
 // Waits the time out while the progress window keeps painting: pending events other

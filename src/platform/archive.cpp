@@ -51,6 +51,8 @@ Archive::~Archive()
 {
     if (closed_)
         return;
+    // Nothing is told from here: the save it would tell of has ended.
+    writeOn_ = nullptr;
     try {
         Close();
     } catch (...) {
@@ -108,6 +110,18 @@ void Archive::Flush()
     pos_ = 0; // a failed block is dropped, so the destructor does not try it again
     if (!WriteAll(device_, buffer_.constData(), used))
         Throw(ArchiveException::Cause::WriteFailed);
+    Wrote(used);
+}
+
+void Archive::Wrote(qint64 n)
+{
+    if (!writeOn_)
+        return;
+    writtenUntold_ += n;
+    if (writtenUntold_ >= WriteTold) {
+        writtenUntold_ = 0;
+        writeOn_();
+    }
 }
 
 void Archive::Close()
@@ -155,8 +169,15 @@ void Archive::Write(const void* data, std::size_t size)
     if (size > std::size_t(BufferSize - pos_))
         Flush();
     if (size >= std::size_t(BufferSize)) {
-        if (!WriteAll(device_, in, qint64(size)))
-            Throw(ArchiveException::Cause::WriteFailed);
+        // A large block (a page's image) goes in parts, each told.
+        const std::size_t part = writeOn_ ? std::size_t(WriteTold) * 4 : size;
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t n = std::min(part, size - done);
+            if (!WriteAll(device_, in + done, qint64(n)))
+                Throw(ArchiveException::Cause::WriteFailed);
+            done += n;
+            Wrote(qint64(n));
+        }
         return;
     }
     if (size > 0)
@@ -242,11 +263,14 @@ void Archive::FillBuffer()
             context_->ReadOn();
         }
     }
+    const qint64 at = device_->pos();
     const qint64 got = device_->read(buffer_.data(), BufferSize);
     if (got < 0)
         Throw(ArchiveException::Cause::ReadFailed);
     if (got == 0)
         ThrowEndOfFile();
+    if (context_)
+        context_->Took(at, buffer_.constData(), got);
     pos_ = 0;
     end_ = int(got);
 }
@@ -259,11 +283,14 @@ void Archive::Read(void* data, std::size_t size)
         if (pos_ == end_) {
             if (size >= std::size_t(BufferSize)) {
                 // Large blocks go straight to the caller's memory.
+                const qint64 at = device_->pos();
                 const qint64 got = device_->read(out, qint64(size));
                 if (got < 0)
                     Throw(ArchiveException::Cause::ReadFailed);
                 if (got == 0)
                     ThrowEndOfFile();
+                if (context_)
+                    context_->Took(at, out, got);
                 out += got;
                 size -= std::size_t(got);
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 #include <QByteArray>
@@ -120,6 +121,11 @@ public:
     // Passes over n bytes without reading them (a file; EndOfFile past its end).
     void Skip(qint64 n);
 
+    // Storing: told now and then as the bytes go out (every WriteTold of them), so a
+    // long save keeps the windows painted; it may throw to end the save.
+    void SetWriteOn(std::function<void()> on) { writeOn_ = std::move(on); }
+    static constexpr qint64 WriteTold = qint64(256) << 10;
+
     // The open this archive reads for (null: none); see LoadContext.
     LoadContext* Context() const { return context_; }
     void SetContext(LoadContext* context) { context_ = context; }
@@ -138,11 +144,15 @@ private:
     [[noreturn]] void Throw(ArchiveException::Cause cause) const;
     [[noreturn]] void ThrowEndOfFile() const;
 
+    void Wrote(qint64 n);
+
     QIODevice* device_;
     Mode mode_;
     QString fileName_;
     LoadContext* context_ = nullptr;
     qint64 readUntold_ = 0; // bytes read since the context was last told
+    std::function<void()> writeOn_;
+    qint64 writtenUntold_ = 0;
     QByteArray buffer_;
     int pos_ = 0;   // next byte in buffer_ (load) / bytes used (store)
     int end_ = 0;   // valid bytes in buffer_ (load)

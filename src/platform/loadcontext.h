@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include <sys/stat.h>
@@ -72,6 +74,48 @@ struct LoadContext {
             return std::nullopt;
         return FileStamp{qint64(st.st_size), st.st_mtim, st.st_ctim};
     }
+
+    // A digest of bytes that does not depend on how they were cut into reads.
+    class Digest {
+    public:
+        void Add(const char* data, qint64 n);
+        std::uint64_t Value() const;
+        qint64 Size() const { return size_; }
+
+    private:
+        std::uint64_t state_ = 0x243F6A8885A308D3ull;
+        std::uint64_t word_ = 0;
+        qint64 size_ = 0;
+    };
+    // The stretches of the file the records' reader took, each with the digest of
+    // what it took: what the file check reads again when the file's times moved.
+    struct Taken {
+        qint64 Offset = 0;
+        Digest Bytes;
+    };
+    std::vector<Taken> TakenRuns;
+    // Told by the archive of every block it takes from the file (only an open that
+    // stamped its file keeps them).
+    void Took(qint64 at, const char* data, qint64 n)
+    {
+        if (!Opened || n <= 0)
+            return;
+        if (TakenRuns.empty() || TakenRuns.back().Offset + TakenRuns.back().Bytes.Size() != at)
+            TakenRuns.push_back({at, {}});
+        TakenRuns.back().Bytes.Add(data, n);
+    }
+    // Whether the file held open by fd still holds what the open took of it: its size
+    // and times unchanged, or else (a touch, a mode, a link, an attribute or a rename
+    // changes them, not the bytes) the bytes read again the same. The images the
+    // records passed over are compared with what was read of them. Slow only when the
+    // times moved: it reads the file again. Stops at StopPoint.
+    bool StillAsRead(int fd, const std::vector<Passed>& images) const;
+};
+
+// The file an open reads changed while it was read: what was read is not one file.
+class FileChangedWhileRead : public std::runtime_error {
+public:
+    FileChangedWhileRead() : std::runtime_error("the file changed while it was read") {}
 };
 
 } // namespace korva

@@ -57,6 +57,7 @@ struct OwnedKeptBlocks {
     std::vector<OwnedKeptBlock> Blocks; // oldest first
     std::size_t Bytes = 0;
     bool Sweeping = false; // a thread lets go of those unused too long
+    std::condition_variable Aged; // the sweep looks again (AgeKeptMappings)
 };
 
 OwnedKeptBlocks& OwnedKept()
@@ -125,9 +126,7 @@ void SweepOwnedKept()
     while (!kept.Blocks.empty()) {
         const auto due = kept.Blocks.front().KeptAt + kOwnedKeptUnused;
         if (std::chrono::steady_clock::now() < due) {
-            lock.unlock();
-            std::this_thread::sleep_until(due);
-            lock.lock();
+            kept.Aged.wait_until(lock, due);
             continue;
         }
         const std::vector<OwnedKeptBlock> gone = TakeUnusedKept(kept, kOwnedKeptUnused);
@@ -497,6 +496,15 @@ void ReturnKeptMappingsUnusedFor(std::chrono::milliseconds unused) noexcept
         gone = TakeUnusedKept(kept, unused);
     }
     UnmapOwnedKept(gone);
+}
+
+void AgeKeptMappings(std::chrono::milliseconds by)
+{
+    OwnedKeptBlocks& kept = OwnedKept();
+    const std::lock_guard lock(kept.Lock);
+    for (OwnedKeptBlock& block : kept.Blocks)
+        block.KeptAt -= by;
+    kept.Aged.notify_all();
 }
 
 std::size_t KeptMappingBytes()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace korva {
@@ -17,5 +18,9 @@ void StopOwnedAllocationFaults();
 std::uint64_t OwnedAllocationsAsked();
 // Allocations made to fail since the last FailOwnedAllocationsAfter.
 std::uint64_t OwnedAllocationsFailed();
+
+// The mappings kept for reuse as if each had waited `by` longer; what lets them go
+// once they have waited long enough looks at them again now.
+void AgeKeptMappings(std::chrono::milliseconds by);
 
 } // namespace korva

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -89,66 +91,70 @@ struct StallWatch::State {
     std::condition_variable changed;
     bool stop = false;
     quint64 answered = 0;
-    StallClock::time_point answeredAt;
     std::vector<Stall> stalls;
     double longest = 0;
 
-    std::atomic<bool> waiting{false};
-    std::atomic<StallClock::rep> sentAt{0};
+    // The watched thread was last free (took its next event, went to sleep, answered a
+    // call) at freeAt; asleep while idle. Written by that thread alone.
+    std::atomic<StallClock::rep> freeAt{0};
+    std::atomic<bool> idle{false};
 
     QObject* answerer = nullptr;
     std::thread watcher;
 
     void Watch(const std::shared_ptr<State>& self);
+    // On the watched thread: it is free now. The stretch since it was last free is a
+    // stall when longer than the threshold, named by the labels in place in it; one
+    // ending in sleep (`sleeping`) is over until the thread wakes.
+    void Free(bool counted, bool sleeping);
     void Record(double ms, const QString& doing);
 };
 
 void StallWatch::State::Watch(const std::shared_ptr<State>& self)
 {
-    StallLabelBoard& board = StallBoard();
+    // Only a heartbeat: a call now and then is a moment the watched thread is free
+    // where its loop says nothing of its sleeps and wakes.
     quint64 sent = 0;
     for (;;) {
         const quint64 call = ++sent;
-        const StallClock::time_point t0 = StallClock::now();
-        {
-            const std::lock_guard guard(board.lock);
-            board.seen.clear();
-            board.since = t0;
-        }
-        sentAt.store(t0.time_since_epoch().count());
-        waiting.store(true);
         QMetaObject::invokeMethod(
             answerer,
             [self, call] {
+                self->Free(true, false);
                 const std::lock_guard guard(self->lock);
                 self->answered = call;
-                self->answeredAt = StallClock::now();
                 self->changed.notify_all();
             },
             Qt::QueuedConnection);
-        StallClock::time_point t1;
         {
             std::unique_lock guard(lock);
             changed.wait(guard, [&] { return stop || answered == call; });
             if (stop)
                 return;
-            t1 = answeredAt;
         }
-        waiting.store(false);
-        // Up to the answer: what the thread did then is in the chains.
-        std::vector<std::pair<QString, double>> seen;
-        {
-            const std::lock_guard guard(board.lock);
-            TallyStallChain(board, t1);
-            seen = std::move(board.seen);
-            board.seen.clear();
-        }
-        const QString doing = t1 - t0 > threshold ? DescribeStallChains(std::move(seen)) : QString();
-        Record(std::chrono::duration<double, std::milli>(t1 - t0).count(), doing);
         std::unique_lock guard(lock);
         if (changed.wait_for(guard, interval, [&] { return stop; }))
             return;
     }
+}
+
+void StallWatch::State::Free(bool counted, bool sleeping)
+{
+    const StallClock::time_point now = StallClock::now();
+    const StallClock::time_point from{StallClock::duration(freeAt.load())};
+    const bool wasIdle = idle.exchange(sleeping);
+    std::vector<std::pair<QString, double>> seen;
+    {
+        StallLabelBoard& board = StallBoard();
+        const std::lock_guard guard(board.lock);
+        TallyStallChain(board, now);
+        seen = std::exchange(board.seen, {});
+    }
+    freeAt.store(now.time_since_epoch().count());
+    if (!counted || wasIdle)
+        return;
+    const double ms = std::chrono::duration<double, std::milli>(now - from).count();
+    Record(ms, ms > double(threshold.count()) ? DescribeStallChains(std::move(seen)) : QString());
 }
 
 void StallWatch::State::Record(double ms, const QString& doing)
@@ -184,13 +190,26 @@ StallWatch::StallWatch(std::chrono::milliseconds threshold, const QString& repor
     state_->answerer = new QObject;
     if (app && state_->answerer->thread() != app->thread())
         state_->answerer->moveToThread(app->thread());
+    QThread* watched = app ? app->thread() : QThread::currentThread();
     {
         StallLabelBoard& board = StallBoard();
         const std::lock_guard guard(board.lock);
-        board.thread = app ? app->thread() : QThread::currentThread();
+        board.thread = watched;
         ++board.generation;
         board.chain.clear();
         board.seen.clear();
+        board.since = StallClock::now();
+        state_->freeAt.store(board.since.time_since_epoch().count());
+    }
+    // Each turn of the watched thread's loop is a moment it is free: a stretch is
+    // measured from the last of them, however long before a call it began.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(watched)) {
+        QObject::connect(
+            loop, &QAbstractEventDispatcher::aboutToBlock, state_->answerer,
+            [self = state_] { self->Free(true, true); }, Qt::DirectConnection);
+        QObject::connect(
+            loop, &QAbstractEventDispatcher::awake, state_->answerer,
+            [self = state_] { self->Free(true, false); }, Qt::DirectConnection);
     }
     stallWatchRuns.store(true);
     state_->watcher = std::thread([self = state_] { self->Watch(self); });
@@ -205,13 +224,19 @@ StallWatch::~StallWatch()
     }
     state_->watcher.join();
     stallWatchRuns.store(false);
-    // A call still posted goes with the object it was posted to.
+    // A call still posted, and the loop's signals, go with the object they reach.
     if (state_->answerer->thread() == QThread::currentThread())
         delete state_->answerer;
     else
         state_->answerer->deleteLater();
-    if (state_->ownsOut)
-        std::fclose(state_->out);
+    // A turn of the loop on another thread may still report: it finds no file.
+    std::FILE* out = nullptr;
+    {
+        const std::lock_guard guard(state_->lock);
+        out = std::exchange(state_->out, nullptr);
+    }
+    if (state_->ownsOut && out)
+        std::fclose(out);
 }
 
 std::unique_ptr<StallWatch> StallWatch::FromEnvironment()
@@ -247,10 +272,10 @@ void StallWatch::Reset()
 
 bool StallWatch::Stalling() const
 {
-    if (!state_->waiting.load())
+    if (state_->idle.load())
         return false;
-    const StallClock::time_point sent{StallClock::duration(state_->sentAt.load())};
-    return StallClock::now() - sent > state_->threshold;
+    const StallClock::time_point free{StallClock::duration(state_->freeAt.load())};
+    return StallClock::now() - free > state_->threshold;
 }
 
 StallLabel::StallLabel(const char* what)

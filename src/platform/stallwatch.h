@@ -18,10 +18,11 @@ struct Stall {
     QString doing;
 };
 
-// Watches the thread of the running application from a thread of its own: it posts a
-// call to the window's thread, waits for its answer, and a while after posts the next.
-// A call answered later than the threshold is a stall, reported with what the labels
-// (StallLabel) said the thread was doing. One watch at a time.
+// Watches the thread of the running application: each time its loop takes the next
+// event, goes to sleep or answers the watch's call (posted a while after the last
+// answer), the thread is free. A stretch between two such moments longer than the
+// threshold is a stall, reported with what the labels (StallLabel) said the thread
+// was doing in it. One watch at a time.
 class StallWatch {
 public:
     // `report`: a file the stalls are added to, a line each; "-" for the standard error;
@@ -37,11 +38,11 @@ public:
     static std::unique_ptr<StallWatch> FromEnvironment();
 
     std::vector<Stall> Stalls() const;
-    // The longest time a call took to be answered, stall or not.
+    // The longest stretch the thread was not free, stall or not.
     double LongestGapMs() const;
     // Forgets the stalls and the longest gap so far.
     void Reset();
-    // Whether a call has now waited past the threshold for its answer.
+    // Whether the thread has now not been free for longer than the threshold.
     bool Stalling() const;
 
 private:

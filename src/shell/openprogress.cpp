@@ -29,6 +29,8 @@ namespace {
 struct Waits {
     OpenProgressScope* shownOpen = nullptr;
     OpenProgress* busyProgress = nullptr;
+    // The busy window while this thread's own work (BusyWork) shows in it.
+    OpenProgress* busyWork = nullptr;
 };
 thread_local Waits waits;
 
@@ -134,6 +136,30 @@ void SetBusyProgress(OpenProgress* progress)
     waits.busyProgress = progress;
 }
 
+BusyWork::BusyWork(const QString& text)
+{
+    if (waits.shownOpen || waits.busyWork || WorkStopFlag() || !waits.busyProgress)
+        return;
+    progress_ = std::exchange(waits.busyProgress, nullptr);
+    waits.busyWork = progress_;
+    progress_->BeginWork(text);
+}
+
+BusyWork::~BusyWork()
+{
+    if (!progress_)
+        return;
+    waits.busyWork = nullptr;
+    progress_->End();
+    waits.busyProgress = progress_;
+}
+
+void BusyWork::Pulse(int percent)
+{
+    if (progress_ && !progress_->Report(percent))
+        throw OpenCancelled();
+}
+
 void WaitAnswering(const QString& label, const BackgroundWork& work, const QString& shown)
 {
     if (const std::atomic<bool>* stop = WorkStopFlag()) {
@@ -151,6 +177,10 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
     OpenProgressScope* open = waits.shownOpen;
     const bool opening = open && open->progress_;
     OpenProgress* progress = opening ? open->progress_ : waits.busyProgress;
+    // Within this thread's own long work: its window, as it stands.
+    const bool within = !opening && !progress && waits.busyWork;
+    if (within)
+        progress = waits.busyWork;
     if (!progress) {
         work.WaitFor(-1);
         return;
@@ -166,7 +196,7 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
                 waits.busyProgress = progress;
             }
         }
-    } busy{progress, !opening};
+    } busy{progress, !opening && !within};
     if (busy.own) {
         waits.busyProgress = nullptr;
         if (shown.isEmpty())
@@ -175,7 +205,7 @@ void WaitAnswering(const QString& label, const BackgroundWork& work, const QStri
             progress->BeginWork(shown);
     }
     while (!work.WaitFor(0)) {
-        const bool going = (opening || progress->Report(work.Percent())) &&
+        const bool going = (opening || within || progress->Report(work.Percent())) &&
                            progress->WaitUntil(kLookMs, [&work] { return work.WaitFor(0); });
         if (!going) {
             // The work stops at its next step; the windows are painted meanwhile.

@@ -87,6 +87,24 @@ void OpenWait(const Archive& ar, int ms);
 // work shows in).
 bool OpeningProject();
 
+// Long work this thread does itself (a save writing its file): the busy window says
+// `text` once it has taken a moment, and each Pulse keeps the windows painted (what
+// is typed meanwhile waits for the end). Work waited for meanwhile shows in the same
+// window. Nothing inside an open, or where no busy window is set.
+class BusyWork {
+public:
+    explicit BusyWork(const QString& text);
+    ~BusyWork();
+    BusyWork(const BusyWork&) = delete;
+    BusyWork& operator=(const BusyWork&) = delete;
+
+    // The share done, 0 to 100. Throws OpenCancelled once the user has cancelled.
+    void Pulse(int percent);
+
+private:
+    OpenProgress* progress_ = nullptr;
+};
+
 // Work running on another thread that this one waits for.
 struct BackgroundWork {
     // True once the work has ended, waiting up to ms milliseconds for it (-1: no end).

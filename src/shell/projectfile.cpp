@@ -165,6 +165,18 @@ QString UnreadAnimationsMessage(const QString& file, const QStringList& names)
         UiTexts().Format(msg::AnimationsNotRead, {OpenedFileName(file), qint64(names.size()), named.inText}), named);
 }
 
+// Refused as a damaged or short file.
+bool FailedAsDamaged(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ArchiveException& e) {
+        return e.cause() == ArchiveException::Cause::BadFormat || e.cause() == ArchiveException::Cause::EndOfFile;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 const QString& ProjectModel::CurrentVersionText()
@@ -257,9 +269,9 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
     // shown: the failure is told once the project before is back, in its language.
     std::exception_ptr failure;
     std::optional<std::size_t> toldBeforeLanguage;
+    LoadContext context;
     OpenOutcome outcome = GuardedOpenSteps(
         [&] {
-            LoadContext context;
             struct ContextScope {
                 Archive& ar;
                 ~ContextScope() { ar.SetContext(nullptr); }
@@ -274,6 +286,18 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
     // A reset that threw before it moved the project left it where it was.
     if (std::exchange(setAside_, nullptr) == &held)
         setAside = false;
+    // Records that read as damaged from a file whose bytes changed meanwhile are the
+    // change's doing, not the file's.
+    if (failure && context.Opened && FailedAsDamaged(failure) &&
+        LoadContext::StampOf(ar.FileDescriptor()) != context.Opened) {
+        bool still = true;
+        try {
+            RunToEnd(ar.FileName(), [&] { still = context.StillAsRead(ar.FileDescriptor(), {}); });
+        } catch (...) {
+        }
+        if (!still)
+            failure = std::make_exception_ptr(FileChangedWhileRead());
+    }
     // Outside the open's window.
     if (outcome == OpenOutcome::Opened && opened)
         outcome = GuardedOpenSteps(
@@ -368,6 +392,8 @@ void ProjectModel::TellOpenFailure(const Archive& ar, const std::exception_ptr& 
             std::rethrow_exception(failure);
         } catch (const ArchiveException& e) {
             ShowError(ArchiveFailureText(e, ar.FileName()));
+        } catch (const FileChangedWhileRead&) {
+            ShowError(UiTexts().Format(msg::FileChangedWhileRead, {ar.FileName()}));
         } catch (const std::bad_alloc&) {
             ShowError(ProjectTooLargeMessage(ar.FileName()));
         } catch (const std::exception& e) {

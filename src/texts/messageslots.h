@@ -102,5 +102,7 @@ constexpr int ChangingArea = 1400;            // area
 // A file that would not open, and a GIF file of which no frame could be read.
 constexpr int UnableToOpen = 1470;            // file
 constexpr int GifNoFrameRead = 1471;          // file
+// A project file whose bytes changed while the open read it.
+constexpr int FileChangedWhileRead = 1440;    // file
 
 } // namespace korva::msg

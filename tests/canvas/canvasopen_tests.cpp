@@ -13,6 +13,8 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
 #include <QEventLoop>
 #include <QTimer>
 #include <QTimeZone>
@@ -31,6 +33,7 @@
 #include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
+#include "platform/archive.h"
 #include "shell/openprogress.h"
 #include "support/waituntil.h"
 #include "support/workgate.h"
@@ -345,6 +348,61 @@ TEST_F(OpenWhileAnswering, TheProjectOpenBeforeComesBackWhileTheWindowsAnswer)
     EXPECT_EQ(ViewItems(*rig.view), items);
     rig.view->RepaintCanvasNow();
     EXPECT_TRUE(SamePixels(rig.view->Surface, before));
+}
+
+// A save writes a large project in parts, each letting the windows answer (a call
+// posted at the first is made before the save ends); cancelled there, the save leaves
+// the file as it was and the project modified, and says nothing.
+TEST_F(OpenWhileAnswering, ASaveLetsTheWindowsAnswerAndCanBeCancelled)
+{
+    const auto fileBytes = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    // Four more pictures of the area's size, 160 KiB each.
+    auto* photo = dynamic_cast<CPhotoCrol*>(source.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(photo, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        auto item = std::make_unique<CPhotopicCrol>();
+        item->ItemName = QStringLiteral("Q%1").arg(i);
+        item->Width = 300;
+        item->Height = 180;
+        PINGDATA page = item->PageRecord();
+        page.Width = 300;
+        page.Height = 180;
+        page.PageBitmap = std::make_shared<Bitmap>(300, 180, RGBColor(0, 90, 60 * i));
+        item->SetPage(page);
+        photo->PlayOrder.append(item->ItemName);
+        photo->PictureItems.push_back(std::move(item));
+    }
+
+    int reports = 0;
+    bool made = false;
+    progress.onReport = [&](int) {
+        if (reports++ == 0)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&made] { made = true; }, Qt::QueuedConnection);
+    };
+    source.view->Modified = true;
+    ASSERT_TRUE(source.view->SaveProjectTo(path));
+    ASSERT_GE(fileBytes().size(), 2 * Archive::WriteTold);
+    EXPECT_GT(reports, 0);
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(source.view->Modified);
+
+    // Changed, then saved and cancelled at the first part.
+    auto* text = dynamic_cast<CStaticTextCrol*>(source.view->AreaSlot(KindStaticText).At(0));
+    ASSERT_NE(text, nullptr);
+    text->Text = QStringLiteral("Changed after the save");
+    source.view->Modified = true;
+    const QByteArray before = fileBytes();
+    source.dialogs.shown.clear();
+    progress.onReport = [&](int) { progress.cancel = true; };
+    EXPECT_FALSE(source.view->SaveProjectTo(path));
+    EXPECT_TRUE(progress.cancelled);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(source.view->Modified);
+    EXPECT_TRUE(source.dialogs.shown.empty());
 }
 
 // A repaint asked for while a worker makes what the areas' drawings need draws nothing

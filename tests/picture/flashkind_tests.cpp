@@ -270,5 +270,66 @@ TEST(FlashKind, CardDataFileOfAnimationsHoldsTogether)
     }
 }
 
+// The progress of a compile moves with an animation's frames, each waited on for a
+// tenth of a second: after every packed frame the data bar steps on, a whole sweep
+// for each animation, so hundreds of frames never look like a hang.
+TEST(FlashKind, TheCompilesProgressMovesWithTheFrames)
+{
+    // What the pacer and the progress window saw, in order: "wait <ms>", "step <total> <data>".
+    struct Seen {
+        std::vector<std::pair<char, int>> events; // 'w': a frame's wait; 'd': a data step of no total step
+    };
+    struct SeenPacer final : Pacer {
+        Seen& seen;
+        explicit SeenPacer(Seen& s) : seen(s) {}
+        void Wait(int ms) override
+        {
+            if (ms == CFlashCrol::CompileWaitMs)
+                seen.events.emplace_back('w', ms);
+        }
+    };
+    struct SeenProgress final : CompileProgress {
+        Seen& seen;
+        explicit SeenProgress(Seen& s) : seen(s) {}
+        void ShowProgress() override {}
+        void StepProgress(int total, int data, const QString&) override
+        {
+            if (total == 0 && data != 0)
+                seen.events.emplace_back('d', data);
+        }
+        void CloseProgress() override {}
+    };
+    struct Case {
+        int frames, used; // of the file; the area's frames to use
+        std::vector<int> steps; // the data steps, one after each frame's wait
+    };
+    const Case cases[] = {
+        {6, 6, {16, 17, 17, 16, 17, 17}},
+        {6, 2, {50, 50}},
+        {1, 1, {100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.used << " used");
+        FlashProject p(flashkit::Columns(c.frames, 40, 8));
+        CFlashCrol* a = p.Add();
+        ASSERT_NE(a, nullptr);
+        a->FramesToUse = c.used;
+        a->Draw();
+        Seen seen;
+        SeenPacer pacer(seen);
+        SeenProgress progress(seen);
+        CompileServices services;
+        services.pacer = &pacer;
+        services.progress = &progress;
+        ASSERT_TRUE(CompileCardData(*p.view, QDir(p.folder.path()).filePath(QStringLiteral("KORVAD.BIN")), services));
+        std::vector<std::pair<char, int>> expected;
+        for (int step : c.steps) {
+            expected.emplace_back('w', CFlashCrol::CompileWaitMs);
+            expected.emplace_back('d', step);
+        }
+        EXPECT_EQ(seen.events, expected);
+    }
+}
+
 } // namespace
 } // namespace korva

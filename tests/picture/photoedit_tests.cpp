@@ -416,7 +416,7 @@ TEST(PhotoEdit, PagesKeptForACancelWaitOutOfMemoryWhileTheNewAreDrawn)
 }
 
 // A save draws each picture a resize left at another size by other work, one at a
-// time, the window answering meanwhile with the progress saying it saves; the file
+// time, the window answering meanwhile with the save's progress saying it saves; the file
 // holds the same bytes as a save that waits without a window. Cancel there ends the
 // save: the file stays as it was, the project as modified as before, nothing said.
 TEST(PhotoEdit, ASaveDrawsPicturesLeftAtAnotherSizeWhileTheWindowAnswers)
@@ -450,7 +450,8 @@ TEST(PhotoEdit, ASaveDrawsPicturesLeftAtAnotherSizeWhileTheWindowAnswers)
     EXPECT_EQ(SavedBytes(rig, QStringLiteral("a.ZQ")), waited);
     EXPECT_EQ(gate.Arrived(), 2);
     EXPECT_EQ(answered, 2);
-    EXPECT_EQ(begun, QStringList(2, UiTexts().Text(CPhotoCrol::SavingTextSlot)));
+    // One window for the whole save, the drawings in it.
+    EXPECT_EQ(begun, QStringList{UiTexts().Text(CPhotoCrol::SavingTextSlot)});
     EXPECT_FALSE(rig.view->Modified);
     // The items themselves are left as they were.
     EXPECT_EQ(rig.area->PictureItems[0]->PageRecord().Width, 64);

@@ -3,13 +3,16 @@
 // when their headers are not their pages', or when a stated length passes what its
 // page can hold. A page that cannot be drawn keeps its image and says so, so a save
 // never writes less than the file held.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -132,11 +135,52 @@ struct OwnProject {
     std::vector<CControlWindow*> areas;
 };
 
-// Another project copied over the file, or bytes written into one of its images,
-// while the open reads the images its records passed over: the file that would open
-// never was. It is refused as damaged, in the window's language, and the project
-// open before stays.
-TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
+timespec ChangeTime(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_ctim;
+}
+
+// Waits until the clock that stamps change times has moved past the file's (a scratch
+// file beside it, touched over and over, shows it): a change made afterwards shows in
+// the file's change time, however soon it comes.
+void LetChangeTimeMove(const QString& path)
+{
+    const timespec stamped = ChangeTime(path);
+    const QByteArray scratch = QFile::encodeName(QFileInfo(path).dir().filePath(QStringLiteral("scratch")));
+    QFile::remove(QString::fromLocal8Bit(scratch));
+    WriteFile(QString::fromLocal8Bit(scratch), "x");
+    for (;;) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, scratch.constData(), nullptr, 0), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(scratch.constData(), &st), 0);
+        if (st.st_ctim.tv_sec != stamped.tv_sec || st.st_ctim.tv_nsec != stamped.tv_nsec)
+            break;
+    }
+    QFile::remove(QString::fromLocal8Bit(scratch));
+}
+
+// Puts the modification time back to what it was before a write, over and over until
+// the change time shows the write: only the change time then tells the file moved.
+void PutModifiedTimeBack(const QString& path, const timespec& modified, const timespec& changedBefore)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    for (;;) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        const timespec now = ChangeTime(path);
+        if (now.tv_sec != changedBefore.tv_sec || now.tv_nsec != changedBefore.tv_nsec)
+            return;
+    }
+}
+
+// What happens to the file while the open reads the images its records passed over.
+// Another project copied over it, bytes written into it (even with its modification
+// time put back) or added at its end make a file that never was: refused, saying it
+// changed while it was read, and the project open before stays. A touch, a new mode,
+// a link, an attribute or another file renamed over it leave the bytes the open holds
+// open as they were: the file opens as it was.
+TEST(StoredImageOpen, AFileIsRefusedOnlyWhenItsBytesChangeWhileItsImagesAreRead)
 {
     Rig green;
     const QString path = PictureProject(green, 1024, 512, LedGreen, QStringLiteral("a.ZQ"));
@@ -146,24 +190,65 @@ TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
     ASSERT_EQ(other.size(), original.size());
     ASSERT_NE(other, original);
     const qsizetype image = OnlyImageAt(original, 1024, 512);
+    const QDir folder = QFileInfo(path).dir();
+    const QByteArray pathBytes = QFile::encodeName(path);
+    // The version string's first letter, read before the images.
+    const qsizetype inRecords = original.indexOf("Version:");
+    ASSERT_GT(inRecords, 0);
 
     struct Case {
         const char* what;
+        bool opens;
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"another project of the same size copied over it",
+        {"another project of the same size copied over it", false,
          [&] {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              ASSERT_EQ(file.write(other), other.size());
          }},
-        {"bytes written into an image's pixels", [&] { WriteAt(path, image + 4 + 54 + 1000, QByteArray(64, '\x5a')); }},
+        {"bytes written into an image's pixels", false,
+         [&] { WriteAt(path, image + 4 + 54 + 1000, QByteArray(64, '\x5a')); }},
+        {"a byte of the records read already written, the modification time put back", false,
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(pathBytes.constData(), &st), 0);
+             WriteAt(path, inRecords, "v");
+             PutModifiedTimeBack(path, st.st_mtim, st.st_ctim);
+         }},
+        {"bytes added at its end", false,
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write(QByteArray(16, '\0')), 16);
+         }},
+        {"touched", true, [&] { ASSERT_EQ(::utimensat(AT_FDCWD, pathBytes.constData(), nullptr, 0), 0); }},
+        {"given a new mode", true, [&] { ASSERT_EQ(::chmod(pathBytes.constData(), 0600), 0); }},
+        {"given a second name by a hard link", true,
+         [&] { ASSERT_EQ(::link(pathBytes.constData(), QFile::encodeName(folder.filePath("link.ZQ")).constData()), 0); }},
+        {"given an extended attribute", true,
+         [&] { ASSERT_EQ(::setxattr(pathBytes.constData(), "user.korva", "1", 1, 0), 0); }},
+        {"another project renamed over it", true,
+         [&] {
+             const QString copy = folder.filePath(QStringLiteral("copy.ZQ"));
+             WriteFile(copy, other);
+             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), pathBytes.constData()), 0);
+         }},
     };
+    // Not every file system takes them (a tmpfs before Linux 6.6).
+    const bool takesAttributes = ::setxattr(pathBytes.constData(), "user.korva", "0", 1, 0) == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!takesAttributes && std::strstr(c.what, "attribute")) {
+            std::printf("not tried: %s (the test folder takes no extended attributes)\n", c.what);
+            continue;
+        }
+        QFile::remove(folder.filePath(QStringLiteral("link.ZQ")));
+        QFile::remove(path);
         WriteFile(path, original);
         AgeFile(path);
+        LetChangeTimeMove(path);
         Rig rig;
         const OwnProject own(rig);
         LookingProgress progress;
@@ -171,22 +256,40 @@ TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
         SetQuietWaitMs(0);
         test::WorkGate gate([&](const QString& what) { return what == QStringLiteral("a.ZQ"); });
         int changed = 0;
+        // The change while the first work waits; the open's later works go on.
         progress.look = [&] {
-            if (gate.Waiting() > 0 && changed == gate.Arrived() - 1) {
+            if (gate.Waiting() > 0 && changed == 0) {
                 c.change();
                 ++changed;
-                gate.Let();
+                gate.Open();
             }
         };
         const bool opened = rig.view->OpenProjectFrom(path);
         rig.view->SetOpenProgress(nullptr);
         SetQuietWaitMs(kQuietWaitMs);
         ASSERT_EQ(changed, 1);
-        EXPECT_FALSE(opened);
-        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-        EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::ReadBadFormat, {QStringLiteral("a.ZQ")}));
-        own.ExpectBack(rig);
+        EXPECT_EQ(opened, c.opens);
+        if (opened != c.opens)
+            continue;
+        if (!c.opens) {
+            ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+            EXPECT_EQ(rig.dialogs.shown[0].text,
+                      UiTexts().Format(msg::FileChangedWhileRead, {QStringLiteral("a.ZQ")}));
+            own.ExpectBack(rig);
+            continue;
+        }
+        // The file as it was when the open began: its green picture, whole.
+        EXPECT_EQ(Said(rig), QStringList());
+        auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+        ASSERT_NE(area, nullptr);
+        ASSERT_EQ(area->PictureItems.size(), 1u);
+        const auto pages = area->PictureItems[0]->Page.Get();
+        ASSERT_EQ(pages->size(), 1u);
+        ASSERT_NE(pages->front().PageBitmap, nullptr);
+        for (const QPoint p : {QPoint(0, 0), QPoint(1023, 511)})
+            EXPECT_EQ(pages->front().PageBitmap->GetPixel(p.x(), p.y()), LedGreen) << p.x() << "," << p.y();
     }
+    QFile::remove(folder.filePath(QStringLiteral("link.ZQ")));
 
     // Left as it is, the file opens.
     WriteFile(path, original);

@@ -28,6 +28,7 @@
 #include "platform/freedmemory.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
+#include "support/waituntil.h"
 
 namespace korva {
 namespace {
@@ -173,6 +174,22 @@ TEST(OwnedBuffer, AKeptMappingUnusedForAWhileGoes)
     EXPECT_EQ(MappingAt(at, kLarge), Range::Mapped);
     ReturnKeptMappingsUnusedFor(std::chrono::milliseconds(0));
     EXPECT_EQ(KeptMappingBytes(), 0u);
+    EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
+}
+
+// Nobody need ask: a kept mapping that has waited 10 s unused is let go of its own
+// accord, so a program left idle holds none.
+TEST(OwnedBuffer, AKeptMappingGoesOfItsOwnAccordOnceItHasWaited)
+{
+    ReturnKeptMappings();
+    const std::byte* at = nullptr;
+    {
+        const OwnedBuffer first(kLarge);
+        at = first.Data();
+    }
+    ASSERT_EQ(KeptMappingBytes(), kLarge);
+    AgeKeptMappings(std::chrono::seconds(10));
+    EXPECT_TRUE(test::PollUntil([] { return KeptMappingBytes() == 0; }));
     EXPECT_EQ(MappingAt(at, kLarge), Range::Unmapped);
 }
 

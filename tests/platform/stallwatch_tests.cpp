@@ -85,6 +85,40 @@ TEST(StallWatchTests, AStretchWithoutAnswerIsReportedWithWhatTheThreadDid)
     EXPECT_THAT(lines.toStdString(), HasSubstr("open > pane change 2725 Photo,0 "));
 }
 
+// A stretch is measured from the moment the thread was last free, not from the watch's
+// next call (posted a while after its last answer): each is reported at its whole
+// length, named by every label that held the thread in it, those left before the
+// call too.
+TEST(StallWatchTests, AStretchCountsFromWhenTheThreadWasLastFree)
+{
+    StallWatch watch(std::chrono::milliseconds(20));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Free here: the loop takes what waits (the watch's call among it); what came
+        // before is forgotten.
+        ASSERT_TRUE(PumpUntil([&] { return !watch.Stalling(); }));
+        watch.Reset();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const StallLabel first("first");
+            // Not yet a stall: the watch's next call is likely still to come.
+            ASSERT_TRUE(PollUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2); }));
+        }
+        {
+            const StallLabel second("second");
+            ASSERT_TRUE(PollUntil([&] { return watch.Stalling(); }));
+        }
+        const double held = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(PumpUntil([&] { return !watch.Stalls().empty(); }));
+        // The first stall reported since is this stretch.
+        const std::vector<Stall> stalls = watch.Stalls();
+        ASSERT_FALSE(stalls.empty());
+        EXPECT_GE(stalls[0].ms, held);
+        EXPECT_THAT(stalls[0].doing.toStdString(), HasSubstr("first "));
+        EXPECT_THAT(stalls[0].doing.toStdString(), HasSubstr("second "));
+    }
+}
+
 TEST(StallWatchTests, ResetForgetsTheStallsSoFar)
 {
     StallWatch watch(std::chrono::milliseconds(20));

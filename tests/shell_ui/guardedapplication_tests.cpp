@@ -2,8 +2,10 @@
 // to the user and the program goes on. Each case runs in a child process, since
 // without the guard the exception ends it in std::terminate; the child has the only
 // application object of its process.
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <QCoreApplication>
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/stallwatch.h"
 #include "shell/ui/guardedapplication.h"
+#include "support/waituntil.h"
 #include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
 
@@ -234,6 +238,82 @@ TEST_P(GuardedApplicationDeathTest, TellsTheFaultAndGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Escapes, GuardedApplicationDeathTest, ::testing::ValuesIn(kEscapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What held the window, as the stall report names it: the event the loop handed out.
+struct HeldCase {
+    const char* name;
+    void (*arrange)(QWidget* owner, const std::function<void()>& hold);
+    const char* named; // what the stall report says held the window
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const HeldCase kHolds[] = {
+    {"QueuedCall",
+     [](QWidget* owner, const std::function<void()>& hold) {
+         QMetaObject::invokeMethod(owner, hold, Qt::QueuedConnection);
+     },
+     "queued call QWidget"},
+    {"Key",
+     [](QWidget* owner, const std::function<void()>& hold) {
+         auto* edit = new QLineEdit(owner);
+         QObject::connect(edit, &QLineEdit::returnPressed, hold);
+         QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+     },
+     "key QLineEdit"},
+    // A timer's own object says little: the timer's owner is named.
+    {"Timer",
+     [](QWidget* owner, const std::function<void()>& hold) {
+         auto* timer = new QTimer(owner);
+         timer->setSingleShot(true);
+         QObject::connect(timer, &QTimer::timeout, hold);
+         timer->start(0);
+     },
+     "timer QWidget"},
+};
+
+// The child: the guarded application with a watch; the case's event holds the window
+// until the watch sees it stalled. What the report said goes to stderr.
+[[noreturn]] void RunHeld(const HeldCase& c)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "guardedapplication_tests";
+    static char* argv[] = {name, nullptr};
+    GuardedApplication app(argc, argv);
+    UiTexts().SetBuiltinTexts();
+    StallWatch watch(std::chrono::milliseconds(20));
+    QWidget owner; // never shown
+    // Stalls before the hold (the line edit's making) are not the case's.
+    std::optional<std::size_t> before;
+    c.arrange(&owner, [&watch, &before] {
+        test::PollUntil([&watch] { return watch.Stalling(); });
+        before = watch.Stalls().size();
+    });
+    const bool reported = test::PumpUntil([&] { return before && watch.Stalls().size() > *before; });
+    std::fprintf(stderr, "reported %d\n", int(reported));
+    const std::vector<Stall> stalls = watch.Stalls();
+    for (std::size_t i = before.value_or(0); i < stalls.size(); ++i)
+        std::fprintf(stderr, "stall: %s\n", qUtf8Printable(stalls[i].doing));
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+class StallNamesDeathTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(StallNamesDeathTest, AStallIsNamedByTheEventThatHeldTheWindow)
+{
+    const HeldCase& c = GetParam();
+    EXPECT_EXIT(RunHeld(c), ::testing::ExitedWithCode(0),
+                "reported 1\nstall: .*" + Literal(c.named) + " [0-9]+ ms");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, StallNamesDeathTest, ::testing::ValuesIn(kHolds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

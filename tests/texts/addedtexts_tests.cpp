@@ -54,6 +54,7 @@ TEST(AddedTexts, SlotsStandApartFromTheTablesOwn)
     EXPECT_FALSE(UiTextTable::IsSlot(1282));
     EXPECT_FALSE(UiTextTable::IsSlot(1300));
     EXPECT_TRUE(UiTextTable::IsSlot(1301));
+    EXPECT_TRUE(UiTextTable::IsSlot(1400));
     EXPECT_TRUE(UiTextTable::IsSlot(1479));
     EXPECT_FALSE(UiTextTable::IsSlot(1480));
     EXPECT_TRUE(BuiltinTextOf(1290).isEmpty());

@@ -510,11 +510,17 @@ bool CFlashCrol::Compile(ScreenMode screen, Pacer* pacer, QString* error)
         pack();
     } else {
         const int step = FlashStep(n, FramesToUse);
+        const int packs = (n + step - 1) / step;
+        int packed = 0;
         for (int i = 0; i < n; i += step) {
             FlashComposeFrame(picture, box, *pictures, i);
             if (pacer)
                 pacer->Wait(CompileWaitMs);
             pack();
+            // Hundreds of frames wait a tenth of a second each: the progress moves
+            // with them, or the compile looks hung.
+            if (pacer)
+                pacer->Packed(++packed, packs);
         }
     }
     CompiledLength = SaturateToInt32(std::int64_t(data.size()));

@@ -829,9 +829,14 @@ void ReadPassedImages(Archive& ar)
         return;
     auto passed = std::exchange(open->PassedImages, {});
     const int from = ar.FileDescriptor();
+    const QString name = ar.FileName();
+    // Read by offset, each image is the file's only while the file holds what its
+    // records were read from: another project copied over it, or bytes written into
+    // it, meanwhile, make a file that never was. A touch, a new mode, a link or a
+    // rename over it leave what the open reads as it was.
+    bool stillAsRead = true;
     if (!passed.empty()) {
-        const QString name = ar.FileName();
-        RunAnswering(name, [&passed, from, name] {
+        RunAnswering(name, [&passed, from, name, open, &stillAsRead] {
             ImagePack pack;
             std::vector<std::pair<LoadContext::Passed*, qint64>> packed;
             for (LoadContext::Passed& image : passed) {
@@ -856,20 +861,20 @@ void ReadPassedImages(Archive& ar)
                 image->Cell->Bytes = *bytes;
                 image->Cell->Owner = std::move(bytes);
             }
+            stillAsRead = open->StillAsRead(from, passed);
         });
+    } else if (open->Opened && LoadContext::StampOf(from) != open->Opened) {
+        RunAnswering(name, [&passed, from, open, &stillAsRead] { stillAsRead = open->StillAsRead(from, passed); });
     }
-    // Read by offset, each image is the file's only while the file is the one whose
-    // records were read: another project copied over it, or bytes written into it,
-    // meanwhile, make a file that never was, refused as the damaged file it is. A
-    // small image was never held to its page's header (a stretched one is drawn).
+    if (!stillAsRead)
+        throw FileChangedWhileRead();
+    // A small image was never held to its page's header (a stretched one is drawn).
     for (const LoadContext::Passed& image : passed)
         if (image.Size >= kSpillImageBytes) {
             if (!PageImageHeaderHolds(image.Cell->Bytes, image.PageWidth, image.PageHeight))
                 ar.ThrowBadFormat();
             LetGoOfLookedAtImage(image.Cell->Bytes);
         }
-    if (open->Opened && LoadContext::StampOf(from) != open->Opened)
-        ar.ThrowBadFormat();
     for (const auto& then : std::exchange(open->AfterPassedRead, {}))
         then();
 }

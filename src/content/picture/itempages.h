@@ -148,7 +148,8 @@ private:
 // The stored images an open's reader passed over (its context's PassLargeImages),
 // set aside into the item folder by other work than the window's, which keeps
 // answering with the open's progress (OpenCancelled on a cancel); then what waited for
-// them (WhenStoredImagesRead) runs.
+// them (WhenStoredImagesRead) runs. A file whose bytes are no longer those the open
+// took throws FileChangedWhileRead.
 void ReadPassedImages(Archive& ar);
 // Runs `then` once the stored images an open passed over are read: at once when none
 // waits.

@@ -1,19 +1,78 @@
 #include "shell/ui/guardedapplication.h"
 
 #include <exception>
+#include <optional>
 
+#include <QEvent>
 #include <QMetaObject>
+#include <QWidget>
 
 #include "platform/qt/qtdialogs.h"
+#include "platform/stallwatch.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
 
+namespace {
+
+// What an event the loop hands out is, for the stall report; empty for the many that
+// never hold the window (a nested send, a move, a hover).
+QString EventLabel(const QObject* receiver, const QEvent* event)
+{
+    const char* what = nullptr;
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+    case QEvent::Expose:
+        // A window's repaint draws every widget in it (the start's first one loads the
+        // fonts and styles too).
+        if (receiver->isWindowType() ||
+            (receiver->isWidgetType() && static_cast<const QWidget*>(receiver)->isWindow()))
+            what = "window draw";
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+        what = "key";
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        what = "click";
+        break;
+    case QEvent::Timer:
+        what = "timer";
+        // A timer object says little: whose timer it is says more.
+        if (receiver->parent() && !receiver->isWidgetType())
+            receiver = receiver->parent();
+        break;
+    case QEvent::MetaCall:
+        what = "queued call";
+        break;
+    case QEvent::Close:
+        what = "close";
+        break;
+    default:
+        break;
+    }
+    return what ? QStringLiteral("%1 %2").arg(QLatin1String(what), QLatin1String(receiver->metaObject()->className()))
+                : QString();
+}
+
+} // namespace
+
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    // Named for the stall report: what the loop handed out holds the window until it
+    // has been handled, whatever runs inside it without a label of its own.
+    std::optional<StallLabel> doing;
+    if (StallLabel::Watching())
+        if (QString what = EventLabel(receiver, event); !what.isEmpty())
+            doing.emplace(what);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
