@@ -99,5 +99,12 @@ constexpr int HeldProjectLost = 1391;
 constexpr int PagesNotDrawn = 1396;           // area, pages
 // What an edit's progress says while its work runs.
 constexpr int ChangingArea = 1400;            // area
+// What could not be done for want of memory, and a stored page image found damaged.
+constexpr int PictureNotDrawnMemory = 1410;   // item
+constexpr int SaveItemNoMemory = 1411;        // file, area, item
+constexpr int SaveNoMemory = 1412;            // file
+constexpr int CompileItemNoMemory = 1413;     // area, item
+constexpr int OpenNoMemory = 1414;            // file
+constexpr int PageImagesDamaged = 1415;       // area, pages
 
 } // namespace korva::msg
