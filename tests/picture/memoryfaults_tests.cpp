@@ -15,6 +15,7 @@
 
 #include "content/cardcontent.h"
 #include "platform/ownedfaults.h"
+#include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -74,11 +75,17 @@ void MakeProject(const QString& path)
 }
 
 struct Opened {
+    // The project at `path` opened; with no path, the same project made in this run.
     explicit Opened(const QString& path) : rig(kWidth, kHeight)
     {
         rig.view->LedParameters.LedWidth = kWidth;
         rig.view->LedParameters.LedHeight = kHeight;
-        EXPECT_TRUE(rig.view->OpenProjectFrom(path));
+        if (path.isEmpty()) {
+            rig.AddPicture(kGreen, LedGreen);
+            rig.AddPicture(kRed, LedRed);
+        } else {
+            EXPECT_TRUE(rig.view->OpenProjectFrom(path));
+        }
         area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
         if (!area)
             ADD_FAILURE() << "no picture-text area";
@@ -132,9 +139,10 @@ bool DrawnIn(const CPhotopicCrol& item, QSize size, ColorRef colour)
     return true;
 }
 
-// A save of a picture a resize left at its old size, each allocation failing in turn:
-// the file is the whole project or the old file, and a failure names the item; the
-// project keeps what it held, so the next save is whole.
+// A save of a picture a resize left at its old size, each allocation failing in turn,
+// in an opened project and in one made in this run: the file is the whole project or
+// the old file, and a failure names the item; the project keeps what it held, so the
+// next save is whole.
 TEST(MemoryFaults, ASaveWritesTheWholeProjectOrLeavesTheOldFile)
 {
     QTemporaryDir files;
@@ -143,21 +151,26 @@ TEST(MemoryFaults, ASaveWritesTheWholeProjectOrLeavesTheOldFile)
     const QString target = files.filePath(QStringLiteral("b.ZQ"));
     const QByteArray old = ReadAll(made);
 
-    // The whole save, made without faults.
-    QByteArray whole;
-    {
-        Opened opened(made);
-        opened.Narrow();
-        ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
-        whole = ReadAll(target);
-        ASSERT_FALSE(whole.isEmpty());
-        Opened back(target);
-        EXPECT_TRUE(DrawnIn(back.Item(kGreen), {kWidth - 32, kHeight}, LedGreen));
-    }
-    for (const FaultMode& mode : kModes) {
-        Opened opened(made);
+    struct Case {
+        QString from; // empty: made in this run
+        FaultMode mode;
+    };
+    std::vector<Case> cases;
+    for (const QString& from : {made, QString()})
+        for (const FaultMode& mode : kModes)
+            cases.push_back({from, mode});
+    for (const auto& [from, mode] : cases) {
+        SCOPED_TRACE(from.isEmpty() ? "made in this run" : "opened");
+        Opened opened(from);
         opened.Narrow();
         ASSERT_FALSE(DrawnIn(opened.Item(kGreen), {kWidth - 32, kHeight}, LedGreen)); // left at its old size
+        // The whole save, made without faults.
+        ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+        const QByteArray whole = ReadAll(target);
+        {
+            Opened back(target);
+            EXPECT_TRUE(DrawnIn(back.Item(kGreen), {kWidth - 32, kHeight}, LedGreen));
+        }
         int refused = 0;
         for (std::int64_t succeed = 0;; ++succeed) {
             SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
@@ -312,6 +325,67 @@ TEST(MemoryFaults, ACompileDrawsThePagesAnOpenKeptUndrawnOrRefuses)
             if (!failed)
                 break;
             ASSERT_LT(succeed, 200) << "the compile never ends without a failed allocation";
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
+// An open, each allocation failing in turn: it opens (pages it could not draw kept
+// undrawn, and said), or it says that memory could not be had, never that the project
+// is too large, and the project open before stays. A save of what opened writes the
+// file whole.
+TEST(MemoryFaults, AnOpenWithoutMemorySaysSo)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    MakeProject(made);
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    QByteArray whole;
+    {
+        Opened opened(made);
+        ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+        whole = ReadAll(target);
+    }
+    const QString tooLarge = ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1);
+    for (const FaultMode& mode : kModes) {
+        int refused = 0;
+        for (std::int64_t succeed = 0;; ++succeed) {
+            SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
+            Rig rig(kWidth, kHeight);
+            rig.AddText(QStringLiteral("文本1"), {QStringLiteral("own")});
+            const QString own = rig.Save(QStringLiteral("own.ZQ"));
+            rig.view->ProjectPath = own;
+            rig.view->Modified = false;
+            rig.dialogs.shown.clear();
+            bool opened = false;
+            const bool failed = WithFaults(succeed, mode, [&] { opened = rig.view->OpenProjectFrom(made); });
+            const QStringList said = Said(rig);
+            for (const QString& text : said)
+                EXPECT_FALSE(text.contains(tooLarge)) << text.toStdString();
+            auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+            ASSERT_NE(area, nullptr);
+            // Beside why an open failed, only pages that could not be drawn are told
+            // (the file's, or those of the project brought back).
+            const QString noMemory = UiTexts().Format(msg::OpenNoMemory, {QStringLiteral("a.ZQ")});
+            const QStringList notDrawn = {UiTexts().Format(msg::PagesNotDrawn, {area->Name, 1}),
+                                          UiTexts().Format(msg::PagesNotDrawn, {area->Name, 2})};
+            for (const QString& text : said)
+                EXPECT_TRUE(text == noMemory || notDrawn.contains(text)) << text.toStdString();
+            if (!opened) {
+                ++refused;
+                EXPECT_TRUE(failed);
+                EXPECT_TRUE(said.contains(noMemory)) << said.join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(rig.view->ProjectPath, own);
+                EXPECT_EQ(area->TextItems.size(), 1u);
+                continue;
+            }
+            EXPECT_FALSE(said.contains(noMemory));
+            EXPECT_EQ(area->PictureItems.size(), 2u);
+            ASSERT_TRUE(rig.view->SaveProjectTo(target));
+            EXPECT_EQ(ReadAll(target), whole);
+            if (!failed)
+                break;
+            ASSERT_LT(succeed, 400) << "the open never ends without a failed allocation";
         }
         EXPECT_GT(refused, 0);
     }
