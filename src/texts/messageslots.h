@@ -106,5 +106,6 @@ constexpr int SaveNoMemory = 1412;            // file
 constexpr int CompileItemNoMemory = 1413;     // area, item
 constexpr int OpenNoMemory = 1414;            // file
 constexpr int PageImagesDamaged = 1415;       // area, pages
+constexpr int CompileNoMemory = 1416;         // area
 
 } // namespace korva::msg
