@@ -168,42 +168,42 @@ TEST(PictureLoader, RefusesWhatItCannotOrMayNotDecode)
 }
 
 // A picture whose pixels find no memory is told from bad bytes: each allocation of
-// the decode of a large bitmap fails in turn, and every failure says memory, never
-// damage; the same bytes decode once memory is back.
+// the decode of a large bitmap (stored bottom-up, and top-down) fails in turn, and
+// every failure says memory, never damage; the same bytes decode once memory is back.
 TEST(PictureLoader, APictureWithoutMemoryForItsPixelsIsNotCalledDamaged)
 {
-    const Bitmap source(300, 300, RGBColor(0, 255, 0)); // 360,000 bytes of pixels: memory of its own
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(source.Image().save(&buffer, "BMP"));
-    }
+    // 300 x 300, red above green: 360,000 bytes of pixels, memory of its own.
+    std::vector<std::vector<int>> rows(300, std::vector<int>(300, 0x00FF00));
+    for (int y = 0; y < 150; ++y)
+        rows[std::size_t(y)].assign(300, 0xFF0000);
     const struct {
         const char* what;
         std::int64_t fail; // allocations made to fail after the first `succeed`
     } modes[] = {{"one allocation fails", 1}, {"every allocation from there fails", -1}};
-    for (const auto& mode : modes) {
-        for (std::int64_t succeed = 0;; ++succeed) {
-            SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
-            FailOwnedAllocationsAfter(succeed, mode.fail);
-            DecodeFault fault = DecodeFault::None;
-            const Bitmap b = DecodePicture(bytes, MaxPicturePixels, &fault);
-            const bool failed = OwnedAllocationsFailed() > 0;
-            StopOwnedAllocationFaults();
-            if (b.IsNull()) {
-                EXPECT_TRUE(failed);
-                EXPECT_EQ(fault, DecodeFault::NoMemory);
-            } else {
-                EXPECT_EQ(fault, DecodeFault::None);
-                EXPECT_EQ(b.GetPixel(150, 150), RGBColor(0, 255, 0));
+    for (const bool topDown : {false, true}) {
+        const QByteArray bytes = Bmp(24, 300, {}, rows, topDown);
+        for (const auto& mode : modes) {
+            for (std::int64_t succeed = 0;; ++succeed) {
+                SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed << ", top-down " << topDown);
+                FailOwnedAllocationsAfter(succeed, mode.fail);
+                DecodeFault fault = DecodeFault::None;
+                const Bitmap b = DecodePicture(bytes, MaxPicturePixels, &fault);
+                const bool failed = OwnedAllocationsFailed() > 0;
+                StopOwnedAllocationFaults();
+                if (b.IsNull()) {
+                    EXPECT_TRUE(failed);
+                    EXPECT_EQ(fault, DecodeFault::NoMemory);
+                } else {
+                    EXPECT_EQ(fault, DecodeFault::None);
+                    EXPECT_EQ(b.GetPixel(150, 10), RGBColor(255, 0, 0));
+                    EXPECT_EQ(b.GetPixel(150, 290), RGBColor(0, 255, 0));
+                }
+                if (!failed)
+                    break;
+                ASSERT_LT(succeed, 20) << "the decode never ends without a failed allocation";
             }
-            if (!failed)
-                break;
-            ASSERT_LT(succeed, 20) << "the decode never ends without a failed allocation";
         }
     }
-    EXPECT_FALSE(DecodePicture(bytes).IsNull());
 }
 
 TEST(PictureItem, Defaults)
