@@ -26,8 +26,8 @@ std::uint64_t PicturesDecoded()
 
 namespace {
 
-// Whether pixels of that many bytes could be had now: a read that failed after its
-// header was read whole failed for them, or for its bytes.
+// Whether the pixels of a picture of that size could be had now: a read that fails
+// once its header has been read failed for want of them, or for its bytes.
 bool PixelMemoryToBeHad(QSize size)
 {
     try {
@@ -73,7 +73,8 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
     QImage image;
     if (reader.imageFormat() == QImage::Format_RGB32) {
         image = Bitmap::ImageToDecodeInto(size.width(), size.height());
-        if (image.isNull() && std::size_t(size.width()) * std::size_t(size.height()) * 4 >= OwnedBuffer::MappedFromBytes)
+        const std::size_t pixelBytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+        if (image.isNull() && pixelBytes >= OwnedBuffer::MappedFromBytes)
             return noMemory();
     }
     if (!reader.read(&image) || image.isNull())

@@ -312,7 +312,8 @@ TEST_F(CardFile, AreaThatCannotBeCompiledIsToldAndTheOldFileStays)
         QString said;
     };
     const Case cases[] = {
-        {"its own reason", QStringLiteral("the strip cannot be made"), false, QStringLiteral("the strip cannot be made")},
+        {"its own reason", QStringLiteral("the strip cannot be made"), false,
+         QStringLiteral("the strip cannot be made")},
         {"no memory", QString(), true, UiTexts().Format(msg::CompileNoMemory, {clock.Name})},
     };
     for (const Case& c : cases) {
