@@ -1,5 +1,6 @@
 // File menu: New, Open, Save, Save As, Exit, and the recent-file list.
 #include <algorithm>
+#include <new>
 
 #include <QDir>
 #include <QFile>
@@ -242,6 +243,12 @@ bool CKORVAView::SaveProjectTo(const QString& path)
         // in the language shown.
         ShowError(err != 0 ? UiTexts().Format(msg::FileNotSaved, {QDir::toNativeSeparators(path), WriteFailureReason(err)})
                            : e.message());
+        return false;
+    } catch (const std::bad_alloc&) {
+        // Nothing half written goes in place of the file.
+        file.Cancel();
+        Modified = wasModified;
+        ShowError(UiTexts().Format(msg::SaveNoMemory, {QDir::toNativeSeparators(path)}));
         return false;
     }
     if (dialogs_)

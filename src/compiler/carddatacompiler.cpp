@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <new>
 #include <span>
 
 #include "content/areakind.h"
@@ -243,7 +244,15 @@ bool CardDataCompiler::PlanArea(const AreaKind& kind, CControlWindow& area, Area
     // An area that cannot be compiled fails the whole file: a card with part of it
     // would show something else than the canvas.
     QString reason;
-    if (!sources_.CompileArea(kind.slot, area, plan.content, &reason)) {
+    bool compiled = false;
+    try {
+        compiled = sources_.CompileArea(kind.slot, area, plan.content, &reason);
+    } catch (const std::bad_alloc&) {
+        // Never a card with the area's pages missing or lit: the file is refused.
+        plan.content = CardContent();
+        reason = UiTexts().Format(msg::CompileNoMemory, {area.Name});
+    }
+    if (!compiled) {
         SetError(error, reason.isEmpty() ? UiTexts().Format(msg::AreaNotCompiled, {area.Name}) : reason);
         return false;
     }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <new>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+
+#include "platform/ownedbuffer.h"
 
 namespace korva {
 
@@ -23,9 +26,23 @@ std::uint64_t PicturesDecoded()
 
 namespace {
 
-Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxBytes)
+// Whether the pixels of a picture of that size could be had now: a read that fails
+// once its header has been read failed for want of them, or for its bytes.
+bool PixelMemoryToBeHad(QSize size)
+{
+    try {
+        OwnedBuffer probe(std::size_t(size.width()) * std::size_t(size.height()) * 4, false);
+        probe.GiveBack();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxBytes, DecodeFault& fault)
 {
     picturesDecoded.fetch_add(1, std::memory_order_relaxed);
+    fault = DecodeFault::BadData;
     maxPixels = std::min(maxPixels, MaxPicturePixels);
     if (bytes.isEmpty() || bytes.size() > maxBytes)
         return {};
@@ -38,18 +55,31 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
     const QByteArray format = reader.format().toLower();
     if (format != "bmp" && format != "jpeg" && format != "jpg" && format != "gif")
         return {};
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // A bitmap stored top-down gives its height negative; it reads as any other.
+    if (format == "bmp" && size.height() < 0)
+        size.setHeight(-size.height());
     if (!size.isValid() || size.isEmpty() || std::int64_t(size.width()) * size.height() > maxPixels)
         return {};
     // Whatever the header said (a GIF's screen may be larger than its frame), the
     // decoder may not take more than this.
     reader.setAllocationLimit(int((maxPixels * 4) >> 20) + 1);
+    const auto noMemory = [&fault] {
+        fault = DecodeFault::NoMemory;
+        return Bitmap();
+    };
     // A large page image is read straight into pixels of their own, which can later
     // be set aside out of memory (a copy would hold it twice meanwhile).
     QImage image;
-    if (reader.imageFormat() == QImage::Format_RGB32)
+    if (reader.imageFormat() == QImage::Format_RGB32) {
         image = Bitmap::ImageToDecodeInto(size.width(), size.height());
-    if (!reader.read(&image) || image.isNull() || std::int64_t(image.width()) * image.height() > maxPixels)
+        const std::size_t pixelBytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+        if (image.isNull() && pixelBytes >= OwnedBuffer::MappedFromBytes)
+            return noMemory();
+    }
+    if (!reader.read(&image) || image.isNull())
+        return PixelMemoryToBeHad(size) ? Bitmap() : noMemory();
+    if (std::int64_t(image.width()) * image.height() > maxPixels)
         return {};
     // Premultiplied pixels are the picture laid over black: what a transparent GIF
     // pixel shows on a fresh page.
@@ -58,7 +88,7 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
     if (image.format() != QImage::Format_RGB32) {
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
-            return {};
+            return noMemory();
         image.reinterpretAsFormat(QImage::Format_RGB32);
     }
     const int width = image.width();
@@ -68,19 +98,36 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
         for (int x = 0; x < width; ++x)
             line[x] |= 0xFF000000u;
     }
-    return Bitmap::FromImage(std::move(image));
+    Bitmap out = Bitmap::FromImage(std::move(image));
+    if (out.IsNull())
+        return noMemory();
+    fault = DecodeFault::None;
+    return out;
 }
 
 } // namespace
 
-Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels)
+Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault)
 {
-    return DecodeWithin(bytes, maxPixels, MaxPictureFileBytes);
+    DecodeFault why = DecodeFault::None;
+    Bitmap out = DecodeWithin(bytes, maxPixels, MaxPictureFileBytes, why);
+    if (fault)
+        *fault = why;
+    return out;
 }
 
 Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels)
 {
-    return DecodeWithin(bytes, maxPixels, std::numeric_limits<qint64>::max());
+    return DecodeHeldPicture(bytes, maxPixels, nullptr);
+}
+
+Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault)
+{
+    DecodeFault why = DecodeFault::None;
+    Bitmap out = DecodeWithin(bytes, maxPixels, std::numeric_limits<qint64>::max(), why);
+    if (fault)
+        *fault = why;
+    return out;
 }
 
 } // namespace korva

@@ -395,7 +395,9 @@ void ProjectModel::TellOpenFailure(const Archive& ar, const std::exception_ptr& 
         } catch (const FileChangedWhileRead&) {
             ShowError(UiTexts().Format(msg::FileChangedWhileRead, {ar.FileName()}));
         } catch (const std::bad_alloc&) {
-            ShowError(ProjectTooLargeMessage(ar.FileName()));
+            // Memory the system refused, not the project's count: a project past the
+            // budget opens with areas left out.
+            ShowError(UiTexts().Format(msg::OpenNoMemory, {OpenedFileName(ar.FileName())}));
         } catch (const std::exception& e) {
             ShowError(escaped(e.what()));
         } catch (...) {

@@ -104,5 +104,13 @@ constexpr int UnableToOpen = 1470;            // file
 constexpr int GifNoFrameRead = 1471;          // file
 // A project file whose bytes changed while the open read it.
 constexpr int FileChangedWhileRead = 1440;    // file
+// What could not be done for want of memory, and a stored page image found damaged.
+constexpr int PictureNotDrawnMemory = 1410;   // item
+constexpr int SaveItemNoMemory = 1411;        // file, area, item
+constexpr int SaveNoMemory = 1412;            // file
+constexpr int CompileItemNoMemory = 1413;     // area, item
+constexpr int OpenNoMemory = 1414;            // file
+constexpr int PageImagesDamaged = 1415;       // area, pages
+constexpr int CompileNoMemory = 1416;         // area
 
 } // namespace korva::msg

@@ -10,6 +10,7 @@
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
 #include "compiler/posterledlayout.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 #include "cardtestkit.h"
@@ -297,24 +298,42 @@ TEST_F(CardFile, LargestFileTheCardTakesIsOneByteBelow16MiB)
     }
 }
 
-// An area that cannot be compiled fails the whole file with the area's own reason:
-// the old file stays.
+// An area that cannot be compiled fails the whole file with the area's own reason, or
+// with the area named when its compile found no memory: the old file stays.
 TEST_F(CardFile, AreaThatCannotBeCompiledIsToldAndTheOldFileStays)
 {
     CLEDView& p = project.AddProgram();
     FakeArea& clock = project.Add(p, KindDate, 0, 0, 64, 16);
-    clock.Failure = QStringLiteral("the strip cannot be made");
     project.Add(p, KindStaticText, 0, 16, 64, 16).Card.Data = Pattern(128, 9);
-    WriteAll(path, "old");
-    EXPECT_FALSE(view.CompileCardData(path));
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, clock.Failure);
-    EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>({'o', 'l', 'd'}));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(clock.Compiles, 1);
+    struct Case {
+        const char* what;
+        QString failure;
+        bool noMemory;
+        QString said;
+    };
+    const Case cases[] = {
+        {"its own reason", QStringLiteral("the strip cannot be made"), false,
+         QStringLiteral("the strip cannot be made")},
+        {"no memory", QString(), true, UiTexts().Format(msg::CompileNoMemory, {clock.Name})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Failure = c.failure;
+        clock.NoMemory = c.noMemory;
+        clock.Compiles = 0;
+        dialogs.shown.clear();
+        WriteAll(path, "old");
+        EXPECT_FALSE(view.CompileCardData(path));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, c.said);
+        EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>({'o', 'l', 'd'}));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(clock.Compiles, 1);
+    }
 
     // Once it compiles, the file is written.
     clock.Failure.clear();
+    clock.NoMemory = false;
     EXPECT_TRUE(view.CompileCardData(path));
     EXPECT_GT(ReadAll(path).size(), 3u);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ public:
     int Compiles = 0;
     // Not empty: the area cannot be compiled, for this reason.
     QString Failure;
+    // Its compile finds no memory (std::bad_alloc).
+    bool NoMemory = false;
 };
 
 // The compiler's sources for fake areas: each fake's Card, and the border data kept
@@ -108,6 +111,8 @@ public:
         if (!fake)
             return true;
         ++fake->Compiles;
+        if (fake->NoMemory)
+            throw std::bad_alloc();
         if (!fake->Failure.isEmpty()) {
             if (error)
                 *error = fake->Failure;

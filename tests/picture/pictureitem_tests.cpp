@@ -7,6 +7,7 @@
 
 #include "content/picture/photopiccrol.h"
 #include "platform/bitmapfile.h"
+#include "platform/ownedfaults.h"
 #include "platform/pictureloader.h"
 #include "picturetestkit.h"
 
@@ -26,14 +27,17 @@ QByteArray Le16(int v)
     return Bytes({v & 0xFF, (v >> 8) & 0xFF});
 }
 
-// A Windows bitmap file written by hand: rows top to bottom here, stored bottom-up.
-// Paletted pictures hold palette indexes, 24-bit ones colour values 0xRRGGBB.
-QByteArray Bmp(int bits, int w, const std::vector<std::uint32_t>& palette, const std::vector<std::vector<int>>& rows)
+// A Windows bitmap file written by hand: rows top to bottom here, stored bottom-up
+// (or top-down, under a negative height). Paletted pictures hold palette indexes,
+// 24-bit ones colour values 0xRRGGBB.
+QByteArray Bmp(int bits, int w, const std::vector<std::uint32_t>& palette, const std::vector<std::vector<int>>& rows,
+               bool topDown = false)
 {
     const int h = int(rows.size());
     const int stride = (bits * w + 31) / 32 * 4;
     QByteArray pixels;
-    for (int y = h - 1; y >= 0; --y) {
+    for (int k = 0; k < h; ++k) {
+        const int y = topDown ? k : h - 1 - k;
         QByteArray row(stride, '\0');
         for (int x = 0; x < w; ++x) {
             const int v = rows[std::size_t(y)][std::size_t(x)];
@@ -54,7 +58,7 @@ QByteArray Bmp(int bits, int w, const std::vector<std::uint32_t>& palette, const
         colours += Bytes({int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF), 0});
     const int offset = 54 + int(colours.size());
     return QByteArray("BM") + Le32(offset + int(pixels.size())) + Le32(0) + Le32(offset) + Le32(40) + Le32(w) +
-           Le32(h) + Le16(1) + Le16(bits) + Le32(0) + Le32(int(pixels.size())) + Le32(0) + Le32(0) +
+           Le32(topDown ? -h : h) + Le16(1) + Le16(bits) + Le32(0) + Le32(int(pixels.size())) + Le32(0) + Le32(0) +
            Le32(int(palette.size())) + Le32(0) + colours + pixels;
 }
 
@@ -85,18 +89,23 @@ TEST(PictureLoader, BitmapsOfEveryDepth)
         {8, kColours, kIndexes},
         {24, {}, rgb},
     };
-    for (const BmpCase& c : cases) {
-        const Bitmap b = DecodePicture(Bmp(c.bits, 5, c.palette, c.rows));
-        ASSERT_FALSE(b.IsNull()) << c.bits;
-        ASSERT_EQ(QSize(b.Width(), b.Height()), QSize(5, 2)) << c.bits;
-        for (int y = 0; y < 2; ++y) {
-            for (int x = 0; x < 5; ++x) {
-                const int v = c.rows[std::size_t(y)][std::size_t(x)];
-                const std::uint32_t expected = c.bits == 24 ? std::uint32_t(v) : c.palette[std::size_t(v)];
-                EXPECT_EQ(b.GetPixel(x, y), FromRgb(expected)) << c.bits << ": " << x << "," << y;
+    // Stored bottom-up as usual, and top-down (a negative height): the same picture.
+    for (const bool topDown : {false, true})
+        for (const BmpCase& c : cases) {
+            DecodeFault fault = DecodeFault::BadData;
+            const Bitmap b = DecodePicture(Bmp(c.bits, 5, c.palette, c.rows, topDown), MaxPicturePixels, &fault);
+            ASSERT_FALSE(b.IsNull()) << c.bits << " top-down " << topDown;
+            EXPECT_EQ(fault, DecodeFault::None);
+            ASSERT_EQ(QSize(b.Width(), b.Height()), QSize(5, 2)) << c.bits;
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < 5; ++x) {
+                    const int v = c.rows[std::size_t(y)][std::size_t(x)];
+                    const std::uint32_t expected = c.bits == 24 ? std::uint32_t(v) : c.palette[std::size_t(v)];
+                    EXPECT_EQ(b.GetPixel(x, y), FromRgb(expected))
+                        << c.bits << " top-down " << topDown << ": " << x << "," << y;
+                }
             }
         }
-    }
 }
 
 TEST(PictureLoader, JpegAndTheFirstGifFrame)
@@ -150,8 +159,51 @@ TEST(PictureLoader, RefusesWhatItCannotOrMayNotDecode)
         {"png_is_no_picture_here", Png()},
         {"text", QByteArray("hello, world")},
     };
-    for (const auto& [name, bytes] : cases)
-        EXPECT_TRUE(DecodePicture(bytes).IsNull()) << name;
+    for (const auto& [name, bytes] : cases) {
+        DecodeFault fault = DecodeFault::None;
+        EXPECT_TRUE(DecodePicture(bytes, MaxPicturePixels, &fault).IsNull()) << name;
+        // Bytes it cannot read are never taken for memory that could not be had.
+        EXPECT_EQ(fault, DecodeFault::BadData) << name;
+    }
+}
+
+// A picture whose pixels find no memory is told from bad bytes: each allocation of
+// the decode of a large bitmap (stored bottom-up, and top-down) fails in turn, and
+// every failure says memory, never damage; the same bytes decode once memory is back.
+TEST(PictureLoader, APictureWithoutMemoryForItsPixelsIsNotCalledDamaged)
+{
+    // 300 x 300, red above green: 360,000 bytes of pixels, memory of its own.
+    std::vector<std::vector<int>> rows(300, std::vector<int>(300, 0x00FF00));
+    for (int y = 0; y < 150; ++y)
+        rows[std::size_t(y)].assign(300, 0xFF0000);
+    const struct {
+        const char* what;
+        std::int64_t fail; // allocations made to fail after the first `succeed`
+    } modes[] = {{"one allocation fails", 1}, {"every allocation from there fails", -1}};
+    for (const bool topDown : {false, true}) {
+        const QByteArray bytes = Bmp(24, 300, {}, rows, topDown);
+        for (const auto& mode : modes) {
+            for (std::int64_t succeed = 0;; ++succeed) {
+                SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed << ", top-down " << topDown);
+                FailOwnedAllocationsAfter(succeed, mode.fail);
+                DecodeFault fault = DecodeFault::None;
+                const Bitmap b = DecodePicture(bytes, MaxPicturePixels, &fault);
+                const bool failed = OwnedAllocationsFailed() > 0;
+                StopOwnedAllocationFaults();
+                if (b.IsNull()) {
+                    EXPECT_TRUE(failed);
+                    EXPECT_EQ(fault, DecodeFault::NoMemory);
+                } else {
+                    EXPECT_EQ(fault, DecodeFault::None);
+                    EXPECT_EQ(b.GetPixel(150, 10), RGBColor(255, 0, 0));
+                    EXPECT_EQ(b.GetPixel(150, 290), RGBColor(0, 255, 0));
+                }
+                if (!failed)
+                    break;
+                ASSERT_LT(succeed, 20) << "the decode never ends without a failed allocation";
+            }
+        }
+    }
 }
 
 TEST(PictureItem, Defaults)

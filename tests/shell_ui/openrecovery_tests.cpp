@@ -188,7 +188,8 @@ TEST_F(OpenRecovery, AFailedOpenIsToldInTheWindowsLanguage)
     const Failure failures[] = {
         {"an error", [] { throw std::runtime_error("disk gone"); },
          [] { return UiTexts().Format(msg::ErrorEscaped, {QStringLiteral("disk gone")}); }},
-        {"no memory", [] { throw std::bad_alloc(); }, [] { return ProjectTooLargeMessage(QStringLiteral("english.ZQ")); }},
+        {"no memory", [] { throw std::bad_alloc(); },
+         [] { return UiTexts().Format(msg::OpenNoMemory, {QStringLiteral("english.ZQ")}); }},
     };
     using OpenStage = ProjectModel::OpenStage;
     for (const OpenStage failAt : {OpenStage::Records, OpenStage::Take, OpenStage::Rebuild, OpenStage::Tree,

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -524,7 +526,17 @@ bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType
     data.reserve(std::size_t(std::int64_t(pages.size()) * plane * planes));
     static const Bitmap none;
     for (const PINGDATA& p : pages) {
-        const Bitmap& bitmap = p.PageBitmap ? *p.PageBitmap : none;
+        // A page an open kept undrawn is drawn here, on a copy let go once packed: the
+        // card gets the page the canvas would show, never one of no pixels (all lit).
+        PINGDATA drawn;
+        const PINGDATA* from = &p;
+        if (!p.PageBitmap && p.StoredImage) {
+            drawn = p;
+            if (!DrawStoredPage(drawn))
+                throw std::bad_alloc();
+            from = &drawn;
+        }
+        const Bitmap& bitmap = from->PageBitmap ? *from->PageBitmap : none;
         const std::vector<std::uint8_t> packed =
             PackBitPlanes(bitmap, page.width(), page.height(), colorMode, ledType, LitThreshold);
         data.insert(data.end(), packed.begin(), packed.end());
@@ -581,6 +593,11 @@ void StoreDrawnPages(PublishedPages& pages)
     RewritePages(pages, [](PINGDATA& page) {
         if (!page.PageBitmap)
             return;
+        // A page shown black for its damaged image keeps that image as read.
+        if (page.StoredImage) {
+            page.PageBitmap.reset();
+            return;
+        }
         auto image = OwnedPageImage(*page.PageBitmap);
         if (!image)
             return;
@@ -609,7 +626,7 @@ bool SetPagesAsideInItemFolder(PublishedPages& pages)
     for (std::size_t i = 0; i < list->size(); ++i) {
         const PINGDATA& page = (*list)[i];
         qint64 size = 0;
-        if (page.PageBitmap) {
+        if (page.PageBitmap && !page.StoredImage) {
             const qint64 bytes = BitmapFileImageBytes(*page.PageBitmap);
             // Too large to store: it stays drawn.
             if (bytes < 0)
@@ -657,7 +674,7 @@ bool SetPagesAsideInItemFolder(PublishedPages& pages)
         for (const Put& put : puts) {
             const PINGDATA& page = (*list)[put.Page];
             const char* from = nullptr;
-            if (page.PageBitmap) {
+            if (page.PageBitmap && !page.StoredImage) {
                 if (buffer.Size() != std::size_t(put.Size))
                     buffer = OwnedBuffer(std::size_t(put.Size));
                 WriteBitmapFileImage(*page.PageBitmap, reinterpret_cast<char*>(buffer.Data()));
@@ -746,7 +763,8 @@ void StorePage(Archive& ar, const PINGDATA& page)
         ar.WriteIdentity(page.StoredImage.get(), page.StoredImage ? page.StoredImage->size() : 0);
         return;
     }
-    if (!page.PageBitmap && page.StoredImage && page.StoredImage->size() >= kTrailingZeros) {
+    // A page not drawn yet, or shown black for a damaged image: the image as read.
+    if (page.StoredImage && page.StoredImage->size() >= kTrailingZeros) {
         ar << std::int32_t(page.StoredImage->size() - kTrailingZeros);
         WriteStoredImage(ar, *page.StoredImage);
         return;
@@ -888,7 +906,31 @@ void WhenStoredImagesRead(const Archive& ar, std::function<void()> then)
         then();
 }
 
-bool DrawStoredPage(PINGDATA& page)
+namespace {
+
+// Whether an image is an uncompressed bitmap whose header claims more pixels than its
+// bytes hold: damaged, whatever a decoder would make of the rest.
+bool ClaimsMoreThanItHolds(const QByteArray& image)
+{
+    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
+    if (image.size() < headers || image[0] != 'B' || image[1] != 'M' ||
+        StoredImageField32(image, 14) < std::uint32_t(BitmapInfoHeaderSize))
+        return false;
+    const std::uint32_t compression = StoredImageField32(image, 30);
+    if (compression != 0 && compression != 3)
+        return false;
+    const std::int64_t w = std::int32_t(StoredImageField32(image, 18));
+    const std::int64_t h = std::abs(std::int64_t(std::int32_t(StoredImageField32(image, 22))));
+    const std::int64_t bits = StoredImageField16(image, 28);
+    if (w <= 0 || h <= 0 || bits <= 0)
+        return false;
+    const std::int64_t row = ((bits * w + 31) / 32) * 4;
+    return std::int64_t(StoredImageField32(image, 10)) + row * h > image.size();
+}
+
+} // namespace
+
+bool DrawStoredPage(PINGDATA& page, bool* damaged)
 {
     if (page.PageBitmap || !page.StoredImage)
         return true;
@@ -898,6 +940,21 @@ bool DrawStoredPage(PINGDATA& page)
         // Page images are uncompressed bitmaps: a header that claims more pixels
         // than its bytes can hold is not decoded.
         Bitmap picture = StoredPageDecoder(bytes, std::int64_t(bytes.size()) * 8 + 64);
+        // Whatever a decoder made of the rest, such an image is damaged: shown black
+        // and said, it stays as read for the save to write back. Looked at while the
+        // decode has its first page in.
+        if (ClaimsMoreThanItHolds(bytes)) {
+            picture = Bitmap();
+            if (IsSpilledImage(bytes))
+                LetGoOfMappedPages(bytes);
+            Bitmap black(page.Width, page.Height, 0);
+            if (black.IsNull())
+                return false;
+            page.PageBitmap = std::make_shared<Bitmap>(std::move(black));
+            if (damaged)
+                *damaged = true;
+            return true;
+        }
         // A mapped image read once goes from memory even while another holder keeps
         // it (the area a candidate was copied from): drawn beside its page it would
         // hold three quarters as much again. A file of the item folder may hold the
@@ -934,11 +991,16 @@ bool HoldsStoredPages(const PublishedPages& pages)
     return std::any_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; });
 }
 
-int DrawStoredPages(PublishedPages& pages)
+int DrawStoredPages(PublishedPages& pages, int* damaged)
 {
     int undrawn = 0;
     if (HoldsStoredPages(pages))
-        RewritePages(pages, [&undrawn](PINGDATA& page) { undrawn += !DrawStoredPage(page); });
+        RewritePages(pages, [&](PINGDATA& page) {
+            bool bad = false;
+            undrawn += !DrawStoredPage(page, &bad);
+            if (damaged)
+                *damaged += bad;
+        });
     return undrawn;
 }
 

@@ -79,13 +79,14 @@ PINGDATA MakePage(QSize size, std::uint8_t entryOn, std::int32_t entryEffect, st
 std::int64_t PlaneBytes(QSize page, int ledType);
 
 // Packs the pages into card bit planes, page by page (on two-colour screens each
-// page's red plane is followed by its green plane). False, with data empty, when
-// the data would pass MaxItemCardBytes.
+// page's red plane is followed by its green plane); a page an open kept undrawn is
+// drawn for it. False, with data empty, when the data would pass MaxItemCardBytes;
+// std::bad_alloc when a page cannot be drawn for want of memory.
 bool PackPages(const ItemPageList& pages, QSize page, int colorMode, int ledType, std::vector<std::uint8_t>& data);
 
 // The page record in the project file: size and effect settings, then the page
 // bitmap as a Windows bitmap file image (length L, 14-byte file header, L bytes). A
-// page not drawn yet writes its stored image as it was read.
+// page that holds a stored image (not drawn yet, or damaged) writes it as it was read.
 void StorePage(Archive& ar, const PINGDATA& page);
 // The image a page record stores for a bitmap: the bitmap file image and the 14 bytes
 // that close the record (L + 14 bytes). Empty when the bitmap is too large to store.
@@ -158,14 +159,17 @@ void WhenStoredImagesRead(const Archive& ar, std::function<void()> then);
 // Draws a page an open read and left undrawn (nothing for any other page); the
 // stored image then goes. False when the page's bitmap cannot be had (no memory):
 // the page then keeps its stored image, undrawn, for a later drawing and the next
-// save, which writes it as it was read.
-bool DrawStoredPage(PINGDATA& page);
+// save, which writes it as it was read. An image whose header claims more pixels than
+// its bytes hold is damaged: its page shows black and keeps the image as read, which
+// a save writes back (`damaged` set).
+bool DrawStoredPage(PINGDATA& page, bool* damaged = nullptr);
 // Whether a list holds such pages.
 bool HoldsStoredPages(const PublishedPages& pages);
 // The same for every such page of a list, each stored image let go as its page is
 // drawn (the list is empty meanwhile: no reader may hold it elsewhere for the images
-// to go); nothing for a list without one. The pages that could not be drawn.
-int DrawStoredPages(PublishedPages& pages);
+// to go); nothing for a list without one. The pages that could not be drawn; those
+// shown black for a damaged image are added to `damaged`.
+int DrawStoredPages(PublishedPages& pages, int* damaged = nullptr);
 // What decodes a stored page image (tests put in one that fails as memory running
 // out does).
 inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels) = DecodeHeldPicture;

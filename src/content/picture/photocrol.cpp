@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -200,14 +201,16 @@ void BringToSize(T& item, int w, int h)
 
 // The same on a copy that is packed or stored and then let go: a picture's page is
 // drawn without the stored image the item would keep, which neither the card nor the
-// record reads (the record stores the page's bitmap).
+// record reads (the record stores the page's bitmap). std::bad_alloc when the page
+// cannot be drawn for want of memory.
 template <typename T>
 void BringCopyToSize(T& item, int w, int h)
 {
     if constexpr (std::is_same_v<T, CPhotopicCrol>) {
         item.Width = w;
         item.Height = h;
-        item.DrawPageAlone();
+        if (!item.DrawPageAlone())
+            throw std::bad_alloc();
     } else {
         BringToSize(item, w, h);
     }
@@ -617,10 +620,10 @@ template <typename F>
 void ForEachPageListOf(CPhototableCrol& item, F&& f) { f(item.Pages); }
 
 template <typename T>
-int DrawStoredPagesOf(T& item)
+int DrawStoredPagesOf(T& item, int& damaged)
 {
     int undrawn = 0;
-    ForEachPageListOf(item, [&undrawn](PublishedPages& pages) { undrawn += DrawStoredPages(pages); });
+    ForEachPageListOf(item, [&](PublishedPages& pages) { undrawn += DrawStoredPages(pages, &damaged); });
     return undrawn;
 }
 
@@ -674,13 +677,20 @@ bool CPhotoCrol::ReleaseShownForDrawing()
 void CPhotoCrol::DrawStoredPagesOfItems()
 {
     int undrawn = 0;
-    ForEachArray(*this, [&undrawn](auto& items) {
+    int damaged = 0;
+    ForEachArray(*this, [&](auto& items) {
         for (auto& item : items)
-            undrawn += DrawStoredPagesOf(*item);
+            undrawn += DrawStoredPagesOf(*item, damaged);
     });
-    // Pages left undrawn show black and go to the card so: said, not hidden.
+    // Pages left undrawn show black: said, not hidden. So are pages whose images are
+    // damaged (once: they are drawn black, their images kept).
+    QStringList notes;
     if (undrawn > 0)
-        undrawnNote_ = UiTexts().Format(msg::PagesNotDrawn, {Name, undrawn});
+        notes << UiTexts().Format(msg::PagesNotDrawn, {Name, undrawn});
+    if (damaged > 0)
+        notes << UiTexts().Format(msg::PageImagesDamaged, {Name, damaged});
+    if (!notes.isEmpty())
+        undrawnNote_ = notes.join(QStringLiteral("\n\n"));
 }
 
 QString CPhotoCrol::TakeNote()
@@ -1275,18 +1285,29 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         // packed, before the next item's is made.
         std::unique_ptr<T> sized;
         T* packed = &item;
-        if (NeedsSize(item, inner.Width, inner.Height)) {
-            sized = std::make_unique<T>(item);
-            BringCopyToSize(*sized, inner.Width, inner.Height);
-            if constexpr (std::is_same_v<T, CPhotopicCrol>)
-                item.SourceLossTold = sized->SourceLossTold;
-            packed = sized.get();
+        // A page that cannot be drawn for want of memory (at its size, or kept undrawn
+        // by an open) is never sent lit or blank: the compile stops, naming the item.
+        bool compiled = false;
+        try {
+            if (NeedsSize(item, inner.Width, inner.Height)) {
+                sized = std::make_unique<T>(item);
+                BringCopyToSize(*sized, inner.Width, inner.Height);
+                if constexpr (std::is_same_v<T, CPhotopicCrol>)
+                    item.SourceLossTold = sized->SourceLossTold;
+                packed = sized.get();
+            }
+            if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
+                if (packed->PageMode != 1 && packed->PageMode != 2)
+                    return;
+            compiled = packed->Compile(screen.Color, screen.LedType);
+        } catch (const std::bad_alloc&) {
+            packed->Data = {};
+            SetError(error, UiTexts().Format(msg::CompileItemNoMemory, {Name, item.ItemName}));
+            ok = false;
+            return;
         }
         const auto pages = ActivePages(*packed);
-        if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
-            if (packed->PageMode != 1 && packed->PageMode != 2)
-                return;
-        if (!packed->Compile(screen.Color, screen.LedType)) {
+        if (!compiled) {
             SetError(error, UiTexts().Format(msg::ItemPagesTooLarge, {Name, packed->ItemName}));
             ok = false;
             return;
@@ -1376,27 +1397,50 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
         // saved as read. The drawing is other work, one picture at a time, while the
         // window answers; a cancel there ends the save (OpenCancelled) with nothing
         // put in place of the file.
+        // A picture that cannot be drawn for want of memory ends the save, naming it:
+        // a save never stores less than the item holds.
         const InnerBox inner = InnerBoxOf(*this);
         for (auto& item : PictureItems) {
-            const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height;
+            const auto noMemory = [&] {
+                return ArchiveException(ArchiveException::Cause::WriteFailed,
+                                        UiTexts().Format(msg::SaveItemNoMemory,
+                                                         {ar.FileName().isEmpty() ? UiTexts().Text(msg::TheProject)
+                                                                                  : ar.FileName(),
+                                                          Name, item->ItemName}));
+            };
+            // Or left without its page by a drawing that found no memory.
+            const PINGDATA held = item->PageRecord();
+            const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height ||
+                                         (!held.PageBitmap && !held.StoredImage);
             if (!ar.SharedByIdentity() && !CostLeftOut && inner.Drawable() && leftAtOtherSize) {
                 CPhotopicCrol sized(*item);
                 QStringList told;
+                bool drawn = true;
                 RunAnswering(
                     Name,
                     [&] {
                         const TellCatcher catching;
-                        BringCopyToSize(sized, inner.Width, inner.Height);
+                        try {
+                            BringCopyToSize(sized, inner.Width, inner.Height);
+                        } catch (const std::bad_alloc&) {
+                            drawn = false;
+                        }
                         told = catching.Told;
                     },
                     UiTexts().Text(SavingTextSlot));
+                if (!drawn)
+                    throw noMemory();
                 item->SourceLossTold = sized.SourceLossTold;
                 for (const QString& text : std::as_const(told))
                     TellUser(*item, text);
                 sized.Serialize(ar);
                 continue;
             }
-            item->Serialize(ar);
+            try {
+                item->Serialize(ar);
+            } catch (const std::bad_alloc&) {
+                throw noMemory();
+            }
         }
         for (auto& item : TableItems)
             item->Serialize(ar);

@@ -1,5 +1,6 @@
 #include "content/picture/photopiccrol.h"
 
+#include <new>
 #include <utility>
 
 #include <QCryptographicHash>
@@ -86,16 +87,20 @@ QByteArray ChosenPictureBytes(const CPhotopicCrol::PictureSource& source)
 
 // The picture's bytes stretched over a page of that size (black when they cannot be
 // decoded; the caller says so). The bytes go once decoded, before the page is made.
+// A null bitmap when the memory for the picture or the page cannot be had.
 Bitmap DrawPictureItemPage(QByteArray bytes, QSize size, bool* decoded)
 {
-    Bitmap picture = DecodePicture(bytes);
+    DecodeFault fault = DecodeFault::None;
+    Bitmap picture = DecodePicture(bytes, MaxPicturePixels, &fault);
     bytes = QByteArray();
+    if (fault == DecodeFault::NoMemory)
+        return {};
     *decoded = !picture.IsNull();
     // A picture of the page's own size is the page: no copy.
     if (*decoded && picture.Width() == size.width() && picture.Height() == size.height())
         return picture;
     Bitmap page(size.width(), size.height(), 0);
-    if (*decoded) {
+    if (*decoded && !page.IsNull()) {
         // The whole picture over the whole page, whatever its aspect.
         Painter dc(page);
         dc.StretchBlt(0, 0, size.width(), size.height(), picture, 0, 0, picture.Width(), picture.Height());
@@ -111,7 +116,13 @@ QByteArray CPhotopicCrol::DrawnImage() const
     if (!PageSizeDrawable(size))
         return PageImage(Bitmap());
     bool decoded = false;
-    return PageImage(DrawPictureItemPage(FileBytes, size, &decoded));
+    const Bitmap page = DrawPictureItemPage(FileBytes, size, &decoded);
+    if (page.IsNull())
+        throw std::bad_alloc();
+    QByteArray image = PageImage(page);
+    if (image.isEmpty())
+        throw std::bad_alloc();
+    return image;
 }
 
 void CPhotopicCrol::KeepAsImage()
@@ -119,13 +130,21 @@ void CPhotopicCrol::KeepAsImage()
     const QSize size = ItemPageSize(*this);
     if (!FileUndrawn)
         return;
+    QByteArray image;
+    try {
+        image = DrawnImage();
+    } catch (const std::bad_alloc&) {
+        // The chosen file stays, not drawn yet: a later drawing or the save makes its
+        // image, or says why it cannot.
+        return;
+    }
     const bool drawable = PageSizeDrawable(size);
     PINGDATA page = PageRecord();
     page.Width = drawable ? size.width() : 0;
     page.Height = drawable ? size.height() : 0;
     page.ViewWindow = ViewWindow;
     page.PageBitmap.reset();
-    FileBytes = DrawnImage();
+    FileBytes = std::move(image);
     FileHolder.reset();
     FileUndrawn = false;
     page.StoredImage = std::make_shared<const QByteArray>(FileBytes);
@@ -134,15 +153,18 @@ void CPhotopicCrol::KeepAsImage()
 
 void CPhotopicCrol::RebuildPages()
 {
-    Redraw(true);
+    // Without memory for the page the item stays as it was, its picture kept, and is
+    // drawn again at its next size, save or compile.
+    if (!Redraw(true))
+        TellUser(*this, UiTexts().Format(msg::PictureNotDrawnMemory, {ItemName}));
 }
 
-void CPhotopicCrol::DrawPageAlone()
+bool CPhotopicCrol::DrawPageAlone()
 {
-    Redraw(false);
+    return Redraw(false);
 }
 
-void CPhotopicCrol::Redraw(bool storedImage)
+bool CPhotopicCrol::Redraw(bool storedImage)
 {
     const QSize size = ItemPageSize(*this);
     const bool drawable = PageSizeDrawable(size);
@@ -153,6 +175,13 @@ void CPhotopicCrol::Redraw(bool storedImage)
     page.ViewWindow = ViewWindow;
     page.PageBitmap = std::make_shared<Bitmap>();
     page.StoredImage.reset();
+    // What the item holds changes only once the page is drawn: a drawing without
+    // memory leaves its picture and its page as they were.
+    QByteArray fileBytes = FileBytes;
+    bool fromOpenedImage = FromOpenedImage;
+    PictureSource source = Source;
+    bool sourceLossTold = SourceLossTold;
+    bool dropHolder = false;
     if (drawable) {
         // The picture chosen (not drawn yet, or read again while its file holds it):
         // the stored image lost detail at any smaller size, and stays the source only
@@ -160,23 +189,22 @@ void CPhotopicCrol::Redraw(bool storedImage)
         // opened with.
         QByteArray picture;
         bool fromPicture = FileUndrawn;
+        bool lossNoticed = false;
         if (FileUndrawn) {
-            picture = std::move(FileBytes);
-        } else if (!Source.Digest.isEmpty()) {
-            picture = ChosenPictureBytes(Source);
+            picture = std::move(fileBytes);
+        } else if (!source.Digest.isEmpty()) {
+            picture = ChosenPictureBytes(source);
             fromPicture = !picture.isEmpty();
-            if (fromPicture) {
-                SourceLossTold = false;
-            } else if (!SourceLossTold) {
-                TellUser(*this, UiTexts().Format(msg::PictureSourceLost, {ItemName, Source.Path}));
-                SourceLossTold = true;
-            }
+            if (fromPicture)
+                sourceLossTold = false;
+            else
+                lossNoticed = !sourceLossTold;
         }
-        const bool fromOpened = !fromPicture && FromOpenedImage;
+        const bool fromOpened = !fromPicture && fromOpenedImage;
         if (!fromPicture)
-            picture = fromOpened ? FileBytes : std::move(FileBytes);
+            picture = fromOpened ? fileBytes : std::move(fileBytes);
         if (!fromOpened)
-            FileBytes = QByteArray();
+            fileBytes = QByteArray();
         bool decoded = false;
         // A page stored without an inner box shows nothing, whatever its image (the
         // platform stores a 1 x 1 bitmap for it): black, and no fault.
@@ -187,25 +215,40 @@ void CPhotopicCrol::Redraw(bool storedImage)
         } else {
             *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
         }
+        if (page.PageBitmap->IsNull())
+            return false;
+        if (lossNoticed) {
+            TellUser(*this, UiTexts().Format(msg::PictureSourceLost, {ItemName, source.Path}));
+            sourceLossTold = true;
+        }
         if (!decoded) {
             TellUser(*this, UiTexts().Text(258));
             // Said once: later sizes come from the black page it leaves.
             if (fromPicture)
-                Source = {};
-            FromOpenedImage = false;
+                source = {};
+            fromOpenedImage = false;
         }
-        if (!FromOpenedImage) {
+        if (!fromOpenedImage) {
             // What a save stores and an open reads back (a black page for bytes that
             // could not be decoded).
-            FileHolder.reset();
-            FileBytes = storedImage ? PageImage(*page.PageBitmap) : QByteArray();
+            dropHolder = true;
+            fileBytes = storedImage ? PageImage(*page.PageBitmap) : QByteArray();
+            if (storedImage && fileBytes.isEmpty())
+                return false;
         }
-    } else if (!FromOpenedImage) {
-        FileBytes = storedImage ? PageImage(Bitmap()) : QByteArray();
-        FileHolder.reset();
+    } else if (!fromOpenedImage) {
+        fileBytes = storedImage ? PageImage(Bitmap()) : QByteArray();
+        dropHolder = true;
     }
+    FileBytes = std::move(fileBytes);
+    FromOpenedImage = fromOpenedImage;
+    Source = std::move(source);
+    SourceLossTold = sourceLossTold;
+    if (dropHolder)
+        FileHolder.reset();
     FileUndrawn = false;
     SetPage(page);
+    return true;
 }
 
 bool CPhotopicCrol::Compile()

@@ -37,16 +37,19 @@ public:
     // FileBytes hold; undecodable bytes show message slot 258 and leave the page
     // black, an empty page's image a black page quietly. The page's effect settings
     // stay. FileBytes then hold the page's stored image (the empty page's where no
-    // page can be drawn), or still the image the item was opened with.
+    // page can be drawn), or still the image the item was opened with. Without memory
+    // for the picture or the page the item stays as it was and the user is told.
     void RebuildPages() override;
     // The page alone drawn as RebuildPages draws it, with no stored image made: what a
     // compile packs, or a save stores, from a copy it then lets go. FileBytes then hold
-    // nothing to store.
-    void DrawPageAlone();
+    // nothing to store. False, the item as it was, without memory for the page.
+    bool DrawPageAlone();
     // What FileBytes become once drawn at the page size: the page's stored image.
+    // std::bad_alloc without memory for it.
     QByteArray DrawnImage() const;
     // The chosen file drawn into the page's stored image with no page bitmap kept (an
-    // item of an area left out holds its record alone).
+    // item of an area left out holds its record alone); without memory for it the file
+    // stays, not drawn yet.
     void KeepAsImage();
     bool Compile();
     bool Compile(int colorMode, int ledType);
@@ -90,7 +93,7 @@ public:
     QString PageSelection;
 
 private:
-    void Redraw(bool storedImage);
+    bool Redraw(bool storedImage);
 };
 
 } // namespace korva

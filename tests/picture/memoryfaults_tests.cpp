@@ -1,0 +1,499 @@
+// Memory that cannot be had loses nothing: each allocation of a save, of a resize of
+// an opened picture and of a compile is made to fail in turn (once, and from there on),
+// and what is left is looked at. A save either writes the whole project or fails,
+// naming the item, with the old file in place; a picture keeps the image it was opened
+// with and is never called damaged; a compile either sends every page as drawn or
+// refuses, naming the area and the item. A page image stored top-down opens drawn, and
+// one whose header claims more pixels than it holds opens black, said, and is saved
+// back as it was read.
+#include <functional>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "content/cardcontent.h"
+#include "platform/ownedfaults.h"
+#include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
+
+#include "phototestkit.h"
+
+namespace korva {
+namespace {
+
+using namespace phototest;
+
+// Pages of 512 x 160: large enough that each is memory of the owned rule.
+constexpr int kWidth = 512;
+constexpr int kHeight = 160;
+
+const QString kGreen = QStringLiteral("图像1");
+const QString kRed = QStringLiteral("图像2");
+
+struct FaultMode {
+    const char* what;
+    std::int64_t fail; // allocations failed once `succeed` have been made (-1: all)
+};
+constexpr FaultMode kModes[] = {{"one allocation fails", 1}, {"every allocation from there fails", -1}};
+
+// Runs `step` with the allocations after the first `succeed` failing as the mode says;
+// whether any was failed.
+bool WithFaults(std::int64_t succeed, const FaultMode& mode, const std::function<void()>& step)
+{
+    struct Stop {
+        ~Stop() { StopOwnedAllocationFaults(); }
+    } stop;
+    FailOwnedAllocationsAfter(succeed, mode.fail);
+    step();
+    return OwnedAllocationsFailed() > 0;
+}
+
+// The messages the rig's view showed.
+QStringList Said(const Rig& rig)
+{
+    QStringList said;
+    for (const auto& shown : rig.dialogs.shown)
+        for (const QString& text : shown.text.split(QStringLiteral("\n\n")))
+            if (text != UiTexts().Text(579))
+                said << text;
+    return said;
+}
+
+// A project of one picture-text area of 512 x 160 holding a green and a red picture
+// (the red one current), saved to `path`.
+void MakeProject(const QString& path)
+{
+    Rig maker(kWidth, kHeight);
+    maker.view->LedParameters.LedWidth = kWidth;
+    maker.view->LedParameters.LedHeight = kHeight;
+    maker.AddPicture(kGreen, LedGreen);
+    maker.AddPicture(kRed, LedRed);
+    ASSERT_TRUE(maker.view->SaveProjectTo(path));
+}
+
+struct Opened {
+    // The project at `path` opened; with no path, the same project made in this run.
+    explicit Opened(const QString& path) : rig(kWidth, kHeight)
+    {
+        rig.view->LedParameters.LedWidth = kWidth;
+        rig.view->LedParameters.LedHeight = kHeight;
+        if (path.isEmpty()) {
+            rig.AddPicture(kGreen, LedGreen);
+            rig.AddPicture(kRed, LedRed);
+        } else {
+            EXPECT_TRUE(rig.view->OpenProjectFrom(path));
+        }
+        area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+        if (!area)
+            ADD_FAILURE() << "no picture-text area";
+        rig.dialogs.shown.clear();
+    }
+    CPhotopicCrol& Item(const QString& name) const
+    {
+        for (const auto& item : area->PictureItems)
+            if (item->ItemName == name)
+                return *item;
+        ADD_FAILURE() << "no item " << name.toStdString();
+        return *area->PictureItems.front();
+    }
+    // The area made narrower: the current picture drawn at once, the other left at its
+    // old size for the save and the compile to draw.
+    void Narrow()
+    {
+        area->Width = kWidth - 32;
+        area->RebuildPages();
+    }
+    Rig rig;
+    CPhotoCrol* area = nullptr;
+};
+
+// What the card gets of the area, or the compile's error.
+struct Card {
+    bool ok = false;
+    QString error;
+    std::vector<std::uint8_t> bytes;
+};
+Card CompileArea(CPhotoCrol& area)
+{
+    Card card;
+    CardContent out;
+    card.ok = area.Compile(out, &card.error);
+    for (const CardItemPages& item : out.Items)
+        card.bytes.insert(card.bytes.end(), item.Data.begin(), item.Data.end());
+    return card;
+}
+
+// Whether every page of a picture item is drawn at `size` in one colour.
+bool DrawnIn(const CPhotopicCrol& item, QSize size, ColorRef colour)
+{
+    const auto page = item.PageRecord().PageBitmap;
+    if (!page || page->Width() != size.width() || page->Height() != size.height())
+        return false;
+    for (int y = 0; y < page->Height(); y += 7)
+        for (int x = 0; x < page->Width(); x += 7)
+            if ((page->GetPixel(x, y) & 0xFFFFFF) != colour)
+                return false;
+    return true;
+}
+
+// A save of a picture a resize left at its old size, each allocation failing in turn,
+// in an opened project and in one made in this run: the file is the whole project or
+// the old file, and a failure names the item; the project keeps what it held, so the
+// next save is whole.
+TEST(MemoryFaults, ASaveWritesTheWholeProjectOrLeavesTheOldFile)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    MakeProject(made);
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    const QByteArray old = ReadAll(made);
+
+    struct Case {
+        QString from; // empty: made in this run
+        FaultMode mode;
+    };
+    std::vector<Case> cases;
+    for (const QString& from : {made, QString()})
+        for (const FaultMode& mode : kModes)
+            cases.push_back({from, mode});
+    for (const auto& [from, mode] : cases) {
+        SCOPED_TRACE(from.isEmpty() ? "made in this run" : "opened");
+        Opened opened(from);
+        opened.Narrow();
+        ASSERT_FALSE(DrawnIn(opened.Item(kGreen), {kWidth - 32, kHeight}, LedGreen)); // left at its old size
+        // The whole save, made without faults.
+        ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+        const QByteArray whole = ReadAll(target);
+        {
+            Opened back(target);
+            EXPECT_TRUE(DrawnIn(back.Item(kGreen), {kWidth - 32, kHeight}, LedGreen));
+        }
+        int refused = 0;
+        for (std::int64_t succeed = 0;; ++succeed) {
+            SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
+            WriteFile(target, old);
+            opened.rig.view->Modified = true;
+            opened.rig.dialogs.shown.clear();
+            bool saved = false;
+            const bool failed = WithFaults(succeed, mode, [&] { saved = opened.rig.view->SaveProjectTo(target); });
+            if (saved) {
+                EXPECT_EQ(ReadAll(target), whole);
+            } else {
+                ++refused;
+                EXPECT_TRUE(failed);
+                EXPECT_EQ(ReadAll(target), old);
+                EXPECT_TRUE(opened.rig.view->Modified);
+                const QStringList said = Said(opened.rig);
+                ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+                const QStringList named = {
+                    UiTexts().Format(msg::SaveItemNoMemory, {QStringLiteral("b.ZQ"), opened.area->Name, kGreen}),
+                    UiTexts().Format(msg::SaveItemNoMemory, {QStringLiteral("b.ZQ"), opened.area->Name, kRed}),
+                    UiTexts().Format(msg::SaveNoMemory, {target})};
+                EXPECT_TRUE(named.contains(said[0])) << said[0].toStdString();
+            }
+            if (!failed)
+                break;
+            ASSERT_LT(succeed, 200) << "the save never ends without a failed allocation";
+        }
+        EXPECT_GT(refused, 0);
+        // Nothing of the project was lost on the way.
+        WriteFile(target, old);
+        ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+        EXPECT_EQ(ReadAll(target), whole);
+    }
+}
+
+// A resize of an opened picture, each allocation failing in turn: the picture is drawn
+// at the new size, or keeps the image it was opened with and the user hears that
+// memory was short, never that the picture is damaged. The card and the next save
+// then get the picture whole.
+TEST(MemoryFaults, AResizeOfAnOpenedPictureKeepsItsImage)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    MakeProject(made);
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    const QSize narrow(kWidth - 32, kHeight);
+
+    Card card;
+    QByteArray whole;
+    {
+        Opened opened(made);
+        opened.Narrow();
+        // Saved before the compile: a compile of an item's own pages leaves their card
+        // size in its record.
+        ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+        whole = ReadAll(target);
+        card = CompileArea(*opened.area);
+        ASSERT_TRUE(card.ok) << card.error.toStdString();
+    }
+    for (const FaultMode& mode : kModes) {
+        int kept = 0;
+        for (std::int64_t succeed = 0;; ++succeed) {
+            SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
+            Opened opened(made);
+            CPhotopicCrol& red = opened.Item(kRed);
+            ASSERT_TRUE(red.FromOpenedImage);
+            const QByteArray image = red.FileBytes;
+            const bool failed = WithFaults(succeed, mode, [&] { opened.Narrow(); });
+            const QStringList said = Said(opened.rig);
+            EXPECT_FALSE(said.contains(UiTexts().Text(258))) << said.join(QLatin1Char('\n')).toStdString();
+            if (!DrawnIn(red, narrow, LedRed)) {
+                ++kept;
+                EXPECT_TRUE(failed);
+                EXPECT_TRUE(red.FromOpenedImage);
+                EXPECT_EQ(red.FileBytes, image);
+                EXPECT_EQ(said, QStringList{UiTexts().Format(msg::PictureNotDrawnMemory, {kRed})});
+            }
+            opened.rig.dialogs.shown.clear();
+            ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+            EXPECT_EQ(ReadAll(target), whole);
+            const Card after = CompileArea(*opened.area);
+            EXPECT_TRUE(after.ok) << after.error.toStdString();
+            EXPECT_TRUE(after.bytes == card.bytes);
+            if (!failed)
+                break;
+            ASSERT_LT(succeed, 200) << "the resize never ends without a failed allocation";
+        }
+        EXPECT_GT(kept, 0);
+    }
+}
+
+// A decoder that fails as one without memory does.
+Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t)
+{
+    return {};
+}
+
+struct DecoderScope {
+    explicit DecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t)) { StoredPageDecoder = decoder; }
+    ~DecoderScope() { StoredPageDecoder = DecodeHeldPicture; }
+};
+
+int UndrawnPages(const CPhotoCrol& area)
+{
+    int undrawn = 0;
+    for (const auto& item : area.PictureItems)
+        for (const PINGDATA& page : *item->Page.Get())
+            undrawn += !page.PageBitmap && page.StoredImage;
+    return undrawn;
+}
+
+// Pages an open kept undrawn for want of memory go to the card as the picture, drawn
+// at the compile; when the compile cannot draw them either it refuses, naming the area
+// and the item, and the pages stay as they were.
+TEST(MemoryFaults, ACompileDrawsThePagesAnOpenKeptUndrawnOrRefuses)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    MakeProject(made);
+
+    Card card;
+    {
+        Opened opened(made);
+        card = CompileArea(*opened.area);
+        ASSERT_TRUE(card.ok) << card.error.toStdString();
+        ASSERT_FALSE(card.bytes.empty());
+    }
+    for (const FaultMode& mode : kModes) {
+        int refused = 0;
+        for (std::int64_t succeed = 0;; ++succeed) {
+            SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
+            std::unique_ptr<Opened> opened;
+            {
+                const DecoderScope failing(DecodeWithoutMemory);
+                opened = std::make_unique<Opened>(made);
+            }
+            ASSERT_EQ(UndrawnPages(*opened->area), 2);
+            Card compiled;
+            const bool failed = WithFaults(succeed, mode, [&] { compiled = CompileArea(*opened->area); });
+            if (compiled.ok) {
+                EXPECT_TRUE(compiled.bytes == card.bytes);
+            } else {
+                ++refused;
+                EXPECT_TRUE(failed);
+                EXPECT_TRUE(compiled.bytes.empty());
+                const QStringList named = {
+                    UiTexts().Format(msg::CompileItemNoMemory, {opened->area->Name, kGreen}),
+                    UiTexts().Format(msg::CompileItemNoMemory, {opened->area->Name, kRed})};
+                EXPECT_TRUE(named.contains(compiled.error)) << compiled.error.toStdString();
+            }
+            EXPECT_EQ(UndrawnPages(*opened->area), 2);
+            if (!failed)
+                break;
+            ASSERT_LT(succeed, 200) << "the compile never ends without a failed allocation";
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
+// An open, each allocation failing in turn: it opens (pages it could not draw kept
+// undrawn, and said), or it says that memory could not be had, never that the project
+// is too large, and the project open before stays. A save of what opened writes the
+// file whole.
+TEST(MemoryFaults, AnOpenWithoutMemorySaysSo)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    MakeProject(made);
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    QByteArray whole;
+    {
+        Opened opened(made);
+        ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+        whole = ReadAll(target);
+    }
+    const QString tooLarge = ProjectTooLargeMessage(QString()).section(QLatin1Char(' '), 1);
+    for (const FaultMode& mode : kModes) {
+        int refused = 0;
+        for (std::int64_t succeed = 0;; ++succeed) {
+            SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
+            Rig rig(kWidth, kHeight);
+            rig.AddText(QStringLiteral("文本1"), {QStringLiteral("own")});
+            const QString own = rig.Save(QStringLiteral("own.ZQ"));
+            rig.view->ProjectPath = own;
+            rig.view->Modified = false;
+            rig.dialogs.shown.clear();
+            bool opened = false;
+            const bool failed = WithFaults(succeed, mode, [&] { opened = rig.view->OpenProjectFrom(made); });
+            const QStringList said = Said(rig);
+            for (const QString& text : said)
+                EXPECT_FALSE(text.contains(tooLarge)) << text.toStdString();
+            auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+            ASSERT_NE(area, nullptr);
+            // Beside why an open failed, only pages that could not be drawn are told
+            // (the file's, or those of the project brought back).
+            const QString noMemory = UiTexts().Format(msg::OpenNoMemory, {QStringLiteral("a.ZQ")});
+            const QStringList notDrawn = {UiTexts().Format(msg::PagesNotDrawn, {area->Name, 1}),
+                                          UiTexts().Format(msg::PagesNotDrawn, {area->Name, 2})};
+            for (const QString& text : said)
+                EXPECT_TRUE(text == noMemory || notDrawn.contains(text)) << text.toStdString();
+            if (!opened) {
+                ++refused;
+                EXPECT_TRUE(failed);
+                EXPECT_TRUE(said.contains(noMemory)) << said.join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(rig.view->ProjectPath, own);
+                EXPECT_EQ(area->TextItems.size(), 1u);
+                continue;
+            }
+            EXPECT_FALSE(said.contains(noMemory));
+            EXPECT_EQ(area->PictureItems.size(), 2u);
+            ASSERT_TRUE(rig.view->SaveProjectTo(target));
+            EXPECT_EQ(ReadAll(target), whole);
+            if (!failed)
+                break;
+            ASSERT_LT(succeed, 400) << "the open never ends without a failed allocation";
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
+QByteArray Field32(std::int32_t v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((std::uint32_t(v) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// Where the image of the page of that size starts ("BM") in a project's bytes.
+qsizetype ImageAt(const QByteArray& file, int w, int h)
+{
+    const QByteArray header = Field32(40) + Field32(w) + Field32(h);
+    const qsizetype info = file.indexOf(header);
+    EXPECT_GE(info, 14);
+    return info - 14;
+}
+
+// Stored images as another program may write them: top-down (a negative height, rows
+// in the other order) opens drawn as the same picture; one whose header claims more
+// rows than its bytes hold opens black, is said once, and is saved back as it was read.
+TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    {
+        // A picture of two halves, red above and green below, at 64 x 32: a stored
+        // image of 6 KiB.
+        Rig maker(64, 32);
+        maker.view->LedParameters.LedWidth = 64;
+        maker.view->LedParameters.LedHeight = 32;
+        Bitmap halves(64, 32, LedGreen);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 64; ++x)
+                halves.SetPixel(x, y, LedRed);
+        const QString picture = files.filePath(QStringLiteral("halves.bmp"));
+        ASSERT_TRUE(WriteBitmapFile(picture, halves));
+        maker.Send(2755, [&](CPhotoCrol& c) {
+            c.CurrentItemName = kRed;
+            c.FilePath = picture;
+        });
+        ASSERT_TRUE(maker.view->SaveProjectTo(made));
+    }
+    const QByteArray original = ReadAll(made);
+    const qsizetype bm = ImageAt(original, 64, 32);
+    const int row = 64 * 3;
+
+    QByteArray topDown = original;
+    topDown.replace(bm + 22, 4, Field32(-32));
+    for (int y = 0; y < 32; ++y)
+        topDown.replace(bm + 54 + y * row, row, original.mid(bm + 54 + (31 - y) * row, row));
+    QByteArray damaged = original;
+    damaged.replace(bm + 22, 4, Field32(64)); // 64 rows claimed, 32 held
+
+    const QString path = files.filePath(QStringLiteral("b.ZQ"));
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool drawn; // as the picture, else black
+    };
+    const Case cases[] = {
+        {"top-down", topDown, true},
+        {"more rows claimed than held", damaged, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.file);
+        Rig rig(64, 32);
+        rig.view->LedParameters.LedWidth = 64;
+        rig.view->LedParameters.LedHeight = 32;
+        ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+        auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+        ASSERT_NE(area, nullptr);
+        const auto page = area->PictureItems.at(0)->PageRecord().PageBitmap;
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(QSize(page->Width(), page->Height()), QSize(64, 32));
+        const QStringList said = Said(rig);
+        if (c.drawn) {
+            EXPECT_EQ(said, QStringList());
+            EXPECT_EQ(page->GetPixel(10, 3), LedRed);
+            EXPECT_EQ(page->GetPixel(10, 28), LedGreen);
+            continue;
+        }
+        EXPECT_EQ(said, QStringList{UiTexts().Format(msg::PageImagesDamaged, {area->Name, 1})});
+        EXPECT_TRUE(AllBlack(*page));
+        // The card gets what the canvas shows: a black page.
+        const Card card = CompileArea(*area);
+        ASSERT_TRUE(card.ok);
+        PINGDATA black;
+        black.Width = 64;
+        black.Height = 32;
+        black.PageBitmap = std::make_shared<Bitmap>(64, 32, 0);
+        std::vector<std::uint8_t> blackCard;
+        ASSERT_TRUE(PackPages({black}, {64, 32}, OneColor, PosterLed, blackCard));
+        EXPECT_TRUE(card.bytes == blackCard);
+        // Saved, the image is written back as it was read.
+        rig.view->Modified = true;
+        rig.dialogs.answers = {IDYES};
+        rig.view->OnFileSave();
+        const QByteArray saved = ReadAll(path);
+        const qsizetype image = 54 + row * 32 + 14;
+        EXPECT_EQ(saved.mid(ImageAt(saved, 64, 64), image), c.file.mid(bm, image));
+    }
+}
+
+} // namespace
+} // namespace korva
