@@ -753,6 +753,8 @@ bool CPhotoCrol::RenderCurrentItem()
     SetAsideDropped();
     const InnerBox inner = InnerBoxOf(*this);
     bool drawn = false;
+    // Pictures whose files have gone are named in one message.
+    const SourceLossGathering gathering;
     ForCurrentItems([&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if (!NeedsSize(item, inner.Width, inner.Height))
@@ -771,19 +773,20 @@ bool CPhotoCrol::RenderCurrentItem()
         // to say is said here, on the window's thread.
         T sized(item);
         QStringList told;
+        QList<std::pair<QString, QString>> sourcesLost;
         try {
             RunAnswering(Name, [&] {
                 const TellCatcher catching;
                 BringToSize(sized, inner.Width, inner.Height);
                 told = catching.Told;
+                sourcesLost = catching.SourcesLost;
             });
         } catch (const OpenCancelled&) {
             return;
         }
         item = std::move(sized);
         drawn = true;
-        for (const QString& text : std::as_const(told))
-            TellUser(item, text);
+        TellCatcher::TellAgain(item, told, sourcesLost);
     });
     Publish();
     return drawn;
@@ -1266,6 +1269,8 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
     const ScreenMode screen = ScreenModeOf(*this);
     const InnerBox inner = InnerBoxOf(*this);
     bool ok = true;
+    // Pictures whose files have gone are named in one message.
+    const SourceLossGathering gathering;
     auto compile = [&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if (!ok)
@@ -1377,22 +1382,25 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
         // window answers; a cancel there ends the save (OpenCancelled) with nothing
         // put in place of the file.
         const InnerBox inner = InnerBoxOf(*this);
+        // Pictures whose files have gone are named in one message.
+        const SourceLossGathering gathering;
         for (auto& item : PictureItems) {
             const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height;
             if (!ar.SharedByIdentity() && !CostLeftOut && inner.Drawable() && leftAtOtherSize) {
                 CPhotopicCrol sized(*item);
                 QStringList told;
+                QList<std::pair<QString, QString>> sourcesLost;
                 RunAnswering(
                     Name,
                     [&] {
                         const TellCatcher catching;
                         BringCopyToSize(sized, inner.Width, inner.Height);
                         told = catching.Told;
+                        sourcesLost = catching.SourcesLost;
                     },
                     UiTexts().Text(SavingTextSlot));
                 item->SourceLossTold = sized.SourceLossTold;
-                for (const QString& text : std::as_const(told))
-                    TellUser(*item, text);
+                TellCatcher::TellAgain(*item, told, sourcesLost);
                 sized.Serialize(ar);
                 continue;
             }

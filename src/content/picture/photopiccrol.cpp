@@ -167,7 +167,7 @@ void CPhotopicCrol::Redraw(bool storedImage)
             if (fromPicture) {
                 SourceLossTold = false;
             } else if (!SourceLossTold) {
-                TellUser(*this, UiTexts().Format(msg::PictureSourceLost, {ItemName, Source.Path}));
+                TellSourceLost(*this, ItemName, Source.Path);
                 SourceLossTold = true;
             }
         }
