@@ -113,12 +113,12 @@ public:
     bool Working() const { return working_; }
 
     // What is held goes to its receivers, in order, unless a box it would not reach is
-    // up: then it goes once the box has.
-    void Release(bool whatever = false)
+    // up: then it goes once the box has. `atEnd`: it goes now, the window going.
+    void Release(bool atEnd = false)
     {
-        if (working_ && !whatever)
+        if (working_ && !atEnd)
             return;
-        if (ShownSince() && !whatever) {
+        if (ShownSince() && !atEnd) {
             look_.start();
             return;
         }
