@@ -82,6 +82,7 @@ constexpr int GifImageExceedsScreen = 1376;
 constexpr int GifInvalidTrailer = 1377;
 constexpr int GifInvalidImageDimensions = 1378;
 constexpr int PictureSourceLost = 1397;       // item, path
+constexpr int PictureSourcesLost = 1430;      // items
 // Keys that have run out, why a file was not saved (the reason of FileNotSaved), and
 // a project an open could not give back.
 constexpr int NoKeyLeft = 1380;

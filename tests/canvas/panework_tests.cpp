@@ -1,6 +1,8 @@
 // A pane's change of any kind makes what grows with the area's content by other work
 // before the area takes it: the window answers meanwhile and its progress says what
 // is changed; a Cancel there gives back the area as it was before the edit.
+#include <new>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -165,6 +167,92 @@ TEST(PaneWork, ACancelledEditOfEveryKindLeavesTheAreaAsItWas)
         }
     }
     EXPECT_GE(kinds, 2 * 9);
+}
+
+// An edit whose work fails on its thread (memory it could not have) leaves the area as
+// it was: what the work half made is not taken as made, whether the failure is told
+// or goes on up.
+TEST(PaneWork, AnEditWhoseWorkFailsLeavesTheAreaAsItWas)
+{
+    const AreaKind* kind = AreaKindOf(KindCaption);
+    ASSERT_NE(kind, nullptr);
+    for (const int field : {3, 4}) {
+        SCOPED_TRACE(field == 3 ? "width" : "height");
+        ViewRig rig(256, 128);
+        CControlWindow* area = DrawnAreaOfKind(rig, KindCaption);
+        ASSERT_NE(area, nullptr);
+        const QString path = rig.dir.filePath(QStringLiteral("p.ZQ"));
+        ASSERT_TRUE(rig.view->SaveProjectTo(path));
+        const QByteArray saved = FileBytes(path);
+        const QByteArray record = RecordOf(*kind, *area);
+        rig.view->Modified = false;
+
+        test::WorkGate gate;
+        gate.FailWith(std::make_exception_ptr(std::bad_alloc()));
+        gate.Open();
+        std::unique_ptr<CControlWindow> copy = kind->clone(*area);
+        (field == 3 ? copy->Width : copy->Height) += 16;
+        try {
+            rig.view->OnAreaPaneChange(kind->paneMessage, kind->paneNameCode + field, *copy);
+        } catch (const std::bad_alloc&) {
+        }
+        EXPECT_EQ(gate.Arrived(), 1);
+        EXPECT_EQ(RecordOf(*kind, *area), record);
+        EXPECT_FALSE(rig.view->Modified);
+        ASSERT_TRUE(rig.view->SaveProjectTo(path));
+        EXPECT_EQ(FileBytes(path), saved);
+    }
+}
+
+// Changes the pane sends while an edit's work runs wait for it: each is taken after
+// it, in the order sent, each on what the one before left.
+TEST(PaneWork, ChangesSentWhileAnEditWorksFollowItInOrder)
+{
+    ViewRig rig(256, 128);
+    CControlWindow* area = DrawnAreaOfKind(rig, KindCaption);
+    ASSERT_NE(area, nullptr);
+    const AreaKind& kind = *AreaKindOf(KindCaption);
+    const int width = area->Width;
+    const int height = area->Height;
+
+    HeldEditProgress progress;
+    SetQuietWaitMs(0);
+    SetBusyProgress(&progress);
+    struct Reset {
+        ~Reset()
+        {
+            SetBusyProgress(nullptr);
+            SetQuietWaitMs(kQuietWaitMs);
+        }
+    } reset;
+    test::WorkGate gate;
+    // What the pane shows as each key is typed: the width of the first key, then the
+    // height, then the width again.
+    std::unique_ptr<CControlWindow> heightKey = kind.clone(*area);
+    heightKey->Width = width + 16;
+    heightKey->Height = height + 8;
+    std::unique_ptr<CControlWindow> widthKey = kind.clone(*heightKey);
+    widthKey->Width = width + 32;
+    bool sent = false;
+    int widthWhileHeld = 0;
+    progress.look = [&] {
+        if (sent || gate.Waiting() == 0)
+            return;
+        sent = true;
+        // The first work goes on, but its edit is not over until the window's thread
+        // has taken it.
+        gate.Open();
+        rig.view->OnAreaPaneChange(kind.paneMessage, kind.paneNameCode + 4, *heightKey);
+        rig.view->OnAreaPaneChange(kind.paneMessage, kind.paneNameCode + 3, *widthKey);
+        widthWhileHeld = area->Width;
+    };
+    SendPaneChange(*rig.view, *area, kind.paneNameCode + 3, [&](CControlWindow& c) { c.Width = width + 16; });
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(widthWhileHeld, width);
+    EXPECT_EQ(gate.Arrived(), 3);
+    EXPECT_EQ(area->Width, width + 32);
+    EXPECT_EQ(area->Height, height + 8);
+    EXPECT_TRUE(rig.view->Modified);
 }
 
 // A key in the name or the place of a kind that has no look to make ahead hands no work

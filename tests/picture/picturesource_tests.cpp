@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -527,6 +528,48 @@ TEST(PictureSource, AFileThatWillNotOpenIsToldInTheLanguageShown)
                       QString::fromUtf16(words[language][0]) + path + QString::fromUtf16(words[language][1]));
         }
     }
+}
+
+// Pictures chosen from one folder, and the folder moved: each work that draws some of
+// them from their pages says so in one message naming them all, the edit the one it
+// draws, the save the others; each item is named once.
+TEST(PictureSource, PicturesGoneTogetherAreToldOnceAWork)
+{
+    Rig rig(64, 32);
+    QDir folder(rig.folder.path());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("chosen")));
+    const QStringList names{QStringLiteral("图像1"), QStringLiteral("图像2"), QStringLiteral("图像3")};
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << WriteFinePicture(folder.filePath(QStringLiteral("chosen/%1.bmp").arg(name)), {128, 64});
+        AddFinePicture(rig, paths.back(), name);
+    ASSERT_TRUE(folder.rename(QStringLiteral("chosen"), QStringLiteral("moved")));
+    // What each step tells, but the save's word that it has saved.
+    const auto toldBy = [&](const std::function<void()>& step) {
+        const std::size_t said = rig.dialogs.shown.size();
+        step();
+        QStringList told;
+        for (std::size_t i = said; i < rig.dialogs.shown.size(); ++i)
+            if (rig.dialogs.shown[i].text != UiTexts().Text(534))
+                told << rig.dialogs.shown[i].text;
+        return told;
+
+    const QStringList edit = toldBy([&] { ResizeInPane(rig, {128, 64}); });
+    const qsizetype current = names.indexOf(rig.area->CurrentItemName);
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(edit, QStringList{UiTexts().Format(msg::PictureSourceLost, {names[current], paths[current]})});
+
+    QStringList others = names;
+    QStringList othersPaths = paths;
+    others.removeAt(current);
+    othersPaths.removeAt(current);
+    const QString saved = folder.filePath(QStringLiteral("p.ZQ"));
+    const QStringList save = toldBy([&] { ASSERT_TRUE(rig.view->SaveProjectTo(saved)); });
+    ASSERT_EQ(save.size(), 1);
+    EXPECT_TRUE(save[0].startsWith(UiTexts().Format(msg::PictureSourcesLost, {JoinedNames(others)})));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(save[0].contains(othersPaths[i])) << "the detail names " << othersPaths[i].toStdString();
+    EXPECT_TRUE(toldBy([&] { ASSERT_TRUE(rig.view->SaveProjectTo(saved)); }).isEmpty());
 }
 
 // A chosen file that cannot be decoded says so once, at its add: later sizes are drawn

@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -447,6 +448,24 @@ TEST(ProgressWindowWait, EndsWhenItsWorkEnds)
     cancel.start(10'000);
     EXPECT_TRUE(progress.WaitUntil(600'000, [&ended] { return ended; }));
     EXPECT_TRUE(ended);
+    progress.End();
+}
+
+// An edit's window is up at the first look once its work has run 0.15 s, the longest
+// the window may seem to do nothing, however long an open waits before it shows.
+TEST(ProgressWindowWait, AnEditsWindowShowsOnceItsWorkHasRun150Ms)
+{
+    QWidget owner;
+    OpenProgressWindow progress(&owner, 10'000);
+    progress.BeginWork(QStringLiteral("图文1"));
+    // The window's clock started before this one.
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 150)
+        QThread::msleep(2);
+    EXPECT_TRUE(progress.Report(0));
+    ASSERT_NE(progress.Window(), nullptr);
+    EXPECT_TRUE(progress.Window()->isVisible());
     progress.End();
 }
 

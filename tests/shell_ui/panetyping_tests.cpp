@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -30,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include "../poster/xuser.h"
 #include "../support/xvfbserver.h"
 #include "canvas/korvaview.h"
 #include "canvas/ui/canvaswidget.h"
@@ -48,6 +53,7 @@
 #include "link/cardtransfer.h"
 #include "platform/archive.h"
 #include "platform/commandids.h"
+#include "platform/qt/qtdialogs.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
@@ -960,12 +966,290 @@ TEST_F(MainWindowOnX, KeysTypedWhileAnEditWorksAreKeptInOrder)
     };
     QTimer::singleShot(0, look);
     Keys(QStringLiteral("1"));
-    ASSERT_TRUE(test::PumpUntil([&] { return typedWhileHeld && area->CharSpacing == 123; }));
+    ASSERT_TRUE(test::PumpUntil([&] { return typedWhileHeld && area->CharSpacing == 123; }))
+        << typedWhileHeld << " " << area->CharSpacing << " " << spacing->text().toStdString();
     // The item drawn once a key.
     EXPECT_EQ(gate.Arrived(), 3);
     EXPECT_EQ(shownText, UiTexts().Format(msg::ChangingArea, {area->Name}));
     EXPECT_EQ(spacing->text(), QStringLiteral("123"));
     EXPECT_EQ(QApplication::focusWidget(), spacing);
+}
+
+// The progress window shown now, if any.
+QProgressDialog* ShownProgress()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(top); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+// Whether the window asked, as it was shown, not to be given the keyboard: a user time
+// of 0 in the window manager's hints.
+bool AsksForNoKeyboard(QWidget& window)
+{
+    xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    const char name[] = "_NET_WM_USER_TIME";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    bool none = false;
+    if (atom && atom->atom != XCB_NONE) {
+        xcb_get_property_reply_t* time = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(window.winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        none = time && xcb_get_property_value_length(time) == 4 &&
+               *static_cast<const std::uint32_t*>(xcb_get_property_value(time)) == 0;
+        std::free(time);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return none;
+}
+
+// Counts the key presses the program is given from now on, wherever they go.
+class KeysSeen : public QObject {
+public:
+    KeysSeen() { qApp->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && event->spontaneous() && qobject_cast<QWindow*>(receiver))
+            ++presses;
+        return false;
+    }
+};
+
+// What the window manager does with a window newly shown.
+enum class Manager { GivesKeyboardUnlessAsked, GivesKeyboardAlways };
+
+struct ManagerCase {
+    const char* name;
+    Manager manager;
+};
+
+void PrintTo(const ManagerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A picture-text area whose edits wait at a gate, typed into through the X server's
+// keyboard: each key goes wherever the server sends it.
+class KeysWhileAnEditWorks : public MainWindowOnX {
+protected:
+    void SetUp() override
+    {
+        MainWindowOnX::SetUp();
+        ASSERT_TRUE(user.Connected());
+        frame->OnCommand(ID_ADD_PHOTO);
+        area = dynamic_cast<CPhotoCrol*>(Area(KindPhoto));
+        ASSERT_NE(area, nullptr);
+        AddCaptionItem(*frame, *view, *area);
+        auto* pane = dynamic_cast<CPhotopro*>(frame->PhotoPane);
+        ASSERT_NE(pane, nullptr);
+        height = pane->ControlAs<QLineEdit>(1048);
+        ASSERT_NE(height, nullptr);
+    }
+    // Clicked and its text selected (the window is larger than the X server's screen),
+    // the keyboard with the window.
+    void Select(QLineEdit* edit)
+    {
+        Click(edit);
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        ASSERT_EQ(edit->selectedText(), edit->text());
+        ASSERT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == frame->windowHandle(); }));
+    }
+    // Runs `step` at each turn of whatever loop runs until it says it is done.
+    static void EachTurn(const std::function<bool()>& step)
+    {
+        QTimer::singleShot(2, [step] {
+            if (!step())
+                EachTurn(step);
+        });
+    }
+
+    test::XUser user{qgetenv("DISPLAY")};
+    CPhotoCrol* area = nullptr;
+    QLineEdit* height = nullptr;
+};
+
+class KeysAndTheProgressWindow : public KeysWhileAnEditWorks, public ::testing::WithParamInterface<ManagerCase> {};
+
+// "4" starts the height's work; once its progress window is up, "8" and Return are
+// typed. Whether or not the window manager gives that window the keyboard, they go to
+// the height: the area takes 48, nothing is cancelled, and the keyboard stays in the
+// field (a manager that took it gives it back as the window goes).
+TEST_P(KeysAndTheProgressWindow, KeysGoToTheFieldTypedIn)
+{
+    const Manager manager = GetParam().manager;
+    ASSERT_NO_FATAL_FAILURE(Select(height));
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    std::unique_ptr<KeysSeen> seen;
+    bool asked = false;
+    bool typed = false;
+    int stage = 0;
+    EachTurn([&] {
+        QProgressDialog* shown = ShownProgress();
+        switch (stage) {
+        case 0:
+            if (gate.Waiting() == 0 || !shown)
+                return false;
+            asked = AsksForNoKeyboard(*shown);
+            if (manager == Manager::GivesKeyboardAlways || !asked)
+                shown->activateWindow();
+            stage = 1;
+            return false;
+        case 1:
+            if (manager == Manager::GivesKeyboardAlways && QGuiApplication::focusWindow() != shown->windowHandle())
+                return false;
+            seen = std::make_unique<KeysSeen>();
+            user.Type(QStringLiteral("8"));
+            user.Key(test::XUser::kReturn);
+            stage = 2;
+            return false;
+        default:
+            if (seen->presses < 2)
+                return false;
+            typed = gate.Waiting() > 0;
+            gate.Open();
+            return true;
+        }
+    });
+    user.Type(QStringLiteral("4"));
+    ASSERT_TRUE(test::PumpUntil([&] { return stage == 2 && !ShownProgress(); }));
+    if (manager == Manager::GivesKeyboardAlways)
+        frame->activateWindow();
+    ASSERT_TRUE(test::PumpUntil([&] { return area->Height == 48 && height->text() == QStringLiteral("48"); }))
+        << "height " << area->Height << ", shown " << height->text().toStdString();
+    EXPECT_TRUE(typed);
+    if (manager == Manager::GivesKeyboardUnlessAsked) {
+        EXPECT_TRUE(asked) << "the progress window took the keyboard";
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_EQ(QApplication::focusWidget(), height);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+const ManagerCase kManagers[] = {
+    {"ManagerHonoursTheHint", Manager::GivesKeyboardUnlessAsked},
+    {"ManagerGivesEveryWindowTheKeyboard", Manager::GivesKeyboardAlways},
+};
+
+INSTANTIATE_TEST_SUITE_P(Managers, KeysAndTheProgressWindow, ::testing::ValuesIn(kManagers),
+                         [](const ::testing::TestParamInfo<ManagerCase>& info) { return std::string(info.param.name); });
+
+// A picture whose file has gone: the height's work tells so once it is drawn from its
+// page. "8" typed while the work runs waits for that message, which is a box of its
+// own taking its own keys, and comes to the height after it.
+TEST_F(KeysWhileAnEditWorks, KeysTypedDuringAnEditThatEndsWithAMessageComeAfterIt)
+{
+    QTemporaryDir temp;
+    const QString picture = temp.filePath(QStringLiteral("gone.bmp"));
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    const AreaKind* kind = AreaKindOf(KindPhoto);
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->clone(*area);
+    auto* chosen = static_cast<CPhotoCrol*>(copy.get());
+    chosen->CurrentItemName = QStringLiteral("gone");
+    chosen->FilePath = picture;
+    view->OnAreaPaneChange(kind->paneMessage, 2755, *copy);
+    ASSERT_TRUE(dialogs.shown.empty());
+    ASSERT_TRUE(QFile::remove(picture));
+    QtDialogs boxes(frame);
+    view->SetDialogs(&boxes);
+    struct Back {
+        CKORVAView* view;
+        Dialogs* dialogs;
+        ~Back() { view->SetDialogs(dialogs); }
+    } back{view, &dialogs};
+
+    ASSERT_NO_FATAL_FAILURE(Select(height));
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    std::unique_ptr<KeysSeen> seen;
+    QString told;
+    int stage = 0;
+    EachTurn([&] {
+        switch (stage) {
+        case 0:
+            if (gate.Waiting() == 0 || !ShownProgress())
+                return false;
+            seen = std::make_unique<KeysSeen>();
+            user.Type(QStringLiteral("8"));
+            stage = 1;
+            return false;
+        case 1:
+            if (seen->presses < 1)
+                return false;
+            gate.Open();
+            stage = 2;
+            return false;
+        default: {
+            // The message, answered from the keyboard once it has it.
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || QGuiApplication::focusWindow() != box->windowHandle())
+                return false;
+            told = box->text();
+            user.Key(test::XUser::kReturn);
+            return true;
+        }
+        }
+    });
+    user.Type(QStringLiteral("4"));
+    ASSERT_TRUE(test::PumpUntil([&] { return !told.isEmpty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(test::PumpUntil([&] { return area->Height == 48; })) << "height " << area->Height;
+    EXPECT_EQ(told, UiTexts().Format(msg::PictureSourceLost, {QStringLiteral("gone"), picture}));
+    EXPECT_EQ(height->text(), QStringLiteral("48"));
+}
+
+// A box shown while an edit works (an error told from a timer's handler) takes its own
+// keys and is answered; Cancel then still ends the work, the area as it was.
+TEST_F(KeysWhileAnEditWorks, ABoxShownDuringTheWorkIsAnsweredAndCancelStillEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Select(height));
+    const int before = area->Height;
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    int answer = -1;
+    bool cancelled = false;
+    int stage = 0;
+    EachTurn([&] {
+        QProgressDialog* shown = ShownProgress();
+        switch (stage) {
+        case 0:
+            if (gate.Waiting() == 0 || !shown)
+                return false;
+            stage = 1;
+            QTimer::singleShot(0, frame, [&] {
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("KORVA"), QStringLiteral("?"), QMessageBox::Ok,
+                                frame);
+                answer = box.exec();
+            });
+            return false;
+        case 1: {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || QGuiApplication::focusWindow() != box->windowHandle())
+                return false;
+            user.Key(test::XUser::kReturn);
+            stage = 2;
+            return false;
+        }
+        default:
+            if (answer < 0 || !shown)
+                return false;
+            auto* cancel = shown->findChild<QAbstractButton*>();
+            if (!cancel)
+                return false;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            cancelled = true;
+            return true;
+        }
+    });
+    user.Type(QStringLiteral("4"));
+    ASSERT_TRUE(test::PumpUntil([&] { return cancelled && !ShownProgress(); }));
+    EXPECT_EQ(answer, int(QMessageBox::Ok));
+    EXPECT_EQ(area->Height, before);
+    EXPECT_EQ(gate.Arrived(), 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,13 @@ public:
         ++state_->passes;
         state_->changed.notify_all();
     }
+    // Every work let go from now on fails there with `failure`, as work that could not
+    // go on does.
+    void FailWith(std::exception_ptr failure)
+    {
+        const std::lock_guard guard(state_->lock);
+        state_->failure = std::move(failure);
+    }
     // How many works wait at the gate now.
     int Waiting() const
     {
@@ -105,6 +113,7 @@ private:
             if (holds && !holds(what))
                 return;
             bool gaveUp = false;
+            std::exception_ptr failing;
             {
                 std::unique_lock guard(lock);
                 ++arrived;
@@ -122,11 +131,14 @@ private:
                 if (!open && !gaveUp && !stop.load() && passes > 0)
                     --passes;
                 --waiting;
+                failing = failure;
                 changed.notify_all();
             }
             if (gaveUp)
                 ADD_FAILURE() << "held at the gate past the tests' patience, never let go: "
                               << what.toStdString();
+            if (failing)
+                std::rethrow_exception(failing);
         }
 
         void Finish()
@@ -146,6 +158,7 @@ private:
         int passes = 0;
         int waiting = 0;
         int arrived = 0;
+        std::exception_ptr failure;
     };
 
     // The gate the hook holds works at (the latest made), for every test of a program.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <QByteArray>
 #include <QString>
@@ -36,9 +37,38 @@ public:
     TellCatcher& operator=(const TellCatcher&) = delete;
 
     QStringList Told;
+    // Items whose chosen picture file is gone or changed: item name and path.
+    QList<std::pair<QString, QString>> SourcesLost;
+
+    // What was caught, told again about `item` on the thread the catcher's owner runs.
+    static void TellAgain(const CControlWindow& item, const QStringList& told,
+                          const QList<std::pair<QString, QString>>& sourcesLost);
 
 private:
     TellCatcher* outer_;
+};
+
+// Tells that the chosen picture file of a picture item is gone or has changed. With a
+// gathering in place on the thread, it is told with the others of the same work.
+void TellSourceLost(const CControlWindow& item, const QString& itemName, const QString& path);
+
+// While one is in place on a thread, the items TellSourceLost names there are told in
+// one message as it goes: an edit, a save or a compile says it once, naming them all.
+class SourceLossGathering {
+public:
+    SourceLossGathering();
+    ~SourceLossGathering();
+    SourceLossGathering(const SourceLossGathering&) = delete;
+    SourceLossGathering& operator=(const SourceLossGathering&) = delete;
+
+private:
+    friend void TellSourceLost(const CControlWindow&, const QString&, const QString&);
+    SourceLossGathering* outer_;
+    // Work that ends by a throw tells nothing here: a cancelled edit says nothing.
+    int throwing_;
+    Dialogs* dialogs_ = nullptr;
+    QStringList names_;
+    QStringList paths_;
 };
 
 // The item's file kept in its record: the bytes and their count, empty when the file

@@ -763,6 +763,8 @@ bool CPhotoCrol::RenderCurrentItem()
     SetAsideDropped();
     const InnerBox inner = InnerBoxOf(*this);
     bool drawn = false;
+    // Pictures whose files have gone are named in one message.
+    const SourceLossGathering gathering;
     ForCurrentItems([&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if (!NeedsSize(item, inner.Width, inner.Height))
@@ -781,19 +783,20 @@ bool CPhotoCrol::RenderCurrentItem()
         // to say is said here, on the window's thread.
         T sized(item);
         QStringList told;
+        QList<std::pair<QString, QString>> sourcesLost;
         try {
             RunAnswering(Name, [&] {
                 const TellCatcher catching;
                 BringToSize(sized, inner.Width, inner.Height);
                 told = catching.Told;
+                sourcesLost = catching.SourcesLost;
             });
         } catch (const OpenCancelled&) {
             return;
         }
         item = std::move(sized);
         drawn = true;
-        for (const QString& text : std::as_const(told))
-            TellUser(item, text);
+        TellCatcher::TellAgain(item, told, sourcesLost);
     });
     Publish();
     return drawn;
@@ -1276,6 +1279,8 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
     const ScreenMode screen = ScreenModeOf(*this);
     const InnerBox inner = InnerBoxOf(*this);
     bool ok = true;
+    // Pictures whose files have gone are named in one message.
+    const SourceLossGathering gathering;
     auto compile = [&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if (!ok)
@@ -1400,6 +1405,8 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
         // A picture that cannot be drawn for want of memory ends the save, naming it:
         // a save never stores less than the item holds.
         const InnerBox inner = InnerBoxOf(*this);
+        // Pictures whose files have gone are named in one message.
+        const SourceLossGathering gathering;
         for (auto& item : PictureItems) {
             const auto noMemory = [&] {
                 return ArchiveException(ArchiveException::Cause::WriteFailed,
@@ -1416,6 +1423,7 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
                 CPhotopicCrol sized(*item);
                 QStringList told;
                 bool drawn = true;
+                QList<std::pair<QString, QString>> sourcesLost;
                 RunAnswering(
                     Name,
                     [&] {
@@ -1426,13 +1434,13 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
                             drawn = false;
                         }
                         told = catching.Told;
+                        sourcesLost = catching.SourcesLost;
                     },
                     UiTexts().Text(SavingTextSlot));
                 if (!drawn)
                     throw noMemory();
                 item->SourceLossTold = sized.SourceLossTold;
-                for (const QString& text : std::as_const(told))
-                    TellUser(*item, text);
+                TellCatcher::TellAgain(*item, told, sourcesLost);
                 sized.Serialize(ar);
                 continue;
             }

@@ -218,7 +218,7 @@ bool CPhotopicCrol::Redraw(bool storedImage)
         if (page.PageBitmap->IsNull())
             return false;
         if (lossNoticed) {
-            TellUser(*this, UiTexts().Format(msg::PictureSourceLost, {ItemName, source.Path}));
+            TellSourceLost(*this, ItemName, source.Path);
             sourceLossTold = true;
         }
         if (!decoded) {

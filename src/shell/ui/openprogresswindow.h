@@ -24,8 +24,9 @@ public:
 
     void Begin(const QString& fileName) override;
     // An edit's work: the window says the text and shows sooner; it blocks no other
-    // window, but what is typed or clicked in them meanwhile is held and given to them
-    // in order once the work has ended.
+    // window and takes no keyboard, but what is typed or clicked in them meanwhile is
+    // held and given to them in order once the work and what it tells have ended. A box
+    // shown meanwhile takes its own input.
     void BeginWork(const QString& text) override;
     bool Report(int percent) override;
     bool Wait(int ms) override;
@@ -39,8 +40,6 @@ private:
     QEventLoop::ProcessEventsFlags Flags() const;
     void ShowWhenLong();
     void Prepare(bool modal);
-    // Lets the held input go to its windows, in the order it came.
-    void ReleaseInput();
 
     class InputHold;
 
