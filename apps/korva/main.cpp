@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include "content/picture/itemfiles.h"
+#include "platform/ownedbuffer.h"
 #include "platform/quitsignals.h"
 #include "platform/stallwatch.h"
 #include "platform/stagingfolders.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Pages handed over to be let go are gone before any static is.
+    const korva::ReleasesEndWithMain releasesEnd;
     korva::GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KORVA"));
     QApplication::setApplicationName(QStringLiteral("KORVA"));

@@ -413,21 +413,25 @@ bool IsSetAside(const void* at)
 
 namespace {
 
-// The thread that lets go of what is handed to it, started at the first hand-over and
-// kept (never joined: it waits for the next one as the process ends).
+// The thread that lets go of what is handed to it, started at the first hand-over. The
+// program's end waits for it to let go of everything handed over: a release still
+// running as statics are destroyed would free into what they held.
 struct ElsewhereReleases {
     std::mutex Lock;
     std::condition_variable Changed;
     std::deque<std::shared_ptr<const void>> Waiting;
     std::uint64_t Handed = 0;
     std::uint64_t Released = 0;
-    bool Started = false;
+    std::thread Thread;
+    bool Ended = false; // the end waited: what is handed over later goes on its own thread
 
     void Run()
     {
         std::unique_lock lock(Lock);
         for (;;) {
-            Changed.wait(lock, [this] { return !Waiting.empty(); });
+            Changed.wait(lock, [this] { return !Waiting.empty() || Ended; });
+            if (Waiting.empty())
+                return;
             std::shared_ptr<const void> next = std::move(Waiting.front());
             Waiting.pop_front();
             lock.unlock();
@@ -441,9 +445,14 @@ struct ElsewhereReleases {
 
 ElsewhereReleases& TheElsewhereReleases()
 {
-    // Never destroyed: its thread may still wait on it while the process ends.
+    // Never destroyed: what is handed over as the process ends still finds it.
     static auto* releases = new ElsewhereReleases;
     return *releases;
+}
+
+void EndReleasesAtExit()
+{
+    EndReleasesElsewhere();
 }
 
 } // namespace
@@ -453,14 +462,23 @@ void ReleaseElsewhere(std::shared_ptr<const void> held)
     if (!held)
         return;
     ElsewhereReleases& releases = TheElsewhereReleases();
-    const std::lock_guard lock(releases.Lock);
-    if (!releases.Started) {
+    std::unique_lock lock(releases.Lock);
+    if (!releases.Ended && !releases.Thread.joinable()) {
         try {
-            std::thread([&releases] { releases.Run(); }).detach();
+            releases.Thread = std::thread([&releases] { releases.Run(); });
         } catch (const std::system_error&) {
-            return; // no thread to be had: `held` goes here
+            lock.unlock();
+            held.reset(); // no thread to be had: it goes here
+            return;
         }
-        releases.Started = true;
+        // Registered after the statics made so far, so it runs before any of them goes;
+        // a program's main ends it sooner, before every static.
+        std::atexit(EndReleasesAtExit);
+    }
+    if (releases.Ended) {
+        lock.unlock();
+        held.reset();
+        return;
     }
     releases.Waiting.push_back(std::move(held));
     ++releases.Handed;
@@ -473,6 +491,29 @@ void WaitForReleasesElsewhere()
     std::unique_lock lock(releases.Lock);
     const std::uint64_t handed = releases.Handed;
     releases.Changed.wait(lock, [&] { return releases.Released >= handed; });
+}
+
+void EndReleasesElsewhere()
+{
+    ElsewhereReleases& releases = TheElsewhereReleases();
+    std::thread thread;
+    {
+        const std::lock_guard lock(releases.Lock);
+        if (releases.Ended)
+            return;
+        releases.Ended = true;
+        releases.Changed.notify_all();
+        thread = std::move(releases.Thread);
+    }
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach(); // the end called from a release: it returns to its loop, which ends
+        return;
+    }
+    if (ReleasesEndWatch)
+        ReleasesEndWatch();
+    thread.join();
 }
 
 void ReturnKeptMappings() noexcept

@@ -53,16 +53,17 @@ constexpr qint64 kSpillImageChunk = qint64(4) << 20;
 // its record and stays in memory.
 constexpr qint64 kPackImageBytes = 4096;
 
-// The mapped images, so a save can let each go from memory once written.
+// The mapped images, so a save can let each go from memory once written. Never
+// destroyed: an image may be let go on another thread as the process ends.
 std::mutex& SpilledImagesLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 std::set<const char*>& SpilledImages()
 {
-    static std::set<const char*> spilled;
-    return spilled;
+    static auto* spilled = new std::set<const char*>;
+    return *spilled;
 }
 
 bool IsSpilledImage(const QByteArray& bytes)
