@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 
 #include "content/picture/itemfiles.h"
 #include "platform/ownedbuffer.h"
@@ -21,7 +20,9 @@ int main(int argc, char* argv[])
     korva::QuitSignals quitSignals;
     korva::RemoveStaleItemFolders();
     // So do the folders of starts killed before their item folder got its name.
-    korva::RemoveStaleStagingFolders(QDir::tempPath(), QStringLiteral("korva-new-"));
+    for (const QString& parent : korva::ItemFolderParents())
+        if (!parent.isEmpty())
+            korva::RemoveStaleStagingFolders(parent, QStringLiteral("korva-new-"));
     // This run's folder is made at start, under the name the clean-up above reads.
     korva::ItemFolder();
     // KORVA_STALLS=<file> (or "-") reports each stretch the window does not answer.

@@ -99,5 +99,8 @@ constexpr int HeldProjectLost = 1391;
 constexpr int PagesNotDrawn = 1396;           // area, pages
 // What an edit's progress says while its work runs.
 constexpr int ChangingArea = 1400;            // area
+// Pages kept for an edit's cancel that could not leave memory.
+constexpr int KeptPagesNoRoom = 1420;         // folder, MB
+constexpr int KeptPagesNoDiskFolder = 1421;   // MB
 
 } // namespace korva::msg

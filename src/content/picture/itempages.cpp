@@ -18,7 +18,10 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "platform/dialogs.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 #include "platform/loadcontext.h"
 #include "platform/ownedbuffer.h"
 #include "platform/painter.h"
@@ -180,7 +183,7 @@ class ImagePack {
 public:
     ImagePack()
     {
-        const QString folder = ItemFolder();
+        const QString folder = SetAsideFolder();
         if (folder.isEmpty())
             return;
         file_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.pack-XXXXXX"));
@@ -273,7 +276,7 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
         return ArchiveException(ArchiveException::Cause::ReadFailed,
                                 ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, fileName));
     };
-    const QString folder = ItemFolder();
+    const QString folder = SetAsideFolder();
     if (!folder.isEmpty()) {
         QTemporaryFile file(folder + QStringLiteral("/.page-XXXXXX"));
         if (file.open()) {
@@ -314,7 +317,7 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
 // back into memory with that piece and the rest, and no byte is lost.
 std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
 {
-    const QString folder = ItemFolder();
+    const QString folder = SetAsideFolder();
     if (folder.isEmpty())
         return nullptr;
     auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.page-XXXXXX"));
@@ -631,7 +634,7 @@ bool SetPagesAsideInItemFolder(PublishedPages& pages)
         total += put.Size;
     if (total < kSetAsideListBytes)
         return false;
-    const QString folder = ItemFolder();
+    const QString folder = SetAsideFolder();
     if (folder.isEmpty())
         return false;
     QTemporaryFile file(folder + QStringLiteral("/.pages-XXXXXX"));
@@ -940,17 +943,50 @@ int DrawStoredPages(PublishedPages& pages)
 
 namespace {
 
+// Whether the user has been told that pages kept for a cancel stay in memory: once,
+// until they can leave it again.
+std::atomic<bool> keptInMemoryTold{false};
+
+// The pages kept for a cancel could not leave memory (`bytes` of them stay): the
+// edit's user is told, naming the folder that has no room, or that none on disk could
+// be had.
+void TellKeptInMemory(std::int64_t bytes)
+{
+    if (bytes <= 0) {
+        keptInMemoryTold = false;
+        return;
+    }
+    if (keptInMemoryTold.exchange(true))
+        return;
+    AreaHost* host = HostOnThisThread(nullptr);
+    Dialogs* dialogs = host ? host->dialogs() : nullptr;
+    if (!dialogs)
+        return;
+    const qint64 mb = (bytes + (std::int64_t(1) << 20) - 1) >> 20;
+    const QString folder = SetAsideFolder();
+    const QString text = folder.isEmpty() ? UiTexts().Format(msg::KeptPagesNoDiskFolder, {mb})
+                                          : UiTexts().Format(msg::KeptPagesNoRoom, {folder, mb});
+    dialogs->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+}
+
 int SetAsideBitmaps(const std::vector<const Bitmap*>& kept)
 {
     if (kept.empty())
         return 0;
-    const QString folder = ItemFolder();
-    if (folder.isEmpty())
-        return 0;
+    // What stays in memory when it cannot leave it.
+    std::int64_t left = 0;
+    for (const Bitmap* bitmap : kept) {
+        const void* bits = bitmap->Image().constBits();
+        if (bitmap->AsideBytes() >= OwnedBuffer::MappedFromBytes && IsOwnedMapping(bits) && !IsSetAside(bits))
+            left += std::int64_t(bitmap->AsideBytes());
+    }
+    const QString folder = SetAsideFolder();
     // One file for the list; its name goes at once, its space with the last page.
     QTemporaryFile file(folder + QStringLiteral("/.kept-XXXXXX"));
-    if (!file.open())
+    if (folder.isEmpty() || !file.open()) {
+        TellKeptInMemory(left);
         return 0;
+    }
     int aside = 0;
     std::int64_t at = 0;
     for (const Bitmap* bitmap : kept) {
@@ -958,8 +994,10 @@ int SetAsideBitmaps(const std::vector<const Bitmap*>& kept)
         if (bitmap->AsideBytes() < OwnedBuffer::MappedFromBytes || !bitmap->SetAside(file.handle(), at))
             continue;
         at += std::int64_t(bitmap->AsideBytes());
+        left -= std::int64_t(bitmap->AsideBytes());
         ++aside;
     }
+    TellKeptInMemory(left);
     return aside;
 }
 
