@@ -54,9 +54,12 @@ struct OwnedKeptBlock {
 
 struct OwnedKeptBlocks {
     std::mutex Lock;
+    std::condition_variable Woken;
     std::vector<OwnedKeptBlock> Blocks; // oldest first
     std::size_t Bytes = 0;
     bool Sweeping = false; // a thread lets go of those unused too long
+    std::thread Sweeper;   // that thread, or the last one, ended
+    bool Ended = false;    // the program's end: none is kept any more
 };
 
 OwnedKeptBlocks& OwnedKept()
@@ -122,12 +125,10 @@ void SweepOwnedKept()
 {
     OwnedKeptBlocks& kept = OwnedKept();
     std::unique_lock lock(kept.Lock);
-    while (!kept.Blocks.empty()) {
+    while (!kept.Blocks.empty() && !kept.Ended) {
         const auto due = kept.Blocks.front().KeptAt + kOwnedKeptUnused;
         if (std::chrono::steady_clock::now() < due) {
-            lock.unlock();
-            std::this_thread::sleep_until(due);
-            lock.lock();
+            kept.Woken.wait_until(lock, due);
             continue;
         }
         const std::vector<OwnedKeptBlock> gone = TakeUnusedKept(kept, kOwnedKeptUnused);
@@ -138,6 +139,27 @@ void SweepOwnedKept()
     kept.Sweeping = false;
 }
 
+// The program's end: the sweeper leaves its loop and is waited for; the kept blocks
+// stay mapped till the process goes.
+void EndKeptSweep()
+{
+    OwnedKeptBlocks& kept = OwnedKept();
+    std::thread sweeper;
+    {
+        const std::lock_guard lock(kept.Lock);
+        kept.Ended = true;
+        kept.Woken.notify_all();
+        sweeper = std::move(kept.Sweeper);
+    }
+    if (sweeper.joinable())
+        sweeper.join();
+}
+
+void EndKeptSweepAtExit()
+{
+    EndKeptSweep();
+}
+
 // `together`: the most bytes blocks of this size held at once lately.
 bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
 {
@@ -146,15 +168,20 @@ bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
     const std::size_t limit = std::clamp(together, kOwnedKeptLimit, kOwnedKeptTogetherLimit);
     OwnedKeptBlocks& kept = OwnedKept();
     const std::lock_guard lock(kept.Lock);
-    if (kept.Bytes + bytes > limit)
+    if (kept.Ended || kept.Bytes + bytes > limit)
         return false;
     if (!kept.Sweeping) {
+        // The last sweeper has left its loop: it only returns now.
+        if (kept.Sweeper.joinable())
+            kept.Sweeper.join();
         try {
-            std::thread(SweepOwnedKept).detach();
+            kept.Sweeper = std::thread(SweepOwnedKept);
         } catch (const std::system_error&) {
             return false; // no thread to let it go later: it goes now
         }
         kept.Sweeping = true;
+        static const bool endRegistered = std::atexit(EndKeptSweepAtExit) == 0;
+        (void)endRegistered;
     }
     kept.Blocks.push_back({at, bytes, 0, std::chrono::steady_clock::now()});
     kept.Bytes += bytes;

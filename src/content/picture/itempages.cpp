@@ -958,7 +958,7 @@ void TellKeptInMemory(std::int64_t bytes)
     }
     if (keptInMemoryTold.exchange(true))
         return;
-    AreaHost* host = HostOnThisThread(nullptr);
+    AreaHost* host = WorkHostOnThisThread();
     Dialogs* dialogs = host ? host->dialogs() : nullptr;
     if (!dialogs)
         return;
