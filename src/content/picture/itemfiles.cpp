@@ -43,10 +43,12 @@ class RunFolder {
 public:
     RunFolder()
     {
-        // The folder's parent: made when it is the cache folder and not there yet.
+        // The cache folder is made when it is looked at and not there yet.
+        const QString tempPath = QDir::tempPath();
         const ItemFolderParent parent = ChooseItemFolderParent(
-            QDir::tempPath(), ItemFolderParents().mid(1), [](const QString& folder) -> std::optional<std::uint64_t> {
-                if (!QDir().mkpath(folder))
+            tempPath, ItemFolderParents().mid(1),
+            [&tempPath](const QString& folder) -> std::optional<std::uint64_t> {
+                if (folder != tempPath && !QDir().mkpath(folder))
                     return std::nullopt;
                 return FileSystemTypeOfFolder(folder);
             });
