@@ -949,18 +949,17 @@ std::atomic<bool> keptInMemoryTold{false};
 
 // The pages kept for a cancel could not leave memory (`bytes` of them stay): the
 // edit's user is told, naming the folder that has no room, or that none on disk could
-// be had.
-void TellKeptInMemory(std::int64_t bytes)
+// be had. Once some have left it (`setAside`), the next that cannot are told again.
+void TellKeptInMemory(std::int64_t bytes, bool setAside)
 {
     if (bytes <= 0) {
-        keptInMemoryTold = false;
+        if (setAside)
+            keptInMemoryTold = false;
         return;
     }
-    if (keptInMemoryTold.exchange(true))
-        return;
     AreaHost* host = WorkHostOnThisThread();
     Dialogs* dialogs = host ? host->dialogs() : nullptr;
-    if (!dialogs)
+    if (!dialogs || keptInMemoryTold.exchange(true))
         return;
     const qint64 mb = (bytes + (std::int64_t(1) << 20) - 1) >> 20;
     const QString folder = SetAsideFolder();
@@ -984,7 +983,7 @@ int SetAsideBitmaps(const std::vector<const Bitmap*>& kept)
     // One file for the list; its name goes at once, its space with the last page.
     QTemporaryFile file(folder + QStringLiteral("/.kept-XXXXXX"));
     if (folder.isEmpty() || !file.open()) {
-        TellKeptInMemory(left);
+        TellKeptInMemory(left, false);
         return 0;
     }
     int aside = 0;
@@ -997,7 +996,7 @@ int SetAsideBitmaps(const std::vector<const Bitmap*>& kept)
         left -= std::int64_t(bitmap->AsideBytes());
         ++aside;
     }
-    TellKeptInMemory(left);
+    TellKeptInMemory(left, aside > 0);
     return aside;
 }
 
