@@ -544,6 +544,12 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
             state.SkipWithError("the child printed no figures");
             return;
         }
+        // Its figures stand only when it also ended cleanly (its end lets go of pages
+        // other threads still hold).
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the child did not end cleanly");
+            return;
+        }
         std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d", &peakKiB,
                     &counted, &leftOut, &messages);
         // The figures some operations add, each by its name.
