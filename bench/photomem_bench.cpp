@@ -2,7 +2,9 @@
 // opens, pane edits and refused adds of large areas. Each measurement runs in a
 // process of its own (this program, started again with KORVA_PHOTOMEM_OP set), which
 // reports the growth of its peak resident set over what it held before the open, and
-// the project's counted cost afterwards; over_MiB is the peak less the count.
+// the project's counted cost afterwards; over_MiB is the peak less the count;
+// shmem_MiB is the most the system's shared memory grew meanwhile (files of a memory
+// file system, as a temporary folder on a tmpfs, which no resident figure shows).
 //
 // The projects are made once, in the editor's own way (pane codes on a view), with the
 // budget raised for making: two 4096 x 4096 areas with a caption of 20,000 words
@@ -14,9 +16,14 @@
 // raised), are compiled to a card file.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include <malloc.h>
 
@@ -427,6 +434,58 @@ void RunPictureAdd(bool refused, const QString& picture, const QString& folder)
     std::fflush(stdout);
 }
 
+// The system's shared memory (/proc/meminfo "Shmem:", KiB): what files of a memory
+// file system (a tmpfs temporary folder) hold, which no resident figure of the
+// process shows; -1 when it cannot be read.
+long ShmemKiB()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line))
+        if (line.compare(0, 6, "Shmem:") == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The most the system's Shmem grew over its start while the watch lived, looked at
+// every few milliseconds (other programs' shared memory counts too: the machine
+// should be quiet).
+class ShmemWatch {
+public:
+    ShmemWatch() : start_(ShmemKiB()), most_(start_)
+    {
+        watcher_ = std::thread([this] {
+            std::unique_lock lock(lock_);
+            while (!stop_) {
+                most_ = std::max(most_, ShmemKiB());
+                woken_.wait_for(lock, std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~ShmemWatch()
+    {
+        {
+            const std::lock_guard lock(lock_);
+            stop_ = true;
+        }
+        woken_.notify_all();
+        watcher_.join();
+    }
+    long GrowthKiB()
+    {
+        const std::lock_guard lock(lock_);
+        return std::max(most_, ShmemKiB()) - start_;
+    }
+
+private:
+    long start_;
+    long most_;
+    bool stop_ = false;
+    std::mutex lock_;
+    std::condition_variable woken_;
+    std::thread watcher_;
+};
+
 // Run only in the child: the operation KORVA_PHOTOMEM_OP names.
 void BM_PhotoMemChild(benchmark::State& state)
 {
@@ -434,6 +493,16 @@ void BM_PhotoMemChild(benchmark::State& state)
     for (auto _ : state)
         if (!op.isEmpty()) {
             bench::EnsureGuiApp("photomem_bench");
+            ShmemWatch shmem;
+            // Printed after the operation's figures, however it printed them.
+            struct Report {
+                ShmemWatch& watch;
+                ~Report()
+                {
+                    std::printf("PHOTOSHM shmem_kib=%ld\n", watch.GrowthKiB());
+                    std::fflush(stdout);
+                }
+            } report{shmem};
             const QString file = qEnvironmentVariable("KORVA_PHOTOMEM_FILE");
             const QString folder = qEnvironmentVariable("KORVA_PHOTOMEM_FOLDER");
             if (op.startsWith(QLatin1String("picture-")))
@@ -457,6 +526,7 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
     double openMs = -1;
     long long ms = -1;
     long stepKiB = -1;
+    long shmemKiB = 0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -474,6 +544,12 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
             state.SkipWithError("the child printed no figures");
             return;
         }
+        // Its figures stand only when it also ended cleanly (its end lets go of pages
+        // other threads still hold).
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the child did not end cleanly");
+            return;
+        }
         std::sscanf(out.constData() + at, "PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%d", &peakKiB,
                     &counted, &leftOut, &messages);
         // The figures some operations add, each by its name.
@@ -486,6 +562,7 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
         figure(" open_ms=", "%lf", &openMs);
         figure(" ms=", "%lld", &ms);
         figure(" step_kib=", "%ld", &stepKiB);
+        figure(" shmem_kib=", "%ld", &shmemKiB);
     }
     if (heldKiB >= 0) {
         state.counters["held_MiB"] = double(heldKiB) / 1024;
@@ -504,6 +581,9 @@ void MeasureOn(benchmark::State& state, const char* op, const QString& file, con
     // before it).
     if (stepKiB >= 0)
         state.counters["step_MiB"] = double(stepKiB) / 1024;
+    // What the child's files held in a memory file system at the most (a tmpfs
+    // temporary folder): memory none of the figures above shows.
+    state.counters["shmem_MiB"] = double(shmemKiB) / 1024;
 }
 
 void Measure(benchmark::State& state, const char* op, bool leftOutProject, bool picture = false,

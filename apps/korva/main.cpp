@@ -1,7 +1,7 @@
 #include <QApplication>
-#include <QDir>
 
 #include "content/picture/itemfiles.h"
+#include "platform/ownedbuffer.h"
 #include "platform/quitsignals.h"
 #include "platform/stallwatch.h"
 #include "platform/stagingfolders.h"
@@ -10,6 +10,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Pages handed over to be let go are gone before any static is.
+    const korva::ReleasesEndWithMain releasesEnd;
     korva::GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KORVA"));
     QApplication::setApplicationName(QStringLiteral("KORVA"));
@@ -18,7 +20,9 @@ int main(int argc, char* argv[])
     korva::QuitSignals quitSignals;
     korva::RemoveStaleItemFolders();
     // So do the folders of starts killed before their item folder got its name.
-    korva::RemoveStaleStagingFolders(QDir::tempPath(), QStringLiteral("korva-new-"));
+    for (const QString& parent : korva::ItemFolderParents())
+        if (!parent.isEmpty())
+            korva::RemoveStaleStagingFolders(parent, QStringLiteral("korva-new-"));
     // This run's folder is made at start, under the name the clean-up above reads.
     korva::ItemFolder();
     // KORVA_STALLS=<file> (or "-") reports each stretch the window does not answer.

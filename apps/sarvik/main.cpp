@@ -4,6 +4,7 @@
 
 #include "launcher/posterlauncher.h"
 #include "launcher/ui/sarvikwindow.h"
+#include "platform/ownedbuffer.h"
 #include "platform/processlist.h"
 #include "platform/qt/qtdialogs.h"
 #include "platform/xcbwindowlist.h"
@@ -29,6 +30,8 @@ public:
 // until it is gone. Its own window stays hidden.
 int main(int argc, char* argv[])
 {
+    // Pages handed over to be let go are gone before any static is.
+    const korva::ReleasesEndWithMain releasesEnd;
     // The X display where the editor's window will be found, whatever Qt's platform.
     korva::XcbWindowList windows;
     // No display at all: the hidden window needs none. The editor must not inherit

@@ -54,10 +54,12 @@ struct OwnedKeptBlock {
 
 struct OwnedKeptBlocks {
     std::mutex Lock;
+    std::condition_variable Woken;
     std::vector<OwnedKeptBlock> Blocks; // oldest first
     std::size_t Bytes = 0;
     bool Sweeping = false; // a thread lets go of those unused too long
-    std::condition_variable Aged; // the sweep looks again (AgeKeptMappings)
+    std::thread Sweeper;   // that thread, or the last one, ended
+    bool Ended = false;    // the program's end: none is kept any more
 };
 
 OwnedKeptBlocks& OwnedKept()
@@ -123,10 +125,10 @@ void SweepOwnedKept()
 {
     OwnedKeptBlocks& kept = OwnedKept();
     std::unique_lock lock(kept.Lock);
-    while (!kept.Blocks.empty()) {
+    while (!kept.Blocks.empty() && !kept.Ended) {
         const auto due = kept.Blocks.front().KeptAt + kOwnedKeptUnused;
         if (std::chrono::steady_clock::now() < due) {
-            kept.Aged.wait_until(lock, due);
+            kept.Woken.wait_until(lock, due);
             continue;
         }
         const std::vector<OwnedKeptBlock> gone = TakeUnusedKept(kept, kOwnedKeptUnused);
@@ -137,6 +139,27 @@ void SweepOwnedKept()
     kept.Sweeping = false;
 }
 
+// The program's end: the sweeper leaves its loop and is waited for; the kept blocks
+// stay mapped till the process goes.
+void EndKeptSweep()
+{
+    OwnedKeptBlocks& kept = OwnedKept();
+    std::thread sweeper;
+    {
+        const std::lock_guard lock(kept.Lock);
+        kept.Ended = true;
+        kept.Woken.notify_all();
+        sweeper = std::move(kept.Sweeper);
+    }
+    if (sweeper.joinable())
+        sweeper.join();
+}
+
+void EndKeptSweepAtExit()
+{
+    EndKeptSweep();
+}
+
 // `together`: the most bytes blocks of this size held at once lately.
 bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
 {
@@ -145,15 +168,20 @@ bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
     const std::size_t limit = std::clamp(together, kOwnedKeptLimit, kOwnedKeptTogetherLimit);
     OwnedKeptBlocks& kept = OwnedKept();
     const std::lock_guard lock(kept.Lock);
-    if (kept.Bytes + bytes > limit)
+    if (kept.Ended || kept.Bytes + bytes > limit)
         return false;
     if (!kept.Sweeping) {
+        // The last sweeper has left its loop: it only returns now.
+        if (kept.Sweeper.joinable())
+            kept.Sweeper.join();
         try {
-            std::thread(SweepOwnedKept).detach();
+            kept.Sweeper = std::thread(SweepOwnedKept);
         } catch (const std::system_error&) {
             return false; // no thread to let it go later: it goes now
         }
         kept.Sweeping = true;
+        static const bool endRegistered = std::atexit(EndKeptSweepAtExit) == 0;
+        (void)endRegistered;
     }
     kept.Blocks.push_back({at, bytes, 0, std::chrono::steady_clock::now()});
     kept.Bytes += bytes;
@@ -412,21 +440,25 @@ bool IsSetAside(const void* at)
 
 namespace {
 
-// The thread that lets go of what is handed to it, started at the first hand-over and
-// kept (never joined: it waits for the next one as the process ends).
+// The thread that lets go of what is handed to it, started at the first hand-over. The
+// program's end waits for it to let go of everything handed over: a release still
+// running as statics are destroyed would free into what they held.
 struct ElsewhereReleases {
     std::mutex Lock;
     std::condition_variable Changed;
     std::deque<std::shared_ptr<const void>> Waiting;
     std::uint64_t Handed = 0;
     std::uint64_t Released = 0;
-    bool Started = false;
+    std::thread Thread;
+    bool Ended = false; // the end waited: what is handed over later goes on its own thread
 
     void Run()
     {
         std::unique_lock lock(Lock);
         for (;;) {
-            Changed.wait(lock, [this] { return !Waiting.empty(); });
+            Changed.wait(lock, [this] { return !Waiting.empty() || Ended; });
+            if (Waiting.empty())
+                return;
             std::shared_ptr<const void> next = std::move(Waiting.front());
             Waiting.pop_front();
             lock.unlock();
@@ -440,9 +472,14 @@ struct ElsewhereReleases {
 
 ElsewhereReleases& TheElsewhereReleases()
 {
-    // Never destroyed: its thread may still wait on it while the process ends.
+    // Never destroyed: what is handed over as the process ends still finds it.
     static auto* releases = new ElsewhereReleases;
     return *releases;
+}
+
+void EndReleasesAtExit()
+{
+    EndReleasesElsewhere();
 }
 
 } // namespace
@@ -452,14 +489,23 @@ void ReleaseElsewhere(std::shared_ptr<const void> held)
     if (!held)
         return;
     ElsewhereReleases& releases = TheElsewhereReleases();
-    const std::lock_guard lock(releases.Lock);
-    if (!releases.Started) {
+    std::unique_lock lock(releases.Lock);
+    if (!releases.Ended && !releases.Thread.joinable()) {
         try {
-            std::thread([&releases] { releases.Run(); }).detach();
+            releases.Thread = std::thread([&releases] { releases.Run(); });
         } catch (const std::system_error&) {
-            return; // no thread to be had: `held` goes here
+            lock.unlock();
+            held.reset(); // no thread to be had: it goes here
+            return;
         }
-        releases.Started = true;
+        // Registered after the statics made so far, so it runs before any of them goes;
+        // a program's main ends it sooner, before every static.
+        std::atexit(EndReleasesAtExit);
+    }
+    if (releases.Ended) {
+        lock.unlock();
+        held.reset();
+        return;
     }
     releases.Waiting.push_back(std::move(held));
     ++releases.Handed;
@@ -472,6 +518,29 @@ void WaitForReleasesElsewhere()
     std::unique_lock lock(releases.Lock);
     const std::uint64_t handed = releases.Handed;
     releases.Changed.wait(lock, [&] { return releases.Released >= handed; });
+}
+
+void EndReleasesElsewhere()
+{
+    ElsewhereReleases& releases = TheElsewhereReleases();
+    std::thread thread;
+    {
+        const std::lock_guard lock(releases.Lock);
+        if (releases.Ended)
+            return;
+        releases.Ended = true;
+        releases.Changed.notify_all();
+        thread = std::move(releases.Thread);
+    }
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach(); // the end called from a release: it returns to its loop, which ends
+        return;
+    }
+    if (ReleasesEndWatch)
+        ReleasesEndWatch();
+    thread.join();
 }
 
 void ReturnKeptMappings() noexcept
@@ -504,7 +573,7 @@ void AgeKeptMappings(std::chrono::milliseconds by)
     const std::lock_guard lock(kept.Lock);
     for (OwnedKeptBlock& block : kept.Blocks)
         block.KeptAt -= by;
-    kept.Aged.notify_all();
+    kept.Woken.notify_all();
 }
 
 std::size_t KeptMappingBytes()

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -64,6 +65,20 @@ std::size_t KeptMappingBytes();
 void ReleaseElsewhere(std::shared_ptr<const void> held);
 // Waits until everything handed over before the call has been let go.
 void WaitForReleasesElsewhere();
+// The program's end: waits until everything handed over has been let go and ends the
+// thread; what is handed over after goes on the thread that hands it. Run at exit
+// once anything was handed over; a program's main calls it before it returns, so
+// nothing is let go while statics are destroyed.
+void EndReleasesElsewhere();
+// Told when the end begins to wait for the thread (a test opens its gate then).
+inline std::function<void()> ReleasesEndWatch;
+// Made first in a program's main: its end, after every other local, waits there.
+struct ReleasesEndWithMain {
+    ReleasesEndWithMain() = default;
+    ReleasesEndWithMain(const ReleasesEndWithMain&) = delete;
+    ReleasesEndWithMain& operator=(const ReleasesEndWithMain&) = delete;
+    ~ReleasesEndWithMain() { EndReleasesElsewhere(); }
+};
 
 // Memory by the same rule, uninitialised (std::bad_alloc when it cannot be had), and
 // its return, with the size it was asked with.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +224,36 @@ void RemoveStaleStagingFolders(const QString& parent, const QString& prefix)
             RemoveStagingWhenStale(parentFd, QFile::encodeName(entry), static_cast<pid_t>(pid));
     }
     ::close(parentFd);
+}
+
+std::optional<std::uint64_t> FileSystemTypeOfFolder(const QString& folder)
+{
+    struct statfs fs {};
+    if (folder.isEmpty() || ::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return std::nullopt;
+    return std::uint64_t(fs.f_type);
+}
+
+bool FileSystemInMemory(std::uint64_t type)
+{
+    return type == TMPFS_MAGIC || type == RAMFS_MAGIC;
+}
+
+ItemFolderParent ChooseItemFolderParent(const QString& temp, const QStringList& others, const FileSystemTypeOf& typeOf)
+{
+    // A temporary folder whose type cannot be read is taken as it is: the folder is
+    // made there or nowhere, as before.
+    const std::optional<std::uint64_t> tempType = typeOf(temp);
+    if (!tempType || !FileSystemInMemory(*tempType))
+        return {temp, false};
+    for (const QString& other : others) {
+        if (other.isEmpty())
+            continue;
+        const std::optional<std::uint64_t> type = typeOf(other);
+        if (type && !FileSystemInMemory(*type))
+            return {other, false};
+    }
+    return {temp, true};
 }
 
 } // namespace korva

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QString>
+#include <QStringList>
 
 namespace korva {
 
@@ -38,5 +41,22 @@ inline std::function<void(const QString&)> StagingFolderOpenWatch;
 // Empties the folder open at `dir` through descriptors only: a link is removed, never
 // followed. False when something stayed.
 bool EmptyFolderAt(int dir);
+
+// A folder's file-system type as the system names it (statfs); none when it cannot be
+// read.
+using FileSystemTypeOf = std::function<std::optional<std::uint64_t>(const QString& folder)>;
+std::optional<std::uint64_t> FileSystemTypeOfFolder(const QString& folder);
+// Whether a file system of that type keeps its files in memory (tmpfs, ramfs): what
+// is written there to leave memory stays in it.
+bool FileSystemInMemory(std::uint64_t type);
+
+// Where a run's private folder goes: the temporary folder, unless its files are kept
+// in memory; then the first of `others` (the user's cache folder) whose files are
+// not. Where none is, the temporary folder all the same, told as in memory.
+struct ItemFolderParent {
+    QString path;
+    bool inMemory = false;
+};
+ItemFolderParent ChooseItemFolderParent(const QString& temp, const QStringList& others, const FileSystemTypeOf& typeOf);
 
 } // namespace korva

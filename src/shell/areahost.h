@@ -61,5 +61,7 @@ AreaHost* HostOnThisThread(AreaHost* programView);
 // Whether this thread makes an edit on a copy of an area: what the copy shares with
 // the area stays the area's, kept for a cancel, until the edit is taken.
 bool EditWorkOnThisThread();
+// The stand-in of the edit whose work runs on this thread; null outside one.
+AreaHost* WorkHostOnThisThread();
 
 } // namespace korva

@@ -34,6 +34,11 @@ bool EditWorkOnThisThread()
     return workHost != nullptr;
 }
 
+AreaHost* WorkHostOnThisThread()
+{
+    return workHost;
+}
+
 namespace {
 
 // One field list drives both directions so the two can never drift apart.

@@ -113,5 +113,8 @@ constexpr int CompileItemNoMemory = 1413;     // area, item
 constexpr int OpenNoMemory = 1414;            // file
 constexpr int PageImagesDamaged = 1415;       // area, pages
 constexpr int CompileNoMemory = 1416;         // area
+// Pages kept for an edit's cancel that could not leave memory.
+constexpr int KeptPagesNoRoom = 1420;         // folder, MB
+constexpr int KeptPagesNoDiskFolder = 1421;   // MB
 
 } // namespace korva::msg

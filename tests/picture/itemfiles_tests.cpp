@@ -1,5 +1,6 @@
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -250,6 +251,57 @@ TEST(ItemFiles, AStaleFolderGoesOnlyOnceItsLockIsTaken)
     RemoveStaleFoldersIn(tmp);
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(held)));
     EXPECT_TRUE(QFileInfo(tmp.filePath(link)).isSymLink());
+}
+
+// An item folder is made in the user's cache folder when the temporary folder keeps
+// its files in memory: a start clears stale folders there as in the temporary folder.
+TEST(ItemFiles, AStartRemovesStaleFoldersInTheCacheFolderAsInTheTemporaryOne)
+{
+    ASSERT_FALSE(ItemFolder().isEmpty()); // made before the folders move
+    QTemporaryDir home;
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkdir(QStringLiteral("tmp")) && root.mkdir(QStringLiteral("cache")));
+    struct Saved {
+        const char* name;
+        QByteArray value = qgetenv(name);
+        ~Saved()
+        {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    } tmpdir{"TMPDIR"}, cacheHome{"XDG_CACHE_HOME"};
+    qputenv("TMPDIR", QFile::encodeName(root.filePath(QStringLiteral("tmp"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("cache"))));
+    const QStringList parents = ItemFolderParents();
+    ASSERT_EQ(parents.size(), 2);
+    EXPECT_EQ(parents[0], root.filePath(QStringLiteral("tmp")));
+    EXPECT_TRUE(parents[1].startsWith(root.filePath(QStringLiteral("cache")) + QLatin1Char('/'))) << parents[1].toStdString();
+    ASSERT_TRUE(QDir().mkpath(parents[1]));
+
+    const qint64 live = ::getpid();
+    std::vector<int> locks;
+    for (const QString& parent : parents) {
+        SCOPED_TRACE(parent.toStdString());
+        const QDir in(parent);
+        const QString stale = QStringLiteral("korva-items-%1-Stale1").arg(live);
+        const QString held = QStringLiteral("korva-items-%1-Held01").arg(live);
+        for (const QString& name : {stale, held})
+            ASSERT_TRUE(in.mkdir(name) && MakeFile(in.filePath(name + QStringLiteral("/item.rtf")))
+                        && MakeFile(in.filePath(name + QStringLiteral("/.korva-lock")), QByteArray()));
+        locks.push_back(HoldLock(in.filePath(held + QStringLiteral("/.korva-lock"))));
+        ASSERT_GE(locks.back(), 0);
+    }
+    RemoveStaleItemFolders();
+    for (const QString& parent : parents) {
+        SCOPED_TRACE(parent.toStdString());
+        const QDir in(parent);
+        EXPECT_FALSE(QFileInfo::exists(in.filePath(QStringLiteral("korva-items-%1-Stale1").arg(live))));
+        EXPECT_TRUE(QFileInfo::exists(in.filePath(QStringLiteral("korva-items-%1-Held01/item.rtf").arg(live))));
+    }
+    for (const int lock : locks)
+        ::close(lock);
 }
 
 // A caption record whose stored path and name are given.

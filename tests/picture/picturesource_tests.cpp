@@ -543,6 +543,7 @@ TEST(PictureSource, PicturesGoneTogetherAreToldOnceAWork)
     for (const QString& name : names) {
         paths << WriteFinePicture(folder.filePath(QStringLiteral("chosen/%1.bmp").arg(name)), {128, 64});
         AddFinePicture(rig, paths.back(), name);
+    }
     ASSERT_TRUE(folder.rename(QStringLiteral("chosen"), QStringLiteral("moved")));
     // What each step tells, but the save's word that it has saved.
     const auto toldBy = [&](const std::function<void()>& step) {
@@ -553,6 +554,7 @@ TEST(PictureSource, PicturesGoneTogetherAreToldOnceAWork)
             if (rig.dialogs.shown[i].text != UiTexts().Text(534))
                 told << rig.dialogs.shown[i].text;
         return told;
+    };
 
     const QStringList edit = toldBy([&] { ResizeInPane(rig, {128, 64}); });
     const qsizetype current = names.indexOf(rig.area->CurrentItemName);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,82 @@ TEST(OwnedBuffer, WhatIsReleasedElsewhereGoesOnAnotherThreadInOrder)
     for (const std::thread::id& thread : threads)
         EXPECT_NE(thread, std::this_thread::get_id());
     EXPECT_EQ(HeldAt(at, 16 * kLarge), Range::Unmapped);
+}
+
+// The program this test starts ends (exit) with a release held at a gate its stdin
+// opens; every step says its name on stdout.
+constexpr char kEndChild[] = "KORVA_RELEASE_END_CHILD";
+
+void Say(const char* line)
+{
+    const std::string said = std::string(line) + '\n';
+    [[maybe_unused]] const ssize_t put = ::write(STDOUT_FILENO, said.data(), said.size());
+}
+
+struct SaidWhenGone {
+    ~SaidWhenGone() { Say("statics gone"); }
+};
+
+[[noreturn]] void EndWithAReleaseHeld()
+{
+    ReleasesEndWatch = [] { Say("waiting"); };
+    // Made before anything is handed over: it goes after the end has waited.
+    static const SaidWhenGone statics;
+    ReleaseElsewhere(std::shared_ptr<const void>(new int(0), [](const void* held) {
+        Say("held");
+        char gate = 0;
+        [[maybe_unused]] const ssize_t read = ::read(STDIN_FILENO, &gate, 1);
+        Say("released");
+        delete static_cast<const int*>(held);
+    }));
+    Say("exiting");
+    std::exit(0);
+}
+
+// A program that ends while a release still runs waits for it before its statics go,
+// then ends cleanly.
+TEST(OwnedBuffer, AProgramEndingWithAReleaseRunningWaitsForItThenEndsCleanly)
+{
+    if (qEnvironmentVariableIsSet(kEndChild))
+        EndWithAReleaseHeld();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kEndChild), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=OwnedBuffer.AProgramEndingWithAReleaseRunningWaitsForItThenEndsCleanly")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    // The gate opens once the end waits; a program that does not wait ends first.
+    while (!said.contains("waiting\n") && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        said += child.readAllStandardOutput();
+    }
+    said += child.readAllStandardOutput();
+    child.write("x", 1);
+    child.closeWriteChannel();
+    const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(30000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    said += child.readAllStandardOutput();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(child.exitCode(), 0) << said.constData() << child.readAllStandardError().constData();
+    // In this order, the release's start anywhere before its end (the test
+    // program's own lines left out).
+    std::vector<std::string> steps;
+    std::ptrdiff_t held = -1;
+    for (const QByteArray& line : said.split('\n')) {
+        if (line == "held")
+            held = std::ptrdiff_t(steps.size());
+        else if (line == "exiting" || line == "waiting" || line == "released" || line == "statics gone")
+            steps.push_back(line.toStdString());
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"exiting", "waiting", "released", "statics gone"})) << said.constData();
+    EXPECT_GE(held, 0) << said.constData();
+    EXPECT_LE(held, 2) << said.constData();
 }
 
 TEST(OwnedBuffer, AMappingLetGoIsKeptForTheNextOfItsSizeTillTheReturn)
@@ -680,7 +759,7 @@ TEST(OwnedFaults, FailTheCountedAllocationsOnly)
         EXPECT_EQ(OwnedAllocationsFailed(), std::uint64_t(std::count(made.begin(), made.end(), false)));
         StopOwnedAllocationFaults();
     }
-    EXPECT_NO_THROW(OwnedBuffer(OwnedBuffer::MappedFromBytes));
+    EXPECT_NO_THROW(OwnedBuffer{OwnedBuffer::MappedFromBytes});
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,6 +21,47 @@
 
 namespace korva {
 namespace {
+
+// Where a run's item folder goes, by the file systems of the temporary folder and the
+// cache folder (a table in place of the machine's mounts): what is set aside there
+// must leave memory, and the cache folder is looked at (and made) only when needed.
+TEST(ItemFolderPlace, ATemporaryFolderInMemoryGivesWayToACacheFolderOnDisk)
+{
+    constexpr std::uint64_t ext4 = 0xEF53, btrfs = 0x9123683E, overlay = 0x794C7630;
+    constexpr std::uint64_t tmpfs = 0x01021994, ramfs = 0x858458F6;
+    const QString temp = QStringLiteral("/tmp"), cache = QStringLiteral("/home/u/.cache/KORVA/KORVA");
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> tempType;
+        std::optional<std::uint64_t> cacheType; // nullopt: it cannot be made or read
+        QString cacheFolder;
+        QString parent;
+        bool inMemory;
+        bool cacheAsked;
+    };
+    const Case cases[] = {
+        {"temp on ext4", ext4, tmpfs, cache, temp, false, false},
+        {"temp on an overlay", overlay, ext4, cache, temp, false, false},
+        {"temp unreadable", std::nullopt, ext4, cache, temp, false, false},
+        {"temp on tmpfs, cache on ext4", tmpfs, ext4, cache, cache, false, true},
+        {"temp on ramfs, cache on btrfs", ramfs, btrfs, cache, cache, false, true},
+        {"temp and cache on tmpfs", tmpfs, tmpfs, cache, temp, true, true},
+        {"temp on tmpfs, cache on ramfs", tmpfs, ramfs, cache, temp, true, true},
+        {"temp on tmpfs, cache cannot be made", tmpfs, std::nullopt, cache, temp, true, true},
+        {"temp on tmpfs, no cache folder", tmpfs, ext4, QString(), temp, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList asked;
+        const ItemFolderParent chosen = ChooseItemFolderParent(temp, {c.cacheFolder}, [&](const QString& folder) {
+            asked << folder;
+            return folder == temp ? c.tempType : c.cacheType;
+        });
+        EXPECT_EQ(chosen.path, c.parent);
+        EXPECT_EQ(chosen.inMemory, c.inMemory);
+        EXPECT_EQ(asked.contains(cache), c.cacheAsked);
+    }
+}
 
 // The pid of a process that has ended.
 qint64 EndedProcessId()

@@ -1,6 +1,7 @@
 #include "content/picture/itemfiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include "platform/safesave.h"
 #include "platform/stagingfolders.h"
 #include <QTemporaryDir>
@@ -41,7 +43,17 @@ class RunFolder {
 public:
     RunFolder()
     {
-        const QString temp = QDir::tempPath();
+        // The cache folder is made when it is looked at and not there yet.
+        const QString tempPath = QDir::tempPath();
+        const ItemFolderParent parent = ChooseItemFolderParent(
+            tempPath, ItemFolderParents().mid(1),
+            [&tempPath](const QString& folder) -> std::optional<std::uint64_t> {
+                if (folder != tempPath && !QDir().mkpath(folder))
+                    return std::nullopt;
+                return FileSystemTypeOfFolder(folder);
+            });
+        inMemory_ = parent.inMemory;
+        const QString temp = parent.path;
         const qint64 pid = QCoreApplication::applicationPid();
         for (int attempt = 0; attempt < 8 && path_.isEmpty(); ++attempt) {
             // Locked before a clean-up can find it.
@@ -88,6 +100,7 @@ public:
 
     // Empty when it could not be made.
     const QString& Path() const { return path_; }
+    bool InMemory() const { return inMemory_; }
 
 private:
     bool LockNamedIn(const QString& folder) const
@@ -107,6 +120,7 @@ private:
 
     QString path_;
     int lockFd_ = -1;
+    bool inMemory_ = false;
 };
 
 const RunFolder& Folder()
@@ -165,26 +179,44 @@ QString ItemFolder()
     return path.isEmpty() ? QString() : QDir(path).canonicalPath();
 }
 
+QStringList ItemFolderParents()
+{
+    return {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
+}
+
+bool ItemFolderInMemory()
+{
+    return Folder().InMemory();
+}
+
+QString SetAsideFolder()
+{
+    return ItemFolderInMemory() ? QString() : ItemFolder();
+}
+
 void RemoveStaleItemFolders()
 {
-    const QString tempFolder = QDir::tempPath();
     static const QRegularExpression name(QStringLiteral("^korva-items-([1-9][0-9]{0,9})-[^/]+$"));
-    const int temp = ::open(QFile::encodeName(tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (temp < 0)
-        return;
-    const QStringList entries = QDir(tempFolder).entryList({QStringLiteral("korva-items-*")},
+    for (const QString& parent : ItemFolderParents()) {
+        if (parent.isEmpty())
+            continue;
+        const int temp = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (temp < 0)
+            continue;
+        const QStringList entries = QDir(parent).entryList({QStringLiteral("korva-items-*")},
                                                            QDir::AllEntries | QDir::System | QDir::Hidden
                                                                | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        const QRegularExpressionMatch match = name.match(entry);
-        if (!match.hasMatch())
-            continue;
-        const qint64 pid = match.captured(1).toLongLong();
-        if (pid > 0x7FFFFFFF)
-            continue;
-        RemoveWhenStale(temp, entry, pid);
+        for (const QString& entry : entries) {
+            const QRegularExpressionMatch match = name.match(entry);
+            if (!match.hasMatch())
+                continue;
+            const qint64 pid = match.captured(1).toLongLong();
+            if (pid > 0x7FFFFFFF)
+                continue;
+            RemoveWhenStale(temp, entry, pid);
+        }
+        ::close(temp);
     }
-    ::close(temp);
 }
 
 QString SafeItemFileName(const QString& itemName)

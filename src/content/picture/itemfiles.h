@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "platform/safesave.h"
 
@@ -19,12 +20,24 @@ bool IsNoFile(const QString& path);
 
 // The private folder of this run that item files are written to: made on first use
 // (mode 0700, named korva-items-<pid>-<six characters>), locked by this run while it
-// lives and removed when the program ends. Empty when it cannot be made.
+// lives and removed when the program ends. Empty when it cannot be made. It is made in
+// the temporary folder, or in the user's cache folder when the temporary folder keeps
+// its files in memory (a tmpfs): pages set aside there leave memory.
 QString ItemFolder();
+// The folders an item folder may be made in: the temporary folder, then the user's
+// cache folder.
+QStringList ItemFolderParents();
+// Whether this run's item folder keeps its files in memory (no folder on disk could be
+// had for it).
+bool ItemFolderInMemory();
+// The item folder, for what is written there to leave memory: empty when it keeps its
+// files in memory, so that what would be set aside stays in the program's own memory,
+// where it is seen and counted.
+QString SetAsideFolder();
 // Removes the item folders that runs of this user left behind when they were killed:
-// real directories in the temporary folder whose lock no live run holds (taken before
-// anything goes); a folder of an older build, without a lock, when the pid in its
-// name is gone. Links are removed, never followed.
+// real directories in the folders an item folder may be made in whose lock no live run
+// holds (taken before anything goes); a folder of an older build, without a lock, when
+// the pid in its name is gone. Links are removed, never followed.
 void RemoveStaleItemFolders();
 // An item name as a file name: unchanged when it is a plain name; one with "/",
 // "\", "..", a control character or no characters at all, or one too long, gets a

@@ -20,7 +20,10 @@
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
+#include "platform/dialogs.h"
 #include "texts/costtexts.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 #include "platform/loadcontext.h"
 #include "platform/ownedbuffer.h"
 #include "platform/painter.h"
@@ -55,16 +58,17 @@ constexpr qint64 kSpillImageChunk = qint64(4) << 20;
 // its record and stays in memory.
 constexpr qint64 kPackImageBytes = 4096;
 
-// The mapped images, so a save can let each go from memory once written.
+// The mapped images, so a save can let each go from memory once written. Never
+// destroyed: an image may be let go on another thread as the process ends.
 std::mutex& SpilledImagesLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 std::set<const char*>& SpilledImages()
 {
-    static std::set<const char*> spilled;
-    return spilled;
+    static auto* spilled = new std::set<const char*>;
+    return *spilled;
 }
 
 bool IsSpilledImage(const QByteArray& bytes)
@@ -181,7 +185,7 @@ class ImagePack {
 public:
     ImagePack()
     {
-        const QString folder = ItemFolder();
+        const QString folder = SetAsideFolder();
         if (folder.isEmpty())
             return;
         file_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.pack-XXXXXX"));
@@ -274,7 +278,7 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
         return ArchiveException(ArchiveException::Cause::ReadFailed,
                                 ArchiveException::MessageFor(ArchiveException::Cause::ReadFailed, fileName));
     };
-    const QString folder = ItemFolder();
+    const QString folder = SetAsideFolder();
     if (!folder.isEmpty()) {
         QTemporaryFile file(folder + QStringLiteral("/.page-XXXXXX"));
         if (file.open()) {
@@ -315,7 +319,7 @@ std::shared_ptr<const QByteArray> SetAsideFromFile(int from, qint64 offset, qint
 // back into memory with that piece and the rest, and no byte is lost.
 std::shared_ptr<const QByteArray> SpillStoredImage(Archive& ar, qint64 n)
 {
-    const QString folder = ItemFolder();
+    const QString folder = SetAsideFolder();
     if (folder.isEmpty())
         return nullptr;
     auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.page-XXXXXX"));
@@ -647,7 +651,7 @@ bool SetPagesAsideInItemFolder(PublishedPages& pages)
         total += put.Size;
     if (total < kSetAsideListBytes)
         return false;
-    const QString folder = ItemFolder();
+    const QString folder = SetAsideFolder();
     if (folder.isEmpty())
         return false;
     QTemporaryFile file(folder + QStringLiteral("/.pages-XXXXXX"));
@@ -1006,17 +1010,49 @@ int DrawStoredPages(PublishedPages& pages, int* damaged)
 
 namespace {
 
+// Whether the user has been told that pages kept for a cancel stay in memory: once,
+// until they can leave it again.
+std::atomic<bool> keptInMemoryTold{false};
+
+// The pages kept for a cancel could not leave memory (`bytes` of them stay): the
+// edit's user is told, naming the folder that has no room, or that none on disk could
+// be had. Once some have left it (`setAside`), the next that cannot are told again.
+void TellKeptInMemory(std::int64_t bytes, bool setAside)
+{
+    if (bytes <= 0) {
+        if (setAside)
+            keptInMemoryTold = false;
+        return;
+    }
+    AreaHost* host = WorkHostOnThisThread();
+    Dialogs* dialogs = host ? host->dialogs() : nullptr;
+    if (!dialogs || keptInMemoryTold.exchange(true))
+        return;
+    const qint64 mb = (bytes + (std::int64_t(1) << 20) - 1) >> 20;
+    const QString folder = SetAsideFolder();
+    const QString text = folder.isEmpty() ? UiTexts().Format(msg::KeptPagesNoDiskFolder, {mb})
+                                          : UiTexts().Format(msg::KeptPagesNoRoom, {folder, mb});
+    dialogs->MessageBox(text, QStringLiteral("KORVA"), MB_OK, MB_ICONWARNING);
+}
+
 int SetAsideBitmaps(const std::vector<const Bitmap*>& kept)
 {
     if (kept.empty())
         return 0;
-    const QString folder = ItemFolder();
-    if (folder.isEmpty())
-        return 0;
+    // What stays in memory when it cannot leave it.
+    std::int64_t left = 0;
+    for (const Bitmap* bitmap : kept) {
+        const void* bits = bitmap->Image().constBits();
+        if (bitmap->AsideBytes() >= OwnedBuffer::MappedFromBytes && IsOwnedMapping(bits) && !IsSetAside(bits))
+            left += std::int64_t(bitmap->AsideBytes());
+    }
+    const QString folder = SetAsideFolder();
     // One file for the list; its name goes at once, its space with the last page.
     QTemporaryFile file(folder + QStringLiteral("/.kept-XXXXXX"));
-    if (!file.open())
+    if (folder.isEmpty() || !file.open()) {
+        TellKeptInMemory(left, false);
         return 0;
+    }
     int aside = 0;
     std::int64_t at = 0;
     for (const Bitmap* bitmap : kept) {
@@ -1024,8 +1060,10 @@ int SetAsideBitmaps(const std::vector<const Bitmap*>& kept)
         if (bitmap->AsideBytes() < OwnedBuffer::MappedFromBytes || !bitmap->SetAside(file.handle(), at))
             continue;
         at += std::int64_t(bitmap->AsideBytes());
+        left -= std::int64_t(bitmap->AsideBytes());
         ++aside;
     }
+    TellKeptInMemory(left, aside > 0);
     return aside;
 }
 

@@ -114,7 +114,8 @@ void StoreDrawnPages(PublishedPages& pages);
 // mapped: a drawn page as the image a save stores, an image held in memory as it
 // is. The list then holds next to nothing in memory, and its pages come back as an
 // open's stored pages do (DrawStoredPages). False, the list as it was, for a list
-// too small to be worth a file, or when no file can be made or written.
+// too small to be worth a file, or when no file can be made or written (or the folder
+// keeps its files in memory).
 bool SetPagesAsideInItemFolder(PublishedPages& pages);
 // Whether an image is held in a file of the item folder.
 bool ImageInItemFolder(const QByteArray& image);
@@ -180,7 +181,9 @@ bool PageImageHeaderHolds(const QByteArray& image, int width, int height);
 // area still shares with the copy, kept for a cancel, move out of memory into a file
 // of the item folder (Bitmap::SetAside), so that the old pages and the new are not
 // held at once while the new are drawn. Nothing outside an edit's work, or for a list
-// the copy alone holds. The pages set aside.
+// the copy alone holds. The pages set aside; where some must stay in memory (the
+// folder has no room, or none on disk could be had) the edit's user is told, once
+// until they can leave it again.
 int SetAsideKeptPages(const PublishedPages& pages);
 // The same for a list an edit's copy let go before its work began, given here by
 // its last holder on the copy's side.
