@@ -12,6 +12,16 @@ QString ProjectTooLargeMessage(const QString& what)
                                                    qint64(CostBudget::ProjectBytes >> 20)});
 }
 
+QString EditNoMemoryMessage(const QString& what)
+{
+    return UiTexts().Format(msg::EditNoMemory, {what.isEmpty() ? UiTexts().Text(msg::TheProject) : what});
+}
+
+QString BringBackNoMemoryMessage(const QString& what)
+{
+    return UiTexts().Format(msg::BringBackNoMemory, {what});
+}
+
 QString LeftOutCompileMessage(const QString& what)
 {
     return UiTexts().Format(msg::AreaLeftOut, {what, qint64(CostBudget::ProjectBytes >> 20)});

@@ -99,5 +99,8 @@ constexpr int HeldProjectLost = 1391;
 constexpr int PagesNotDrawn = 1396;           // area, pages
 // What an edit's progress says while its work runs.
 constexpr int ChangingArea = 1400;            // area
+// An edit, and an area coming back, that could not get memory: the area stays as it was.
+constexpr int EditNoMemory = 1401;            // area
+constexpr int BringBackNoMemory = 1402;       // area
 
 } // namespace korva::msg

@@ -193,7 +193,7 @@ void CPhotocaptionCrol::RebuildPages()
                 texts.push_back(&text);
         for (std::int64_t p = 0; p < count; ++p) {
             auto canvas = std::make_shared<Bitmap>(size.width(), size.height(), ColorRef(BackColor));
-            Painter dc(*canvas);
+            Painter dc(NeedPixels(*canvas));
             dc.SetBkMode(BkMode::Transparent);
             for (; next < layout.Runs.size() && layout.Runs[next].Page == p; ++next) {
                 const CRtfText& text = *texts[next];
@@ -260,7 +260,7 @@ void CPhotocaptionCrol::BuildScrollPages()
             std::sort(active.begin(), active.end(), [](const Placed* a, const Placed* b) { return a->Order < b->Order; });
 
             auto slice = std::make_shared<Bitmap>(size.width(), size.height(), ColorRef(BackColor));
-            Painter dc(*slice);
+            Painter dc(NeedPixels(*slice));
             dc.SetBkMode(BkMode::Transparent);
             dc.SetTextCharacterExtra(spacing);
             for (const Placed* p : active) {

@@ -1,0 +1,253 @@
+// An edit that cannot get memory at any step of its judging and making leaves the area
+// as it was: its pages, its record, the card compiled from it and the next save; the
+// user hears it once, naming the area, and the pane shows what the area holds. An
+// area the count would bring back after another's edit and that cannot get memory
+// stays left out with what it holds. Each allocation of the edit is failed in turn.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "canvastestkit.h"
+#include "compiler/compilecarddata.h"
+#include "content/picture/itemfiles.h"
+#include "content/picture/photocaptioncrol.h"
+#include "content/picture/photocrol.h"
+#include "content/text/movingcrol.h"
+#include "picture/phototestkit.h"
+#include "platform/ownedfaults.h"
+#include "shell/projectmodel.h"
+#include "shell/projectset.h"
+#include "support/budgetscope.h"
+#include "texts/costtexts.h"
+
+namespace korva::editmemorytest {
+
+using namespace canvastest;
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Faults off whatever the test does.
+struct FaultsOff {
+    ~FaultsOff() { StopOwnedAllocationFaults(); }
+};
+
+void SendFromPane(CKORVAView& view, const QString& key, int code, const std::function<void(CControlWindow&)>& set)
+{
+    CControlWindow* area = view.FindArea(key);
+    ASSERT_NE(area, nullptr);
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->clone(*area);
+    set(*copy);
+    view.windowProc(kind->paneMessage, WPARAM(code), toLParam(copy.get()));
+}
+
+void SendHeight(CKORVAView& view, const QString& key, int height)
+{
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));
+    SendFromPane(view, key, kind->paneNameCode + 4, [height](CControlWindow& c) { c.Height = height; });
+}
+
+// A picture-text area holding one caption of several pages, its pages large enough to
+// be memory of their own.
+QString AddCaptionArea(CKORVAView& view, int width, int height, const QString& name, int words)
+{
+    CControlWindow* added = view.AddAreaOfKind(KindPhoto);
+    if (!added)
+        return {};
+    const QString key = added->Key;
+    added->Name = name;
+    added->Width = width;
+    added->Height = height;
+    QStringList text;
+    for (int i = 0; i < words; ++i)
+        text << QStringLiteral("word%1").arg(i);
+    const QString item = name + QStringLiteral("c");
+    const QString path =
+        phototest::WriteFile(ItemFilePath(item, QStringLiteral(".rtf")), phototest::Rtf({text.join(u' ')}));
+    SendFromPane(view, key, 2795, [&](CControlWindow& c) {
+        auto& copy = dynamic_cast<CPhotoCrol&>(c);
+        copy.CurrentItemName = item;
+        copy.FilePath = path;
+    });
+    SendFromPane(view, key, 2799, [](CControlWindow&) {});
+    return key;
+}
+
+QString AddMovingArea(CKORVAView& view, int width, int height, int lines)
+{
+    CControlWindow* added = view.AddAreaOfKind(KindMoving);
+    if (!added)
+        return {};
+    const QString key = added->Key;
+    SendFromPane(view, key, AreaKindOf(KindMoving)->paneNameCode + 3, [width](CControlWindow& c) { c.Width = width; });
+    SendHeight(view, key, height);
+    QString text;
+    for (int line = 0; line < lines; ++line)
+        text += QStringLiteral("line %1 of the text\r\n").arg(line);
+    SendFromPane(view, key, 3225, [&](CControlWindow& c) { dynamic_cast<CMovingCrol&>(c).Text = text; });
+    return key;
+}
+
+// What the area holds that an edit would make again: its page lists, by identity.
+std::vector<const void*> HeldPages(CKORVAView& view, const QString& key)
+{
+    std::vector<const void*> held;
+    CControlWindow* area = view.FindArea(key);
+    if (auto* photo = dynamic_cast<CPhotoCrol*>(area)) {
+        for (const auto& item : photo->CaptionItems) {
+            held.push_back(item->Pages.Get().get());
+            held.push_back(item->ScrollPages.Get().get());
+        }
+    } else if (auto* moving = dynamic_cast<CMovingCrol*>(area)) {
+        held.push_back(moving->Pages().get());
+    }
+    return held;
+}
+
+// Whether every page the area holds is drawn (none published without its bitmap).
+bool EveryPageDrawn(CKORVAView& view, const QString& key)
+{
+    CControlWindow* area = view.FindArea(key);
+    auto drawn = [](const auto& list) {
+        for (const PINGDATA& page : list)
+            if (!page.PageBitmap || page.PageBitmap->IsNull())
+                return false;
+        return true;
+    };
+    if (auto* photo = dynamic_cast<CPhotoCrol*>(area)) {
+        for (const auto& item : photo->CaptionItems)
+            if (!drawn(*item->Pages.Get()) || !drawn(*item->ScrollPages.Get()))
+                return false;
+        return true;
+    }
+    if (auto* moving = dynamic_cast<CMovingCrol*>(area))
+        return !moving->Pages()->empty() && drawn(*moving->Pages());
+    return false;
+}
+
+struct Rig {
+    ViewRig view;
+    QString key;
+    // The height each reload of the pane shows (UM_SELECTITEM of an area).
+    std::vector<int> paneHeights;
+
+    Rig(QSize screen, const std::function<QString(CKORVAView&)>& make) : view(screen.width(), screen.height())
+    {
+        view.frame.panes = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+            if (message == UM_SELECTITEM && wParam == 0 && lParam)
+                paneHeights.push_back(fromLParam<CControlWindow>(lParam)->Height);
+        };
+        key = make(*view.view);
+        view.dialogs.shown.clear();
+        paneHeights.clear();
+    }
+    CControlWindow* Area() const { return view.view->FindArea(key); }
+    QByteArray Saved(const QString& name)
+    {
+        const QString path = view.dir.filePath(name);
+        EXPECT_TRUE(view.view->SaveProjectTo(path));
+        return FileBytes(path);
+    }
+    QByteArray Card()
+    {
+        const QString path = view.dir.filePath(QStringLiteral("KORVAD.BIN"));
+        // The clock the card is offered is held, so that two compiles are alike.
+        CompileServices services;
+        services.confirmSchedule = [](CProjectSet& schedule) {
+            schedule.ClockDate = OleDateTime(2026, 1, 1, 0, 0, 0);
+            schedule.ClockTime = OleDateTime(1899, 12, 30, 12, 0, 0);
+            return true;
+        };
+        EXPECT_TRUE(CompileCardData(*view.view, path, services));
+        return FileBytes(path);
+    }
+};
+
+TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
+{
+    struct Case {
+        const char* what;
+        QSize screen;
+        std::function<QString(CKORVAView&)> make;
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {"a picture-text caption's height", QSize(512, 256),
+         [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144},
+        // Pages past what the text kinds keep for reuse, so that each is asked for.
+        {"a multi-line text's height", QSize(2080, 2048),
+         [](CKORVAView& v) { return AddMovingArea(v, 2080, 2048, 300); }, 2048, 2040},
+    };
+    const FaultsOff off;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The edit once whole: how many allocations it asks, and what it leaves.
+        std::uint64_t asked = 0;
+        {
+            Rig whole(c.screen, c.make);
+            ASSERT_FALSE(whole.key.isEmpty());
+            ASSERT_EQ(whole.Area()->Height, c.from);
+            ASSERT_TRUE(EveryPageDrawn(*whole.view.view, whole.key));
+            const std::uint64_t before = OwnedAllocationsAsked();
+            SendHeight(*whole.view.view, whole.key, c.to);
+            asked = OwnedAllocationsAsked() - before;
+            ASSERT_EQ(whole.Area()->Height, c.to);
+            ASSERT_TRUE(EveryPageDrawn(*whole.view.view, whole.key));
+            ASSERT_TRUE(whole.view.dialogs.shown.empty());
+        }
+        ASSERT_GT(asked, 1u);
+        int refused = 0;
+        for (std::uint64_t point = 0; point < asked; ++point) {
+            SCOPED_TRACE(testing::Message() << "allocation " << point << " of " << asked << " fails");
+            Rig rig(c.screen, c.make);
+            const QString name = rig.Area()->Name;
+            const QByteArray cardBefore = rig.Card();
+            const QByteArray savedBefore = rig.Saved(QStringLiteral("p.ZQ"));
+            const std::vector<const void*> pagesBefore = HeldPages(*rig.view.view, rig.key);
+            const bool modifiedBefore = rig.view.view->Modified;
+            rig.view.dialogs.shown.clear();
+
+            FailOwnedAllocationsAfter(std::int64_t(point), 1);
+            SendHeight(*rig.view.view, rig.key, c.to);
+            const bool failed = OwnedAllocationsFailed() == 1;
+            StopOwnedAllocationFaults();
+
+            ASSERT_NE(rig.Area(), nullptr);
+            if (rig.Area()->Height == c.to) {
+                // Asked for no memory there (a page picture kept from an earlier
+                // drawing came back): taken whole, every page drawn, nothing said.
+                EXPECT_FALSE(failed);
+                EXPECT_TRUE(EveryPageDrawn(*rig.view.view, rig.key));
+                EXPECT_TRUE(rig.view.dialogs.shown.empty());
+                continue;
+            }
+            ASSERT_TRUE(failed);
+            ++refused;
+            EXPECT_EQ(rig.Area()->Height, c.from);
+            EXPECT_TRUE(HeldPages(*rig.view.view, rig.key) == pagesBefore);
+            EXPECT_TRUE(EveryPageDrawn(*rig.view.view, rig.key));
+            ASSERT_EQ(rig.view.dialogs.shown.size(), 1u);
+            EXPECT_EQ(rig.view.dialogs.shown[0].text, EditNoMemoryMessage(name));
+            ASSERT_FALSE(rig.paneHeights.empty());
+            EXPECT_EQ(rig.paneHeights.back(), c.from);
+            EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
+            EXPECT_TRUE(rig.Saved(QStringLiteral("p.ZQ")) == savedBefore);
+            EXPECT_TRUE(rig.Card() == cardBefore);
+        }
+        // Every page is an allocation of its own: most points refuse.
+        EXPECT_GT(refused, int(asked / 2));
+    }
+}
+
+} // namespace korva::editmemorytest
