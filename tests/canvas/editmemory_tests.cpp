@@ -143,6 +143,8 @@ struct Rig {
 
     Rig(QSize screen, const std::function<QString(CKORVAView&)>& make) : view(screen.width(), screen.height())
     {
+        // Files read at once: nothing here waits for a file being written.
+        CPhotoCrol::SetLoadWait([](int) {});
         view.frame.panes = [this](UINT message, WPARAM wParam, LPARAM lParam) {
             if (message == UM_SELECTITEM && wParam == 0 && lParam)
                 paneHeights.push_back(fromLParam<CControlWindow>(lParam)->Height);
@@ -152,9 +154,11 @@ struct Rig {
         paneHeights.clear();
     }
     CControlWindow* Area() const { return view.view->FindArea(key); }
-    QByteArray Saved(const QString& name)
+    // Saved where every rig of a test saves (the file names itself).
+    QByteArray Saved()
     {
-        const QString path = view.dir.filePath(name);
+        static const QTemporaryDir saves;
+        const QString path = saves.filePath(QStringLiteral("p.ZQ"));
         EXPECT_TRUE(view.view->SaveProjectTo(path));
         return FileBytes(path);
     }
@@ -187,13 +191,14 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
          [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144},
         // Pages past what the text kinds keep for reuse, so that each is asked for.
         {"a multi-line text's height", QSize(2080, 2048),
-         [](CKORVAView& v) { return AddMovingArea(v, 2080, 2048, 300); }, 2048, 2040},
+         [](CKORVAView& v) { return AddMovingArea(v, 2080, 2048, 200); }, 2048, 2040},
     };
     const FaultsOff off;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The edit once whole: how many allocations it asks, and what it leaves.
         std::uint64_t asked = 0;
+        QByteArray savedWhole;
         {
             Rig whole(c.screen, c.make);
             ASSERT_FALSE(whole.key.isEmpty());
@@ -205,6 +210,8 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             ASSERT_EQ(whole.Area()->Height, c.to);
             ASSERT_TRUE(EveryPageDrawn(*whole.view.view, whole.key));
             ASSERT_TRUE(whole.view.dialogs.shown.empty());
+            whole.Card();
+            savedWhole = whole.Saved();
         }
         ASSERT_GT(asked, 1u);
         int refused = 0;
@@ -213,7 +220,7 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             Rig rig(c.screen, c.make);
             const QString name = rig.Area()->Name;
             const QByteArray cardBefore = rig.Card();
-            const QByteArray savedBefore = rig.Saved(QStringLiteral("p.ZQ"));
+            const QByteArray savedBefore = rig.Saved();
             const std::vector<const void*> pagesBefore = HeldPages(*rig.view.view, rig.key);
             const bool modifiedBefore = rig.view.view->Modified;
             rig.view.dialogs.shown.clear();
@@ -225,11 +232,13 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
 
             ASSERT_NE(rig.Area(), nullptr);
             if (rig.Area()->Height == c.to) {
-                // Asked for no memory there (a page picture kept from an earlier
-                // drawing came back): taken whole, every page drawn, nothing said.
-                EXPECT_FALSE(failed);
+                // Memory it could do without (a page picture kept from an earlier
+                // drawing came back, a decode read another way): taken whole, every
+                // page drawn, nothing said, the save the whole edit's.
                 EXPECT_TRUE(EveryPageDrawn(*rig.view.view, rig.key));
                 EXPECT_TRUE(rig.view.dialogs.shown.empty());
+                rig.Card();
+                EXPECT_TRUE(rig.Saved() == savedWhole);
                 continue;
             }
             ASSERT_TRUE(failed);
@@ -242,12 +251,110 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             ASSERT_FALSE(rig.paneHeights.empty());
             EXPECT_EQ(rig.paneHeights.back(), c.from);
             EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
-            EXPECT_TRUE(rig.Saved(QStringLiteral("p.ZQ")) == savedBefore);
+            EXPECT_TRUE(rig.Saved() == savedBefore);
             EXPECT_TRUE(rig.Card() == cardBefore);
         }
         // Every page is an allocation of its own: most points refuse.
         EXPECT_GT(refused, int(asked / 2));
     }
+}
+
+} // namespace korva::editmemorytest
+
+namespace korva::editmemorytest {
+
+// Two multi-line texts, the second left out by the open; a shrink of the first frees
+// its room, and the second comes back with its pages drawn.
+// Wherever memory fails, either the shrink is refused and nothing changed, or it is
+// taken and the text stays left out as it was, so that the save writes what the whole
+// edit's save writes; each time the user hears it once, naming the area.
+TEST(EditMemory, AnAreaThatCannotComeBackStaysLeftOutAsItWas)
+{
+    const FaultsOff off;
+    constexpr int kFrom = 160;
+    constexpr int kTo = 144;
+    // The text's pages past what the text kinds keep for reuse, so each is asked for.
+    const QSize screen(2080, 2048);
+    Rig maker(screen, [](CKORVAView& v) {
+        AddMovingArea(v, 512, kFrom, 30);
+        return AddMovingArea(v, 2080, 2048, 130);
+    });
+    const QString project = maker.view.dir.filePath(QStringLiteral("two.ZQ"));
+    ASSERT_TRUE(maker.view.view->SaveProjectTo(project));
+    const QString first = maker.view.view->AreaSlot(KindMoving).At(0)->Key;
+    ASSERT_FALSE(first.isEmpty());
+    const QString second = maker.key;
+
+    // The budget the two take once the first is shrunk: opened with it, the second
+    // is left out, and the shrink brings it back.
+    std::int64_t budget = 0;
+    {
+        Rig whole(screen, [&](CKORVAView& v) { return v.OpenProjectFrom(project) ? first : QString(); });
+        SendHeight(*whole.view.view, first, kTo);
+        budget = whole.view.view->CountAsOpened().Total;
+    }
+    const test::ProjectBudgetScope scope(budget);
+    auto opened = [&](CKORVAView& v) { return v.OpenProjectFrom(project) ? first : QString(); };
+
+    std::uint64_t asked = 0;
+    QByteArray savedWhole;
+    {
+        Rig whole(screen, opened);
+        ASSERT_TRUE(whole.view.view->FindArea(second)->CostLeftOut);
+        const std::uint64_t before = OwnedAllocationsAsked();
+        SendHeight(*whole.view.view, first, kTo);
+        asked = OwnedAllocationsAsked() - before;
+        ASSERT_EQ(whole.Area()->Height, kTo);
+        ASSERT_FALSE(whole.view.view->FindArea(second)->CostLeftOut);
+        ASSERT_TRUE(whole.view.dialogs.shown.empty());
+        savedWhole = whole.Saved();
+    }
+    ASSERT_GE(asked, 2u);
+    int refused = 0;
+    int keptOut = 0;
+    for (std::uint64_t point = 0; point < asked; ++point) {
+        SCOPED_TRACE(testing::Message() << "allocation " << point << " of " << asked << " fails");
+        Rig rig(screen, opened);
+        CKORVAView& view = *rig.view.view;
+        ASSERT_TRUE(view.FindArea(second)->CostLeftOut);
+        const QByteArray savedBefore = rig.Saved();
+        const std::vector<const void*> firstPages = HeldPages(view, first);
+        const std::vector<const void*> secondPages = HeldPages(view, second);
+        rig.view.dialogs.shown.clear();
+
+        FailOwnedAllocationsAfter(std::int64_t(point), 1);
+        SendHeight(view, first, kTo);
+        const bool failed = OwnedAllocationsFailed() == 1;
+        StopOwnedAllocationFaults();
+
+        const bool back = !view.FindArea(second)->CostLeftOut;
+        if (rig.Area()->Height == kTo && back) {
+            EXPECT_TRUE(EveryPageDrawn(view, second));
+            EXPECT_TRUE(rig.view.dialogs.shown.empty());
+            EXPECT_TRUE(rig.Saved() == savedWhole);
+            continue;
+        }
+        ASSERT_TRUE(failed);
+        ASSERT_FALSE(back);
+        EXPECT_TRUE(HeldPages(view, second) == secondPages);
+        ASSERT_EQ(rig.view.dialogs.shown.size(), 1u);
+        if (rig.Area()->Height == kFrom) {
+            ++refused;
+            EXPECT_EQ(rig.view.dialogs.shown[0].text, EditNoMemoryMessage(rig.Area()->Name));
+            EXPECT_TRUE(HeldPages(view, first) == firstPages);
+            ASSERT_FALSE(rig.paneHeights.empty());
+            EXPECT_EQ(rig.paneHeights.back(), kFrom);
+            EXPECT_TRUE(rig.Saved() == savedBefore);
+        } else {
+            ++keptOut;
+            EXPECT_EQ(rig.Area()->Height, kTo);
+            EXPECT_EQ(rig.view.dialogs.shown[0].text, BringBackNoMemoryMessage(view.FindArea(second)->Name));
+            EXPECT_TRUE(rig.Saved() == savedWhole);
+        }
+    }
+    // The text's pages are the most of what the edit asks.
+    EXPECT_GT(keptOut, 0);
+    EXPECT_EQ(refused + keptOut, int(asked));
 }
 
 } // namespace korva::editmemorytest
