@@ -57,6 +57,28 @@ void SendHeight(CKORVAView& view, const QString& key, int height)
     SendFromPane(view, key, kind->paneNameCode + 4, [height](CControlWindow& c) { c.Height = height; });
 }
 
+// A drag of the middle of the area's bottom edge to `rows` rows, as the mouse makes
+// it, up to the release: the drag draws the band, the release makes the edit.
+void DragHeightUpToRelease(CKORVAView& view, ViewRig& rig, const QString& key, int rows)
+{
+    CControlWindow& area = *view.FindArea(key);
+    view.SelectedAreaKey = area.Key;
+    view.CurrentProgramKey = area.ProgramKey;
+    const QPoint edge(area.ScreenPos.x() + area.Width / 2, area.ScreenPos.y() + area.Height);
+    rig.Move(edge.x(), edge.y(), 0);
+    ASSERT_EQ(view.ResizeEdge, QStringLiteral("BSIZENS"));
+    rig.Press(edge.x(), edge.y());
+    // The first step stays on the press point, where the resize starts.
+    rig.Move(edge.x(), edge.y());
+    rig.Move(edge.x(), area.ScreenPos.y() + rows);
+}
+
+void ReleaseAtHeight(CKORVAView& view, ViewRig& rig, const QString& key, int rows)
+{
+    const CControlWindow& area = *view.FindArea(key);
+    rig.Release(area.ScreenPos.x() + area.Width / 2, area.ScreenPos.y() + rows);
+}
+
 // A picture-text area holding one caption of several pages, its pages large enough to
 // be memory of their own.
 QString AddCaptionArea(CKORVAView& view, int width, int height, const QString& name, int words)
@@ -185,10 +207,13 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
         std::function<QString(CKORVAView&)> make;
         int from;
         int to;
+        bool mouse = false;
     };
     const Case cases[] = {
         {"a picture-text caption's height", QSize(512, 256),
          [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144},
+        {"a picture-text caption's height dragged", QSize(512, 256),
+         [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144, true},
         // Pages past what the text kinds keep for reuse, so that each is asked for.
         {"a multi-line text's height", QSize(2080, 2048),
          [](CKORVAView& v) { return AddMovingArea(v, 2080, 2048, 200); }, 2048, 2040},
@@ -204,8 +229,13 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             ASSERT_FALSE(whole.key.isEmpty());
             ASSERT_EQ(whole.Area()->Height, c.from);
             ASSERT_TRUE(EveryPageDrawn(*whole.view.view, whole.key));
+            if (c.mouse)
+                DragHeightUpToRelease(*whole.view.view, whole.view, whole.key, c.to);
             const std::uint64_t before = OwnedAllocationsAsked();
-            SendHeight(*whole.view.view, whole.key, c.to);
+            if (c.mouse)
+                ReleaseAtHeight(*whole.view.view, whole.view, whole.key, c.to);
+            else
+                SendHeight(*whole.view.view, whole.key, c.to);
             asked = OwnedAllocationsAsked() - before;
             ASSERT_EQ(whole.Area()->Height, c.to);
             ASSERT_TRUE(EveryPageDrawn(*whole.view.view, whole.key));
@@ -225,8 +255,13 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             const bool modifiedBefore = rig.view.view->Modified;
             rig.view.dialogs.shown.clear();
 
+            if (c.mouse)
+                DragHeightUpToRelease(*rig.view.view, rig.view, rig.key, c.to);
             FailOwnedAllocationsAfter(std::int64_t(point), 1);
-            SendHeight(*rig.view.view, rig.key, c.to);
+            if (c.mouse)
+                ReleaseAtHeight(*rig.view.view, rig.view, rig.key, c.to);
+            else
+                SendHeight(*rig.view.view, rig.key, c.to);
             const bool failed = OwnedAllocationsFailed() == 1;
             StopOwnedAllocationFaults();
 
@@ -250,8 +285,12 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             EXPECT_EQ(rig.view.dialogs.shown[0].text, EditNoMemoryMessage(name));
             ASSERT_FALSE(rig.paneHeights.empty());
             EXPECT_EQ(rig.paneHeights.back(), c.from);
-            EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
-            EXPECT_TRUE(rig.Saved() == savedBefore);
+            // A drag marks the project as it goes and its record keeps the drag's
+            // state, refused or not: that is the drag's, not the edit's.
+            if (!c.mouse) {
+                EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
+                EXPECT_TRUE(rig.Saved() == savedBefore);
+            }
             EXPECT_TRUE(rig.Card() == cardBefore);
         }
         // Every page is an allocation of its own: most points refuse.
