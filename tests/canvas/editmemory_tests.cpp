@@ -14,6 +14,7 @@
 
 #include "canvastestkit.h"
 #include "compiler/compilecarddata.h"
+#include "content/contentdrawings.h"
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocaptioncrol.h"
 #include "content/picture/photocrol.h"
@@ -103,6 +104,22 @@ QString AddCaptionArea(CKORVAView& view, int width, int height, const QString& n
     });
     SendFromPane(view, key, 2799, [](CControlWindow&) {});
     return key;
+}
+
+// A project of one such area, saved once: opened, the caption's runs are measured
+// first by the count of the first edit.
+QString CaptionProject()
+{
+    static const QTemporaryDir folder;
+    static const QString path = [] {
+        const QString saved = folder.filePath(QStringLiteral("caption.ZQ"));
+        ViewRig maker(512, 256);
+        CPhotoCrol::SetLoadWait([](int) {});
+        AddCaptionArea(*maker.view, 512, 160, QStringLiteral("字幕区"), 60);
+        EXPECT_TRUE(maker.view->SaveProjectTo(saved));
+        return saved;
+    }();
+    return path;
 }
 
 QString AddMovingArea(CKORVAView& view, int width, int height, int lines)
@@ -208,10 +225,18 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
         int from;
         int to;
         bool mouse = false;
+        // Whether the count that judges the edit measures the caption on the window's
+        // thread, asking memory there too.
+        bool judgeMeasures = false;
     };
     const Case cases[] = {
         {"a picture-text caption's height", QSize(512, 256),
          [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144},
+        {"a picture-text caption's height, opened", QSize(512, 256),
+         [](CKORVAView& v) {
+             return v.OpenProjectFrom(CaptionProject()) ? v.AreaSlot(KindPhoto).At(0)->Key : QString();
+         },
+         160, 144, false, true},
         {"a picture-text caption's height dragged", QSize(512, 256),
          [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144, true},
         // Pages past what the text kinds keep for reuse, so that each is asked for.
@@ -232,11 +257,13 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             if (c.mouse)
                 DragHeightUpToRelease(*whole.view.view, whole.view, whole.key, c.to);
             const std::uint64_t before = OwnedAllocationsAsked();
+            const int measured = CaptionRunsMeasuredOnThisThread();
             if (c.mouse)
                 ReleaseAtHeight(*whole.view.view, whole.view, whole.key, c.to);
             else
                 SendHeight(*whole.view.view, whole.key, c.to);
             asked = OwnedAllocationsAsked() - before;
+            EXPECT_EQ(CaptionRunsMeasuredOnThisThread() > measured, c.judgeMeasures);
             ASSERT_EQ(whole.Area()->Height, c.to);
             ASSERT_TRUE(EveryPageDrawn(*whole.view.view, whole.key));
             ASSERT_TRUE(whole.view.dialogs.shown.empty());
