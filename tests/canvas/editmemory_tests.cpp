@@ -128,7 +128,7 @@ QString CaptionProject()
         const QString saved = folder.filePath(QStringLiteral("caption.ZQ"));
         ViewRig maker(512, 256);
         CPhotoCrol::SetLoadWait([](int) {});
-        AddCaptionArea(*maker.view, 512, 160, QStringLiteral("字幕区"), 60);
+        AddCaptionArea(*maker.view, 512, 160, QStringLiteral("字幕区"), 24);
         EXPECT_TRUE(maker.view->SaveProjectTo(saved));
         return saved;
     }();
@@ -245,14 +245,14 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
     };
     const Case cases[] = {
         {"a picture-text caption's height", QSize(512, 256),
-         [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144},
+         [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 24); }, 160, 144},
         {"a picture-text caption's height, opened", QSize(512, 256),
          [](CKORVAView& v) {
              return v.OpenProjectFrom(CaptionProject()) ? v.AreaSlot(KindPhoto).At(0)->Key : QString();
          },
          160, 144, false, true},
         {"a picture-text caption's height dragged", QSize(512, 256),
-         [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 60); }, 160, 144, true},
+         [](CKORVAView& v) { return AddCaptionArea(v, 512, 160, QStringLiteral("字幕区"), 24); }, 160, 144, true},
         {"a static text's height", QSize(512, 256), [](CKORVAView& v) { return AddStaticArea(v, 512, 160); }, 160,
          144},
         // Pages past what the text kinds keep for reuse, so that each is asked for.
