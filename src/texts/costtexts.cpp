@@ -22,6 +22,11 @@ QString BringBackNoMemoryMessage(const QString& what)
     return UiTexts().Format(msg::BringBackNoMemory, {what});
 }
 
+QString DrawNoMemoryMessage(const QString& what)
+{
+    return UiTexts().Format(msg::DrawNoMemory, {what});
+}
+
 QString LeftOutCompileMessage(const QString& what)
 {
     return UiTexts().Format(msg::AreaLeftOut, {what, qint64(CostBudget::ProjectBytes >> 20)});

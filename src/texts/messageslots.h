@@ -102,5 +102,7 @@ constexpr int ChangingArea = 1400;            // area
 // An edit, and an area coming back, that could not get memory: the area stays as it was.
 constexpr int EditNoMemory = 1401;            // area
 constexpr int BringBackNoMemory = 1402;       // area
+// A drawing of an area that could not get memory.
+constexpr int DrawNoMemory = 1403;            // area
 
 } // namespace korva::msg

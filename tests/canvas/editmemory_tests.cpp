@@ -18,6 +18,8 @@
 #include "content/picture/itemfiles.h"
 #include "content/picture/photocaptioncrol.h"
 #include "content/picture/photocrol.h"
+#include "canvas/canvasedit.h"
+#include "content/text/captioncrol.h"
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "picture/phototestkit.h"
@@ -437,6 +439,41 @@ TEST(EditMemory, AnAreaThatCannotComeBackStaysLeftOutAsItWas)
     // The text's pages are the most of what the edit asks.
     EXPECT_GT(keptOut, 0);
     EXPECT_EQ(refused + keptOut, int(asked));
+}
+
+} // namespace korva::editmemorytest
+
+namespace korva::editmemorytest {
+
+// A caption drawn at a size its pages were not made for makes them as it draws: with
+// no memory for them the pages it had stay, none published undrawn, and the user hears
+// that the area could not be drawn for memory, not that the project is too large.
+TEST(EditMemory, ADrawingThatCannotGetMemoryKeepsThePagesAndSaysWhy)
+{
+    const FaultsOff off;
+    ViewRig rig(640, 256);
+    CControlWindow* added = rig.view->AddAreaOfKind(KindCaption);
+    ASSERT_NE(added, nullptr);
+    auto& caption = dynamic_cast<CCaptionCrol&>(*added);
+    caption.Text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+    caption.Width = 520;
+    caption.Height = 100;
+    DrawContent(caption);
+    const auto before = caption.Pages();
+    ASSERT_FALSE(before->empty());
+    rig.dialogs.shown.clear();
+
+    // A size no other test draws, so that each page is asked for anew.
+    caption.Height = 130;
+    FailOwnedAllocationsAfter(0, -1);
+    DrawContent(caption);
+    StopOwnedAllocationFaults();
+    EXPECT_GT(OwnedAllocationsFailed(), 0u);
+    EXPECT_EQ(caption.Pages(), before);
+    for (const PINGDATA& page : *caption.Pages())
+        EXPECT_TRUE(page.PageBitmap && !page.PageBitmap->IsNull());
+    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+    EXPECT_EQ(rig.dialogs.shown[0].text, DrawNoMemoryMessage(caption.Name));
 }
 
 } // namespace korva::editmemorytest

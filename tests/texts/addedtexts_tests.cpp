@@ -54,8 +54,8 @@ TEST(AddedTexts, SlotsStandApartFromTheTablesOwn)
     EXPECT_FALSE(UiTextTable::IsSlot(1282));
     EXPECT_FALSE(UiTextTable::IsSlot(1300));
     EXPECT_TRUE(UiTextTable::IsSlot(1301));
-    EXPECT_TRUE(UiTextTable::IsSlot(1402));
-    EXPECT_FALSE(UiTextTable::IsSlot(1403));
+    EXPECT_TRUE(UiTextTable::IsSlot(1403));
+    EXPECT_FALSE(UiTextTable::IsSlot(1404));
     EXPECT_TRUE(BuiltinTextOf(1290).isEmpty());
     int previous = 0;
     for (const BuiltinText& b : AddedTexts()) {
