@@ -428,7 +428,8 @@ void DrawContent(CControlWindow& area)
     } catch (const ArchiveException& e) {
         failure = e.message();
     } catch (const std::bad_alloc&) {
-        failure = ProjectTooLargeMessage(area.Name);
+        // The memory could not be had: the project's count is another matter.
+        failure = DrawNoMemoryMessage(area.Name);
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }

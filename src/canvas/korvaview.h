@@ -437,8 +437,12 @@ private:
         CandidateEdit* outer_;
     };
     // An area the count brings back: what it must hold made on a candidate, then its
-    // pages and border.
+    // pages and border. One that cannot get the memory stays left out, as it was.
     void BringBack(CControlWindow* area, const AreaKind& kind);
+    // An edit of `area` (null: a new area named `name`) that could not get memory
+    // anywhere in its judging or making: nothing of it is taken, what it told is
+    // dropped, the user hears why, and the pane shows the area as it stands.
+    void RefuseForMemory(CControlWindow* area, const QString& name);
     // The area if its kind's array still holds it (a wait may have let it go).
     CControlWindow* HeldArea(const AreaKind& kind, const CControlWindow* area) const;
     int paintDepth_ = 0;

@@ -2,6 +2,8 @@
 // of the area's record, and judged by the function an open counts with before the
 // area is touched. Nothing is taken back: a refused candidate is dropped.
 #include <algorithm>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -115,10 +117,23 @@ CControlWindow* CKORVAView::HeldArea(const AreaKind& kind, const CControlWindow*
 
 void CKORVAView::SettleLeftOut()
 {
-    const OpenCount count = [&] {
+    std::optional<OpenCount> counted;
+    try {
         const StallLabel counting("count");
-        return CountAsOpened();
-    }();
+        counted = CountAsOpened();
+    } catch (const std::bad_alloc&) {
+        // Without the count nothing moves: the areas left out stay so, holding what
+        // they hold, and the next edit counts again.
+        QStringList out;
+        for (const AreaKind* kind : AreaKinds())
+            for (const auto& area : AreaSlot(kind->slot).Array)
+                if (area->CostLeftOut)
+                    out << area->Name;
+        if (!out.isEmpty() && dialogs_)
+            dialogs_->MessageBox(BringBackNoMemoryMessage(JoinedNames(out)), QStringLiteral("KORVA"), MB_OK);
+        return;
+    }
+    const OpenCount& count = *counted;
     std::vector<std::pair<CControlWindow*, const AreaKind*>> back;
     bool changed = false;
     for (const auto& program : ProgramArray.Array) {
@@ -178,7 +193,17 @@ void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
                     candidate.BuildFrameBitmaps();
                 }
             };
-            made = MakeCandidate(edit, kind.prepare != nullptr, true);
+            try {
+                made = MakeCandidate(edit, kind.prepare != nullptr, true);
+            } catch (const std::bad_alloc&) {
+                // It stays left out with what it holds (its stored images); the next
+                // count tries again.
+                const CControlWindow* wanted = area;
+                area = HeldArea(kind, wanted);
+                if (area && area->CostLeftOut && dialogs_)
+                    dialogs_->MessageBox(BringBackNoMemoryMessage(area->Name), QStringLiteral("KORVA"), MB_OK);
+                return;
+            }
             area = HeldArea(kind, area);
             if (!area || !area->CostLeftOut)
                 return;
@@ -200,6 +225,17 @@ void CKORVAView::BringBack(CControlWindow* area, const AreaKind& kind)
     }
     SendTreeLabel(*area);
     AreaSizeChanged(*area);
+}
+
+void CKORVAView::RefuseForMemory(CControlWindow* area, const QString& name)
+{
+    if (editMessages_)
+        editMessages_->Drop();
+    if (dialogs_)
+        dialogs_->MessageBox(EditNoMemoryMessage(area ? area->Name : name), QStringLiteral("KORVA"), MB_OK);
+    if (area)
+        RefreshPane(*area);
+    InvalidateCanvas();
 }
 
 void CKORVAView::ReselectArea(CControlWindow& area)
@@ -308,10 +344,17 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
 {
     CControlWindow& candidate = *edit.Record;
     edit.Live = area;
-    const CostVerdict verdict = [&] {
+    // Counting the candidate measures its content (a long caption's runs): memory
+    // that cannot be had there refuses the edit as the making's would.
+    std::optional<CostVerdict> judged;
+    try {
         const StallLabel judging("judge");
-        return JudgeArea(area, candidate, *edit.Kind);
-    }();
+        judged = JudgeArea(area, candidate, *edit.Kind);
+    } catch (const std::bad_alloc&) {
+        RefuseForMemory(area, candidate.Name);
+        return false;
+    }
+    const CostVerdict verdict = *judged;
     if (!verdict.Taken) {
         // What the refused edit told of itself does not matter now.
         if (editMessages_)
@@ -339,6 +382,10 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
                 RefreshPane(*area);
             InvalidateCanvas();
             return false;
+        } catch (const std::bad_alloc&) {
+            area = HeldArea(*edit.Kind, before);
+            RefuseForMemory(area, candidate.Name);
+            return false;
         }
         if (before) {
             area = HeldArea(*edit.Kind, before);
@@ -351,7 +398,18 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
     candidate.CostLeftOut = area && !area->CostLeftOut ? false : !verdict.Counted;
     if (edit.Make && (!candidate.CostLeftOut || prepareInWork)) {
         const CControlWindow* before = area;
-        if (!MakeCandidate(edit, prepareInWork, !candidate.CostLeftOut)) {
+        bool made = false;
+        try {
+            made = MakeCandidate(edit, prepareInWork, !candidate.CostLeftOut);
+        } catch (const std::bad_alloc&) {
+            // A page or drawing it could not get: the candidate goes, the area keeps
+            // the pages it has.
+            if (before)
+                area = HeldArea(*edit.Kind, before);
+            RefuseForMemory(area, candidate.Name);
+            return false;
+        }
+        if (!made) {
             // Cancelled: the area stays as it was before the edit, pages and all.
             if (editMessages_)
                 editMessages_->Drop();

@@ -1,11 +1,14 @@
 // Canvas editing with the left mouse button: selection by a press, moving and
 // resizing the selected area, dragging the program, the caret, the Delete key.
+#include <functional>
 #include <utility>
 
 #include "canvas/canvasedit.h"
 #include "content/areakind.h"
 #include "canvas/korvaview.h"
 #include "shell/records.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -357,6 +360,15 @@ void CKORVAView::EndAreaResize(CControlWindow& liveArea)
             const CandidateScope scope(candidate_, edit);
             endGeometry(*edit.Record);
         }
+        // What the new size holds is made on the candidate by other work, as a size
+        // typed into the pane is: memory it cannot get leaves the area as it was.
+        edit.Make = [](CControlWindow& candidate) {
+            candidate.BuildFrameBitmaps();
+            candidate.RebuildPages();
+            if (const std::function<void()> take = candidate.PrepareLook())
+                take();
+        };
+        edit.MakeText = UiTexts().Format(msg::ChangingArea, {area->Name});
         // The drag moved the area's fields alone: its record stands as it was before
         // it, and the candidate is judged against that.
         area->Resizing = false;
@@ -380,6 +392,15 @@ void CKORVAView::EndAreaResize(CControlWindow& liveArea)
     }
     if (IsResizeEdge(edge))
         DrawResizeBand(*area);
+    if (edit.Make && !edit.Record) {
+        // Made on the candidate and taken with it; what its record reported waits for
+        // the area.
+        AreaSizeChanged(*area);
+        if (edit.Reselect)
+            RefreshPane(*area);
+        InvalidateCanvas();
+        return;
+    }
     area->BuildFrameBitmaps();
     area->RebuildPages();
 }

@@ -4,6 +4,7 @@
 // descriptor's paneChange.
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -300,6 +301,13 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
             if (area)
                 RefreshPane(*area);
             InvalidateCanvas();
+            return;
+        } catch (const std::bad_alloc&) {
+            // What the change brings in (a file read, a picture decoded) could not get
+            // memory: the candidate goes, as after a refusal.
+            if (!edit.Record)
+                throw;
+            RefuseForMemory(HeldArea(*pane, before), copy.Name);
             return;
         }
         area = HeldArea(*pane, before);

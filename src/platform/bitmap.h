@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,16 @@ private:
 
     QImage image_;
 };
+
+// A bitmap that work must hold to go on (a page it publishes, a drawing it hands
+// over): one whose memory could not be had is std::bad_alloc, so the work ends and
+// leaves what it would have replaced, never an empty page in its place.
+inline Bitmap& NeedPixels(Bitmap& bitmap)
+{
+    if (bitmap.IsNull())
+        throw std::bad_alloc();
+    return bitmap;
+}
 
 // A drawing its owner makes again at every repaint, kept so that the next one can
 // reuse its memory (Bitmap::Reused). It is its owner's alone: a copy of the owner (a

@@ -12,6 +12,21 @@ QString ProjectTooLargeMessage(const QString& what)
                                                    qint64(CostBudget::ProjectBytes >> 20)});
 }
 
+QString EditNoMemoryMessage(const QString& what)
+{
+    return UiTexts().Format(msg::EditNoMemory, {what.isEmpty() ? UiTexts().Text(msg::TheProject) : what});
+}
+
+QString BringBackNoMemoryMessage(const QString& what)
+{
+    return UiTexts().Format(msg::BringBackNoMemory, {what});
+}
+
+QString DrawNoMemoryMessage(const QString& what)
+{
+    return UiTexts().Format(msg::DrawNoMemory, {what});
+}
+
 QString LeftOutCompileMessage(const QString& what)
 {
     return UiTexts().Format(msg::AreaLeftOut, {what, qint64(CostBudget::ProjectBytes >> 20)});

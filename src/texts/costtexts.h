@@ -7,6 +7,12 @@ namespace korva {
 
 // "<what> is too large: the project would need more than N MB in all."
 QString ProjectTooLargeMessage(const QString& what);
+// An edit of <what> that could not get memory, and an area left out that could not
+// come back for it: each leaves the area as it was.
+QString EditNoMemoryMessage(const QString& what);
+QString BringBackNoMemoryMessage(const QString& what);
+// A drawing of <what> that could not get memory.
+QString DrawNoMemoryMessage(const QString& what);
 // An area left out of the open cannot be sent until it is made smaller.
 QString LeftOutCompileMessage(const QString& what);
 // Names in a list, joined as the language shown joins them ("a、b" in Chinese).

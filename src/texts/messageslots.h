@@ -116,5 +116,10 @@ constexpr int CompileNoMemory = 1416;         // area
 // Pages kept for an edit's cancel that could not leave memory.
 constexpr int KeptPagesNoRoom = 1420;         // folder, MB
 constexpr int KeptPagesNoDiskFolder = 1421;   // MB
+// An edit, and an area coming back, that could not get memory: the area stays as it was.
+constexpr int EditNoMemory = 1401;            // area
+constexpr int BringBackNoMemory = 1402;       // area
+// A drawing of an area that could not get memory.
+constexpr int DrawNoMemory = 1403;            // area
 
 } // namespace korva::msg

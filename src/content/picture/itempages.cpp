@@ -509,7 +509,11 @@ PINGDATA MakePage(QSize size, std::uint8_t entryOn, std::int32_t entryEffect, st
     page.ExitEffect = exitEffect;
     page.ExitSpeed = exitSpeed;
     page.ViewWindow = item.ViewWindow;
+    // A page is published drawn or not at all: its bitmap's memory is had by now.
+    if (!bitmap)
+        throw std::bad_alloc();
     page.PageBitmap = std::move(bitmap);
+    NeedPixels(*page.PageBitmap);
     return page;
 }
 

@@ -10,6 +10,7 @@
 #include "content/picture/itemhost.h"
 #include "platform/archive.h"
 #include "platform/archivefields.h"
+#include "platform/ownedbuffer.h"
 #include "platform/painter.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -61,7 +62,9 @@ struct CPhotocaptionCrol::MeasuredRuns {
     SharedVector<CRtfParagraph> paragraphs;
     int spacing = 0;
     int extra = 0;
-    std::vector<Run> runs;
+    // A long caption's runs are a large block held while the text stays: memory of
+    // the owned rule, asked for where the count or the layout first needs it.
+    std::vector<Run, OwnedAllocator<Run>> runs;
 };
 
 std::shared_ptr<const CPhotocaptionCrol::MeasuredRuns> CPhotocaptionCrol::Runs(int extra) const
@@ -76,7 +79,7 @@ std::shared_ptr<const CPhotocaptionCrol::MeasuredRuns> CPhotocaptionCrol::Runs(i
     made->paragraphs = Reader.Doc.Paragraphs;
     made->spacing = spacing;
     made->extra = extra;
-    std::vector<Run>& runs = made->runs;
+    auto& runs = made->runs;
     runs.reserve(Reader.Doc.RunCount());
     for (const CRtfParagraph& paragraph : std::as_const(made->paragraphs)) {
         for (const CRtfText& text : paragraph.Runs) {
@@ -101,7 +104,7 @@ CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutPages(QSize page) const
 {
     Layout layout;
     const std::shared_ptr<const MeasuredRuns> measured = Runs(0);
-    const std::vector<Run>& runs = measured->runs;
+    const auto& runs = measured->runs;
     std::int64_t lineHeight = 0;
     for (const Run& r : runs)
         lineHeight = std::max<std::int64_t>(lineHeight, r.Glyph);
@@ -127,7 +130,7 @@ CPhotocaptionCrol::Layout CPhotocaptionCrol::LayOutStrip(QSize page) const
     Layout layout;
     // Measured widths of single-byte runs include the character extra.
     const std::shared_ptr<const MeasuredRuns> measured = Runs(ClampSpacing(CharSpacing));
-    const std::vector<Run>& runs = measured->runs;
+    const auto& runs = measured->runs;
     std::int64_t lineHeight = 0;
     for (const Run& r : runs)
         lineHeight = std::max<std::int64_t>(lineHeight, r.Glyph);
@@ -193,7 +196,7 @@ void CPhotocaptionCrol::RebuildPages()
                 texts.push_back(&text);
         for (std::int64_t p = 0; p < count; ++p) {
             auto canvas = std::make_shared<Bitmap>(size.width(), size.height(), ColorRef(BackColor));
-            Painter dc(*canvas);
+            Painter dc(NeedPixels(*canvas));
             dc.SetBkMode(BkMode::Transparent);
             for (; next < layout.Runs.size() && layout.Runs[next].Page == p; ++next) {
                 const CRtfText& text = *texts[next];
@@ -260,7 +263,7 @@ void CPhotocaptionCrol::BuildScrollPages()
             std::sort(active.begin(), active.end(), [](const Placed* a, const Placed* b) { return a->Order < b->Order; });
 
             auto slice = std::make_shared<Bitmap>(size.width(), size.height(), ColorRef(BackColor));
-            Painter dc(*slice);
+            Painter dc(NeedPixels(*slice));
             dc.SetBkMode(BkMode::Transparent);
             dc.SetTextCharacterExtra(spacing);
             for (const Placed* p : active) {

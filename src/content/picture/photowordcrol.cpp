@@ -242,7 +242,7 @@ void CPhotowordCrol::RebuildPages()
         std::size_t next = 0;
         for (std::int64_t p = 0; p < count; ++p) {
             auto canvas = std::make_shared<Bitmap>(size.width(), size.height(), ColorRef(BackColor));
-            Painter dc(*canvas);
+            Painter dc(NeedPixels(*canvas));
             // Every character cell is painted in the background colour behind its glyph.
             dc.SetBkMode(BkMode::Opaque);
             dc.SetBkColor(ColorRef(BackColor));

@@ -84,7 +84,7 @@ public:
     std::shared_ptr<Bitmap> Draw(const TABLE_HEIGHT& layout)
     {
         auto bitmap = std::make_shared<Bitmap>(page_.width(), page_.height(), 0);
-        Painter dc(*bitmap);
+        Painter dc(NeedPixels(*bitmap));
         dc.SetBkColor(0);
         dc.SetBkMode(BkMode::Opaque);
         const std::int64_t tableWidth = t_.TableWidth;

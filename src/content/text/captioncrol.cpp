@@ -452,8 +452,7 @@ void CCaptionCrol::BuildPages()
             page.ViewWindow = ViewWindow;
             page.PageBitmap = pageMemo_.Page(PageKey{pageText, {}}, [&](const PageKey& key) {
                 auto picture = PagePictures::New(inner.Width, inner.Height);
-                if (!picture->IsNull())
-                    renderer.PaintPage(*picture, key.Text);
+                renderer.PaintPage(NeedPixels(*picture), key.Text);
                 return picture;
             });
             pages.push_back(std::move(page));
@@ -487,8 +486,7 @@ void CCaptionCrol::BuildScrollPages()
             PageKey key{{}, renderer.WindowStrokes(laid, k, inner.Width, inner.Width)};
             page.PageBitmap = pageMemo_.Page(std::move(key), [&](const PageKey& drawn) {
                 auto picture = PagePictures::New(inner.Width, inner.Height);
-                if (!picture->IsNull())
-                    renderer.PaintWindow(*picture, drawn.Strokes, inner.Height);
+                renderer.PaintWindow(NeedPixels(*picture), drawn.Strokes, inner.Height);
                 return picture;
             });
             pages.push_back(std::move(page));

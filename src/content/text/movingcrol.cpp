@@ -370,9 +370,7 @@ void CMovingCrol::RebuildPages()
     // padding stays black.
     auto drawPage = [&](const PageKey& key) {
         auto bitmap = PagePictures::New(key.BitmapWidth, h);
-        if (bitmap->IsNull())
-            return bitmap;
-        Painter dc(*bitmap);
+        Painter dc(NeedPixels(*bitmap));
         dc.SelectFont(layout.TextFont);
         dc.SetBkMode(BkMode::Transparent);
         dc.SetTextColor(ColorRef(TextColor));

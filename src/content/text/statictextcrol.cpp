@@ -257,6 +257,8 @@ std::function<void()> CStaticTextCrol::PrepareDrawing()
         return {};
     // Rendered from the look alone: the Draw that finds it kept shows it as made.
     auto made = std::make_shared<Bitmap>(Render());
+    if (InnerBoxOf(*this).Drawable())
+        NeedPixels(*made);
     return [this, made, inner = InnerBoxOf(*this), look = std::move(look)] {
         if (LookNow() == look)
             Keep(std::move(*made), inner, look);
