@@ -1,6 +1,7 @@
 // The canvas's paint path: the current program and its areas drawn into the view's
 // surface, and the surface shown in the canvas window.
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include <QFileInfo>
@@ -173,6 +174,8 @@ void CKORVAView::UpdateCanvas()
         return;
     repaintPending_ = false;
     FramedAreaKey.clear();
+    // Whole, even when asked from within an area's draw limited to where it is seen.
+    const PaintOnlyWithin whole(Surface, {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     // The background is erased; a program that will be drawn clears the fixed
     // region itself, so only what lies beyond that region is erased here.
     Bitmap& surface = CanvasSurface();

@@ -424,6 +424,34 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A repaint or a selection asked from within the draw of an area limited to where it
+// is seen (a message box's loop) draws whole: nothing of the old picture stays.
+TEST(CanvasDraw, ARepaintOrSelectionFromWithinALimitedDrawIsWhole)
+{
+    for (const bool selecting : {false, true}) {
+        ViewRig rig(128, 128);
+        rig.view->WindowSize = QSize(128, 128);
+        AreaKind kind = TestKind(AreaKind::AddSizeNotice, 100, 100);
+        kind.create = [] { return std::unique_ptr<CControlWindow>(new CoveringArea()); };
+        auto* area = static_cast<CoveringArea*>(rig.Add(KindStaticText, kind));
+        ASSERT_TRUE(area);
+        area->ScreenPos = area->ProgramPos = QPoint(0, 0);
+        area->Width = area->Height = 100;
+        rig.view->RepaintCanvasNow();
+        area->colour = RGBColor(1, 99, 2);
+        {
+            const PaintOnlyWithin seen(rig.view->Surface, {0, 0, 8, 8});
+            if (selecting)
+                Select(*area);
+            else
+                rig.view->RepaintCanvasNow();
+        }
+        EXPECT_EQ(Px(*rig.view, 4, 4), area->colour) << selecting;
+        EXPECT_EQ(Px(*rig.view, 90, 90), area->colour) << selecting;
+        EXPECT_EQ(Px(*rig.view, 110, 110), kFill) << selecting;
+    }
+}
+
 TEST(CanvasDraw, MoveBandInvertsTheAreaOverTheProgram)
 {
     ViewRig rig(128, 64);
