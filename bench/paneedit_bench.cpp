@@ -42,8 +42,10 @@
 // Beside each case's time its stalls: "<case>_gap_ms" the longest stretch in which the
 // window did not answer, "<case>_stalls" how many stretches passed 150 ms. The area's
 // selection in the tree is "select"; for projects 7 to 15, the program's node is then
-// chosen and its pane's border switched on with a picture of 1024 x 256
-// ("program_border_on") and given another effect ("program_border_effect").
+// chosen ("program_node") and its pane's border switched on with a picture of 1024 x 256
+// ("program_border_on") and given another effect ("program_border_effect"), then the
+// area chosen again ("select_again"). The program starts with its screen at 4096 x 4096,
+// as the settings keep it after a project of that size.
 // KORVA_PANEEDIT_FILE=<project> measures that file as project 16 instead of the one
 // made (its first multi-line area chosen).
 // KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those; with KORVA_STALLS set
@@ -556,6 +558,12 @@ struct Session {
         QDir().mkpath(frames);
         for (const char* name : {"1.bmp", "2.bmp"})
             WriteBitmapFile(QDir(frames).filePath(QString::fromLatin1(name)), Bitmap(1024, 256, 0x0000FF));
+        // The screen the program was left at after the largest one the canvas draws, as
+        // the settings keep it: a project made for a screen larger than that (project 9)
+        // opens at it, and the canvas draws its areas over 4096 x 4096 as the real window
+        // does, not over a surface of the window's size alone.
+        WriteFileBytes(QDir(dir.path()).filePath(QStringLiteral("config/LEDCONFIG.ini")),
+                       QByteArrayLiteral("LedWidth\r\n4096\r\nLedHeight\r\n4096\r\n"));
         if (!StartWholeProgram(app, dir.path(), &dialogs))
             return false;
         view = app->View();
@@ -914,8 +922,10 @@ void BM_PaneEdit(benchmark::State& state)
             const QString programKey = s.area->ProgramKey;
             CProgram* tree = s.app->Frame()->ProgramTree;
             if (QTreeWidgetItem* node = tree->NodeOfKey(programKey)) {
-                tree->Tree()->setCurrentItem(node);
-                UntilAnswering();
+                const Timed chosen = Measure({[&] { tree->Tree()->setCurrentItem(node); }});
+                state.counters["program_node_ms"] = chosen.ms;
+                state.counters["program_node_gap_ms"] = chosen.gapMs;
+                state.counters["program_node_stalls"] = chosen.stalls;
                 QWidget* programPane = s.app->Frame()->ProgramPane;
                 auto* border = programPane->findChild<QAbstractButton*>(QStringLiteral("c1154"));
                 if (border && !border->isChecked()) {
@@ -935,6 +945,13 @@ void BM_PaneEdit(benchmark::State& state)
                     state.counters["program_border_effect_ms"] = changed.ms;
                     state.counters["program_border_effect_gap_ms"] = changed.gapMs;
                     state.counters["program_border_effect_stalls"] = changed.stalls;
+                }
+                // The area chosen again, drawn on top of the program drawn anew.
+                if (QTreeWidgetItem* again = tree->NodeOfKey(key)) {
+                    const Timed chosenAgain = Measure({[&] { tree->Tree()->setCurrentItem(again); }});
+                    state.counters["select_again_ms"] = chosenAgain.ms;
+                    state.counters["select_again_gap_ms"] = chosenAgain.gapMs;
+                    state.counters["select_again_stalls"] = chosenAgain.stalls;
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <optional>
 
 #include "canvas/korvaview.h"
 #include "platform/archive.h"
@@ -467,6 +468,11 @@ static void DrawArea(CControlWindow& area, bool selected)
         view->FramedAreaKey = area.Key;
     else if (view->FramedAreaKey == area.Key)
         view->FramedAreaKey.clear();
+    // The framed one lies on top, drawn whole even from within the draw of one beneath
+    // (a message box's loop).
+    std::optional<PaintOnlyWithin> whole;
+    if (selected)
+        whole.emplace(view->Surface, Rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     if (area.CostLeftOut) {
         DrawLeftOut(*view, area);
         if (selected)

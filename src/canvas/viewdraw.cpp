@@ -1,6 +1,7 @@
 // The canvas's paint path: the current program and its areas drawn into the view's
 // surface, and the surface shown in the canvas window.
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include <QFileInfo>
@@ -173,6 +174,8 @@ void CKORVAView::UpdateCanvas()
         return;
     repaintPending_ = false;
     FramedAreaKey.clear();
+    // Whole, even when asked from within an area's draw limited to where it is seen.
+    const PaintOnlyWithin whole(Surface, {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     // The background is erased; a program that will be drawn clears the fixed
     // region itself, so only what lies beyond that region is erased here.
     Bitmap& surface = CanvasSurface();
@@ -189,6 +192,53 @@ void CKORVAView::UpdateCanvas()
     }
     OnDraw();
 }
+
+namespace {
+
+// The box an area's canvas drawing fills whole, clipped to the surface: its inner box,
+// which its drawing covers or the canvas blacks first. None for an area left out.
+Rect PaintedWhole(const CControlWindow& area, const Rect& surface)
+{
+    if (area.CostLeftOut)
+        return {};
+    const long long b = area.BorderOn ? area.BorderWidth : 0;
+    const Rect inner{std::max(SaturatedSum(area.ScreenPos.x(), b), surface.left),
+                     std::max(SaturatedSum(area.ScreenPos.y(), b), surface.top),
+                     std::min(SaturatedSum(area.ScreenPos.x(), area.Width, -b), surface.right),
+                     std::min(SaturatedSum(area.ScreenPos.y(), area.Height, -b), surface.bottom)};
+    return inner.IsEmpty() ? Rect{} : inner;
+}
+
+// What of `shown` the boxes of `over` leave seen, as one rectangle holding all of it:
+// trimmed by each box that spans it edge to edge across one side.
+Rect LeftSeen(Rect shown, const std::vector<Rect>& over)
+{
+    for (bool trimmed = true; trimmed && !shown.IsEmpty();) {
+        trimmed = false;
+        for (const Rect& c : over) {
+            if (c.IsEmpty())
+                continue;
+            const bool acrossX = c.left <= shown.left && c.right >= shown.right;
+            const bool acrossY = c.top <= shown.top && c.bottom >= shown.bottom;
+            Rect next = shown;
+            if (acrossX && c.top <= shown.top && c.bottom > shown.top)
+                next.top = std::min(c.bottom, shown.bottom);
+            else if (acrossX && c.bottom >= shown.bottom && c.top < shown.bottom)
+                next.bottom = std::max(c.top, shown.top);
+            else if (acrossY && c.left <= shown.left && c.right > shown.left)
+                next.left = std::min(c.right, shown.right);
+            else if (acrossY && c.right >= shown.right && c.left < shown.right)
+                next.right = std::max(c.left, shown.left);
+            if (next != shown) {
+                shown = next;
+                trimmed = true;
+            }
+        }
+    }
+    return shown;
+}
+
+} // namespace
 
 void CKORVAView::OnDraw()
 {
@@ -220,10 +270,29 @@ void CKORVAView::OnDraw()
         }
     }
     Draw(*program, covered);
+    // The one a selection frames next is drawn once, on top, by that.
+    std::vector<CControlWindow*> drawn;
     for (CControlWindow* area : areas)
-        // The one a selection frames next is drawn once, on top, by that.
         if (framedNext_.isEmpty() || area->Key != framedNext_)
-            Redraw(*area);
+            drawn.push_back(area);
+    // Each area is drawn only where those drawn after it (the framed one last) leave it
+    // seen: large areas stacked on a large screen are not each written whole.
+    const Rect whole{0, 0, Surface.Width(), Surface.Height()};
+    std::vector<Rect> over;
+    for (CControlWindow* area : areas)
+        if (!framedNext_.isEmpty() && area->Key == framedNext_)
+            over.push_back(PaintedWhole(*area, whole));
+    std::vector<Rect> seen(drawn.size());
+    for (std::size_t i = drawn.size(); i-- > 0;) {
+        seen[i] = LeftSeen(whole, over);
+        over.push_back(PaintedWhole(*drawn[i], whole));
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        // One seen nowhere is drawn still, writing nothing: its drawing tells its size
+        // and what the preview plays.
+        const PaintOnlyWithin within(Surface, seen[i]);
+        Redraw(*drawn[i]);
+    }
 }
 
 } // namespace korva

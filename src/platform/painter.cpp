@@ -85,10 +85,28 @@ struct Line {
     long long width;
 };
 
+// The PaintOnlyWithin in place on this thread.
+struct OnlyWithin {
+    const Bitmap* target = nullptr;
+    Rect kept;
+};
+thread_local OnlyWithin onlyWithin;
+
 } // namespace
 
+PaintOnlyWithin::PaintOnlyWithin(const Bitmap& target, const Rect& kept)
+    : target_(onlyWithin.target), kept_(onlyWithin.kept)
+{
+    onlyWithin = {&target, kept};
+}
+
+PaintOnlyWithin::~PaintOnlyWithin()
+{
+    onlyWithin = {target_, kept_};
+}
+
 Painter::Painter(Bitmap& target)
-    : target_(&target)
+    : target_(&target), limited_(onlyWithin.target == &target), limit_(onlyWithin.kept)
 {
     SelectFont(Font{QStringLiteral("宋体"), 16});
 }
@@ -129,6 +147,11 @@ void Painter::SetBrush(ColorRef color)
     brushNull_ = false;
 }
 
+Rect Painter::Kept() const
+{
+    return limited_ ? Intersect(Bounds(), limit_) : Bounds();
+}
+
 void Painter::FillClipped(Rect r, std::uint32_t qrgb, const Rect& clip)
 {
     r = Intersect(r, clip);
@@ -137,15 +160,23 @@ void Painter::FillClipped(Rect r, std::uint32_t qrgb, const Rect& clip)
         return;
     uchar* bits = img->bits();
     const qsizetype stride = img->bytesPerLine();
-    for (int y = r.top; y < r.bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
-        std::fill(row + r.left, row + r.right, qrgb);
-    }
+    const auto rows = [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t y = first; y < last; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+            std::fill(row + r.left, row + r.right, qrgb);
+        }
+    };
+    // A large fill in bands, as a large copy goes: one thread alone is held by memory.
+    const std::int64_t bandRows = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / (std::int64_t(r.Width()) * 4));
+    if (r.Height() >= 2 * bandRows)
+        RunInBands(r.top, r.bottom, bandRows, rows);
+    else
+        rows(r.top, r.bottom);
 }
 
 void Painter::FillRect(const Rect& rect, ColorRef color)
 {
-    FillClipped(rect, Bitmap::ToQRgb(color), Bounds());
+    FillClipped(rect, Bitmap::ToQRgb(color), Kept());
 }
 
 void Painter::Rectangle(int left, int top, int right, int bottom)
@@ -314,6 +345,18 @@ void Painter::BitBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int 
     }
     cw = std::min(cw, Ll(target_->Width()) - dx);
     ch = std::min(ch, Ll(target_->Height()) - dy);
+    if (limited_ && &src != target_) {
+        // Only what is kept; a copy within the target reads what it wrote, so is whole.
+        const Rect kept = Kept();
+        const Ll left = std::max<Ll>(dx, kept.left);
+        const Ll top = std::max<Ll>(dy, kept.top);
+        cw = std::min<Ll>(dx + cw, kept.right) - left;
+        ch = std::min<Ll>(dy + ch, kept.bottom) - top;
+        sx0 += left - dx;
+        sy0 += top - dy;
+        dx = left;
+        dy = top;
+    }
     if (cw <= 0 || ch <= 0)
         return;
     x = int(dx);

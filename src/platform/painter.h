@@ -51,6 +51,22 @@ inline constexpr unsigned NoPrefix = 0x800;
 inline constexpr unsigned EndEllipsis = 0x8000; // a line wider than the rectangle ends in "..."
 } // namespace dt
 
+// While one is in place, the fills and copies of painters made on this thread for
+// `target` may leave out what lies outside `kept`: the caller draws all of it over whole
+// next (the canvas's areas above the one drawn), so writing it first is wasted memory
+// traffic. Nested ones restore the one before.
+class PaintOnlyWithin {
+public:
+    PaintOnlyWithin(const Bitmap& target, const Rect& kept);
+    ~PaintOnlyWithin();
+    PaintOnlyWithin(const PaintOnlyWithin&) = delete;
+    PaintOnlyWithin& operator=(const PaintOnlyWithin&) = delete;
+
+private:
+    const Bitmap* target_;
+    Rect kept_;
+};
+
 // A device-context-like painter over a Bitmap. Everything it draws is aliased: with one
 // text or pen colour on a background, the result holds exactly those colours.
 //
@@ -135,9 +151,13 @@ private:
     void FillClipped(Rect r, std::uint32_t qrgb, const Rect& clip);
     QImage* Pixels();
     Rect Bounds() const { return {0, 0, target_->Width(), target_->Height()}; }
+    // The bitmap, or the part of it a PaintOnlyWithin keeps.
+    Rect Kept() const;
     void BresenhamLine(QPoint from, QPoint to);
 
     Bitmap* target_;
+    bool limited_ = false;
+    Rect limit_;
     Font font_;
     std::shared_ptr<const FontEngine> engine_;
     ColorRef textColor_ = 0;

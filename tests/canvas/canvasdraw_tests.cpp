@@ -1,5 +1,8 @@
 // Offscreen renders of the canvas: the program's fill, grid and border, the
 // selection outline and the rubber band, and what a paint leaves alone.
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -309,6 +312,144 @@ TEST(CanvasDraw, LaterSlotsAndHigherIndexesLieOnTop)
     text->ink = RGBColor(4, 5, 6);
     rig.view->RepaintCanvasNow();
     EXPECT_EQ(Px(*rig.view, 1, 1), caption->ink); // slot 3 over slot 1
+}
+
+struct StackedArea {
+    QPoint at;
+    QSize size;
+    bool covering; // else blacked by the canvas and marked with its ink
+};
+
+struct StackCase {
+    const char* name;
+    std::vector<StackedArea> areas; // the later ones on top
+    QPoint firstMovedTo;            // where the first goes for the second paint
+};
+
+void PrintTo(const StackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CanvasStack : public ::testing::TestWithParam<StackCase> {};
+
+// Areas stacked over one another show, pixel for pixel, what the topmost one at each
+// point draws, though the canvas writes each only where those above leave it seen; a
+// second paint after the first has moved shows it again where it is now seen. Every
+// area is drawn at each paint, those seen nowhere too.
+TEST_P(CanvasStack, EachPointShowsItsTopmostArea)
+{
+    const StackCase& t = GetParam();
+    ViewRig rig(128, 128);
+    // A window no larger than the sign: the areas span the whole surface.
+    rig.view->WindowSize = QSize(128, 128);
+    std::vector<TestArea*> areas;
+    for (std::size_t i = 0; i < t.areas.size(); ++i) {
+        const StackedArea& a = t.areas[i];
+        AreaKind kind = TestKind(AreaKind::AddSizeNotice, a.size.width(), a.size.height());
+        if (a.covering)
+            kind.create = [] { return std::unique_ptr<CControlWindow>(new CoveringArea()); };
+        rig.view->CaretX = a.at.x();
+        rig.view->CaretY = a.at.y();
+        TestArea* area = rig.Add(KindStaticText, kind);
+        ASSERT_TRUE(area);
+        area->ProgramPos = a.at;
+        area->ScreenPos = a.at;
+        area->Width = a.size.width();
+        area->Height = a.size.height();
+        area->ink = RGBColor(10 + int(i), 20, 30);
+        if (a.covering)
+            static_cast<CoveringArea*>(area)->colour = RGBColor(100 + 20 * int(i), 7, 9);
+        areas.push_back(area);
+    }
+    const auto check = [&](const char* paint) {
+        int wrong = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                for (std::size_t i = areas.size(); i-- > 0;) {
+                    const TestArea& a = *areas[i];
+                    if (x < a.ScreenPos.x() || x >= a.ScreenPos.x() + a.Width || y < a.ScreenPos.y() ||
+                        y >= a.ScreenPos.y() + a.Height)
+                        continue;
+                    ColorRef want = 0;
+                    if (t.areas[i].covering)
+                        want = static_cast<const CoveringArea&>(a).colour;
+                    else if (x == a.ScreenPos.x() + 1 && y == a.ScreenPos.y() + 1)
+                        want = a.ink;
+                    if (Px(*rig.view, x, y) != want && ++wrong <= 5)
+                        ADD_FAILURE() << t.name << ", " << paint << ": pixel " << x << "," << y << " of area " << i;
+                    break;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << t.name << ", " << paint;
+    };
+    rig.view->RepaintCanvasNow();
+    check("first paint");
+    for (TestArea* area : areas)
+        EXPECT_EQ(area->draws > 0, true) << t.name;
+    const int draws = areas.front()->draws;
+    areas.front()->ProgramPos = t.firstMovedTo;
+    areas.front()->ScreenPos = t.firstMovedTo;
+    rig.view->RepaintCanvasNow();
+    check("after the move");
+    EXPECT_EQ(areas.front()->draws, draws + 1) << t.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, CanvasStack,
+    ::testing::Values(
+        StackCase{"down by rows",
+                  {{{0, 0}, {128, 100}, true}, {{0, 8}, {128, 100}, true}, {{0, 16}, {128, 100}, true},
+                   {{0, 24}, {128, 104}, true}},
+                  {0, 40}},
+        StackCase{"across by columns",
+                  {{{0, 0}, {100, 128}, true}, {{8, 0}, {100, 128}, true}, {{16, 0}, {112, 128}, false}},
+                  {30, 0}},
+        StackCase{"up from the bottom",
+                  {{{0, 60}, {128, 68}, true}, {{0, 40}, {128, 60}, true}, {{0, 0}, {128, 50}, false}},
+                  {0, 90}},
+        StackCase{"from the right",
+                  {{{60, 0}, {68, 128}, true}, {{30, 0}, {60, 128}, false}, {{0, 0}, {40, 128}, true}},
+                  {100, 0}},
+        StackCase{"hidden whole then out",
+                  {{{10, 10}, {20, 20}, true}, {{0, 0}, {128, 64}, true}},
+                  {70, 70}},
+        StackCase{"a corner over a corner", {{{0, 0}, {50, 50}, true}, {{25, 25}, {50, 50}, true}}, {40, 0}},
+        StackCase{"a black one over the whole",
+                  {{{4, 4}, {50, 50}, true}, {{0, 0}, {128, 128}, false}},
+                  {0, 0}}),
+    [](const ::testing::TestParamInfo<StackCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == ','; }, '_');
+        return name;
+    });
+
+// A repaint or a selection asked from within the draw of an area limited to where it
+// is seen (a message box's loop) draws whole: nothing of the old picture stays.
+TEST(CanvasDraw, ARepaintOrSelectionFromWithinALimitedDrawIsWhole)
+{
+    for (const bool selecting : {false, true}) {
+        ViewRig rig(128, 128);
+        rig.view->WindowSize = QSize(128, 128);
+        AreaKind kind = TestKind(AreaKind::AddSizeNotice, 100, 100);
+        kind.create = [] { return std::unique_ptr<CControlWindow>(new CoveringArea()); };
+        auto* area = static_cast<CoveringArea*>(rig.Add(KindStaticText, kind));
+        ASSERT_TRUE(area);
+        area->ScreenPos = area->ProgramPos = QPoint(0, 0);
+        area->Width = area->Height = 100;
+        rig.view->RepaintCanvasNow();
+        area->colour = RGBColor(1, 99, 2);
+        {
+            const PaintOnlyWithin seen(rig.view->Surface, {0, 0, 8, 8});
+            if (selecting)
+                Select(*area);
+            else
+                rig.view->RepaintCanvasNow();
+        }
+        EXPECT_EQ(Px(*rig.view, 4, 4), area->colour) << selecting;
+        EXPECT_EQ(Px(*rig.view, 90, 90), area->colour) << selecting;
+        EXPECT_EQ(Px(*rig.view, 110, 110), kFill) << selecting;
+    }
 }
 
 TEST(CanvasDraw, MoveBandInvertsTheAreaOverTheProgram)

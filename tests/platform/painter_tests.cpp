@@ -820,6 +820,77 @@ TEST_F(PainterTest, ALargeBitBltCopiesEveryRowInItsPlace)
     EXPECT_EQ(wrong, 0);
 }
 
+// A fill and a copy while only a part of the target is kept, against the pixels worked
+// out by hand: inside the kept part as without it, outside it untouched; a painter of
+// another bitmap, and one made after the scope, draw whole. Large enough for bands.
+struct KeptCase {
+    const char* name;
+    Rect kept;
+};
+
+class PaintOnlyWithinTest : public PainterTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(PaintOnlyWithinTest, FillsAndCopiesWriteOnlyTheKeptPart)
+{
+    const KeptCase& c = GetParam();
+    const int w = 600;
+    const int h = 1800;
+    Bitmap picture(w, h);
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = picture.ScanLine(y);
+        for (int x = 0; x < w; ++x)
+            row[x] = 0xFF000000u | std::uint32_t((y * 131 + x * 7) & 0xFFFFFF);
+    }
+    const ColorRef white = RGBColor(255, 255, 255);
+    Bitmap target(w, h, white);
+    Bitmap other(w, h, white);
+    {
+        const PaintOnlyWithin within(target, c.kept);
+        Painter p(target);
+        p.FillRect({0, 0, w, h / 2}, LedRed);
+        p.BitBlt(10, h / 2, w, h, picture, 0, 0);
+        Painter(other).FillRect({0, 0, w, h}, LedGreen);
+    }
+    const auto kept = [&](int x, int y) {
+        return x >= c.kept.left && x < c.kept.right && y >= c.kept.top && y < c.kept.bottom;
+    };
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ColorRef want = white;
+            if (kept(x, y))
+                want = y < h / 2 ? LedRed : x >= 10 ? picture.GetPixel(x - 10, y - h / 2) : white;
+            if (target.GetPixel(x, y) != want && ++wrong <= 3)
+                ADD_FAILURE() << c.name << ": pixel " << x << "," << y;
+            if (other.GetPixel(x, y) != LedGreen && ++wrong <= 3)
+                ADD_FAILURE() << c.name << ": the other bitmap at " << x << "," << y;
+        }
+    EXPECT_EQ(wrong, 0);
+    Painter(target).FillRect({0, 0, w, h}, LedYellow);
+    EXPECT_EQ(Colours(target), std::set<ColorRef>{LedYellow}) << c.name << ": after the scope";
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PaintOnlyWithinTest,
+                         ::testing::Values(KeptCase{"top rows", {0, 0, 600, 32}},
+                                           KeptCase{"across the fill's end", {100, 850, 300, 1000}},
+                                           KeptCase{"past the bitmap", {-50, 1700, 5000, 9000}},
+                                           KeptCase{"nothing", {}}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(PainterTest, ANestedKeptPartGivesBackTheOneBefore)
+{
+    Bitmap target(40, 10, 0);
+    {
+        const PaintOnlyWithin outer(target, {0, 0, 20, 10});
+        {
+            const PaintOnlyWithin inner(target, {0, 0, 5, 10});
+        }
+        Painter(target).FillRect({0, 0, 40, 10}, LedRed);
+    }
+    for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(target.GetPixel(x, 5), x < 20 ? LedRed : 0) << x;
+}
+
 TEST_F(PainterTest, BitBltWithinOneBitmapMovesLikeACopy)
 {
     for (const QPoint& shift : {QPoint(3, 2), QPoint(-2, -3), QPoint(4, 0), QPoint(-1, 0), QPoint(0, 5)}) {

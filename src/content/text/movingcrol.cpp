@@ -427,6 +427,12 @@ void CMovingCrol::Draw()
     preview_.PublishPlay(*this, AnimatorArea{ScreenPos, Width, Height, BorderOn, BorderWidth});
 }
 
+bool CMovingCrol::DrawCoversBox() const
+{
+    // Its first page is shown on black over the whole box.
+    return InnerBoxOf(*this).Drawable() && HostOf(*this);
+}
+
 void CMovingCrol::PlayPreview()
 {
     preview_.PlayPages();

@@ -34,6 +34,7 @@ public:
     CMovingCrol& operator=(const CMovingCrol&) = default;
 
     void Draw() override;
+    bool DrawCoversBox() const override;
     void PlayPreview() override;
     void RebuildPages() override;
     // The pages, drawn ahead for the rebuild.

@@ -86,9 +86,15 @@ void ShowOnBlack(CControlWindow& area, const Bitmap* picture, const InnerBox& in
     if (!host || !inner.Drawable())
         return;
     Painter canvas(host->CanvasSurface());
-    canvas.FillRect({inner.X, inner.Y, Rect::Saturate(static_cast<long long>(inner.X) + inner.Width),
-                     Rect::Saturate(static_cast<long long>(inner.Y) + inner.Height)},
-                    0);
+    const long long right = static_cast<long long>(inner.X) + inner.Width;
+    const long long bottom = static_cast<long long>(inner.Y) + inner.Height;
+    // Black only where the picture does not reach: a large box is not written twice.
+    const long long w = picture ? std::min<long long>(inner.Width, picture->Width()) : 0;
+    const long long h = picture ? std::min<long long>(inner.Height, picture->Height()) : 0;
+    const int pictureRight = Rect::Saturate(inner.X + w);
+    const int pictureBottom = Rect::Saturate(inner.Y + h);
+    canvas.FillRect({pictureRight, inner.Y, Rect::Saturate(right), pictureBottom}, 0);
+    canvas.FillRect({inner.X, pictureBottom, Rect::Saturate(right), Rect::Saturate(bottom)}, 0);
     if (picture)
         canvas.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, *picture, 0, 0);
 }
