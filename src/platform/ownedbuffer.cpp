@@ -535,7 +535,10 @@ void EndReleasesElsewhere()
     if (!thread.joinable())
         return;
     if (thread.get_id() == std::this_thread::get_id()) {
-        thread.detach(); // the end called from a release: it returns to its loop, which ends
+        // The end called from a release: the thread returns to its loop, which ends, and
+        // the process ends on it. It stays where it was; that is never destroyed.
+        const std::lock_guard lock(releases.Lock);
+        releases.Thread = std::move(thread);
         return;
     }
     if (ReleasesEndWatch)

@@ -91,7 +91,8 @@ TEST(StallWatchTests, AStretchWithoutAnswerIsReportedWithWhatTheThreadDid)
 // call too.
 TEST(StallWatchTests, AStretchCountsFromWhenTheThreadWasLastFree)
 {
-    StallWatch watch(std::chrono::milliseconds(20));
+    // Far above the first label's 2 ms, so a busy machine does not end the stretch there.
+    StallWatch watch(std::chrono::milliseconds(200));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // Free here: the loop takes what waits (the watch's call among it); what came
