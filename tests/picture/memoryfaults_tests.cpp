@@ -443,16 +443,21 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         topDown.replace(bm + 54 + y * row, row, original.mid(bm + 54 + (31 - y) * row, row));
     QByteArray damaged = original;
     damaged.replace(bm + 22, 4, Field32(64)); // 64 rows claimed, 32 held
+    // A width and height whose rows, multiplied out, pass what 64 bits hold.
+    QByteArray huge = original;
+    huge.replace(bm + 18, 8, Field32(0x7fffffff) + Field32(0x7fffffff));
 
     const QString path = files.filePath(QStringLiteral("b.ZQ"));
     struct Case {
         const char* what;
         QByteArray file;
         bool drawn; // as the picture, else black
+        QSize claimed; // the size the stored header gives
     };
     const Case cases[] = {
-        {"top-down", topDown, true},
-        {"more rows claimed than held", damaged, false},
+        {"top-down", topDown, true, {64, -32}},
+        {"more rows claimed than held", damaged, false, {64, 64}},
+        {"a size past 64 bits claimed", huge, false, {0x7fffffff, 0x7fffffff}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -491,7 +496,8 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         rig.view->OnFileSave();
         const QByteArray saved = ReadAll(path);
         const qsizetype image = 54 + row * 32 + 14;
-        EXPECT_EQ(saved.mid(ImageAt(saved, 64, 64), image), c.file.mid(bm, image));
+        EXPECT_EQ(saved.mid(ImageAt(saved, c.claimed.width(), c.claimed.height()), image),
+                  c.file.mid(bm, image));
     }
 }
 

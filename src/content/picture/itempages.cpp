@@ -932,8 +932,11 @@ bool ClaimsMoreThanItHolds(const QByteArray& image)
     const std::int64_t bits = StoredImageField16(image, 28);
     if (w <= 0 || h <= 0 || bits <= 0)
         return false;
+    // Widths, heights and depths from a damaged header multiply past 64 bits: the rows
+    // are compared with what the bytes after the offset hold, a row at a time.
     const std::int64_t row = ((bits * w + 31) / 32) * 4;
-    return std::int64_t(StoredImageField32(image, 10)) + row * h > image.size();
+    const std::int64_t held = std::int64_t(image.size()) - std::int64_t(StoredImageField32(image, 10));
+    return held < 0 || row > held / h;
 }
 
 } // namespace
