@@ -1,6 +1,7 @@
 // File menu: New, Open, Save, Save As, Exit, and the recent-file list.
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,7 @@ bool CKORVAView::SaveProjectTo(const QString& path)
     Modified = false;
     // The file's old size, when there is one, is what the progress counts to.
     const qint64 expected = QFileInfo(path).size();
+    bool committed = false;
     try {
         if (!file.Open())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, OpenFailedText(path));
@@ -227,8 +229,17 @@ bool CKORVAView::SaveProjectTo(const QString& path)
             });
             StoreProject(ar, path);
             ar.Close();
+            // The new file is flushed to the disk before it takes the old one's place:
+            // for a large file a wait on the disk, the window answering meanwhile.
+            try {
+                RunToEnd(QFileInfo(path).fileName(), [&] { committed = file.Commit(); },
+                         UiTexts().Text(CPhotoCrol::SavingTextSlot));
+            } catch (const std::system_error&) {
+                // No thread to be had: the flush is waited for here.
+                committed = file.Commit();
+            }
         }
-        if (!file.Commit())
+        if (!committed)
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const OpenCancelled&) {
         // Cancelled while the save drew: the file stays as it was, and nothing is said.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,6 +25,10 @@ QByteArray BitmapFileImage(const Bitmap& bitmap, int trailingZeros = 0);
 // bytes at d.
 qint64 BitmapFileImageBytes(const Bitmap& bitmap);
 void WriteBitmapFileImage(const Bitmap& bitmap, char* d);
+// The same image handed to `put` in order, in parts of about partBytes (whole rows,
+// the headers in the first): a large image goes out without a copy of it whole.
+// False, with nothing handed, past 2 GB.
+bool PutBitmapFileImage(const Bitmap& bitmap, qint64 partBytes, const std::function<void(const char*, qint64)>& put);
 
 // Writes BitmapFileImage to a file; false for a null bitmap or when the file cannot
 // be written.

@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
 #include "platform/freedmemory.h"
+#include "platform/ownedbuffer.h"
 #include "platform/stallwatch.h"
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
@@ -345,12 +346,27 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             }
         }
     }
-    // The project let go (the old one, or the one that failed) is given back to the
-    // system before anything else is asked of it.
+    // The project let go (the old one, or the one that failed) goes by another thread,
+    // which then gives what it held back to the system: a large project's records and
+    // pages take the thread that frees them a good part of a second on a busy machine.
     {
         const StallLabel releasing("release");
-        heldProject.reset();
-        ReturnFreedMemory();
+        struct LetGo {
+            std::unique_ptr<ProjectModel> project;
+            ~LetGo()
+            {
+                project.reset();
+                ReturnFreedMemory();
+            }
+        };
+        try {
+            auto letGo = std::make_shared<LetGo>();
+            letGo->project = std::move(heldProject);
+            ReleaseElsewhere(std::move(letGo));
+        } catch (const std::bad_alloc&) {
+            heldProject.reset();
+            ReturnFreedMemory();
+        }
     }
     messages.Release();
     return outcome == OpenOutcome::Opened;

@@ -40,6 +40,8 @@ namespace {
 // The smallest page record: nine values, the length L and the 14-byte file header.
 constexpr qint64 kMinPageRecordBytes = 4 * 7 + 2 + 4 + BitmapFileHeaderSize;
 constexpr int kTrailingZeros = 14;
+// A drawn page's image is made and written in parts of about this size.
+constexpr qint64 kStoredImagePartBytes = qint64(1) << 20;
 
 [[noreturn]] void ThrowPastEnd(const Archive& ar)
 {
@@ -778,13 +780,17 @@ void StorePage(Archive& ar, const PINGDATA& page)
         return;
     }
     static const Bitmap none;
-    const QByteArray image = BitmapFileImage(page.PageBitmap ? *page.PageBitmap : none);
-    if (image.isEmpty())
+    const Bitmap& drawn = page.PageBitmap ? *page.PageBitmap : none;
+    const qint64 bytes = BitmapFileImageBytes(drawn);
+    if (bytes < 0)
         ar.ThrowBadFormat();
     // L counts the information header, the pixels and the 14 bytes that close the
     // record; the 14-byte file header stands between L and them.
-    ar << std::int32_t(image.size());
-    ar.Write(image.constData(), std::size_t(image.size()));
+    ar << std::int32_t(bytes);
+    // Made a part at a time as it is written: a large page's image whole would hold
+    // the window while it is made, and as much memory again.
+    PutBitmapFileImage(drawn, kStoredImagePartBytes,
+                       [&](const char* part, qint64 n) { ar.Write(part, std::size_t(n)); });
     static const char zeros[kTrailingZeros] = {};
     ar.Write(zeros, sizeof zeros);
 }
