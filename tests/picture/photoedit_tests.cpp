@@ -469,6 +469,43 @@ TEST(PhotoEdit, ASaveDrawsPicturesLeftAtAnotherSizeWhileTheWindowAnswers)
     EXPECT_EQ(rig.dialogs.shown.size(), said);
 }
 
+// A save's last step, the new file's flush to the disk before it takes the old one's
+// place, is waited for with the window answering: meanwhile the old file stands whole.
+// A Cancel pressed there is too late to keep it: the save ends whole and says so.
+TEST(PhotoEdit, ASavesFlushIsWaitedForWhileTheWindowAnswers)
+{
+    Rig rig(64, 32);
+    rig.AddPicture(QStringLiteral("图像1"), LedRed);
+    const QString path = QDir(rig.folder.path()).filePath(QStringLiteral("b.ZQ"));
+    const QByteArray whole = SavedBytes(rig, QStringLiteral("b.ZQ"));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled at the flush" : "waited for");
+        WriteFile(path, "what the file held");
+        AnsweringProgress progress;
+        const BusyScope busy(&progress);
+        test::WorkGate gate([](const QString& what) { return what == QStringLiteral("b.ZQ"); });
+        QByteArray heldMeanwhile;
+        progress.look = [&] {
+            if (gate.Waiting() == 0 || !heldMeanwhile.isNull())
+                return;
+            heldMeanwhile = ReadAll(path);
+            gate.Let();
+        };
+        if (cancel)
+            progress.cancelWhen = [&] { return gate.Waiting() > 0; };
+        rig.view->Modified = true;
+        rig.dialogs.shown.clear();
+        EXPECT_TRUE(rig.view->SaveProjectTo(path));
+        EXPECT_EQ(gate.Arrived(), 1);
+        if (!cancel)
+            EXPECT_EQ(heldMeanwhile, QByteArray("what the file held"));
+        EXPECT_EQ(ReadAll(path), whole);
+        EXPECT_FALSE(rig.view->Modified);
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Text(534));
+    }
+}
+
 // An open reads the large stored images of its records on other work: the window
 // answers meanwhile, a Cancel there brings back the project that was open, and the
 // images read give the same card as before the save.
