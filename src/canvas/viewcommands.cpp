@@ -2,6 +2,7 @@
 // delete records that come back from the program tree.
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
@@ -207,6 +208,17 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
     program = FindProgram(edit.Record->ProgramKey);
     if (!program || program->WindowListFull() || !CheckKeyLeft(kind))
         return nullptr;
+    // The pages of a kind that lays them out when made, before the project takes the
+    // area: one whose pages cannot get memory is not added, and that is said.
+    if (ops.flags & AreaKind::RebuildBeforeBorders) {
+        edit.Record->SetProgram(program);
+        try {
+            edit.Record->RebuildPages();
+        } catch (const std::bad_alloc&) {
+            RefuseForMemory(nullptr, edit.Record->Name);
+            return nullptr;
+        }
+    }
 
     auto& slot = AreaSlot(kind);
     const QString key = NewKey(kind);
@@ -218,9 +230,6 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
     slot.Array.push_back(std::move(edit.Record));
     CControlWindow& area = *slot.Array.back();
     area.SetProgram(program);
-    // The pages of a kind that lays them out when made.
-    if (ops.flags & AreaKind::RebuildBeforeBorders)
-        area.RebuildPages();
     PlaceNewArea(area, ops, *program);
     Modified = true;
 

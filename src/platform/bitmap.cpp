@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/ownedbuffer.h"
+#include "platform/ownedfaults.h"
 #include "platform/workstop.h"
 
 namespace korva {
@@ -23,7 +24,7 @@ QImage NewPixels(int width, int height, bool zeroed = false)
 {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
     if (bytes < OwnedBuffer::MappedFromBytes)
-        return QImage(width, height, QImage::Format_RGB32);
+        return SmallBitmapAllocationFails() ? QImage() : QImage(width, height, QImage::Format_RGB32);
     OwnedBuffer* buffer = nullptr;
     try {
         buffer = new OwnedBuffer(bytes, zeroed);

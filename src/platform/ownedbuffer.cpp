@@ -352,6 +352,22 @@ std::uint64_t OwnedAllocationsAsked()
     return TheOwnedFaults().Asked.load(std::memory_order_relaxed);
 }
 
+std::atomic<bool>& SmallBitmapsCounted()
+{
+    static std::atomic<bool> counted{false};
+    return counted;
+}
+
+void CountSmallBitmapsAsOwned(bool on)
+{
+    SmallBitmapsCounted().store(on, std::memory_order_relaxed);
+}
+
+bool SmallBitmapAllocationFails()
+{
+    return SmallBitmapsCounted().load(std::memory_order_relaxed) && OwnedAllocationFails();
+}
+
 std::uint64_t OwnedAllocationsFailed()
 {
     OwnedFaults& faults = TheOwnedFaults();

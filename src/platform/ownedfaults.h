@@ -18,6 +18,10 @@ void StopOwnedAllocationFaults();
 std::uint64_t OwnedAllocationsAsked();
 // Allocations made to fail since the last FailOwnedAllocationsAfter.
 std::uint64_t OwnedAllocationsFailed();
+// Whether bitmaps too small for a buffer of their own (the C library's heap) count,
+// and fail, among those allocations: off unless a test turns it on.
+void CountSmallBitmapsAsOwned(bool on);
+bool SmallBitmapAllocationFails();
 
 // The mappings kept for reuse as if each had waited `by` longer; what lets them go
 // once they have waited long enough looks at them again now.

@@ -41,7 +41,11 @@ QByteArray FileBytes(const QString& path)
 
 // Faults off whatever the test does.
 struct FaultsOff {
-    ~FaultsOff() { StopOwnedAllocationFaults(); }
+    ~FaultsOff()
+    {
+        StopOwnedAllocationFaults();
+        CountSmallBitmapsAsOwned(false);
+    }
 };
 
 void SendFromPane(CKORVAView& view, const QString& key, int code, const std::function<void(CControlWindow&)>& set)
@@ -474,6 +478,49 @@ TEST(EditMemory, ADrawingThatCannotGetMemoryKeepsThePagesAndSaysWhy)
         EXPECT_TRUE(page.PageBitmap && !page.PageBitmap->IsNull());
     ASSERT_EQ(rig.dialogs.shown.size(), 1u);
     EXPECT_EQ(rig.dialogs.shown[0].text, DrawNoMemoryMessage(caption.Name));
+}
+
+} // namespace korva::editmemorytest
+
+namespace korva::editmemorytest {
+
+// A new multi-line text lays its pages out as it is made: where they cannot get
+// memory, no area is added and the user hears it once, naming the area; the project
+// and its next save are as before. The same add once memory is back goes through.
+TEST(EditMemory, AMultiLineTextThatCannotGetMemoryAsItIsAddedIsNotAdded)
+{
+    const FaultsOff off;
+    // A screen smaller than the add size, of a height no other test draws: the new
+    // area's pages are asked for anew, none reused.
+    ViewRig rig(61, 29);
+    const QString path = QDir(rig.dir.path()).filePath(QStringLiteral("p.ZQ"));
+    ASSERT_TRUE(rig.view->SaveProjectTo(path));
+    const QByteArray before = FileBytes(path);
+    rig.dialogs.shown.clear();
+
+    // Its pages are small: the heap's, counted here too.
+    CountSmallBitmapsAsOwned(true);
+    FailOwnedAllocationsAfter(0, -1);
+    const int areasBefore = rig.view->AreaSlot(KindMoving).Size();
+    EXPECT_EQ(rig.view->AddAreaOfKind(KindMoving), nullptr);
+    const std::uint64_t failed = OwnedAllocationsFailed();
+    StopOwnedAllocationFaults();
+    CountSmallBitmapsAsOwned(false);
+    ASSERT_GT(failed, 0u);
+    EXPECT_EQ(rig.view->AreaSlot(KindMoving).Size(), areasBefore);
+    EXPECT_TRUE(rig.Program().WindowKeys.isEmpty());
+    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+    const QString said = rig.dialogs.shown[0].text;
+    ASSERT_TRUE(rig.view->SaveProjectTo(path));
+    EXPECT_EQ(FileBytes(path), before);
+
+    // Nothing was used up: the area then added takes the name the refused one had.
+    rig.dialogs.shown.clear();
+    CControlWindow* added = rig.view->AddAreaOfKind(KindMoving);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(said, EditNoMemoryMessage(added->Name));
+    EXPECT_TRUE(EveryPageDrawn(*rig.view, added->Key));
+    EXPECT_TRUE(rig.dialogs.shown.empty());
 }
 
 } // namespace korva::editmemorytest
