@@ -232,7 +232,7 @@ bool CKORVAView::SaveProjectTo(const QString& path)
             // The new file is flushed to the disk before it takes the old one's place:
             // for a large file a wait on the disk, the window answering meanwhile.
             try {
-                RunToEnd(QFileInfo(path).fileName(), [&] { committed = file.Commit(); },
+                RunToEnd(QStringLiteral("save %1").arg(QFileInfo(path).fileName()), [&] { committed = file.Commit(); },
                          UiTexts().Text(CPhotoCrol::SavingTextSlot));
             } catch (const std::system_error&) {
                 // No thread to be had: the flush is waited for here.

@@ -339,22 +339,24 @@ TEST(PhotoEdit, CancelOfAnEditsWorkGivesTheAreaBack)
         rig.view->Modified = false;
         const auto pages = rig.area->TextItems[0]->Pages.Get();
         const std::size_t said = rig.dialogs.shown.size();
-        AnsweringProgress progress;
-        QStringList begun;
-        progress.begin = [&](const QString& text) { begun << text; };
-        const BusyScope busy(&progress);
-        test::WorkGate gate;
-        bool heldAsItWas = true;
-        progress.cancelWhen = [&] {
-            if (gate.Waiting() == 0)
-                return false;
-            heldAsItWas = heldAsItWas && rig.area->TextItems[0]->Pages.Get() == pages;
-            return true;
-        };
-        rig.Send(edit.code, edit.setup);
-        EXPECT_GE(gate.Arrived(), 1);
-        EXPECT_TRUE(heldAsItWas);
-        EXPECT_EQ(begun, QStringList{UiTexts().Format(msg::ChangingArea, {rig.area->Name})});
+        {
+            AnsweringProgress progress;
+            QStringList begun;
+            progress.begin = [&](const QString& text) { begun << text; };
+            const BusyScope busy(&progress);
+            test::WorkGate gate;
+            bool heldAsItWas = true;
+            progress.cancelWhen = [&] {
+                if (gate.Waiting() == 0)
+                    return false;
+                heldAsItWas = heldAsItWas && rig.area->TextItems[0]->Pages.Get() == pages;
+                return true;
+            };
+            rig.Send(edit.code, edit.setup);
+            EXPECT_GE(gate.Arrived(), 1);
+            EXPECT_TRUE(heldAsItWas);
+            EXPECT_EQ(begun, QStringList{UiTexts().Format(msg::ChangingArea, {rig.area->Name})});
+        }
         EXPECT_EQ(rig.area->TextItems[0]->Pages.Get(), pages);
         EXPECT_FALSE(rig.view->Modified);
         EXPECT_EQ(rig.dialogs.shown.size(), said);
@@ -483,7 +485,7 @@ TEST(PhotoEdit, ASavesFlushIsWaitedForWhileTheWindowAnswers)
         WriteFile(path, "what the file held");
         AnsweringProgress progress;
         const BusyScope busy(&progress);
-        test::WorkGate gate([](const QString& what) { return what == QStringLiteral("b.ZQ"); });
+        test::WorkGate gate([](const QString& what) { return what == QStringLiteral("save b.ZQ"); });
         QByteArray heldMeanwhile;
         progress.look = [&] {
             if (gate.Waiting() == 0 || !heldMeanwhile.isNull())

@@ -25,9 +25,10 @@ namespace korva::test {
 
 class WorkGate {
 public:
-    // Holds the work whose name `holds` accepts; every work when none is given. A work
-    // held longer than `patience` goes on with a failure: a test that never lets it go
-    // fails instead of hanging.
+    // Holds the work whose name `holds` accepts; when none is given, every work but a
+    // save's flush to the disk ("save <file>"), which a test comparing saved bytes
+    // while the gate stands waits for. A work held longer than `patience` goes on with
+    // a failure: a test that never lets it go fails instead of hanging.
     explicit WorkGate(std::function<bool(const QString&)> holds = {},
                       std::chrono::milliseconds patience = kPatience)
         : state_(std::make_shared<State>(std::move(holds), patience))
@@ -110,7 +111,7 @@ private:
 
         void Hold(const QString& what, const std::atomic<bool>& stop)
         {
-            if (holds && !holds(what))
+            if (holds ? !holds(what) : what.startsWith(QLatin1String("save ")))
                 return;
             bool gaveUp = false;
             std::exception_ptr failing;
