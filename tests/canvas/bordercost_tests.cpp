@@ -572,8 +572,9 @@ TEST(BorderCost, AnOpenLeavesOutAProgramBorderPastTheBudgetAndNamesOnlyIt)
         EXPECT_TRUE(said.contains(project.secondBorderName)) << said.toStdString();
         EXPECT_FALSE(said.contains(project.firstBorderName)) << said.toStdString();
         EXPECT_FALSE(said.contains(project.firstText)) << said.toStdString();
-        if (c.textAfterBorder)
+        if (c.textAfterBorder) {
             EXPECT_FALSE(said.contains(project.secondText)) << said.toStdString();
+        }
         // The border left out holds nothing; the first one is drawn.
         EXPECT_NE(open.Program(0).CurrentFrameSteps(), nullptr);
         EXPECT_EQ(open.Program(1).CurrentFrameSteps(), nullptr);
@@ -584,8 +585,9 @@ TEST(BorderCost, AnOpenLeavesOutAProgramBorderPastTheBudgetAndNamesOnlyIt)
         }
         for (const AreaKind* kind : AreaKinds())
             for (const auto& area : open.view->AreaSlot(kind->slot).Array)
-                if (area->OwnerKey != open.Program(1).Key)
+                if (area->OwnerKey != open.Program(1).Key) {
                     EXPECT_FALSE(area->CostLeftOut) << area->Name.toStdString();
+                }
 
         const QString saved = open.dir.filePath(QStringLiteral("again.ZQ"));
         ASSERT_TRUE(open.view->SaveProjectTo(saved));
@@ -644,8 +646,9 @@ TEST(BorderCost, AProgramBorderLeftOutComesBackWhenThereIsRoom)
         EXPECT_EQ(second.CurrentFrameSteps() != nullptr, c.back);
         const CControlWindow* item = open.view->BorderItemOf(second.Key);
         EXPECT_EQ(item != nullptr, second.BorderOn);
-        if (item)
+        if (item) {
             EXPECT_EQ(item->CostLeftOut, !c.back);
+        }
         EXPECT_EQ(open.view->LeftOutNames().isEmpty(), c.back || !second.BorderOn);
         const QString saved = open.dir.filePath(QStringLiteral("after.ZQ"));
         ASSERT_TRUE(open.view->SaveProjectTo(saved));

@@ -1178,8 +1178,9 @@ TEST(EditCost, ARichTextChangeIsReadByOtherWork)
         EXPECT_EQ(paragraphs(), heldParagraphs);
         EXPECT_FALSE(rig.view->Modified);
         ASSERT_EQ(rig.dialogs.shown.size(), said + c.messages);
-        if (c.messages > 0)
+        if (c.messages > 0) {
             EXPECT_EQ(rig.dialogs.shown.back().text, ProjectTooLargeMessage(photo->Name));
+        }
         if (c.cancel) {
             // Sent again, the same text is read and taken.
             progress.cancelWhen = {};

@@ -138,8 +138,9 @@ void LeftOutAreaHoldsItsRecords(const PageSizeCase& c)
         EXPECT_TRUE(InItemFolder(*image)) << MappedFileAt(image->constData());
         // An image in a file of its own, not yet drawn, holds no memory: the open's
         // look at its header leaves none of it behind.
-        if (image->size() >= (1 << 20))
+        if (image->size() >= (1 << 20)) {
             EXPECT_EQ(ResidentKiBOfMappingAt(image->constData()), 0);
+        }
     }
     // The image a picture item draws later sizes from is the page's, where it is.
     for (const auto& item : out.PictureItems)

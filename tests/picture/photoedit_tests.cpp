@@ -499,8 +499,9 @@ TEST(PhotoEdit, ASavesFlushIsWaitedForWhileTheWindowAnswers)
         rig.dialogs.shown.clear();
         EXPECT_TRUE(rig.view->SaveProjectTo(path));
         EXPECT_EQ(gate.Arrived(), 1);
-        if (!cancel)
+        if (!cancel) {
             EXPECT_EQ(heldMeanwhile, QByteArray("what the file held"));
+        }
         EXPECT_EQ(ReadAll(path), whole);
         EXPECT_FALSE(rig.view->Modified);
         ASSERT_EQ(rig.dialogs.shown.size(), 1u);
