@@ -352,11 +352,15 @@ std::uint64_t OwnedAllocationsAsked()
     return TheOwnedFaults().Asked.load(std::memory_order_relaxed);
 }
 
+namespace {
+
 std::atomic<bool>& SmallBitmapsCounted()
 {
     static std::atomic<bool> counted{false};
     return counted;
 }
+
+} // namespace
 
 void CountSmallBitmapsAsOwned(bool on)
 {
