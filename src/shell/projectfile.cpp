@@ -1,6 +1,7 @@
 // The project file (*.ZQ): the project's header, then each program with its areas
 // kind by kind. Loading reads the whole file into a staging project first, so a
 // refused, short or damaged file leaves the open project as it was.
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "content/areakind.h"
 #include "content/picture/itempages.h"
@@ -251,6 +253,26 @@ void ProjectModel::StoreProject(Archive& ar, const QString& writtenPath)
 }
 
 
+namespace {
+
+// The C library's pools go back to the system once the release has ended, on this
+// thread when its loop is free, which looks now and then. With no application they
+// wait for the next open, which gives them back before it reads.
+void ReturnFreedPoolsOnceReleased(std::shared_ptr<std::atomic<bool>> done)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(50, app, [done = std::move(done)]() mutable {
+        if (done->load())
+            ReturnFreedPools();
+        else
+            ReturnFreedPoolsOnceReleased(std::move(done));
+    });
+}
+
+} // namespace
+
 bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
 {
     struct OpeningScope {
@@ -346,23 +368,31 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             }
         }
     }
-    // The project let go (the old one, or the one that failed) goes by another thread,
-    // which then gives what it held back to the system: a large project's records and
-    // pages take the thread that frees them a good part of a second on a busy machine.
+    // The project let go (the old one, or the one that failed) goes by another thread:
+    // a large project's records and pages take the thread that frees them a good part
+    // of a second on a busy machine. The C library's pools it leaves go back to the
+    // system on this thread once the window is free again: trimmed while the window's
+    // next drawing runs, they would be the memory that drawing takes. The mappings
+    // kept for reuse that the file's project did not take go now, for the same reason.
     {
         const StallLabel releasing("release");
+        ReturnKeptMappings();
         struct LetGo {
             std::unique_ptr<ProjectModel> project;
+            std::shared_ptr<std::atomic<bool>> done;
             ~LetGo()
             {
                 project.reset();
-                ReturnFreedMemory();
+                done->store(true);
             }
         };
         try {
             auto letGo = std::make_shared<LetGo>();
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            letGo->done = done;
             letGo->project = std::move(heldProject);
             ReleaseElsewhere(std::move(letGo));
+            ReturnFreedPoolsOnceReleased(std::move(done));
         } catch (const std::bad_alloc&) {
             heldProject.reset();
             ReturnFreedMemory();

@@ -150,7 +150,7 @@ TEST(OpenOver, TheOpenProjectsPagesWaitInTheItemFolderWhileTheOtherIsRead)
 
 // The mappings kept for reuse (a screen, an animation's frames) are what the file's
 // project asks for at once: they stay while it is built, not given back before it to be
-// faulted in afresh, and the release of the project let go lets go those it did not take.
+// faulted in afresh, and the release at the open's end lets go those it did not take.
 TEST(OpenOver, MappingsKeptForReuseServeTheFilesProjectAndGoAtTheOpensEnd)
 {
     OpenOverRig r;
@@ -164,8 +164,6 @@ TEST(OpenOver, MappingsKeptForReuseServeTheFilesProjectAndGoAtTheOpensEnd)
     };
     ASSERT_TRUE(r.rig.view->OpenProjectFrom(r.other));
     EXPECT_GE(keptWhileRead, block);
-    // The project let go goes by another thread, which then gives them back.
-    WaitForReleasesElsewhere();
     EXPECT_LT(KeptMappingBytes(), block);
 }
 
