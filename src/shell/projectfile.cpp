@@ -383,7 +383,8 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
             ~LetGo()
             {
                 project.reset();
-                done->store(true);
+                if (done)
+                    done->store(true);
             }
         };
         try {
