@@ -298,6 +298,69 @@ TEST(StoredImageOpen, AFileIsRefusedOnlyWhenItsBytesChangeWhileItsImagesAreRead)
     EXPECT_EQ(Said(rig), QStringList());
 }
 
+// Another project copied over the file, or bytes written into one of its images,
+// while the open reads the images its records passed over: the file that would open
+// never was. It is refused, told as a file changed while it was read (not as damaged),
+// in the window's language, and the project open before stays.
+TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
+{
+    Rig green;
+    const QString path = PictureProject(green, 1024, 512, LedGreen, QStringLiteral("a.ZQ"));
+    Rig red;
+    const QByteArray other = ReadAll(PictureProject(red, 1024, 512, LedRed, QStringLiteral("a.ZQ")));
+    const QByteArray original = ReadAll(path);
+    ASSERT_EQ(other.size(), original.size());
+    ASSERT_NE(other, original);
+    const qsizetype image = OnlyImageAt(original, 1024, 512);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another project of the same size copied over it",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(file.write(other), other.size());
+         }},
+        {"bytes written into an image's pixels", [&] { WriteAt(path, image + 4 + 54 + 1000, QByteArray(64, '\x5a')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, original);
+        AgeFile(path);
+        Rig rig;
+        const OwnProject own(rig);
+        LookingProgress progress;
+        rig.view->SetOpenProgress(&progress);
+        SetQuietWaitMs(0);
+        test::WorkGate gate([&](const QString& what) { return what == QStringLiteral("a.ZQ"); });
+        int changed = 0;
+        progress.look = [&] {
+            if (gate.Waiting() > 0 && changed == gate.Arrived() - 1) {
+                c.change();
+                ++changed;
+                gate.Let();
+            }
+        };
+        const bool opened = rig.view->OpenProjectFrom(path);
+        rig.view->SetOpenProgress(nullptr);
+        SetQuietWaitMs(kQuietWaitMs);
+        ASSERT_EQ(changed, 1);
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::FileChangedWhileRead, {QStringLiteral("a.ZQ")}));
+        own.ExpectBack(rig);
+    }
+
+    // Left as it is, the file opens.
+    WriteFile(path, original);
+    Rig rig;
+    EXPECT_TRUE(rig.view->OpenProjectFrom(path));
+    EXPECT_EQ(Said(rig), QStringList());
+}
+
 // A large image read after the records whose header is not that of its page's bitmap
 // (a file made so, patched at the header's fields) is refused as damaged, not drawn
 // black or stretched.
