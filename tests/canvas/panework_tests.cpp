@@ -19,8 +19,10 @@
 #include "content/clock/zqcrol.h"
 #include "content/clock/localclock.h"
 #include "content/contentdrawings.h"
+#include "content/picture/flashcrol.h"
 #include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"
+#include "picture/flashtestkit.h"
 #include "platform/archive.h"
 #include "platform/bitmapfile.h"
 #include "platform/costbudget.h"
@@ -253,6 +255,77 @@ TEST(PaneWork, ChangesSentWhileAnEditWorksFollowItInOrder)
     EXPECT_EQ(area->Width, width + 32);
     EXPECT_EQ(area->Height, height + 8);
     EXPECT_TRUE(rig.view->Modified);
+}
+
+// An animation's chosen file is read by other work: the window answers meanwhile, the
+// area is as it was until the edit ends, and a Cancel there keeps it so. The file is
+// changed while the read is held: what the area takes is what was read after.
+TEST(PaneWork, AnAnimationsChosenFileIsReadByOtherWork)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "let go");
+        ViewRig rig(256, 128);
+        CControlWindow* added = rig.view->AddAreaOfKind(KindFlash);
+        ASSERT_NE(added, nullptr);
+        const QString key = added->Key;
+        const AreaKind& kind = *AreaKindOf(KindFlash);
+        const QString gif = rig.dir.filePath(QStringLiteral("chosen.gif"));
+        const auto write = [&gif](int frames) {
+            QFile out(gif);
+            return out.open(QIODevice::WriteOnly) && out.write(flashkit::Columns(frames, 16, 8)) > 0;
+        };
+        ASSERT_TRUE(write(6));
+        const QByteArray record = RecordOf(kind, *added);
+        rig.view->Modified = false;
+
+        HeldEditProgress progress;
+        SetQuietWaitMs(0);
+        SetBusyProgress(&progress);
+        struct Reset {
+            ~Reset()
+            {
+                SetBusyProgress(nullptr);
+                SetQuietWaitMs(kQuietWaitMs);
+            }
+        } reset;
+        test::WorkGate gate;
+        int heldAt = 0;
+        bool heldAsItWas = false;
+        bool rewritten = false;
+        progress.cancelWhen = [&] {
+            if (gate.Waiting() == 0)
+                return false;
+            if (heldAt == 0) {
+                heldAt = gate.Arrived();
+                heldAsItWas = RecordOf(kind, *rig.view->FindArea(key)) == record;
+                rewritten = write(4);
+            }
+            if (!cancel)
+                gate.Open();
+            return cancel;
+        };
+        SendPaneChange(*rig.view, *added, 2530,
+                       [&](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = gif; });
+
+        EXPECT_EQ(heldAt, 1);
+        EXPECT_TRUE(heldAsItWas);
+        EXPECT_TRUE(rewritten);
+        EXPECT_GT(progress.answers, 0);
+        auto* area = dynamic_cast<CFlashCrol*>(rig.view->FindArea(key));
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(progress.begun.contains(UiTexts().Format(msg::ChangingArea, {area->Name})));
+        if (cancel) {
+            EXPECT_EQ(gate.Arrived(), 1);
+            EXPECT_EQ(RecordOf(kind, *area), record);
+            EXPECT_FALSE(rig.view->Modified);
+        } else {
+            // The read, then what the edit makes of it.
+            EXPECT_GE(gate.Arrived(), 2);
+            EXPECT_EQ(area->FileName, gif);
+            EXPECT_EQ(area->TotalFrames, 4);
+            EXPECT_TRUE(rig.view->Modified);
+        }
+    }
 }
 
 // A key in the name or the place of a kind that has no look to make ahead hands no work

@@ -4,6 +4,9 @@
 #include "content/picture/itemhost.h"
 #include "content/text/textareasupport.h"
 #include "shell/areahost.h"
+#include "shell/openprogress.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -26,7 +29,12 @@ bool FlashPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
         // The file's bytes and frame counts are the record; its frames follow once
         // the project is known to hold them.
         to->FileName = from->FileName;
-        to->ReadGifFile();
+        {
+            // A large file is read and scanned by other work, the window answering; a
+            // cancel there leaves the area as it was.
+            const QString shown = UiTexts().Format(msg::ChangingArea, {to->Name});
+            RunAnswering(shown, [to] { to->ReadGifFile(); }, shown);
+        }
         return true;
     case FramesToUseChanged:
         to->FramesToUse = from->FramesToUse;
