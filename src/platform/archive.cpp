@@ -258,8 +258,10 @@ void Archive::FillBuffer()
 {
     if (context_ && context_->ReadOn) {
         readUntold_ += end_;
-        if (readUntold_ >= LoadContext::ReadTold) {
+        const auto now = std::chrono::steady_clock::now();
+        if (readUntold_ >= LoadContext::ReadTold || now - toldAt_ >= LoadContext::ReadToldEvery) {
             readUntold_ = 0;
+            toldAt_ = now;
             context_->ReadOn();
         }
     }

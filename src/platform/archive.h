@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -151,6 +152,7 @@ private:
     QString fileName_;
     LoadContext* context_ = nullptr;
     qint64 readUntold_ = 0; // bytes read since the context was last told
+    std::chrono::steady_clock::time_point toldAt_ = std::chrono::steady_clock::now();
     std::function<void()> writeOn_;
     qint64 writtenUntold_ = 0;
     QByteArray buffer_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,10 +27,12 @@ struct LoadContext {
     LoadContext& operator=(const LoadContext&) = delete;
 
     OpenProgressScope* Progress = nullptr;
-    // Told now and then as the archive reads on (every ReadTold bytes), within a record
-    // too: a record that is most of a file (a large table) shows the open going on.
+    // Told now and then as the archive reads on (every ReadTold bytes, or sooner once
+    // ReadToldEvery has passed), within a record too: a record that is most of a file
+    // (a large table, a long text) shows the open going on, however slowly it is read.
     std::function<void()> ReadOn;
     static constexpr qint64 ReadTold = qint64(256) << 10;
+    static constexpr std::chrono::milliseconds ReadToldEvery{15};
     // Stored pages may not be larger than this area (none: any size up to the limit).
     const CControlWindow* PageOwner = nullptr;
 

@@ -11,9 +11,12 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include <QBuffer>
 #include <QTemporaryFile>
+
+#include "platform/loadcontext.h"
 
 namespace korva {
 namespace {
@@ -253,6 +256,47 @@ TEST(ArchiveValues, RoundTripAcrossManyBufferBoundaries)
         EXPECT_EQ(ar.ReadString(), QByteArray(100000, 'z'));
         EXPECT_THROW(ar.ReadString(), ArchiveException);
     }
+}
+
+// A read that goes slowly still tells the open it goes on once a moment has passed,
+// not only when its bytes add up: each read of this device waits that moment first.
+TEST(ArchiveValues, ASlowReadIsToldOfBeforeItsBytesAddUp)
+{
+    constexpr int values = 16 << 10; // 64 KiB, well below what is told by bytes
+    static_assert(qint64(values) * 4 < LoadContext::ReadTold);
+    const QByteArray bytes = Store([&](Archive& ar) {
+        for (int i = 0; i < values; ++i)
+            ar << std::int32_t(i);
+    });
+    class SlowDevice : public SequentialDevice {
+    public:
+        using SequentialDevice::SequentialDevice;
+
+    protected:
+        qint64 readData(char* out, qint64 max) override
+        {
+            const auto due = last_ + LoadContext::ReadToldEvery;
+            while (std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            last_ = std::chrono::steady_clock::now();
+            return SequentialDevice::readData(out, max);
+        }
+
+    private:
+        std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    } device(bytes, qint64(16) << 10);
+    LoadContext context;
+    int told = 0;
+    context.ReadOn = [&told] { ++told; };
+    Archive ar(&device, Archive::Mode::Load);
+    ar.SetContext(&context);
+    for (int i = 0; i < values; ++i) {
+        std::int32_t v = -1;
+        ar >> v;
+        ASSERT_EQ(v, i);
+    }
+    // Told at every read after the first.
+    EXPECT_GE(told, 3);
 }
 
 TEST(ArchiveValues, RoundTripThroughAFile)
