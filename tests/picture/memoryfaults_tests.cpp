@@ -51,17 +51,6 @@ bool WithFaults(std::int64_t succeed, const FaultMode& mode, const std::function
     return OwnedAllocationsFailed() > 0;
 }
 
-// The messages the rig's view showed.
-QStringList Said(const Rig& rig)
-{
-    QStringList said;
-    for (const auto& shown : rig.dialogs.shown)
-        for (const QString& text : shown.text.split(QStringLiteral("\n\n")))
-            if (text != UiTexts().Text(579))
-                said << text;
-    return said;
-}
-
 // A project of one picture-text area of 512 x 160 holding a green and a red picture
 // (the red one current), saved to `path`.
 void MakeProject(const QString& path)

@@ -221,6 +221,18 @@ struct Rig {
     }
 };
 
+// What the rig's view said, each text of a message on its own, less that the test
+// folder has no language file.
+inline QStringList Said(const Rig& rig)
+{
+    QStringList said;
+    for (const auto& shown : rig.dialogs.shown)
+        for (const QString& text : shown.text.split(QStringLiteral("\n\n")))
+            if (text != UiTexts().Text(579))
+                said << text;
+    return said;
+}
+
 // One preview pass of an area through a real animator, in virtual time.
 struct Pass {
     testkit::VirtualClock clock;

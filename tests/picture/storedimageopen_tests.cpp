@@ -90,18 +90,6 @@ void AgeFile(const QString& path)
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
-// What the rig's view said, each text of a message on its own, less that the test
-// folder has no language file.
-QStringList Said(const Rig& rig)
-{
-    QStringList said;
-    for (const auto& shown : rig.dialogs.shown)
-        for (const QString& text : shown.text.split(QStringLiteral("\n\n")))
-            if (text != UiTexts().Text(579))
-                said << text;
-    return said;
-}
-
 // A project of one picture-text area of w x h holding a picture of one colour.
 QString PictureProject(Rig& maker, int w, int h, ColorRef colour, const QString& name)
 {

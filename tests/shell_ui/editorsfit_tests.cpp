@@ -128,18 +128,6 @@ void CollectControls(QWidget* parent, QList<QWidget*>& controls)
     }
 }
 
-// Whether the whole of w shows: no widget it lies in, up to its window, cuts it.
-bool WhollyShown(const QWidget* w)
-{
-    QRect r = w->rect();
-    for (const QWidget* at = w; !at->isWindow(); at = at->parentWidget()) {
-        r.translate(at->pos());
-        if (!at->parentWidget()->rect().contains(r))
-            return false;
-    }
-    return true;
-}
-
 QString Plain(QString text)
 {
     return text.remove(QLatin1Char('&'));

@@ -65,18 +65,6 @@ void CollectControls(QWidget* parent, QList<QWidget*>& controls)
     }
 }
 
-// Whether the whole of w shows: no window it lies in, up to the main window, cuts it.
-bool WhollyShown(const QWidget* w)
-{
-    QRect r = w->rect();
-    for (const QWidget* at = w; !at->isWindow(); at = at->parentWidget()) {
-        r.translate(at->pos());
-        if (!at->parentWidget()->rect().contains(r))
-            return false;
-    }
-    return true;
-}
-
 QScrollArea* ScrollAround(QWidget* w)
 {
     for (QWidget* at = w; at; at = at->parentWidget())

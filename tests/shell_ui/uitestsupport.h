@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "platform/messages.h"
 #include "shell/records.h"
@@ -46,6 +47,18 @@ struct RecordingView : korva::MessageTarget {
         return out;
     }
 };
+
+// Whether the whole of w shows: no widget it lies in, up to its window, cuts it.
+inline bool WhollyShown(const QWidget* w)
+{
+    QRect r = w->rect();
+    for (const QWidget* at = w; !at->isWindow(); at = at->parentWidget()) {
+        r.translate(at->pos());
+        if (!at->parentWidget()->rect().contains(r))
+            return false;
+    }
+    return true;
+}
 
 // Puts the text table back to the built-in texts and index 0.
 inline void ResetTexts()
