@@ -30,6 +30,7 @@
 #include "shell/openprogress.h"
 #include "shell/records.h"
 #include "support/budgetscope.h"
+#include "support/busyscope.h"
 #include "support/workgate.h"
 #include "texts/costtexts.h"
 #include "texts/uitexttable.h"
@@ -139,11 +140,6 @@ QString LeftOutKeys(const CKORVAView& view)
     keys.sort();
     return keys.join(QLatin1Char(' '));
 }
-
-struct QuietWaits {
-    QuietWaits() { SetQuietWaitMs(0); }
-    ~QuietWaits() { SetQuietWaitMs(kQuietWaitMs); }
-};
 
 } // namespace
 
@@ -805,12 +801,8 @@ TEST(EditCost, AKeyReadRaisesItsKindsRunningNumber)
 TEST(EditCost, ACancelAtEveryWaitKeepsWhatWasThere)
 {
     ViewRig rig(1024, 512);
-    const QuietWaits quiet;
     CancellingProgress progress;
-    SetBusyProgress(&progress);
-    struct Reset {
-        ~Reset() { SetBusyProgress(nullptr); }
-    } reset;
+    const test::BusyScope busy(&progress);
     progress.cancel = false;
     // Each decode cancelled waits at its start until the cancel has come.
     test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral(".gif")); });
@@ -1150,15 +1142,7 @@ TEST(EditCost, ARichTextChangeIsReadByOtherWork)
 
         CancellingProgress progress;
         progress.cancel = false;
-        SetQuietWaitMs(0);
-        SetBusyProgress(&progress);
-        struct Reset {
-            ~Reset()
-            {
-                SetBusyProgress(nullptr);
-                SetQuietWaitMs(kQuietWaitMs);
-            }
-        } reset;
+        const test::BusyScope busy(&progress);
         test::WorkGate gate;
         bool heldAsItWas = true;
         progress.cancelWhen = [&] {

@@ -28,6 +28,7 @@
 #include "platform/costbudget.h"
 #include "platform/painter.h"
 #include "support/budgetscope.h"
+#include "support/busyscope.h"
 #include "shell/openprogress.h"
 #include "support/workgate.h"
 #include "texts/messageslots.h"
@@ -133,15 +134,7 @@ TEST(PaneWork, ACancelledEditOfEveryKindLeavesTheAreaAsItWas)
             const std::size_t said = rig.dialogs.shown.size();
 
             HeldEditProgress progress;
-            SetQuietWaitMs(0);
-            SetBusyProgress(&progress);
-            struct Reset {
-                ~Reset()
-                {
-                    SetBusyProgress(nullptr);
-                    SetQuietWaitMs(kQuietWaitMs);
-                }
-            } reset;
+            const test::BusyScope busy(&progress);
             test::WorkGate gate;
             bool heldAsItWas = true;
             progress.cancelWhen = [&] {
@@ -218,15 +211,7 @@ TEST(PaneWork, ChangesSentWhileAnEditWorksFollowItInOrder)
     const int height = area->Height;
 
     HeldEditProgress progress;
-    SetQuietWaitMs(0);
-    SetBusyProgress(&progress);
-    struct Reset {
-        ~Reset()
-        {
-            SetBusyProgress(nullptr);
-            SetQuietWaitMs(kQuietWaitMs);
-        }
-    } reset;
+    const test::BusyScope busy(&progress);
     test::WorkGate gate;
     // What the pane shows as each key is typed: the width of the first key, then the
     // height, then the width again.
@@ -279,15 +264,7 @@ TEST(PaneWork, AnAnimationsChosenFileIsReadByOtherWork)
         rig.view->Modified = false;
 
         HeldEditProgress progress;
-        SetQuietWaitMs(0);
-        SetBusyProgress(&progress);
-        struct Reset {
-            ~Reset()
-            {
-                SetBusyProgress(nullptr);
-                SetQuietWaitMs(kQuietWaitMs);
-            }
-        } reset;
+        const test::BusyScope busy(&progress);
         test::WorkGate gate;
         int heldAt = 0;
         bool heldAsItWas = false;
@@ -385,15 +362,7 @@ TEST(PaneWork, ALeftOutAreaComesBackByOtherWork)
     ASSERT_EQ(drawnPages(), 0);
 
     HeldEditProgress progress;
-    SetQuietWaitMs(0);
-    SetBusyProgress(&progress);
-    struct Reset {
-        ~Reset()
-        {
-            SetBusyProgress(nullptr);
-            SetQuietWaitMs(kQuietWaitMs);
-        }
-    } reset;
+    const test::BusyScope busy(&progress);
     const QString comesBack = UiTexts().Format(msg::ChangingArea, {caption->Name});
     test::WorkGate gate([&](const QString& what) { return what == comesBack; });
     bool heldAsItWas = true;
@@ -799,15 +768,7 @@ TEST(PaneWork, AProgramBorderIsMadeByOtherWorkAndCancelLeavesTheProgram)
             const QImage shown = rig.view->Surface.Image().copy();
 
             HeldEditProgress progress;
-            SetQuietWaitMs(0);
-            SetBusyProgress(&progress);
-            struct Reset {
-                ~Reset()
-                {
-                    SetBusyProgress(nullptr);
-                    SetQuietWaitMs(kQuietWaitMs);
-                }
-            } reset;
+            const test::BusyScope busy(&progress);
             test::WorkGate gate;
             bool heldAsItWas = true;
             progress.look = [&] {

@@ -19,6 +19,7 @@
 
 #include "shell/openprogress.h"
 #include "support/budgetscope.h"
+#include "support/busyscope.h"
 #include "support/workgate.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -250,15 +251,7 @@ TEST(LeftOutReturn, ACancelledComingBackIsDrawnByOtherWorkAllTheSame)
     ASSERT_TRUE(second->CostLeftOut);
 
     CancellingProgress progress;
-    SetQuietWaitMs(0);
-    SetBusyProgress(&progress);
-    struct Reset {
-        ~Reset()
-        {
-            SetBusyProgress(nullptr);
-            SetQuietWaitMs(kQuietWaitMs);
-        }
-    } reset;
+    const test::BusyScope busy(&progress);
     const QString comesBack = UiTexts().Format(msg::ChangingArea, {second->Name});
     test::WorkGate gate([&](const QString& what) { return what == comesBack; });
     // Cancel once the second's making is held; the work is let go by the next pass

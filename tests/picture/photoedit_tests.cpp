@@ -20,6 +20,7 @@
 #include "platform/ownedbuffer.h"
 #include "shell/openprogress.h"
 #include "support/budgetscope.h"
+#include "support/busyscope.h"
 #include "support/workgate.h"
 #include "texts/costtexts.h"
 #include "texts/messageslots.h"
@@ -69,19 +70,6 @@ struct AnsweringProgress : OpenProgress {
     }
     void End() override {}
     bool Going() const { return !(cancelWhen && cancelWhen()); }
-};
-
-struct BusyScope {
-    explicit BusyScope(OpenProgress* progress)
-    {
-        SetQuietWaitMs(0);
-        SetBusyProgress(progress);
-    }
-    ~BusyScope()
-    {
-        SetBusyProgress(nullptr);
-        SetQuietWaitMs(kQuietWaitMs);
-    }
 };
 
 QByteArray SavedBytes(Rig& rig, const QString& name)
@@ -226,7 +214,7 @@ TEST(PhotoEdit, TheCurrentItemIsDrawnWhileTheWindowAnswers)
     auto& item = *rig.area->TextItems[0];
     const std::shared_ptr<const ItemPageList> old = item.Pages.Get();
     AnsweringProgress progress;
-    const BusyScope busy(&progress);
+    const test::BusyScope busy(&progress);
     test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
     bool heldAsItWas = true;
     int lets = 0;
@@ -297,7 +285,7 @@ TEST(PhotoEdit, AModifyAfterACancelledDrawingDrawsTheNewBytes)
     const qint64 size = QFileInfo(path).size();
 
     AnsweringProgress progress;
-    const BusyScope busy(&progress);
+    const test::BusyScope busy(&progress);
     test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
     progress.cancelWhen = [&] { return gate.Waiting() > 0; };
     modify(LedGreen);
@@ -343,7 +331,7 @@ TEST(PhotoEdit, CancelOfAnEditsWorkGivesTheAreaBack)
             AnsweringProgress progress;
             QStringList begun;
             progress.begin = [&](const QString& text) { begun << text; };
-            const BusyScope busy(&progress);
+            const test::BusyScope busy(&progress);
             test::WorkGate gate;
             bool heldAsItWas = true;
             progress.cancelWhen = [&] {
@@ -399,7 +387,7 @@ TEST(PhotoEdit, PagesKeptForACancelWaitOutOfMemoryWhileTheNewAreDrawn)
         EXPECT_EQ(setAside(), 0);
 
         AnsweringProgress progress;
-        const BusyScope busy(&progress);
+        const test::BusyScope busy(&progress);
         test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
         int asideWhileDrawn = -1;
         progress.cancelWhen = [&] {
@@ -438,7 +426,7 @@ TEST(PhotoEdit, ASaveDrawsPicturesLeftAtAnotherSizeWhileTheWindowAnswers)
     AnsweringProgress progress;
     QStringList begun;
     progress.begin = [&](const QString& text) { begun << text; };
-    const BusyScope busy(&progress);
+    const test::BusyScope busy(&progress);
     test::WorkGate gate([&](const QString& what) { return what == rig.area->Name; });
     int answered = 0;
     progress.look = [&] {
@@ -484,7 +472,7 @@ TEST(PhotoEdit, ASavesFlushIsWaitedForWhileTheWindowAnswers)
         SCOPED_TRACE(cancel ? "cancelled at the flush" : "waited for");
         WriteFile(path, "what the file held");
         AnsweringProgress progress;
-        const BusyScope busy(&progress);
+        const test::BusyScope busy(&progress);
         test::WorkGate gate([](const QString& what) { return what == QStringLiteral("save b.ZQ"); });
         QByteArray heldMeanwhile;
         progress.look = [&] {
