@@ -198,10 +198,13 @@ TEST_F(FlashApp, AddChoosePreviewCompileSaveAndOpen)
 
 // Ticks a 10 ms timer on the window's thread while something runs there: each tick is
 // an event the loop handled meanwhile. A tick may act on what it finds (`onTick`),
-// and (when asked) presses Cancel as soon as a progress window shows.
+// and presses Cancel in a progress window shown once `cancelWhen` holds (never when
+// none is given): Cancel comes at the moment the test means, not at whichever work
+// happened to show the window first.
 class LoopWatch {
 public:
-    explicit LoopWatch(bool cancel, std::function<void()> onTick = {}) : cancel_(cancel), onTick_(std::move(onTick))
+    explicit LoopWatch(std::function<bool()> cancelWhen, std::function<void()> onTick = {})
+        : cancelWhen_(std::move(cancelWhen)), onTick_(std::move(onTick))
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
@@ -224,12 +227,12 @@ private:
         if (!window)
             return;
         sawWindow = true;
-        if (cancel_ && !window->wasCanceled())
+        if (cancelWhen_ && cancelWhen_() && !window->wasCanceled())
             if (auto* button = window->findChild<QPushButton*>())
                 QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    bool cancel_;
+    std::function<bool()> cancelWhen_;
     std::function<void()> onTick_;
     QTimer timer_;
 };
@@ -253,10 +256,14 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     // The long file's frames, once a decode of them has ended and someone holds them.
     const auto held = [&] { return SharedFlashHeld(longGif, area->KeptSize()) != nullptr; };
 
+    // Cancel pressed while the decode is held (the file's read before it may show the
+    // window first and is left to end).
+    const auto decodeHeld = [&] { return gate.Waiting() > 0; };
+
     // Cancelled: the telephone stays, and nothing of the long file is kept.
     {
         dialogs.fileAnswers.push_back(chosen);
-        LoopWatch watch(true);
+        LoopWatch watch(decodeHeld);
         Control<QAbstractButton>(pane, 1059)->click();
         EXPECT_TRUE(watch.sawWindow);
         EXPECT_EQ(gate.Arrived(), 1);
@@ -274,7 +281,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
         dialogs.fileAnswers.push_back(chosen);
         bool duringDecode = false;
         bool endedMeanwhile = false;
-        LoopWatch watch(false, [&] {
+        LoopWatch watch({}, [&] {
             if (duringDecode || gate.Waiting() == 0)
                 return;
             duringDecode = true;
@@ -296,7 +303,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     ASSERT_FALSE(held());
     dialogs.shown.clear();
     {
-        LoopWatch watch(true);
+        LoopWatch watch(decodeHeld);
         EXPECT_FALSE(view->OpenProjectFrom(project));
         EXPECT_TRUE(watch.sawWindow);
         EXPECT_EQ(gate.Arrived(), 3);
@@ -307,7 +314,7 @@ TEST_F(FlashApp, ALongGifLeavesTheWindowAnsweringAndCancelKeepsWhatWasThere)
     EXPECT_EQ(kept->FrameCount(), 4);
     EXPECT_NE(kept->FileName, chosen);
     {
-        LoopWatch watch(false, [&] {
+        LoopWatch watch({}, [&] {
             if (gate.Waiting() > 0)
                 gate.Let();
         });
@@ -335,7 +342,7 @@ TEST_F(FlashApp, AQuitDuringALongDecodeEndsTheWait)
     // The decode begins once the wait has ended it: only the end stops it.
     test::WorkGate gate([](const QString& what) { return what.contains(QStringLiteral("long.gif")); });
     bool told = false;
-    LoopWatch watch(false, [&] {
+    LoopWatch watch({}, [&] {
         // Told once, while the decode is still under way.
         if (told || gate.Waiting() == 0)
             return;
