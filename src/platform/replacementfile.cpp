@@ -202,9 +202,10 @@ bool ReplacementFile::Fail(int err)
     return false;
 }
 
-bool ReplacementFile::Create(const QString& target, TempFile form, mode_t mode)
+bool ReplacementFile::Create(const QString& target, TempFile form, mode_t mode, Flush flush)
 {
     Abandon();
+    flush_ = flush;
     error_.clear();
     errorCode_ = 0;
     const QFileInfo targetInfo(target);
@@ -242,7 +243,8 @@ bool ReplacementFile::Commit()
         Abandon();
         return Fail(err);
     };
-    if (!SyncToDevice(fd_))
+    const bool flushing = flush_ == Flush::ToDevice;
+    if (flushing && !SyncToDevice(fd_))
         return abandon(errno);
     if (name_.isEmpty() && !LinkUnnamedSaveTemp(dir_, fd_, prefix_, &name_)) {
         // Nothing lets this file get a name here (no /proc): its bytes go into a
@@ -265,7 +267,7 @@ bool ReplacementFile::Commit()
             if (n <= 0)
                 return abandon(n < 0 ? errno : EIO);
         }
-        if (!SyncToDevice(fd_))
+        if (flushing && !SyncToDevice(fd_))
             return abandon(errno);
     }
     if (::renameat(dir_, name_.constData(), dir_, targetName_.constData()) != 0)
@@ -273,7 +275,7 @@ bool ReplacementFile::Commit()
     name_.clear();
     // The rename itself made durable before the power goes. The file is let go (and
     // its lock with it) only now.
-    const bool synced = SyncToDevice(dir_);
+    const bool synced = !flushing || SyncToDevice(dir_);
     const int err = errno;
     Abandon();
     return synced || Fail(err);

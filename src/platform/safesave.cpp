@@ -44,7 +44,7 @@ qint64 SaveDevice::writeData(const char* data, qint64 size)
     return done;
 }
 
-SafeSave::SafeSave(const QString& path, Link link) : path_(path), link_(link) {}
+SafeSave::SafeSave(const QString& path, Link link, Flush flush) : path_(path), link_(link), flush_(flush) {}
 
 SafeSave::~SafeSave()
 {
@@ -83,7 +83,7 @@ bool SafeSave::Open()
     // The new file keeps the permissions of the one it replaces; a new one gets the
     // usual ones (less the umask).
     const bool keepMode = exists && S_ISREG(existing.st_mode);
-    if (!replacement_.Create(target.filePath(), TempFile::Unnamed, keepMode ? 0600 : 0666)) {
+    if (!replacement_.Create(target.filePath(), TempFile::Unnamed, keepMode ? 0600 : 0666, flush_)) {
         error_ = replacement_.Error();
         errorCode_ = replacement_.ErrorCode();
         return false;
@@ -136,9 +136,9 @@ void SafeSave::Cancel()
 }
 
 SaveResult SaveWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts, SafeSave::Link link,
-                         QString* error)
+                         QString* error, Flush flush)
 {
-    SafeSave save(path, link);
+    SafeSave save(path, link, flush);
     if (!save.Open()) {
         if (error)
             *error = save.ErrorString();

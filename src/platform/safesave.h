@@ -36,7 +36,7 @@ public:
     // or replaced by the new file (private folders, where a link is never ours).
     enum class Link { Follow, Replace };
 
-    explicit SafeSave(const QString& path, Link link = Link::Follow);
+    explicit SafeSave(const QString& path, Link link = Link::Follow, Flush flush = Flush::ToDevice);
     SafeSave(const SafeSave&) = delete;
     SafeSave& operator=(const SafeSave&) = delete;
     ~SafeSave(); // an uncommitted save is dropped
@@ -62,6 +62,7 @@ private:
 
     QString path_;
     Link link_;
+    Flush flush_;
     ReplacementFile replacement_;
     SaveDevice file_; // writes into the replacement's descriptor
     bool failed_ = false;
@@ -72,6 +73,7 @@ private:
 // Saves bytes given in parts as one file through SafeSave.
 enum class SaveResult { Saved, OpenFailed, WriteFailed };
 SaveResult SaveWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts,
-                         SafeSave::Link link = SafeSave::Link::Follow, QString* error = nullptr);
+                         SafeSave::Link link = SafeSave::Link::Follow, QString* error = nullptr,
+                         Flush flush = Flush::ToDevice);
 
 } // namespace korva

@@ -35,12 +35,15 @@ struct FolderFlushWatch {
 };
 
 FolderFlushWatch folderFlushWatch;
+// Every fsync made, whatever it flushed.
+int fsyncCalls = 0;
 
 } // namespace
 
 // Every fsync of this program passes here, the library's included.
 extern "C" int fsync(int fd)
 {
+    ++fsyncCalls;
     struct stat st {};
     FolderFlushWatch& watch = folderFlushWatch;
     if (watch.active && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == watch.dev
@@ -243,6 +246,31 @@ TEST(ReplacementFile, TheFolderIsFlushedAfterTheRenameAndItsFailureReported)
         EXPECT_EQ(ReadReplaced(target), QByteArray("newer"));
         EXPECT_EQ(FolderEntries(dir.path()).join(QLatin1Char(' ')).toStdString(), "KORVAD.BIN");
         folderFlushWatch = FolderFlushWatch{};
+    }
+}
+
+// A scratch file (the program's private folders) takes its name as whole as any other,
+// only without waiting for the device; a link there is replaced all the same.
+TEST(ReplacementFile, ScratchTakesItsNameWithoutAFlush)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("item.rtf"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(WriteFixture(elsewhere, "theirs"));
+    ASSERT_TRUE(QFile::link(elsewhere, target));
+    for (const Flush flush : {Flush::Skip, Flush::ToDevice}) {
+        const QByteArray bytes = flush == Flush::Skip ? "scratch" : "kept";
+        fsyncCalls = 0;
+        QString error;
+        EXPECT_EQ(SaveWholeFile(target, {QByteArrayView(bytes)}, SafeSave::Link::Replace, &error, flush),
+                  SaveResult::Saved)
+            << error.toStdString();
+        // The file, then its folder.
+        EXPECT_EQ(fsyncCalls, flush == Flush::Skip ? 0 : 2);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_EQ(ReadReplaced(target), bytes);
+        EXPECT_EQ(ReadReplaced(elsewhere), QByteArray("theirs"));
+        EXPECT_EQ(FolderEntries(dir.path()).join(QLatin1Char(' ')).toStdString(), "elsewhere item.rtf");
     }
 }
 

@@ -291,14 +291,19 @@ bool WriteItemFile(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty() || !IsItemFile(path))
         return false;
-    return SaveWholeFile(path, {bytes}, SafeSave::Link::Replace) == SaveResult::Saved;
+    // The item folder is this run's alone and goes at the next start: nothing in it
+    // needs to survive a power cut, and an open writes its items' files on the window's
+    // thread, where a flush would wait on a busy disk.
+    return SaveWholeFile(path, {bytes}, SafeSave::Link::Replace, nullptr, Flush::Skip) == SaveResult::Saved;
 }
 
 SaveResult SaveDocumentFile(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error)
 {
     // A link in the item folder is replaced, not followed; a file the user chose is
-    // saved where its link points.
-    return SaveWholeFile(path, parts, IsItemFile(path) ? SafeSave::Link::Replace : SafeSave::Link::Follow, error);
+    // saved where its link points, and flushed.
+    if (IsItemFile(path))
+        return SaveWholeFile(path, parts, SafeSave::Link::Replace, error, Flush::Skip);
+    return SaveWholeFile(path, parts, SafeSave::Link::Follow, error);
 }
 
 } // namespace korva
