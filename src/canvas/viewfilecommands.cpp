@@ -337,14 +337,26 @@ QStringList CKORVAView::RecentFiles() const
 
 void CKORVAView::AddRecentFile(const QString& path)
 {
-    SettingsStore settings;
-    QStringList files = settings.value(QStringLiteral("Recent File List")).toStringList();
     const QString full = QFileInfo(path).absoluteFilePath();
-    files.removeAll(full);
-    files.prepend(full);
-    while (files.size() > kRecentFiles)
-        files.removeLast();
-    settings.setValue(QStringLiteral("Recent File List"), files);
+    const auto add = [&full] {
+        SettingsStore settings;
+        QStringList files = settings.value(QStringLiteral("Recent File List")).toStringList();
+        files.removeAll(full);
+        files.prepend(full);
+        while (files.size() > kRecentFiles)
+            files.removeLast();
+        settings.setValue(QStringLiteral("Recent File List"), files);
+    };
+    // The store is written under a lock file and flushed, each a wait on the disk that
+    // a busy disk makes long: waited for with the window answering, told past a moment
+    // as the open it ends. A save's flush by name, which a test's gate lets through.
+    try {
+        RunToEnd(QStringLiteral("save KORVA.conf"), add,
+                 UiTexts().Format(msg::OpeningFile, {QFileInfo(path).fileName()}));
+    } catch (const std::system_error&) {
+        // No thread to be had: written here.
+        add();
+    }
 }
 
 } // namespace korva

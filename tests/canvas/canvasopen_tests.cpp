@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QEventLoop>
 #include <QTimer>
@@ -431,6 +432,32 @@ TEST_F(OpenWhileAnswering, ARepaintAskedWhileTheAreasAreMadeWaitsForTheOpensEnd)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(unchanged) << "the canvas was drawn while the open made its areas";
     EXPECT_TRUE(SamePixels(rig.view->Surface, source.view->Surface));
+}
+
+// The open's last step puts the file at the top of the recent files: a write under a
+// lock file, flushed, which a busy disk makes long. The windows answer while it is
+// written, and the open ends once it is.
+TEST_F(OpenWhileAnswering, TheRecentFileIsWrittenWhileTheWindowsAnswer)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    test::WorkGate gate([](const QString& what) { return what == QStringLiteral("save KORVA.conf"); });
+    int looked = 0;
+    bool listedMeanwhile = true;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (looked > 0 || gate.Waiting() == 0)
+            return;
+        ++looked;
+        listedMeanwhile = rig.view->RecentFiles().value(0) == full;
+        gate.Let();
+    });
+    tick.start(1);
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    tick.stop();
+    EXPECT_EQ(gate.Arrived(), 1);
+    EXPECT_EQ(looked, 1);
+    EXPECT_FALSE(listedMeanwhile);
+    EXPECT_EQ(rig.view->RecentFiles().value(0), full);
 }
 
 } // namespace
