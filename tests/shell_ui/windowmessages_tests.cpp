@@ -3,6 +3,7 @@
 // pane shows, and the left-out mark follows the language.
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -10,6 +11,9 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -700,6 +704,72 @@ TEST(FileDialogDates, ReadInATraditionalChineseLocale)
     const QString said = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("shown: 2024/5/6 下午1:41"))) << said.toStdString();
+}
+
+// The file dialog is made once and kept until its dialogs go: Qt writes a file
+// dialog's state to its settings file, flushed, whenever one goes. Each ask shows
+// what it asks for and nothing of the ask before.
+TEST(FileDialogKept, EachAskShowsItsOwnRequest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pictures")));
+    QWidget window;
+    QPointer<QFileDialog> kept;
+    {
+        QtDialogs dialogs(&window);
+        struct Seen {
+            QPointer<QFileDialog> dialog; // null once that dialog has gone
+            QString title;
+            QStringList filters;
+            QString name;
+            QFileDialog::AcceptMode mode;
+            QString folder;
+        };
+        std::vector<Seen> seen;
+        std::size_t asks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen.size() >= asks)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen.push_back({dialog, dialog->windowTitle(), dialog->nameFilters(), name ? name->text() : QStringLiteral("?"),
+                            dialog->acceptMode(), QFileInfo(dialog->directory().absolutePath()).canonicalFilePath()});
+            dialog->reject();
+        });
+        poll.start(5);
+        FileRequest open;
+        open.title = QStringLiteral("Open a project");
+        open.folder = dir.path();
+        open.fileName = QStringLiteral("KORVA1.ZQ");
+        open.filters = {QStringLiteral("Data Files (*.ZQ)")};
+        ++asks;
+        EXPECT_FALSE(dialogs.OpenFile(open).has_value());
+        FileRequest save;
+        save.title = QStringLiteral("Save a picture");
+        save.folder = QDir(dir.path()).filePath(QStringLiteral("pictures"));
+        save.filters = {QStringLiteral("Pictures (*.bmp)")};
+        save.defaultSuffix = QStringLiteral("bmp");
+        ++asks;
+        EXPECT_FALSE(dialogs.SaveFile(save).has_value());
+        ASSERT_EQ(seen.size(), 2u);
+        ASSERT_FALSE(seen[0].dialog.isNull());
+        EXPECT_EQ(seen[0].dialog.data(), seen[1].dialog.data());
+        EXPECT_EQ(seen[0].title, open.title);
+        EXPECT_EQ(seen[0].filters, open.filters);
+        EXPECT_EQ(seen[0].name, open.fileName);
+        EXPECT_EQ(seen[0].mode, QFileDialog::AcceptOpen);
+        EXPECT_EQ(seen[0].folder, QFileInfo(open.folder).canonicalFilePath());
+        EXPECT_EQ(seen[1].title, save.title);
+        EXPECT_EQ(seen[1].filters, save.filters);
+        EXPECT_EQ(seen[1].name, QString());
+        EXPECT_EQ(seen[1].mode, QFileDialog::AcceptSave);
+        EXPECT_EQ(seen[1].folder, QFileInfo(save.folder).canonicalFilePath());
+        EXPECT_EQ(seen[1].dialog->defaultSuffix(), save.defaultSuffix);
+        kept = seen[0].dialog;
+    }
+    // Gone with its dialogs, its window still there.
+    EXPECT_TRUE(kept.isNull());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/qt/qtdialogs.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -206,13 +208,14 @@ namespace {
 // The file dialog's date column in the system's format, read with the letters Qt
 // knows: the day period of some locales ("Bh:mm" in Traditional Chinese) is no
 // letter of Qt's and was shown as a "B" before the time.
+constexpr int kDateColumn = 3;
+
 class FileDateColumn : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        constexpr int kDateColumn = 3;
         if (index.column() == kDateColumn && role == Qt::DisplayRole)
             if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
                 const QLocale locale = QLocale::system();
@@ -222,28 +225,39 @@ public:
     }
 };
 
-std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& r, QFileDialog::AcceptMode mode)
+// Made once for its window and used for each file asked for: Qt writes a file
+// dialog's state to its settings file, flushed, when the dialog goes, which on a busy
+// disk held the window between the dialog's end and what was asked for.
+QFileDialog* MakeFileDialog(QWidget* parent)
 {
-    QFileDialog dialog(parent, r.title, r.folder);
-    dialog.setProxyModel(new FileDateColumn(&dialog));
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!r.filters.isEmpty())
-        dialog.setNameFilters(r.filters);
-    if (!r.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(r.defaultSuffix);
-    if (!r.fileName.isEmpty())
-        dialog.selectFile(QDir(r.folder).filePath(r.fileName));
+    auto* dialog = new QFileDialog(parent);
+    dialog->setProxyModel(new FileDateColumn(dialog));
     // Qt's own dialog sizes its date column for an English date; a date of another
     // language or locale is longer and was cut. The column follows what it shows
-    // while the dialog is open; the width it had is what Qt keeps for the next one.
-    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    // while the dialog is open; the width it had is what it keeps for the next time.
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = details->header();
-        constexpr int kDateColumn = 3;
-        header->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
-        QObject::connect(&dialog, &QDialog::finished, header,
+        QObject::connect(dialog, &QDialog::finished, header,
                          [header] { header->setSectionResizeMode(kDateColumn, QHeaderView::Interactive); });
     }
+    return dialog;
+}
+
+std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileRequest& r, QFileDialog::AcceptMode mode)
+{
+    dialog.setWindowTitle(r.title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(r.filters.isEmpty() ? QStringList{QFileDialog::tr("All Files (*)")} : r.filters);
+    dialog.setDefaultSuffix(r.defaultSuffix);
+    if (!r.folder.isEmpty())
+        dialog.setDirectory(r.folder);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(QDir(r.folder).filePath(r.fileName));
+    else if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        details->header()->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -251,14 +265,39 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& r, QFil
 
 } // namespace
 
+QtDialogs::~QtDialogs()
+{
+    delete fileDialog_;
+}
+
+void QtDialogs::SetParent(QWidget* parent)
+{
+    parent_ = parent;
+    if (fileDialog_)
+        fileDialog_->setParent(parent, fileDialog_->windowFlags());
+}
+
+std::optional<QString> QtDialogs::RunFile(const FileRequest& request, int mode)
+{
+    // One asked for while the kept one is shown (from within its own wait) gets a
+    // dialog of its own.
+    if (fileDialog_ && fileDialog_->isVisible()) {
+        const std::unique_ptr<QFileDialog> own(MakeFileDialog(parent_));
+        return RunFileDialog(*own, request, QFileDialog::AcceptMode(mode));
+    }
+    if (!fileDialog_)
+        fileDialog_ = MakeFileDialog(parent_);
+    return RunFileDialog(*fileDialog_, request, QFileDialog::AcceptMode(mode));
+}
+
 std::optional<QString> QtDialogs::OpenFile(const FileRequest& request)
 {
-    return RunFileDialog(parent_, request, QFileDialog::AcceptOpen);
+    return RunFile(request, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> QtDialogs::SaveFile(const FileRequest& request)
 {
-    return RunFileDialog(parent_, request, QFileDialog::AcceptSave);
+    return RunFile(request, QFileDialog::AcceptSave);
 }
 
 } // namespace korva

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
+
 #include "platform/dialogs.h"
 
+class QFileDialog;
 class QLocale;
 class QMessageBox;
 class QWidget;
@@ -12,7 +15,10 @@ namespace korva {
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-    void SetParent(QWidget* parent) { parent_ = parent; }
+    ~QtDialogs() override;
+    QtDialogs(const QtDialogs&) = delete;
+    QtDialogs& operator=(const QtDialogs&) = delete;
+    void SetParent(QWidget* parent);
 
     int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override;
     int DetailedMessageBox(const QString& text, const QString& detail, const QString& caption, int buttons,
@@ -21,7 +27,11 @@ public:
     std::optional<QString> SaveFile(const FileRequest& request) override;
 
 private:
+    std::optional<QString> RunFile(const FileRequest& request, int mode);
+
     QWidget* parent_;
+    // The file dialog, kept from its first use until these dialogs go (or its window).
+    QPointer<QFileDialog> fileDialog_;
 };
 
 // Sets up a message box as MessageBox shows it: text, caption, icon and buttons,
