@@ -1,6 +1,7 @@
 #include "shell/ui/program.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -68,7 +69,15 @@ QIcon CProgram::ImageIcon(int image)
                                          "config/images/photo.jpg"};
     if (image < 0 || image > 3)
         return QIcon();
-    return QIcon(ProgramDataPath(QString::fromLatin1(kFiles[image])));
+    // One icon for every node, which reads its file once: a tree of many nodes
+    // otherwise reads it for each node it draws, on the window's thread. Never let go,
+    // as pictures must not outlive the application.
+    static auto* icons = new QHash<QString, QIcon>;
+    const QString path = ProgramDataPath(QString::fromLatin1(kFiles[image]));
+    auto found = icons->constFind(path);
+    if (found == icons->constEnd())
+        found = icons->insert(path, QIcon(path));
+    return *found;
 }
 
 void CProgram::OnInitDialog()
