@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QPointer>
 #include <QFile>
 #include <QFileDialog>
@@ -706,6 +707,12 @@ TEST(FileDialogDates, ReadInATraditionalChineseLocale)
     EXPECT_TRUE(said.contains(QStringLiteral("shown: 2024/5/6 下午1:41"))) << said.toStdString();
 }
 
+bool Watching(const QFileDialog& dialog)
+{
+    const auto* files = dialog.findChild<QFileSystemModel*>();
+    return files && !files->testOption(QFileSystemModel::DontWatchForChanges);
+}
+
 // The file dialog is made once and kept until its dialogs go: Qt writes a file
 // dialog's state to its settings file, flushed, whenever one goes. Each ask shows
 // what it asks for and nothing of the ask before.
@@ -724,6 +731,7 @@ TEST(FileDialogKept, EachAskShowsItsOwnRequest)
             QString name;
             QFileDialog::AcceptMode mode;
             QString folder;
+            bool watching;
         };
         std::vector<Seen> seen;
         std::size_t asks = 0;
@@ -734,7 +742,8 @@ TEST(FileDialogKept, EachAskShowsItsOwnRequest)
                 return;
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             seen.push_back({dialog, dialog->windowTitle(), dialog->nameFilters(), name ? name->text() : QStringLiteral("?"),
-                            dialog->acceptMode(), QFileInfo(dialog->directory().absolutePath()).canonicalFilePath()});
+                            dialog->acceptMode(), QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                            Watching(*dialog)});
             dialog->reject();
         });
         poll.start(5);
@@ -766,6 +775,11 @@ TEST(FileDialogKept, EachAskShowsItsOwnRequest)
         EXPECT_EQ(seen[1].mode, QFileDialog::AcceptSave);
         EXPECT_EQ(seen[1].folder, QFileInfo(save.folder).canonicalFilePath());
         EXPECT_EQ(seen[1].dialog->defaultSuffix(), save.defaultSuffix);
+        // It follows the folder's changes while shown only: hidden, a change in a large
+        // folder held the window for a second.
+        EXPECT_TRUE(seen[0].watching);
+        EXPECT_TRUE(seen[1].watching);
+        EXPECT_FALSE(Watching(*seen[1].dialog));
         kept = seen[0].dialog;
     }
     // Gone with its dialogs, its window still there.

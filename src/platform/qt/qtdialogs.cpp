@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
@@ -258,6 +259,15 @@ std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileRequest& r, 
         name->clear();
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
         details->header()->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
+    // The folder's changes are followed while the dialog shows only: a hidden one
+    // following a large folder held the window for a second at each change there.
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (files)
+        files->setOption(QFileSystemModel::DontWatchForChanges, false);
+    const auto unwatch = qScopeGuard([files] {
+        if (files)
+            files->setOption(QFileSystemModel::DontWatchForChanges, true);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
