@@ -266,6 +266,8 @@ void Archive::FillBuffer()
         }
     }
     const qint64 at = device_->pos();
+    if (context_ && context_->AwaitBytes)
+        context_->AwaitBytes(at, BufferSize);
     const qint64 got = device_->read(buffer_.data(), BufferSize);
     if (got < 0)
         Throw(ArchiveException::Cause::ReadFailed);
@@ -286,6 +288,8 @@ void Archive::Read(void* data, std::size_t size)
             if (size >= std::size_t(BufferSize)) {
                 // Large blocks go straight to the caller's memory.
                 const qint64 at = device_->pos();
+                if (context_ && context_->AwaitBytes)
+                    context_->AwaitBytes(at, qint64(size));
                 const qint64 got = device_->read(out, qint64(size));
                 if (got < 0)
                     Throw(ArchiveException::Cause::ReadFailed);

@@ -33,6 +33,10 @@ struct LoadContext {
     std::function<void()> ReadOn;
     static constexpr qint64 ReadTold = qint64(256) << 10;
     static constexpr std::chrono::milliseconds ReadToldEvery{15};
+    // Asked before the archive reads the file's bytes from `at` on (n of them, or a
+    // little more: the file's own buffer reads ahead of the archive): returns once they
+    // can be read without waiting on the disk (none set: read at once).
+    std::function<void(qint64 at, qint64 n)> AwaitBytes;
     // Stored pages may not be larger than this area (none: any size up to the limit).
     const CControlWindow* PageOwner = nullptr;
 

@@ -1,12 +1,14 @@
 // The project file (*.ZQ): the project's header, then each program with its areas
 // kind by kind. Loading reads the whole file into a staging project first, so a
 // refused, short or damaged file leaves the open project as it was.
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/openprogress.h"
+#include "shell/readahead.h"
 #include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "texts/costtexts.h"
@@ -300,6 +303,31 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
                 ~ContextScope() { ar.SetContext(nullptr); }
             } contextScope{ar};
             context.Opened = LoadContext::StampOf(ar.FileDescriptor());
+            // The file is read ahead of the records by another thread: on a busy disk
+            // the window waits for its bytes answering, not inside a read.
+            std::optional<ReadAhead> ahead;
+            if (context.Opened) {
+                try {
+                    ahead.emplace(ar.FileDescriptor(), context.Opened->Size,
+                                  QStringLiteral("read ahead %1").arg(ar.FileName()));
+                } catch (const std::system_error&) {
+                    // No thread to be had: the records read the disk themselves.
+                }
+            }
+            if (ahead)
+                context.AwaitBytes = [&ahead, &context](qint64 at, qint64 n) {
+                    // The file's own buffer reads a little further than the archive asks.
+                    constexpr qint64 kSlack = qint64(64) << 10;
+                    ahead->Follow(at);
+                    const qint64 end = at + std::min(n + kSlack, ReadAhead::Ahead);
+                    while (!ahead->Ready(end, 10))
+                        if (context.ReadOn)
+                            context.ReadOn();
+                };
+            struct AwaitScope {
+                LoadContext& context;
+                ~AwaitScope() { context.AwaitBytes = nullptr; }
+            } awaitScope{context};
             ar.SetContext(&context);
             OpenProgressScope progress(openProgress_, ar);
             return OpenInto(

@@ -434,6 +434,43 @@ TEST_F(OpenWhileAnswering, ARepaintAskedWhileTheAreasAreMadeWaitsForTheOpensEnd)
     EXPECT_TRUE(SamePixels(rig.view->Surface, source.view->Surface));
 }
 
+// The records wait for the file's bytes from its read ahead, the windows answering
+// meanwhile: a busy disk holds that thread, not the window's. Cancelled there, the
+// project open before stays; let go, the open ends whole.
+TEST_F(OpenWhileAnswering, TheRecordsWaitForTheReadAheadWhileTheWindowsAnswer)
+{
+    const QString name = QStringLiteral("read ahead ") + QFileInfo(path).fileName();
+    test::WorkGate gate([&](const QString& what) { return what == name; });
+    const std::vector<std::pair<QString, QString>> items = ViewItems(*rig.view);
+    progress.onReport = [&](int) {
+        if (gate.Waiting() > 0)
+            progress.cancel = true;
+    };
+    EXPECT_FALSE(rig.view->OpenProjectFrom(path));
+    EXPECT_TRUE(progress.cancelled);
+    EXPECT_EQ(gate.Arrived(), 1);
+    EXPECT_EQ(ViewItems(*rig.view), items);
+
+    bool asked = false;
+    bool made = false;
+    bool madeWhileHeld = false;
+    progress.onReport = [&](int) {
+        if (gate.Waiting() == 0 || madeWhileHeld)
+            return;
+        if (!asked) {
+            asked = true;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&made] { made = true; }, Qt::QueuedConnection);
+        } else if (made) {
+            madeWhileHeld = true;
+            gate.Let();
+        }
+    };
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    EXPECT_TRUE(madeWhileHeld);
+    EXPECT_EQ(gate.Arrived(), 2);
+    EXPECT_TRUE(SamePixels(rig.view->Surface, source.view->Surface));
+}
+
 // The open's last step puts the file at the top of the recent files: a write under a
 // lock file, flushed, which a busy disk makes long. The windows answer while it is
 // written, and the open ends once it is.

@@ -27,7 +27,8 @@ class WorkGate {
 public:
     // Holds the work whose name `holds` accepts; when none is given, every work but a
     // save's flush to the disk ("save <file>"), which a test comparing saved bytes
-    // while the gate stands waits for. A work held longer than `patience` goes on with
+    // while the gate stands waits for, and an open's read ahead ("read ahead <file>"),
+    // which only warms the file for the records' reader. A work held longer than `patience` goes on with
     // a failure: a test that never lets it go fails instead of hanging.
     explicit WorkGate(std::function<bool(const QString&)> holds = {},
                       std::chrono::milliseconds patience = kPatience)
@@ -111,7 +112,8 @@ private:
 
         void Hold(const QString& what, const std::atomic<bool>& stop)
         {
-            if (holds ? !holds(what) : what.startsWith(QLatin1String("save ")))
+            if (holds ? !holds(what)
+                      : what.startsWith(QLatin1String("save ")) || what.startsWith(QLatin1String("read ahead ")))
                 return;
             bool gaveUp = false;
             std::exception_ptr failing;

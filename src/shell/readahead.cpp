@@ -1,0 +1,125 @@
+#include "shell/readahead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "shell/openprogress.h"
+
+namespace korva {
+
+namespace {
+
+constexpr qint64 kPiece = qint64(256) << 10;
+
+} // namespace
+
+struct ReadAhead::State {
+    int fd = -1;
+    qint64 size = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    qint64 reader = 0; // where the reader is
+    qint64 done = 0;   // read ahead up to here
+    bool ended = false;
+    std::atomic<bool> stop{false};
+
+    ~State()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    void Run(const QString& name)
+    {
+        WorkStarts(name, stop);
+        std::vector<char> piece;
+        try {
+            piece.resize(std::size_t(kPiece));
+        } catch (...) {
+            End();
+            return;
+        }
+        for (;;) {
+            qint64 at = 0;
+            qint64 n = 0;
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return stop.load() || (done < size && done < reader + Ahead); });
+                if (stop.load())
+                    break;
+                at = done;
+                n = std::min({kPiece, size - at, reader + Ahead - at});
+            }
+            const ssize_t got = ::pread(fd, piece.data(), std::size_t(n), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            const std::lock_guard guard(lock);
+            // Where the reader skipped on meanwhile, the stretch goes on from there.
+            done = std::max(done, at + qint64(got));
+            changed.notify_all();
+        }
+        End();
+    }
+
+    void End()
+    {
+        const std::lock_guard guard(lock);
+        ended = true;
+        changed.notify_all();
+    }
+};
+
+ReadAhead::ReadAhead(int fd, qint64 size, const QString& name) : state_(std::make_shared<State>())
+{
+    state_->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (state_->fd < 0)
+        throw std::system_error(errno, std::generic_category(), "read ahead");
+    state_->size = size;
+    std::thread([state = state_, name] { state->Run(name); }).detach();
+}
+
+ReadAhead::~ReadAhead()
+{
+    const std::lock_guard guard(state_->lock);
+    state_->stop.store(true);
+    state_->changed.notify_all();
+}
+
+void ReadAhead::Follow(qint64 at)
+{
+    State& s = *state_;
+    const std::lock_guard guard(s.lock);
+    if (at == s.reader)
+        return;
+    s.reader = at;
+    // A reader that skipped past what was read starts the stretch anew there.
+    if (at > s.done)
+        s.done = at;
+    s.changed.notify_all();
+}
+
+bool ReadAhead::Ready(qint64 end, int ms)
+{
+    State& s = *state_;
+    std::unique_lock guard(s.lock);
+    const auto ready = [&] { return s.ended || s.done >= std::min(end, s.size); };
+    if (ms < 0)
+        s.changed.wait(guard, ready);
+    else
+        s.changed.wait_for(guard, std::chrono::milliseconds(ms), ready);
+    return ready();
+}
+
+} // namespace korva
