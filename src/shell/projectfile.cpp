@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -32,7 +33,9 @@
 #include "platform/textcodec.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/openprogress.h"
+#include "platform/workstop.h"
 #include "shell/readahead.h"
+#include "texts/qtcatalog.h"
 #include "shell/projectmodel.h"
 #include "shell/records.h"
 #include "texts/costtexts.h"
@@ -563,6 +566,8 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     ProjectVersion = version;
     stage(OpenStage::Language);
     if (fileVersion >= 260) {
+        if (staged.LanguagePath != LanguagePath)
+            ReadAheadLanguage(staged.LanguagePath);
         languageShown();
         LanguagePath = staged.LanguagePath;
         ApplyProjectLanguage();
@@ -994,6 +999,28 @@ bool ProjectModel::CapAreaText(QString& text)
 
 // Loads the project's language file (only from inside the program folder) and
 // tells the frame which language the interface now speaks.
+void ProjectModel::ReadAheadLanguage(const QString& path) const
+{
+    // Changing the language reads its texts and Qt's catalog for them on the window's
+    // thread. Other work reads them first: a busy disk then holds that work, the window
+    // answering, and the window finds them in the system's cache.
+    QStringList files{ResolveLanguagePath(path), QtCatalogFile(LanguageIndexOf(path))};
+    files.removeAll(QString());
+    try {
+        RunAnswering(QStringLiteral("read ahead language"), [files] {
+            for (const QString& name : files) {
+                QFile file(name);
+                if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
+                    continue;
+                while (!file.read(qint64(64) << 10).isEmpty())
+                    StopPoint();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the window reads them as it changes its language.
+    }
+}
+
 void ProjectModel::ApplyProjectLanguage()
 {
     const QString path = ResolveLanguagePath(LanguagePath);

@@ -320,6 +320,8 @@ protected:
     virtual void PrepareCanvas() {}
     QString ResolveLanguagePath(const QString& stored) const;
     void ApplyProjectLanguage();
+    // Reads the files a change to the language at path reads, by other work.
+    void ReadAheadLanguage(const QString& path) const;
     void RestoreShownLanguage(const QString& path);
 
     Dialogs* dialogs_ = nullptr;

@@ -8,10 +8,12 @@
 #include <utility>
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QProgressBar>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +33,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/openprogresswindow.h"
 #include "support/scripteddialogs.h"
+#include "support/workgate.h"
 #include "uitestsupport.h"
 
 using namespace korva;
@@ -287,6 +290,49 @@ TEST_F(OpenProgressUse, CancelPutsBackTheLanguageShownBefore)
     EXPECT_TRUE(menuHolds(stop));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), noButton);
     EXPECT_TRUE(view->LanguagePath.isEmpty());
+}
+
+// An open that changes the language has the language's files read first by other
+// work, the windows answering: a busy disk holds that work, not the window. Until it
+// ends, the window speaks the language it spoke; an open that keeps the language
+// reads nothing ahead.
+TEST_F(OpenProgressUse, TheLanguagesFilesAreReadAheadWhileTheWindowAnswers)
+{
+    const QString stop = UiTexts().Text(1012);
+    QString path;
+    {
+        ScriptedDialogs dialogs;
+        CKORVAView source(&dialogs, nullptr);
+        source.SetProgramFolder(folder.Path());
+        source.LanguagePath = QStringLiteral("config\\language\\English.inf");
+        source.OnAddProgram();
+        path = QDir(folder.Path()).filePath(QStringLiteral("english.ZQ"));
+        ASSERT_TRUE(source.SaveProjectTo(path));
+    }
+    test::WorkGate gate([](const QString& what) { return what == QStringLiteral("read ahead language"); });
+    bool asked = false;
+    bool made = false;
+    bool spokeBefore = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (gate.Waiting() == 0)
+            return;
+        if (!asked) {
+            asked = true;
+            QMetaObject::invokeMethod(app.Frame(), [&made] { made = true; }, Qt::QueuedConnection);
+        } else if (made) {
+            spokeBefore = UiTexts().Text(1012) == stop;
+            gate.Let();
+        }
+    });
+    tick.start(1);
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    EXPECT_EQ(gate.Arrived(), 1);
+    EXPECT_TRUE(spokeBefore);
+    EXPECT_NE(UiTexts().Text(1012), stop);
+    // Opened again: the language stays, nothing to read ahead.
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    EXPECT_EQ(gate.Arrived(), 1);
 }
 
 // A clock that stands still and, the first time it is read once armed, runs

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include "texts/qtcatalog.h"
+
 namespace korva {
 
 namespace {
@@ -47,7 +49,7 @@ void ApplyQtTranslations(int languageIndex)
         QCoreApplication::removeTranslator(installed);
         delete installed;
     }
-    const char* name = languageIndex == 0 ? "qtbase_zh_CN" : languageIndex == 1 ? "qtbase_zh_TW" : nullptr;
+    const char* name = QtCatalogName(languageIndex);
     if (!name)
         return;
     auto* translator = new QTranslator(app);
