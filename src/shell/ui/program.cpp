@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QResizeEvent>
 
 #include "platform/dialogs.h"
@@ -69,15 +70,19 @@ QIcon CProgram::ImageIcon(int image)
                                          "config/images/photo.jpg"};
     if (image < 0 || image > 3)
         return QIcon();
-    // One icon for every node, which reads its file once: a tree of many nodes
-    // otherwise reads it for each node it draws, on the window's thread. Never let go,
-    // as pictures must not outlive the application.
-    static auto* icons = new QHash<QString, QIcon>;
-    const QString path = ProgramDataPath(QString::fromLatin1(kFiles[image]));
-    auto found = icons->constFind(path);
-    if (found == icons->constEnd())
-        found = icons->insert(path, QIcon(path));
-    return *found;
+    // All four are read when the tree first asks for one (as it is made, at the
+    // start), each once: an area's icon read at the first open held the window on a
+    // busy disk, and one per node was read for every node drawn. Never let go, as
+    // pictures must not outlive the application.
+    static auto* read = new QHash<QString, QIcon>;
+    const QString asked = ProgramDataPath(QString::fromLatin1(kFiles[image]));
+    if (!read->contains(asked))
+        for (const char* file : kFiles) {
+            const QString path = ProgramDataPath(QString::fromLatin1(file));
+            if (!read->contains(path))
+                read->insert(path, QIcon(QPixmap(path)));
+        }
+    return read->value(asked);
 }
 
 void CProgram::OnInitDialog()
