@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
+#include <QAbstractFileIconProvider>
 #include <QPointer>
 #include <QFile>
 #include <QFileDialog>
@@ -780,6 +782,15 @@ TEST(FileDialogKept, EachAskShowsItsOwnRequest)
         EXPECT_TRUE(seen[0].watching);
         EXPECT_TRUE(seen[1].watching);
         EXPECT_FALSE(Watching(*seen[1].dialog));
+        // A file's kind is told by its name: a name it does not know is not read to
+        // find out (on the window's thread, for every such file of a folder).
+        QFile text(dir.filePath(QStringLiteral("notes.ZQ")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("plain words\n");
+        text.close();
+        ASSERT_NE(seen[1].dialog->iconProvider(), nullptr);
+        EXPECT_EQ(seen[1].dialog->iconProvider()->type(QFileInfo(text.fileName())).toStdString(),
+                  QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment().toStdString());
         kept = seen[0].dialog;
     }
     // Gone with its dialogs, its window still there.

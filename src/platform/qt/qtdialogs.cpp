@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
@@ -226,12 +228,32 @@ public:
     }
 };
 
+// The kind of a file by its name alone. Qt's own provider reads a file whose name
+// it does not know to tell its kind, on the window's thread, for every such file of
+// a folder listed: a folder of many, on a busy disk, held the window for most of a
+// second, also after the dialog had closed.
+class KindByName : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        return names_.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    QMimeDatabase names_;
+};
+
 // Made once for its window and used for each file asked for: Qt writes a file
 // dialog's state to its settings file, flushed, when the dialog goes, which on a busy
 // disk held the window between the dialog's end and what was asked for.
 QFileDialog* MakeFileDialog(QWidget* parent)
 {
     auto* dialog = new QFileDialog(parent);
+    // Shared by every file dialog, and never let go: a dialog uses it to its end.
+    static auto* kinds = new KindByName;
+    dialog->setIconProvider(kinds);
     dialog->setProxyModel(new FileDateColumn(dialog));
     // Qt's own dialog sizes its date column for an English date; a date of another
     // language or locale is longer and was cut. The column follows what it shows
