@@ -38,10 +38,9 @@ public:
     int Descriptor() const { return fd_; }
     // Flushes the new file to the device, gives it the target's name, then flushes the
     // folder, so that a save reported done survives a power cut (with Flush::Skip only
-    // the name is given). A failed flush is a
-    // failed save (a file system that cannot flush at all is not). False, with
-    // Error(): before the rename the target is as it was; when only the folder's flush
-    // failed, the target is already the new file.
+    // the name is given). A failed flush is a failed save (a file system that cannot
+    // flush at all is not). False, with Error(): before the rename the target is as it
+    // was; when only the folder's flush failed, the target is already the new file.
     bool Commit();
     // Drops the new file; the target stays as it was.
     void Abandon();
