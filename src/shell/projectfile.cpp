@@ -997,8 +997,6 @@ bool ProjectModel::CapAreaText(QString& text)
     return true;
 }
 
-// Loads the project's language file (only from inside the program folder) and
-// tells the frame which language the interface now speaks.
 void ProjectModel::ReadAheadLanguage(const QString& path) const
 {
     // Changing the language reads its texts and Qt's catalog for them on the window's
@@ -1021,6 +1019,8 @@ void ProjectModel::ReadAheadLanguage(const QString& path) const
     }
 }
 
+// Loads the project's language file (only from inside the program folder) and
+// tells the frame which language the interface now speaks.
 void ProjectModel::ApplyProjectLanguage()
 {
     const QString path = ResolveLanguagePath(LanguagePath);
