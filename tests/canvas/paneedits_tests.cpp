@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sanitized.h"
+
 #include "canvastestkit.h"
 #include "content/clock/ciphertimecrol.h"
 #include "content/clock/datecrol.h"
@@ -758,7 +760,7 @@ TEST(PaneEdits, AnEchoIsNeitherJudgedNorTakenNorMadeAgain)
 // them. Records of every size, small ones written after a large one, compare as before.
 TEST(PaneEdits, ComparedRecordsAreWrittenInRoomAlreadyInMemory)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef KORVA_TEST_SANITIZED
     GTEST_SKIP() << "the checking builds' allocators keep freed memory their own way";
 #endif
     const AreaKind& kind = *AreaKindOf(KindMoving);

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sanitized.h"
+
 #include "canvas/korvaview.h"
 #include "content/cardcontent.h"
 #include "content/pacer.h"
@@ -1420,22 +1422,13 @@ TEST_F(Flash, ADecodeCutByTheTimeBoundIsNeitherKeptNorShared)
 }
 
 
-// An address-space limit does not mix with the sanitizers' shadow memory.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORVA_FLASH_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORVA_FLASH_SANITIZED 1
-#endif
-#endif
-
 // A decode this machine's memory cuts short shows the frames it read, but they are not
 // the file's: the card gets the frames the record declares or nothing, so the compile
 // refuses and says why. In a process of its own whose address space ends a little past
 // what it maps once the file is read: the second frame's 61 MB of pixels find no room.
 TEST_F(Flash, ACompileRefusesFramesTheMemoryCutShort)
 {
-#ifdef KORVA_FLASH_SANITIZED
+#ifdef KORVA_TEST_SANITIZED
     GTEST_SKIP() << "an address-space limit does not mix with the sanitizer's shadow memory";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
