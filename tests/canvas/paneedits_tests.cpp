@@ -4,7 +4,6 @@
 // it, so it opens again with it. A field the record does not write would be judged
 // unchanged and dropped without a word.
 #include <algorithm>
-#include <limits>
 #include <functional>
 #include <tuple>
 #include <type_traits>
@@ -795,17 +794,10 @@ TEST(PaneEdits, ComparedRecordsAreWrittenInRoomAlreadyInMemory)
             t.rig.view->MakeRecordRoom();
         else
             EXPECT_EQ(t.rig.view->CompareRecords(kind, *t.area, *t.renamed), CKORVAView::RecordChange::Kept);
-        // What else the machine does can only add faults (a busy machine gave 12 once,
-        // where 5 to 7 is usual), while records written in fresh room fault each time:
-        // the fewest of three compares tells.
-        long fewest = std::numeric_limits<long>::max();
-        for (int i = 0; i < 3; ++i) {
-            ReturnFreedMemory();
-            const long before = faults();
-            EXPECT_EQ(t.rig.view->CompareRecords(kind, *t.area, *t.renamed), CKORVAView::RecordChange::Kept);
-            fewest = std::min(fewest, long(faults() - before));
-        }
-        EXPECT_LT(fewest, 12);
+        ReturnFreedMemory();
+        const long before = faults();
+        EXPECT_EQ(t.rig.view->CompareRecords(kind, *t.area, *t.renamed), CKORVAView::RecordChange::Kept);
+        EXPECT_LT(faults() - before, 12);
     }
 
     Texts t(kind);
