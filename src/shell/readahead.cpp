@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -81,13 +83,82 @@ struct ReadAhead::State {
     }
 };
 
+namespace {
+
+// The threads of the read aheads, until they are joined: those that have ended when
+// the next one starts, the rest at the program's end.
+struct ReadAheadThreads {
+    std::mutex lock;
+    std::vector<std::pair<std::shared_ptr<ReadAhead::State>, std::thread>> running;
+    bool atExit = false; // the end is registered
+    bool ended = false;  // the end has begun: none starts
+};
+
+ReadAheadThreads& TheReadAheadThreads()
+{
+    // Never destroyed: the end at exit still finds it.
+    static auto* threads = new ReadAheadThreads;
+    return *threads;
+}
+
+void EndReadAheadsAtExit()
+{
+    EndReadAheads();
+}
+
+bool HasEnded(ReadAhead::State& state)
+{
+    const std::lock_guard guard(state.lock);
+    return state.ended;
+}
+
+} // namespace
+
 ReadAhead::ReadAhead(int fd, qint64 size, const QString& name) : state_(std::make_shared<State>())
 {
+    ReadAheadThreads& threads = TheReadAheadThreads();
+    const std::lock_guard guard(threads.lock);
+    if (threads.ended)
+        throw std::system_error(ECANCELED, std::generic_category(), "read ahead");
+    // Those that have ended are joined (at once: each has only to return).
+    std::erase_if(threads.running, [](auto& entry) {
+        if (!HasEnded(*entry.first))
+            return false;
+        entry.second.join();
+        return true;
+    });
     state_->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (state_->fd < 0)
         throw std::system_error(errno, std::generic_category(), "read ahead");
     state_->size = size;
-    std::thread([state = state_, name] { state->Run(name); }).detach();
+    threads.running.reserve(threads.running.size() + 1);
+    std::thread thread([state = state_, name] { state->Run(name); });
+    threads.running.emplace_back(state_, std::move(thread));
+    if (!threads.atExit) {
+        // Registered after the statics made so far, so it runs before any of them goes.
+        threads.atExit = true;
+        std::atexit(EndReadAheadsAtExit);
+    }
+}
+
+void EndReadAheads()
+{
+    ReadAheadThreads& threads = TheReadAheadThreads();
+    std::vector<std::pair<std::shared_ptr<ReadAhead::State>, std::thread>> running;
+    {
+        const std::lock_guard guard(threads.lock);
+        threads.ended = true;
+        running.swap(threads.running);
+    }
+    for (auto& [state, thread] : running) {
+        const std::lock_guard guard(state->lock);
+        state->stop.store(true);
+        state->changed.notify_all();
+    }
+    if (ReadAheadsEndWatch)
+        ReadAheadsEndWatch();
+    for (auto& entry : running)
+        entry.second.join();
 }
 
 ReadAhead::~ReadAhead()

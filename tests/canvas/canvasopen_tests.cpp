@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QEventLoop>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QTimeZone>
 
@@ -36,6 +39,7 @@
 #include "content/text/statictextcrol.h"
 #include "platform/archive.h"
 #include "shell/openprogress.h"
+#include "shell/readahead.h"
 #include "support/waituntil.h"
 #include "support/workgate.h"
 
@@ -498,6 +502,39 @@ TEST_F(OpenWhileAnswering, TheRecentFileIsWrittenWhileTheWindowsAnswer)
 }
 
 } // namespace
+
+// The program ends while a read ahead works (its open gone, its thread still in its
+// read): the end waits for the thread, which ends before the statics go and the
+// process with it. The thread waits at its start until the end has begun to wait.
+TEST(ReadAheadEnd, TheProgramsEndWaitsForAThreadStillAtWork)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    constexpr qint64 kSize = qint64(1) << 20;
+    ASSERT_EQ(file.write(QByteArray(kSize, 'r')), kSize);
+    ASSERT_TRUE(file.flush());
+    const int fd = file.handle();
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> started{false};
+            static std::atomic<bool> endBegun{false};
+            ReadAheadsEndWatch = [] { endBegun = true; };
+            WorkStartHook = [](const QString&, const std::atomic<bool>&) {
+                started = true;
+                while (!endBegun)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::fprintf(stderr, "the read ahead ended\n");
+            };
+            {
+                ReadAhead ahead(fd, kSize, QStringLiteral("read ahead end"));
+                while (!started)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the read ahead ended");
+}
 
 // The work a wait answers for runs on a thread kept from the last work: a key's work
 // finds its thread, its stack and its memory made. One still held never keeps the
