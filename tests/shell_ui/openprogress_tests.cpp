@@ -44,6 +44,9 @@ namespace {
 // pauses between records, or while the areas are rebuilt.
 enum class Stage { None, Reading, Waiting, Rebuilding };
 
+// The stored name of the English language file.
+const QString kEnglish = QStringLiteral("config\\language\\English.inf");
+
 class OpenProgressUse : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,12 +68,14 @@ protected:
         ResetTexts();
     }
 
-    // A project of picture-text areas with as many caption items as `items` says.
-    QString Project(const QString& name, std::initializer_list<int> items)
+    // A project of picture-text areas with as many caption items as `items` says, in
+    // the language of the file `language` names (none: the one shown).
+    QString Project(const QString& name, std::initializer_list<int> items, const QString& language = {})
     {
         ScriptedDialogs dialogs;
         CKORVAView source(&dialogs, nullptr);
         source.SetProgramFolder(folder.Path());
+        source.LanguagePath = language;
         source.OnAddProgram();
         for (const int count : items) {
             auto* area = dynamic_cast<CPhotoCrol*>(source.AddAreaOfKind(KindPhoto));
@@ -257,23 +262,7 @@ TEST_F(OpenProgressUse, CancelPutsBackTheLanguageShownBefore)
     const QString noButton = QCoreApplication::translate("QPlatformTheme", "&No");
     ASSERT_EQ(noButton, QStringLiteral("否(&N)"));
 
-    QString path;
-    {
-        ScriptedDialogs dialogs;
-        CKORVAView source(&dialogs, nullptr);
-        source.SetProgramFolder(folder.Path());
-        source.LanguagePath = QStringLiteral("config\\language\\English.inf");
-        source.OnAddProgram();
-        auto* area = dynamic_cast<CPhotoCrol*>(source.AddAreaOfKind(KindPhoto));
-        for (int i = 0; i < 150; ++i) {
-            auto item = std::make_unique<CPhotocaptionCrol>();
-            item->ItemName = QStringLiteral("字幕%1").arg(i);
-            area->PlayOrder.append(item->ItemName);
-            area->CaptionItems.push_back(std::move(item));
-        }
-        path = QDir(folder.Path()).filePath(QStringLiteral("english.ZQ"));
-        ASSERT_TRUE(source.SaveProjectTo(path));
-    }
+    const QString path = Project(QStringLiteral("english.ZQ"), {150}, kEnglish);
     // Cancelled in the rebuild, after the file was read and its language taken.
     struct CancelInRebuild : OpenProgress {
         int reports = 0;
@@ -299,16 +288,7 @@ TEST_F(OpenProgressUse, CancelPutsBackTheLanguageShownBefore)
 TEST_F(OpenProgressUse, TheLanguagesFilesAreReadAheadWhileTheWindowAnswers)
 {
     const QString stop = UiTexts().Text(1012);
-    QString path;
-    {
-        ScriptedDialogs dialogs;
-        CKORVAView source(&dialogs, nullptr);
-        source.SetProgramFolder(folder.Path());
-        source.LanguagePath = QStringLiteral("config\\language\\English.inf");
-        source.OnAddProgram();
-        path = QDir(folder.Path()).filePath(QStringLiteral("english.ZQ"));
-        ASSERT_TRUE(source.SaveProjectTo(path));
-    }
+    const QString path = Project(QStringLiteral("english.ZQ"), {}, kEnglish);
     test::WorkGate gate([](const QString& what) { return what == QStringLiteral("read ahead language"); });
     bool asked = false;
     bool made = false;
