@@ -1,7 +1,9 @@
 #include "shell/ui/program.h"
 
+#include <array>
+#include <iterator>
+
 #include <QCursor>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -74,15 +76,13 @@ QIcon CProgram::ImageIcon(int image)
     // start), each once: an area's icon read at the first open held the window on a
     // busy disk, and one per node was read for every node drawn. Never let go, as
     // pictures must not outlive the application.
-    static auto* read = new QHash<QString, QIcon>;
-    const QString asked = ProgramDataPath(QString::fromLatin1(kFiles[image]));
-    if (!read->contains(asked))
-        for (const char* file : kFiles) {
-            const QString path = ProgramDataPath(QString::fromLatin1(file));
-            if (!read->contains(path))
-                read->insert(path, QIcon(QPixmap(path)));
-        }
-    return read->value(asked);
+    static const auto* icons = [] {
+        auto* read = new std::array<QIcon, std::size(kFiles)>;
+        for (std::size_t i = 0; i < read->size(); ++i)
+            (*read)[i] = QIcon(QPixmap(ProgramDataPath(QString::fromLatin1(kFiles[i]))));
+        return read;
+    }();
+    return (*icons)[std::size_t(image)];
 }
 
 void CProgram::OnInitDialog()
