@@ -11,6 +11,7 @@
 #include "poster/gif/gifpicture.h"
 #include "poster/jpegdecoder.h"
 #include "texts/messageslots.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -109,18 +110,21 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
 {
     TGifPicture gif;
     gif.SetLoadPixelLimit(MaxSourcePixels);
+    // The codec's words are English: said in the editor's texts, naming the file.
+    const auto refused = [&](const GIFException& e) {
+        if (error)
+            *error = UiTexts().Format(msg::GifNotLoaded, {path, GifReaderText(e.Message())});
+        return std::nullopt;
+    };
     try {
         gif.LoadFromFile(path);
     } catch (const GIFException& e) {
-        if (error)
-            *error = e.Message();
-        return std::nullopt;
+        return refused(e);
     }
-    // The reader may end without a word where its blocks lose step (a graphic control
-    // shorter than it reads): a file that shows nothing is refused, not an empty poster.
-    const bool anImage = std::any_of(gif.Images().begin(), gif.Images().end(),
-                                     [](const auto& frame) { return !frame->ExtensionsOnly(); });
-    if (!anImage) {
+    // A file that shows nothing is refused, not an empty poster.
+    const auto images = std::count_if(gif.Images().begin(), gif.Images().end(),
+                                      [](const auto& frame) { return !frame->ExtensionsOnly(); });
+    if (images == 0) {
         if (error)
             *error = UiTexts().Format(msg::GifNoFrameRead, {path});
         return std::nullopt;
@@ -144,10 +148,12 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
             // The stored copy shares the pixels until the next frame is drawn.
         }
     } catch (const GIFException& e) {
-        if (error)
-            *error = e.Message();
-        return std::nullopt;
+        return refused(e);
     }
+    // Where the reader lost step with the file's blocks, frames after it may be lost:
+    // the frames read are taken, and the user told.
+    if (error && !gif.LostStep().isEmpty())
+        *error = UiTexts().Format(msg::GifFramesLost, {path, GifReaderText(gif.LostStep()), qint64(images)});
     return frames;
 }
 

@@ -21,7 +21,8 @@ public:
     // Pictures past this are refused before their pixels are allocated.
     static constexpr std::int64_t MaxSourcePixels = std::int64_t(1) << 26;
 
-    // The frames, or nothing with the reason in error (the caller's frames stay).
+    // The frames, or nothing with the reason in error (the caller's frames stay). Frames
+    // with error set: some of the file could not be read, said in error.
     static std::optional<FrameStore> Load(const QString& path, int posterWidth, int posterHeight, QString* error);
     static std::optional<FrameStore> LoadBitmap(const QString& path, int posterWidth, int posterHeight, QString* error);
     static std::optional<FrameStore> LoadJpeg(const QString& path, int posterWidth, int posterHeight, QString* error);

@@ -173,6 +173,8 @@ bool PosterEditor::LoadBackground(const QString& path)
     }
     ReplaceFrames(std::move(*frames));
     Notify();
+    if (!error.isEmpty())
+        ErrorBox(error);
     return true;
 }
 

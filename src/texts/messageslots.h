@@ -103,6 +103,8 @@ constexpr int ChangingArea = 1400;            // area
 // A file that would not open, and a GIF file of which no frame could be read.
 constexpr int UnableToOpen = 1470;            // file
 constexpr int GifNoFrameRead = 1471;          // file
+constexpr int GifFramesLost = 1540;           // file, reason, frames read
+constexpr int GifNotLoaded = 1541;            // file, reason
 // A project file whose bytes changed while the open read it.
 constexpr int FileChangedWhileRead = 1440;    // file
 // What could not be done for want of memory, and a stored page image found damaged.

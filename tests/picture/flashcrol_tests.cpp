@@ -1311,9 +1311,9 @@ TEST_F(Flash, ExtensionsAfterTheLastImageAreNoFrames)
     }
 }
 
-// A file that shows nothing says so, naming the file: no image in it, or graphic
-// controls shorter than the six bytes the reader takes, which put it out of step with
-// the blocks after them. The same file with a whole control shows its red image.
+// A file that shows nothing says so, naming the file: no image in it, or blocks the
+// reader loses step with before the image. Graphic controls of other sizes than 4 are
+// read by their size, and the image after them shows.
 TEST_F(Flash, AFileOfWhichNoFrameCanBeReadSaysSo)
 {
     const flashkit::TinyGif t;
@@ -1326,10 +1326,11 @@ TEST_F(Flash, AFileOfWhichNoFrameCanBeReadSaysSo)
         int frames;
     } cases[] = {
         {"a whole control", t.Head + t.Control + t.Red + t.End, 1},
-        {"a control of no bytes", t.Head + none + t.Red + t.End, 0},
-        {"a control of three bytes", t.Head + three + t.Red + t.End, 0},
-        {"a control of two bytes", t.Head + two + t.Red + t.End, 0},
-        {"a short control before each image", t.Head + three + t.Red + three + t.Black + t.End, 0},
+        {"a control of no bytes", t.Head + none + t.Red + t.End, 1},
+        {"a control of three bytes", t.Head + three + t.Red + t.End, 1},
+        {"a control of two bytes", t.Head + two + t.Red + t.End, 1},
+        {"a short control before each image", t.Head + three + t.Red + three + t.Black + t.End, 2},
+        {"a stray byte before the image", t.Head + QByteArray("\x77", 1) + t.Red + t.End, 0},
         {"no image", t.Head + t.End, 0},
     };
     int at = 0;
@@ -1358,6 +1359,65 @@ TEST_F(Flash, AFileOfWhichNoFrameCanBeReadSaysSo)
         ASSERT_EQ(v.dialogs.shown.size(), 2u);
         EXPECT_EQ(v.dialogs.shown[1].text, said);
     }
+}
+
+// Six frames, the third's graphic control of another size than 4: every frame shows,
+// with no word. Frames after blocks the reader loses step with are lost: the user is
+// told how many frames show, naming the file, in the window's language.
+TEST_F(Flash, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
+{
+    const flashkit::TinyGif t;
+    const auto six = [&](const QByteArray& thirdControl, const QByteArray& afterThird = {}) {
+        QByteArray gif = t.Head;
+        for (int i = 0; i < 6; ++i)
+            gif += (i == 2 ? thirdControl : t.Control) + (i % 2 ? t.Black : t.Red) + (i == 2 ? afterThird : QByteArray());
+        return gif + t.End;
+    };
+    const QString languages = QStringLiteral(KORVA_TEST_DATA "/../../config/language/");
+    const struct {
+        const char* file;
+        const char16_t* said; // after the file's name
+    } languagesShown[] = {
+        {nullptr, u"：文件有损坏（未知的数据块类型），只读出了前3帧。"},
+        {"TraditionalChinese.inf", u"：檔案有損壞（未知的資料區塊類型），只讀出了前3幀。"},
+        {"English.inf", u": the file is damaged (Unknown GIF block type): only its first 3 frame(s) could be read."},
+    };
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        int frames;
+    } cases[] = {
+        {"size 3", six(QByteArray("\x21\xF9\x03\x04\x0A\x00\x00", 7)), 6},
+        {"size 5", six(QByteArray("\x21\xF9\x05\x04\x0A\x00\x00\x00\x00", 9)), 6},
+        {"size 6", six(QByteArray("\x21\xF9\x06\x04\x0A\x00\x00\x00\x00\x00", 10)), 6},
+        {"a stray byte after the third image", six(t.Control, QByteArray("\x77", 1)), 3},
+    };
+    int at = 0;
+    for (const auto& language : languagesShown) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (language.file ? language.file : "built in") << ", " << c.label);
+            FlashView v;
+            if (language.file) {
+                ASSERT_TRUE(UiTexts().LoadLanguageFile(languages + QLatin1String(language.file)));
+            }
+            CFlashCrol area;
+            v.Attach(area, 8, 1);
+            flashkit::ChooseGifFile(area, WriteFlashFile(dir, QStringLiteral("six%1.gif").arg(at++), c.bytes));
+            EXPECT_EQ(area.TotalFrames, c.frames);
+            EXPECT_EQ(area.FrameCount(), c.frames);
+            if (c.frames == 6) {
+                EXPECT_TRUE(v.dialogs.shown.empty());
+                continue;
+            }
+            ASSERT_EQ(v.dialogs.shown.size(), 1u);
+            EXPECT_EQ(v.dialogs.shown[0].text, area.FileName + QString::fromUtf16(language.said));
+            // The frames read are sent.
+            CardContent out;
+            QString error;
+            EXPECT_TRUE(CFlashCrol::CompileCard(area, out, nullptr, &error)) << error.toStdString();
+        }
+    }
+    UiTexts().SetBuiltinTexts();
 }
 
 // A decode the time bound cuts is this machine's, not the file's: it is shared with no

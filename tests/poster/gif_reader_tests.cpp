@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include "gif_test_util.h"
 #include "poster/gif/gifapplicationextension.h"
 #include "poster/gif/gifgraphiccontrolextension.h"
@@ -253,28 +256,117 @@ TEST(GifReader, ControlBlockIsSixBytesWhateverItsSize)
     }
 }
 
-// A block that does hold as many fields as its size byte says: the byte after the
-// index is taken as the terminator, the real one ends the frame's extensions with a
-// warning, and the image after it is a frame of its own, without the block.
-TEST(GifReader, ControlBlockWithMoreFieldsEndsItsFrame)
+// A control block of another size than 4 is read as the format has it: its bytes, the
+// fields it holds (the rest 0), then data sub-blocks to their zero byte. Six frames,
+// the third's control of each size: every frame is read, in step, with no warning.
+QByteArray SixFramesThirdControl(const QByteArray& control)
 {
     const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
-    TGifPicture image;
-    giftest::Warnings w;
-    w.Attach(image);
-    image.LoadFromData(Header(2, 2, 2) + Bytes({0x21, 0xF9, 5, 0x09, 7, 0, 3, 0x55, 0}) + frame + Bytes({0x3B}));
-    EXPECT_EQ(w.list, QStringList{"Invalid extension introducer"});
-    ASSERT_EQ(image.Images().Count(), 2);
-    const TGifFrame& head = *image.Images()[0];
-    EXPECT_TRUE(head.ExtensionsOnly());
-    ASSERT_NE(head.GraphicControlExtension(), nullptr);
-    EXPECT_EQ(head.GraphicControlExtension()->Terminator(), 0x55);
-    EXPECT_EQ(head.GraphicControlExtension()->Delay(), 7);
-    const TGifFrame& body = *image.Images()[1];
-    EXPECT_FALSE(body.ExtensionsOnly());
-    EXPECT_EQ(body.GraphicControlExtension(), nullptr);
-    EXPECT_FALSE(body.Transparent());
-    EXPECT_EQ(Pixels(body), (std::vector<int>{1, 2, 3, 1}));
+    const QByteArray usual = Bytes({0x21, 0xF9, 4, 0x04, 20, 0, 0, 0});
+    QByteArray gif = Header(2, 2, 2);
+    for (int i = 0; i < 6; ++i)
+        gif += (i == 2 ? control : usual) + frame;
+    return gif + Bytes({0x3B});
+}
+
+TEST(GifReader, ControlBlocksAreReadByTheirSize)
+{
+    struct Case {
+        const char* name;
+        QByteArray control;
+        int packed, delay, index; // as read
+    };
+    // Disposal 2, transparent, delay 7, index 3, as far as the block holds them.
+    const Case cases[] = {
+        {"size 0", Bytes({0x21, 0xF9, 0, 0}), 0, 0, 0},
+        {"size 1", Bytes({0x21, 0xF9, 1, 0x09, 0}), 0x09, 0, 0},
+        {"size 2", Bytes({0x21, 0xF9, 2, 0x09, 7, 0}), 0x09, 7, 0},
+        {"size 3", Bytes({0x21, 0xF9, 3, 0x09, 7, 0, 0}), 0x09, 7, 0},
+        {"size 5", Bytes({0x21, 0xF9, 5, 0x09, 7, 0, 3, 0x55, 0}), 0x09, 7, 3},
+        {"size 6", Bytes({0x21, 0xF9, 6, 0x09, 7, 0, 3, 0x55, 0x66, 0}), 0x09, 7, 3},
+        {"size 10", Bytes({0x21, 0xF9, 10, 0x09, 7, 0, 3, 1, 2, 3, 4, 5, 6, 0}), 0x09, 7, 3},
+        {"size 4 and a data sub-block", Bytes({0x21, 0xF9, 4, 0x09, 7, 0, 3, 2, 0x2C, 0x3B, 0}), 0x09, 7, 3},
+        {"size 6 and two data sub-blocks", Bytes({0x21, 0xF9, 6, 0x09, 7, 0, 3, 1, 2, 1, 0x21, 3, 0, 0, 0, 0}), 0x09, 7,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGifPicture image;
+        giftest::Warnings w;
+        w.Attach(image);
+        image.LoadFromData(SixFramesThirdControl(c.control));
+        EXPECT_TRUE(w.list.isEmpty()) << w.list.join("; ").toStdString();
+        EXPECT_TRUE(image.LostStep().isEmpty());
+        ASSERT_EQ(image.Images().Count(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const TGifFrame& f = *image.Images()[i];
+            EXPECT_FALSE(f.ExtensionsOnly()) << "frame " << i;
+            ASSERT_NE(f.GraphicControlExtension(), nullptr) << "frame " << i;
+            EXPECT_EQ(f.GraphicControlExtension()->Delay(), i == 2 ? c.delay : 20) << "frame " << i;
+            EXPECT_EQ(Pixels(f), (std::vector<int>{1, 2, 3, 1})) << "frame " << i;
+        }
+        const TGIFGraphicControlExtension& gce = *image.Images()[2]->GraphicControlExtension();
+        EXPECT_EQ(gce.Packed(), c.packed);
+        EXPECT_EQ(gce.TransparentColorIndex(), c.index);
+        EXPECT_EQ(image.Images()[2]->Transparent(), (c.packed & 1) != 0);
+        // Written back as the usual block.
+        EXPECT_TRUE(image.SaveToData().contains(Bytes({0x21, 0xF9, 4, c.packed, c.delay, 0, c.index, 0})));
+        // Qt's reader, a peer that reads by the size byte, finds the six as well.
+        if (QImageReader::supportedImageFormats().contains("gif")) {
+            QBuffer buffer;
+            buffer.setData(SixFramesThirdControl(c.control));
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "gif");
+            int theirs = 0;
+            while (theirs < 10 && !reader.read().isNull())
+                ++theirs;
+            EXPECT_EQ(theirs, 6);
+        }
+    }
+}
+
+// Where neither the format's reading nor the six bytes keep step with the blocks after
+// a control, the reader says it lost step: the frames after it may be lost.
+TEST(GifReader, AReadThatLosesStepSaysSo)
+{
+    const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
+    struct Case {
+        const char* name;
+        QByteArray gif;
+        int images;
+        QString lost;
+    };
+    const Case cases[] = {
+        // Size 3, a sub-block of one byte and its zero, then a stray byte: no reading
+        // lands on a block. What is read after it is not the file's frames.
+        {"a control out of step", SixFramesThirdControl(Bytes({0x21, 0xF9, 3, 0x09, 7, 0, 1, 0xAA, 0, 0x55})), -1,
+         "Invalid extension introducer"},
+        {"a stray byte after the third image",
+         Header(2, 2, 2) + frame + frame + frame + Bytes({0x77}) + frame + frame + frame + Bytes({0x3B}), 3,
+         "Unknown GIF block type"},
+        // A zero between blocks, even after an extension, is skipped.
+        {"a stray zero after a control", Header(2, 2, 2) + Bytes({0x21, 0xF9, 4, 0, 7, 0, 0, 0, 0}) + frame + frame +
+                                             Bytes({0x3B}),
+         2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGifPicture image;
+        try {
+            image.LoadFromData(c.gif);
+        } catch (const GIFException&) {
+        }
+        int images = 0;
+        for (const auto& f : image.Images())
+            images += f->ExtensionsOnly() ? 0 : 1;
+        if (c.images >= 0) {
+            EXPECT_EQ(images, c.images);
+        } else {
+            EXPECT_GE(images, 2);
+            EXPECT_LT(images, 6);
+        }
+        EXPECT_EQ(image.LostStep(), c.lost);
+    }
 }
 
 TEST(GifReader, ZeroBytesBetweenBlocksAreSkipped)

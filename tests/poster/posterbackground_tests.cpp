@@ -192,15 +192,14 @@ const QByteArray kTinyHead("GIF89a\x01\x00\x01\x00\x80\x00\x00" "\x00\x00\x00\xF
 const QByteArray kTinyRed("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x02\x02\x4C\x01\x00", 15);
 
 // Nothing to show is refused naming the file, the poster keeping its background: no
-// image in the file, or graphic controls shorter than the six bytes the reader takes.
+// image in the file, or blocks the reader loses step with before it.
 TEST_F(Backgrounds, AGifOfWhichNoFrameCanBeReadIsRefusedNamingIt)
 {
     const struct {
         const char* label;
         QByteArray bytes;
     } cases[] = {
-        {"a control of no bytes", kTinyHead + QByteArray("\x21\xF9\x00\x00", 4) + kTinyRed + ";"},
-        {"a control of three bytes", kTinyHead + QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7) + kTinyRed + ";"},
+        {"a stray byte before the image", kTinyHead + QByteArray("\x77", 1) + kTinyRed + ";"},
         {"no image", kTinyHead + ";"},
     };
     int at = 0;
@@ -211,14 +210,56 @@ TEST_F(Backgrounds, AGifOfWhichNoFrameCanBeReadIsRefusedNamingIt)
         EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error));
         EXPECT_EQ(error, path + QString::fromUtf16(u"：未能读出任何一帧。"));
     }
-    // The whole control: its red image.
-    QString error;
-    const auto frames = BackgroundPicture::Load(
-        Write("whole.gif", kTinyHead + QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8) + kTinyRed + ";"), 4, 4,
-        &error);
-    ASSERT_TRUE(frames) << error.toStdString();
-    ASSERT_EQ(frames->size(), 1u);
-    EXPECT_EQ(frames->front().Image().pixel(2, 2), R);
+    // A control of each size, as many bytes as it says: its red image.
+    for (const QByteArray& control :
+         {QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8), QByteArray("\x21\xF9\x00\x00", 4),
+          QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7)}) {
+        SCOPED_TRACE(int(control[2]));
+        QString error;
+        const auto frames = BackgroundPicture::Load(Write("whole.gif", kTinyHead + control + kTinyRed + ";"), 4, 4, &error);
+        ASSERT_TRUE(frames) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+        ASSERT_EQ(frames->size(), 1u);
+        EXPECT_EQ(frames->front().Image().pixel(2, 2), R);
+    }
+}
+
+// Six frames, the third's graphic control of another size than 4: six frames, no word.
+// Frames after blocks the reader loses step with are lost: those read are taken and
+// the user is told how many, naming the file.
+TEST_F(Backgrounds, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
+{
+    const QByteArray usual("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+    const auto six = [&](const QByteArray& thirdControl, const QByteArray& afterThird = {}) {
+        QByteArray gif = kTinyHead;
+        for (int i = 0; i < 6; ++i)
+            gif += (i == 2 ? thirdControl : usual) + kTinyRed + (i == 2 ? afterThird : QByteArray());
+        return gif + ";";
+    };
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        std::size_t frames;
+    } cases[] = {
+        {"size 3", six(QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7)), 6},
+        {"size 5", six(QByteArray("\x21\xF9\x05\x00\x0A\x00\x00\x00\x00", 9)), 6},
+        {"size 6", six(QByteArray("\x21\xF9\x06\x00\x0A\x00\x00\x00\x00\x00", 10)), 6},
+        {"a stray byte after the third image", six(usual, QByteArray("\x77", 1)), 3},
+    };
+    int at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = Write(QStringLiteral("six%1.gif").arg(at++), c.bytes);
+        QString error;
+        const auto frames = BackgroundPicture::Load(path, 4, 4, &error);
+        ASSERT_TRUE(frames) << error.toStdString();
+        EXPECT_EQ(frames->size(), c.frames);
+        if (c.frames == 6) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        } else {
+            EXPECT_EQ(error, path + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只读出了前3帧。"));
+        }
+    }
 }
 
 // A frame wider than 16,384 pixels refuses the whole file, the frames before it too,
@@ -227,8 +268,10 @@ TEST_F(Backgrounds, AFramePastTheLargestSizeRefusesTheFile)
 {
     const QByteArray wide("\x2C\x00\x00\x00\x00\x01\x40\x01\x00\x00" "\x02\x02\x4C\x01\x00", 15);
     QString error;
-    EXPECT_FALSE(BackgroundPicture::Load(Write("wide.gif", kTinyHead + kTinyRed + wide + ";"), 96, 128, &error));
-    EXPECT_EQ(error, QStringLiteral("Image too large"));
+    const QString path = Write("wide.gif", kTinyHead + kTinyRed + wide + ";");
+    EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error));
+    // In the editor's texts, naming the file.
+    EXPECT_EQ(error, QString::fromUtf16(u"无法载入") + path + QString::fromUtf16(u"：图像太大"));
 }
 
 TEST_F(Backgrounds, GifsWithMoreFramesThanTheStoreHoldsAreRefused)

@@ -271,6 +271,20 @@ TEST(PosterEditor, BackgroundDialogAndBadFiles)
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(e.ImgLst.size(), 1u);
     EXPECT_EQ(e.ImgLst[0].GetPixel(0, 0), LedGreen);
+    // A GIF whose blocks the reader loses step with after its second image (a stray
+    // byte): the two frames read are the background, and the user is told, naming it.
+    const QByteArray head("GIF89a\x01\x00\x01\x00\x80\x00\x00" "\x00\x00\x00\xFF\x00\x00", 19);
+    const QByteArray red("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x02\x02\x4C\x01\x00", 15);
+    QFile gif(f.Path("lost.gif"));
+    ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+    gif.write(head + red + red + "\x77" + red + red + ";");
+    gif.close();
+    f.dialogs.fileAnswers = {f.Path("lost.gif")};
+    e.openpicClick();
+    ASSERT_EQ(f.dialogs.shown.size(), 2u);
+    EXPECT_EQ(f.dialogs.shown[1].text,
+              f.Path("lost.gif") + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只读出了前2帧。"));
+    EXPECT_EQ(e.ImgLst.size(), 2u);
 }
 
 void ExpectSamePoster(const PosterEditor& a, const PosterEditor& b)

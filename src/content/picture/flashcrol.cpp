@@ -230,10 +230,13 @@ void CFlashCrol::DecodeFramesNow()
     else if (!decoded.Error.isEmpty())
         loadNote_ = pictures_->TooLarge ? decoded.Error
                                         : QStringLiteral("%1: %2").arg(FileName, GifReaderText(decoded.Error));
-    // The reader may end without a word where its blocks lose step (a graphic control
-    // shorter than it reads): a file that shows nothing says so.
+    // A file that shows nothing says so; one whose blocks the reader lost step with
+    // says how many frames it shows.
     else if (pictures_->Count() == 0 && !pictures_->Cancelled)
         loadNote_ = UiTexts().Format(msg::GifNoFrameRead, {FileName});
+    else if (!pictures_->LostStep.isEmpty() && !pictures_->Cancelled)
+        loadNote_ = UiTexts().Format(msg::GifFramesLost,
+                                     {FileName, GifReaderText(pictures_->LostStep), qint64(pictures_->Count())});
 }
 
 QString CFlashCrol::TakeNote()

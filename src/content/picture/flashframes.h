@@ -47,6 +47,9 @@ struct FlashPictures {
     QByteArray Source;     // the bytes they were made from
     bool IsGif = false;    // the bytes start with "GIF"
     QString Error;         // the codec's message, or the size refusal
+    // The codec's word where it lost step with the file's blocks: frames after it may
+    // be lost.
+    QString LostStep;
     bool TooLarge = false; // the kept frames would pass what may be kept: none kept
     bool Cancelled = false; // the decode was stopped before its end: nothing kept
     bool TimedOut = false;  // the time bound cut the decode: the frames before it kept

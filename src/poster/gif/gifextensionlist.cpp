@@ -2,6 +2,7 @@
 
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifmemorystream.h"
+#include "poster/gif/gifpicture.h"
 
 namespace korva {
 
@@ -17,6 +18,10 @@ void TGIFExtensionList::LoadFromStream(TGIFMemoryStream& stream)
     while (b >= 0 && b != 0x2C && b != 0x3B) {
         if (b != 0x21) {
             ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::InvalidExtensionIntroducer));
+            // A zero ends the frame's extensions and is skipped as between blocks; any
+            // other byte is read as an image that may not be one.
+            if (b != 0 && image_)
+                image_->NoteLostStep(gifmsg::InvalidExtensionIntroducer);
             break;
         }
         const TGIFExtensionClass cls = TGIFExtension::ResolveExtensionClass(stream);

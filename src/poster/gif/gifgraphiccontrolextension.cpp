@@ -1,5 +1,7 @@
 #include "poster/gif/gifgraphiccontrolextension.h"
 
+#include <algorithm>
+
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifmemorystream.h"
 
@@ -54,20 +56,73 @@ void TGIFGraphicControlExtension::SaveToStream(TGIFMemoryStream& stream)
     stream.Write(body, 6);
 }
 
+namespace {
+
+// Whether the next block (an extension, an image or the trailer) or the file's end
+// comes at `end`.
+bool GraphicControlLandsInStep(const TGIFMemoryStream& stream, std::int64_t end)
+{
+    if (end == stream.Size())
+        return true;
+    const int next = stream.PeekByte(end - stream.Position());
+    return next == 0x21 || next == 0x2C || next == 0x3B;
+}
+
+// The end of a block of `size` bytes at `from` and the data sub-blocks after it, up to
+// their zero byte; -1 when they run past the file's end.
+std::int64_t GraphicControlFormatEnd(const TGIFMemoryStream& stream, std::int64_t from, int size)
+{
+    std::int64_t at = from + size;
+    for (;;) {
+        const int length = stream.PeekByte(at - stream.Position());
+        if (length < 0)
+            return -1;
+        ++at;
+        if (length == 0)
+            return at;
+        at += length;
+    }
+}
+
+} // namespace
+
 void TGIFGraphicControlExtension::LoadFromStream(TGIFMemoryStream& stream)
 {
     TGIFExtension::LoadFromStream(stream);
-    // Always six bytes, whatever the size byte says: writers that put another size
-    // there still write four fields and a terminator, and read so the frames after
-    // the block stay in step.
-    std::uint8_t body[6] = {};
-    if (stream.Read(body, 6) < 6)
+    const int size = stream.ReadByte();
+    if (size < 0) {
         ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::PrematureEnd));
-    blockSize_ = body[0];
-    packed_ = body[1];
-    delay_ = std::uint16_t(body[2] | (body[3] << 8));
-    transparentIndex_ = body[4];
-    terminator_ = body[5];
+        return;
+    }
+    const std::int64_t from = stream.Position();
+    blockSize_ = std::uint8_t(size);
+    // A block of another size than 4 is read as the format has it: its bytes, as many
+    // of the four fields as it holds, then data sub-blocks to their zero byte. Some
+    // writers put another size before the usual four fields and terminator: read so
+    // where the format's reading would lose step with the blocks after it and theirs
+    // keeps it.
+    const std::int64_t formatEnd = GraphicControlFormatEnd(stream, from, size);
+    const bool formatInStep = formatEnd >= 0 && GraphicControlLandsInStep(stream, formatEnd);
+    const bool fixedInStep = from + 5 <= stream.Size() && GraphicControlLandsInStep(stream, from + 5);
+    const bool fixed = !formatInStep && fixedInStep;
+    std::uint8_t body[5] = {};
+    const std::int64_t fields = fixed ? 4 : std::min(size, 4);
+    const std::int64_t got = stream.Read(body, fields);
+    packed_ = body[0];
+    delay_ = std::uint16_t(body[1] | (body[2] << 8));
+    transparentIndex_ = body[3];
+    if (fixed) {
+        terminator_ = std::uint8_t(stream.ReadByte());
+    } else if (formatEnd >= 0) {
+        terminator_ = 0;
+        stream.SetPosition(formatEnd);
+    } else {
+        // Cut short: read as far as the file goes.
+        terminator_ = 0;
+        stream.SetPosition(stream.Size());
+    }
+    if (got < fields || (!fixed && formatEnd < 0))
+        ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::PrematureEnd));
     if (Transparent() && Frame() && Frame()->GraphicControlExtension() == this)
         Frame()->SetTransparent(true);
 }

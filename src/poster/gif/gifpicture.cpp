@@ -237,6 +237,7 @@ void TGifPicture::LoadFromStream(TGIFMemoryStream& stream)
     Clear();
     const std::int64_t start = stream.Position();
     loadPixels_ = 0;
+    lostStep_.clear();
     try {
         header_.LoadFromStream(stream);
         images_.LoadFromStream(stream);
@@ -409,6 +410,12 @@ void TGifPicture::ReportWarning(const void* sender, TGIFSeverity severity, const
 {
     if (OnCodecWarning)
         OnCodecWarning(sender, severity, message);
+}
+
+void TGifPicture::NoteLostStep(const char* message)
+{
+    if (lostStep_.isEmpty())
+        lostStep_ = QString::fromLatin1(message);
 }
 
 void TGifPicture::Progress(TProgressStage stage, int percent, const QString& message)

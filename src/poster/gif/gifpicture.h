@@ -185,6 +185,8 @@ public:
     std::function<void()> OnLoadStep;
 
     void ReportWarning(const void* sender, TGIFSeverity severity, const QString& message);
+    // The reader lost step with the file's blocks, saying `message` (the first is kept).
+    void NoteLostStep(const char* message);
     void Progress(TProgressStage stage, int percent, const QString& message);
     void Changed();
 
@@ -197,6 +199,10 @@ public:
     // A load that keeps no pixels: the frames come with their places, colour tables
     // and extensions, their codes followed to tell the whole ones as a decode does.
     void SetStructureOnly(bool on) { structureOnly_ = on; }
+    // The warning with which the last load lost step with the file's blocks (a block
+    // of no known kind, an extension without its introducer): frames after it may be
+    // lost. Empty when the load kept step.
+    const QString& LostStep() const { return lostStep_; }
     bool StructureOnly() const { return structureOnly_; }
     // Internal: the reader's running pixel count, to refuse oversized files early.
     void ReserveLoadPixels(std::int64_t pixels);
@@ -239,6 +245,7 @@ private:
     std::int64_t loadPixels_ = 0;
     std::int64_t loadPixelLimit_ = MaxImagePixels;
     bool structureOnly_ = false;
+    QString lostStep_;
     std::unique_ptr<TGIFPainter> painter_;
     std::mutex paintersLock_;
     std::vector<TGIFPainter*> painters_;

@@ -28,6 +28,8 @@ void TGifPictureList::LoadFromStream(TGIFMemoryStream& stream)
             break;
         if (b != 0x21 && b != 0x2C) {
             ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::UnknownBlockType));
+            if (image_)
+                image_->NoteLostStep(gifmsg::UnknownBlockType);
             break;
         }
         // Appended only when whole: a frame that fails part-way is dropped.
