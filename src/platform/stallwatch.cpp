@@ -34,6 +34,10 @@ struct StallLabelBoard {
     std::vector<QString> chain;
     std::vector<std::pair<QString, double>> seen;
     StallClock::time_point since;
+    // The watch's clock; the steady clock when empty.
+    StallWatch::Clock clock;
+
+    StallClock::time_point Now() const { return clock ? clock() : StallClock::now(); }
 };
 
 StallLabelBoard& StallBoard()
@@ -79,10 +83,26 @@ QString DescribeStallChains(std::vector<std::pair<QString, double>> seen)
     return out.join(QStringLiteral(" | "));
 }
 
+// The watch's object on the watched thread: its calls and the loop's signals reach
+// the watch through it, and it sees each event the thread is handed before anyone.
+class StallWakeFilter : public QObject {
+public:
+    std::function<void()> OnEvent;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        if (OnEvent)
+            OnEvent();
+        return false;
+    }
+};
+
 } // namespace
 
 struct StallWatch::State {
     std::chrono::milliseconds threshold{150};
+    StallWatch::Clock clock;
     std::chrono::milliseconds interval{25};
     std::FILE* out = nullptr;
     bool ownsOut = false;
@@ -99,8 +119,10 @@ struct StallWatch::State {
     std::atomic<StallClock::rep> freeAt{0};
     std::atomic<bool> idle{false};
 
-    QObject* answerer = nullptr;
+    StallWakeFilter* answerer = nullptr;
     std::thread watcher;
+
+    StallClock::time_point Now() const { return clock ? clock() : StallClock::now(); }
 
     void Watch(const std::shared_ptr<State>& self);
     // On the watched thread: it is free now. The stretch since it was last free is a
@@ -140,7 +162,7 @@ void StallWatch::State::Watch(const std::shared_ptr<State>& self)
 
 void StallWatch::State::Free(bool counted, bool sleeping)
 {
-    const StallClock::time_point now = StallClock::now();
+    const StallClock::time_point now = Now();
     const StallClock::time_point from{StallClock::duration(freeAt.load())};
     const bool wasIdle = idle.exchange(sleeping);
     std::vector<std::pair<QString, double>> seen;
@@ -173,9 +195,11 @@ void StallWatch::State::Record(double ms, const QString& doing)
     }
 }
 
-StallWatch::StallWatch(std::chrono::milliseconds threshold, const QString& report) : state_(std::make_shared<State>())
+StallWatch::StallWatch(std::chrono::milliseconds threshold, const QString& report, Clock clock)
+    : state_(std::make_shared<State>())
 {
     state_->threshold = std::max(threshold, std::chrono::milliseconds(1));
+    state_->clock = clock;
     // A stall is measured from the call, made at most this long after the last answer.
     state_->interval = std::clamp(threshold / 6, std::chrono::milliseconds(1), std::chrono::milliseconds(25));
     if (report == QStringLiteral("-")) {
@@ -187,7 +211,7 @@ StallWatch::StallWatch(std::chrono::milliseconds threshold, const QString& repor
             std::fprintf(stderr, "KORVA: the stall report %s cannot be written\n", QFile::encodeName(report).constData());
     }
     QCoreApplication* app = QCoreApplication::instance();
-    state_->answerer = new QObject;
+    state_->answerer = new StallWakeFilter;
     if (app && state_->answerer->thread() != app->thread())
         state_->answerer->moveToThread(app->thread());
     QThread* watched = app ? app->thread() : QThread::currentThread();
@@ -198,11 +222,20 @@ StallWatch::StallWatch(std::chrono::milliseconds threshold, const QString& repor
         ++board.generation;
         board.chain.clear();
         board.seen.clear();
-        board.since = StallClock::now();
+        board.clock = clock;
+        board.since = board.Now();
         state_->freeAt.store(board.since.time_since_epoch().count());
     }
     // Each turn of the watched thread's loop is a moment it is free: a stretch is
-    // measured from the last of them, however long before a call it began.
+    // measured from the last of them, however long before a call it began. The loop
+    // may say it is awake only once it has handled what woke it: the first event it
+    // is handed after going to sleep ends the sleep, and starts the stretch.
+    state_->answerer->OnEvent = [self = state_] {
+        if (self->idle.load(std::memory_order_relaxed))
+            self->Free(true, false);
+    };
+    if (app)
+        app->installEventFilter(state_->answerer);
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(watched)) {
         QObject::connect(
             loop, &QAbstractEventDispatcher::aboutToBlock, state_->answerer,
@@ -224,6 +257,12 @@ StallWatch::~StallWatch()
     }
     state_->watcher.join();
     stallWatchRuns.store(false);
+    {
+        // Labels still in place end on the steady clock: the watch's may be gone.
+        StallLabelBoard& board = StallBoard();
+        const std::lock_guard guard(board.lock);
+        board.clock = {};
+    }
     // A call still posted, and the loop's signals, go with the object they reach.
     if (state_->answerer->thread() == QThread::currentThread())
         delete state_->answerer;
@@ -275,7 +314,7 @@ bool StallWatch::Stalling() const
     if (state_->idle.load())
         return false;
     const StallClock::time_point free{StallClock::duration(state_->freeAt.load())};
-    return StallClock::now() - free > state_->threshold;
+    return state_->Now() - free > state_->threshold;
 }
 
 StallLabel::StallLabel(const char* what)
@@ -297,7 +336,7 @@ StallLabel::~StallLabel()
     StallLabelBoard& board = StallBoard();
     const std::lock_guard guard(board.lock);
     if (board.generation == entered_ && !board.chain.empty()) {
-        TallyStallChain(board, StallClock::now());
+        TallyStallChain(board, board.Now());
         board.chain.pop_back();
     }
 }
@@ -313,7 +352,7 @@ void StallLabel::Enter(const QString& what)
     const std::lock_guard guard(board.lock);
     if (QThread::currentThread() != board.thread)
         return;
-    TallyStallChain(board, StallClock::now());
+    TallyStallChain(board, board.Now());
     board.chain.push_back(what);
     entered_ = board.generation;
 }

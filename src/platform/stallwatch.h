@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -18,16 +19,19 @@ struct Stall {
     QString doing;
 };
 
-// Watches the thread of the running application: each time its loop takes the next
-// event, goes to sleep or answers the watch's call (posted a while after the last
+// Watches the thread of the running application: each time its loop goes to sleep,
+// wakes to its next event or answers the watch's call (posted a while after the last
 // answer), the thread is free. A stretch between two such moments longer than the
 // threshold is a stall, reported with what the labels (StallLabel) said the thread
-// was doing in it. One watch at a time.
+// was doing in it; the time asleep is none. One watch at a time.
 class StallWatch {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     // `report`: a file the stalls are added to, a line each; "-" for the standard error;
-    // empty: kept only (Stalls).
-    explicit StallWatch(std::chrono::milliseconds threshold, const QString& report = {});
+    // empty: kept only (Stalls). `clock`: what the stretches are measured by (the
+    // steady clock unless given).
+    explicit StallWatch(std::chrono::milliseconds threshold, const QString& report = {}, Clock clock = {});
     ~StallWatch();
     StallWatch(const StallWatch&) = delete;
     StallWatch& operator=(const StallWatch&) = delete;

@@ -4,8 +4,11 @@
 #include <mutex>
 #include <thread>
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -117,6 +120,68 @@ TEST(StallWatchTests, AStretchCountsFromWhenTheThreadWasLastFree)
         EXPECT_GE(stalls[0].ms, held);
         EXPECT_THAT(stalls[0].doing.toStdString(), HasSubstr("first "));
         EXPECT_THAT(stalls[0].doing.toStdString(), HasSubstr("second "));
+    }
+}
+
+// A clock the test moves by hand: the watch measures the test's stretches, not the
+// machine's.
+class HandClock {
+public:
+    std::chrono::steady_clock::time_point Now() const
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms_.load()));
+    }
+    void Pass(int ms) { ms_ += ms; }
+
+private:
+    std::atomic<std::int64_t> ms_{1000};
+};
+
+// The loop sleeps, then works on what woke it (a timer, a posted call): the work is
+// reported whenever it passes the threshold, at its length, and the sleep is none.
+// The loop says it is awake only once it has done that work, so the watch takes the
+// first event after the sleep as its end. A second passes on the hand clock each
+// time the loop goes to sleep.
+TEST(StallWatchTests, EveryStretchPastTheThresholdIsReportedAndSleepIsNot)
+{
+    HandClock clock;
+    StallWatch watch(std::chrono::milliseconds(150), {}, [&clock] { return clock.Now(); });
+    QObject context;
+    // After the watch's own: it has seen the loop go to sleep.
+    QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &context,
+        [&clock] { clock.Pass(1000); }, Qt::DirectConnection);
+    struct Case {
+        bool timer; // else a posted call
+        int workMs;
+        bool stall;
+    };
+    const Case cases[] = {{true, 300, true},  {false, 300, true},  {true, 151, true},  {false, 151, true},
+                          {true, 150, false}, {false, 100, false}, {true, 10, false}, {false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.timer ? "timer " : "posted call ") << c.workMs << " ms");
+        watch.Reset();
+        QEventLoop loop;
+        const auto work = [&] {
+            {
+                const StallLabel label("work");
+                clock.Pass(c.workMs);
+            }
+            loop.quit();
+        };
+        if (c.timer)
+            QTimer::singleShot(1, &context, work);
+        else
+            QMetaObject::invokeMethod(&context, work, Qt::QueuedConnection);
+        loop.exec();
+        const std::vector<Stall> stalls = watch.Stalls();
+        if (!c.stall) {
+            EXPECT_TRUE(stalls.empty()) << stalls.front().ms << " ms: " << stalls.front().doing.toStdString();
+            continue;
+        }
+        ASSERT_EQ(stalls.size(), 1u);
+        EXPECT_EQ(stalls[0].ms, c.workMs);
+        EXPECT_EQ(stalls[0].doing, QStringLiteral("work %1 ms").arg(c.workMs));
     }
 }
 
