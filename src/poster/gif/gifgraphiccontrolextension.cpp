@@ -99,29 +99,27 @@ void TGIFGraphicControlExtension::LoadFromStream(TGIFMemoryStream& stream)
     // A block of another size than 4 is read as the format has it: its bytes, as many
     // of the four fields as it holds, then data sub-blocks to their zero byte. Some
     // writers put another size before the usual four fields and terminator: read so
-    // where the format's reading would lose step with the blocks after it and theirs
-    // keeps it.
+    // where the format's reading would lose step with the blocks after it, or run
+    // past the file's end, and theirs does not.
     const std::int64_t formatEnd = GraphicControlFormatEnd(stream, from, size);
     const bool formatInStep = formatEnd >= 0 && GraphicControlLandsInStep(stream, formatEnd);
     const bool fixedInStep = from + 5 <= stream.Size() && GraphicControlLandsInStep(stream, from + 5);
-    const bool fixed = !formatInStep && fixedInStep;
-    std::uint8_t body[5] = {};
+    const bool fixed = formatEnd < 0 || (!formatInStep && fixedInStep);
+    std::uint8_t body[4] = {};
     const std::int64_t fields = fixed ? 4 : std::min(size, 4);
-    const std::int64_t got = stream.Read(body, fields);
+    bool cut = stream.Read(body, fields) < fields;
     packed_ = body[0];
     delay_ = std::uint16_t(body[1] | (body[2] << 8));
     transparentIndex_ = body[3];
+    terminator_ = 0;
     if (fixed) {
-        terminator_ = std::uint8_t(stream.ReadByte());
-    } else if (formatEnd >= 0) {
-        terminator_ = 0;
-        stream.SetPosition(formatEnd);
+        const int terminator = stream.ReadByte();
+        cut = cut || terminator < 0;
+        terminator_ = std::uint8_t(std::max(terminator, 0));
     } else {
-        // Cut short: read as far as the file goes.
-        terminator_ = 0;
-        stream.SetPosition(stream.Size());
+        stream.SetPosition(formatEnd);
     }
-    if (got < fields || (!fixed && formatEnd < 0))
+    if (cut)
         ReportWarning(TGIFSeverity::Warning, QString::fromLatin1(gifmsg::PrematureEnd));
     if (Transparent() && Frame() && Frame()->GraphicControlExtension() == this)
         Frame()->SetTransparent(true);
