@@ -130,18 +130,22 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
         return std::nullopt;
     }
     const std::int64_t framePixels = std::int64_t(posterWidth) * posterHeight;
-    if (framePixels > 0 && gif.Images().Count() > MaxStorePixels / framePixels) {
+    if (framePixels > 0 && images > MaxStorePixels / framePixels) {
         if (error)
             *error = QStringLiteral("动画的帧太多，无法载入。");
         return std::nullopt;
     }
     FrameStore frames;
-    frames.reserve(std::size_t(gif.Images().Count()));
+    frames.reserve(std::size_t(images));
     // Each frame lies over the ones before it: parts it leaves transparent or does
     // not cover show the earlier frames, already reduced.
     Bitmap composition(posterWidth, posterHeight, 0);
     try {
         for (const auto& frame : gif.Images()) {
+            // Extensions the reader found with no image behind them (before a stray
+            // zero, after the last image) are no frame.
+            if (frame->ExtensionsOnly())
+                continue;
             frame->Draw(composition, QRect(0, 0, posterWidth, posterHeight), true, true);
             ReduceFrameColours(composition);
             frames.push_back(composition);

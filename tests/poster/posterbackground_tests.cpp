@@ -245,6 +245,8 @@ TEST_F(Backgrounds, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
         {"size 5", six(QByteArray("\x21\xF9\x05\x00\x0A\x00\x00\x00\x00", 9)), 6},
         {"size 6", six(QByteArray("\x21\xF9\x06\x00\x0A\x00\x00\x00\x00\x00", 10)), 6},
         {"a stray byte after the third image", six(usual, QByteArray("\x77", 1)), 3},
+        // The control before it is no frame of its own.
+        {"a stray zero before the third image", six(usual + QByteArray(1, '\0')), 6},
     };
     int at = 0;
     for (const auto& c : cases) {
