@@ -1293,6 +1293,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         // A page that cannot be drawn for want of memory (at its size, or kept undrawn
         // by an open) is never sent lit or blank: the compile stops, naming the item.
         bool compiled = false;
+        const std::uint64_t refused = OwnedMemoryRefusedOnThisThread();
         try {
             if (NeedsSize(item, inner.Width, inner.Height)) {
                 sized = std::make_unique<T>(item);
@@ -1305,6 +1306,10 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
                 if (packed->PageMode != 1 && packed->PageMode != 2)
                     return;
             compiled = packed->Compile(screen.Color, screen.LedType);
+            // A page drawn without its pixels is packed blank or lit, or refused as
+            // too large: memory all the same.
+            if (OwnedMemoryRefusedOnThisThread() != refused)
+                throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
             packed->Data = {};
             SetError(error, UiTexts().Format(msg::CompileItemNoMemory, {Name, item.ItemName}));
