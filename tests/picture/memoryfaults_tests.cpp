@@ -321,6 +321,41 @@ TEST(MemoryFaults, ACompileDrawsThePagesAnOpenKeptUndrawnOrRefuses)
     }
 }
 
+// An open, each allocation failing in turn, that keeps pages undrawn for want of
+// memory: the next drawing of the area, with memory, draws them, and the canvas shows
+// the picture, not black, with nothing more said.
+TEST(MemoryFaults, APageAnOpenKeptUndrawnIsDrawnOnceThereIsMemory)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    MakeProject(made);
+    int kept = 0;
+    for (std::int64_t succeed = 0;; ++succeed) {
+        SCOPED_TRACE(testing::Message() << "every allocation fails after " << succeed);
+        Rig rig(kWidth, kHeight);
+        rig.view->LedParameters.LedWidth = kWidth;
+        rig.view->LedParameters.LedHeight = kHeight;
+        bool opened = false;
+        // Failing to its end: what draws the canvas after the open finds no memory either.
+        const bool failed = WithFaults(succeed, kModes[1], [&] { opened = rig.view->OpenProjectFrom(made); });
+        if (!failed)
+            break;
+        ASSERT_LT(succeed, 400) << "the open never ends without a failed allocation";
+        auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+        if (!opened || !area || UndrawnPages(*area) == 0)
+            continue;
+        ++kept;
+        rig.dialogs.shown.clear();
+        rig.view->OnDraw();
+        EXPECT_EQ(UndrawnPages(*area), 0);
+        EXPECT_EQ(Said(rig), QStringList());
+        const QImage canvas = rig.view->CanvasSurface().Image();
+        const QPoint at = area->ScreenPos + QPoint(kWidth / 2, kHeight / 2);
+        EXPECT_EQ(Bitmap::FromQRgb(canvas.pixel(at)), LedRed);
+    }
+    EXPECT_GT(kept, 0);
+}
+
 // An open, each allocation failing in turn: it opens (pages it could not draw kept
 // undrawn, and said), or it says that memory could not be had, never that the project
 // is too large, and the project open before stays. A save of what opened writes the

@@ -409,6 +409,13 @@ void CPhotoCrol::ForPlayedItems(Self& self, F&& f)
 
 void CPhotoCrol::Draw()
 {
+    // Pages an open kept undrawn for want of memory are drawn once there is memory;
+    // still short, they stay as they are, said already.
+    if (!OpeningProject() && ReleaseShownForDrawing()) {
+        DrawStoredPagesOfItems(false);
+        if (!undrawnNote_.isEmpty())
+            TellUser(*this, TakeNote());
+    }
     const InnerBox inner = InnerBoxOf(*this);
     if (AreaHost* host = HostOf(*this); host && inner.Drawable()) {
         // Straight onto the canvas: a picture of the area's size made at each repaint
@@ -674,7 +681,7 @@ bool CPhotoCrol::ReleaseShownForDrawing()
     return any;
 }
 
-void CPhotoCrol::DrawStoredPagesOfItems()
+void CPhotoCrol::DrawStoredPagesOfItems(bool sayUndrawn)
 {
     int undrawn = 0;
     int damaged = 0;
@@ -685,7 +692,7 @@ void CPhotoCrol::DrawStoredPagesOfItems()
     // Pages left undrawn show black: said, not hidden. So are pages whose images are
     // damaged (once: they are drawn black, their images kept).
     QStringList notes;
-    if (undrawn > 0)
+    if (undrawn > 0 && sayUndrawn)
         notes << UiTexts().Format(msg::PagesNotDrawn, {Name, undrawn});
     if (damaged > 0)
         notes << UiTexts().Format(msg::PageImagesDamaged, {Name, damaged});
