@@ -1,7 +1,8 @@
 // A compile that cannot get memory for what it draws never packs a page blank or lit:
 // with each allocation of a compile of a project of every kind failed in turn, the
 // card data file is the one the compile makes with memory, or the compile refuses,
-// naming the area and saying memory was short, and the old file stays.
+// naming the area and saying memory was short, and the old file stays. A caption's
+// drawing, likewise failed, never publishes a page without its pixels.
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "canvastestkit.h"
+#include "canvas/canvasedit.h"
 #include "compiler/compilecarddata.h"
 #include "content/clock/localclock.h"
 #include "content/picture/itemfiles.h"
@@ -20,6 +22,7 @@
 #include "picture/phototestkit.h"
 #include "platform/ownedfaults.h"
 #include "shell/projectset.h"
+#include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -177,6 +180,59 @@ TEST(CompileMemory, EachAllocationFailedInTurnGivesTheWholeFileOrAMemoryRefusalN
     // Nothing of the project was lost on the way.
     ASSERT_TRUE(CompileTo(*rig.view, path));
     EXPECT_TRUE(CardFileBytes(path) == whole);
+}
+
+// A caption drawn at a new size, each allocation of its drawing failed in turn, as
+// pages and as the strip its scrolling effects are built from: it publishes every
+// page with its pixels, or keeps the pages it had and says memory was short.
+TEST(CompileMemory, ACaptionPublishesNoPageWithoutItsPixels)
+{
+    struct Case {
+        const char* what;
+        std::int32_t entryEffect;
+    };
+    const Case cases[] = {{"pages", 0}, {"a strip", 17}};
+    const FaultsStop stop;
+    for (const Case& c : cases) {
+        int kept = 0;
+        for (std::int64_t succeed = 0;; ++succeed) {
+            SCOPED_TRACE(testing::Message() << c.what << ", one allocation failing after " << succeed);
+            ViewRig rig(640, 512);
+            auto* caption = dynamic_cast<CCaptionCrol*>(rig.view->AddAreaOfKind(KindCaption));
+            ASSERT_NE(caption, nullptr);
+            caption->Text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve ").repeated(3);
+            caption->EntryEffect = c.entryEffect;
+            caption->Width = 520;
+            caption->Height = 100;
+            DrawContent(*caption);
+            const auto before = caption->Pages();
+            ASSERT_GT(before->size(), 1u);
+            rig.dialogs.shown.clear();
+            // A height of its own: no page picture kept from another drawing serves it.
+            const int height = 140 + int(succeed) + (c.entryEffect ? 200 : 0);
+            caption->Height = height;
+            CountSmallBitmapsAsOwned(true);
+            FailOwnedAllocationsAfter(succeed, 1);
+            DrawContent(*caption);
+            StopOwnedAllocationFaults();
+            CountSmallBitmapsAsOwned(false);
+            const bool failed = OwnedAllocationsFailed() > 0;
+            for (const PINGDATA& page : *caption->Pages())
+                EXPECT_TRUE(page.PageBitmap && !page.PageBitmap->IsNull() && page.PageBitmap->Height() == page.Height);
+            if (caption->Pages() == before) {
+                ++kept;
+                EXPECT_TRUE(failed);
+                ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+                EXPECT_EQ(rig.dialogs.shown[0].text, DrawNoMemoryMessage(caption->Name));
+            } else {
+                EXPECT_EQ(caption->Pages()->front().Height, height);
+            }
+            if (!failed)
+                break;
+            ASSERT_LT(succeed, 150) << "the drawing never ends without a failed allocation";
+        }
+        EXPECT_GT(kept, 0);
+    }
 }
 
 } // namespace korva::compilememorytest
