@@ -1,10 +1,12 @@
 #include "compiler/cardsources.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "content/areakind.h"
 #include "content/cardcontent.h"
+#include "platform/ownedbuffer.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
 
@@ -33,7 +35,19 @@ bool CardSources::CompileArea(int kind, CControlWindow& area, CardContent& out, 
     const AreaKind* ops = AreaKindOf(kind);
     if (!ops || !ops->compileCard)
         return true;
-    return ops->compileCard(area, out, pacer_, error);
+    const std::uint64_t refused = OwnedMemoryRefusedOnThisThread();
+    const bool compiled = ops->compileCard(area, out, pacer_, error);
+    if (OwnedMemoryRefusedOnThisThread() != refused) {
+        // A drawing that found no memory is missing from what was packed (a page
+        // packed blank or lit), or made the kind refuse for another reason (its size):
+        // either way the area is refused for memory. Picture text names the item it
+        // could not draw itself.
+        if (!compiled && kind == KindPhoto)
+            return false;
+        out = CardContent();
+        throw std::bad_alloc();
+    }
+    return compiled;
 }
 
 bool CardSources::CompileBorder(CControlWindow& owner, CardBorder& out)

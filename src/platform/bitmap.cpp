@@ -23,8 +23,14 @@ void FreeBitmapPixels(void* buffer)
 QImage NewPixels(int width, int height, bool zeroed = false)
 {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-    if (bytes < OwnedBuffer::MappedFromBytes)
-        return SmallBitmapAllocationFails() ? QImage() : QImage(width, height, QImage::Format_RGB32);
+    if (bytes < OwnedBuffer::MappedFromBytes) {
+        if (SmallBitmapAllocationFails())
+            return {};
+        QImage image(width, height, QImage::Format_RGB32);
+        if (image.isNull())
+            NoteOwnedMemoryRefused();
+        return image;
+    }
     OwnedBuffer* buffer = nullptr;
     try {
         buffer = new OwnedBuffer(bytes, zeroed);

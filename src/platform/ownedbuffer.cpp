@@ -277,6 +277,8 @@ OwnedFaults& TheOwnedFaults()
     return *faults;
 }
 
+thread_local std::uint64_t refusedOnThisThread = 0;
+
 bool OwnedAllocationFails()
 {
     OwnedFaults& faults = TheOwnedFaults();
@@ -293,6 +295,7 @@ bool OwnedAllocationFails()
     if (faults.FailLeft > 0 && --faults.FailLeft == 0)
         faults.On.store(false, std::memory_order_relaxed);
     ++faults.Failed;
+    ++refusedOnThisThread;
     return true;
 }
 
@@ -308,8 +311,10 @@ void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
             return at;
         }
         void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at == MAP_FAILED)
+        if (at == MAP_FAILED) {
+            ++refusedOnThisThread;
             throw std::bad_alloc();
+        }
         // A block its owner writes whole takes the system's large pages where it spans
         // one: a first write of a page costs a fault, and on some machines (a virtual
         // one) each fault costs microseconds; a 134 MB drawing took 367 ms in 4 KiB
@@ -322,12 +327,24 @@ void* AllocateOwnedBlock(std::size_t bytes, bool zeroed)
         return at;
     }
     void* at = zeroed ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
-    if (!at)
+    if (!at) {
+        ++refusedOnThisThread;
         throw std::bad_alloc();
+    }
     return at;
 }
 
 } // namespace
+
+std::uint64_t OwnedMemoryRefusedOnThisThread()
+{
+    return refusedOnThisThread;
+}
+
+void NoteOwnedMemoryRefused()
+{
+    ++refusedOnThisThread;
+}
 
 void FailOwnedAllocationsAfter(std::int64_t succeed, std::int64_t fail)
 {

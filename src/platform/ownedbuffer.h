@@ -85,6 +85,13 @@ struct ReleasesEndWithMain {
 void* AllocateOwned(std::size_t bytes);
 void FreeOwned(void* at, std::size_t bytes) noexcept;
 
+// Memory of this rule refused on the calling thread so far (each std::bad_alloc it
+// gave, and each bitmap left without pixels): work that finds the count changed across
+// a step lost something to memory there, whatever the step made of the refusal.
+std::uint64_t OwnedMemoryRefusedOnThisThread();
+// A refusal the rule's own allocations do not see (pixels the C library would not give).
+void NoteOwnedMemoryRefused();
+
 // Moves a block that is a mapping of this rule's out of memory: its bytes are written
 // to `fd` from `offset` (a multiple of MemoryPageBytes()) and that part of the file
 // is mapped in the block's own place. Every reader finds the same bytes where they

@@ -36,12 +36,12 @@ std::atomic<int> storedDecodes{0};
 std::atomic<int> storedDecodesHere{0};
 std::thread::id testThread;
 
-Bitmap CountedStoredDecode(const QByteArray& bytes, std::int64_t maxPixels)
+Bitmap CountedStoredDecode(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault)
 {
     ++storedDecodes;
     if (std::this_thread::get_id() == testThread)
         ++storedDecodesHere;
-    return DecodeHeldPicture(bytes, maxPixels);
+    return DecodeHeldPicture(bytes, maxPixels, fault);
 }
 
 struct CountedDecoderScope {

@@ -252,13 +252,15 @@ TEST(MemoryFaults, AResizeOfAnOpenedPictureKeepsItsImage)
 }
 
 // A decoder that fails as one without memory does.
-Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t)
+Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t, DecodeFault* fault)
 {
+    if (fault)
+        *fault = DecodeFault::NoMemory;
     return {};
 }
 
 struct DecoderScope {
-    explicit DecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t)) { StoredPageDecoder = decoder; }
+    explicit DecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t, DecodeFault*)) { StoredPageDecoder = decoder; }
     ~DecoderScope() { StoredPageDecoder = DecodeHeldPicture; }
 };
 
@@ -317,6 +319,41 @@ TEST(MemoryFaults, ACompileDrawsThePagesAnOpenKeptUndrawnOrRefuses)
         }
         EXPECT_GT(refused, 0);
     }
+}
+
+// An open, each allocation failing in turn, that keeps pages undrawn for want of
+// memory: the next drawing of the area, with memory, draws them, and the canvas shows
+// the picture, not black, with nothing more said.
+TEST(MemoryFaults, APageAnOpenKeptUndrawnIsDrawnOnceThereIsMemory)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    MakeProject(made);
+    int kept = 0;
+    for (std::int64_t succeed = 0;; ++succeed) {
+        SCOPED_TRACE(testing::Message() << "every allocation fails after " << succeed);
+        Rig rig(kWidth, kHeight);
+        rig.view->LedParameters.LedWidth = kWidth;
+        rig.view->LedParameters.LedHeight = kHeight;
+        bool opened = false;
+        // Failing to its end: what draws the canvas after the open finds no memory either.
+        const bool failed = WithFaults(succeed, kModes[1], [&] { opened = rig.view->OpenProjectFrom(made); });
+        if (!failed)
+            break;
+        ASSERT_LT(succeed, 400) << "the open never ends without a failed allocation";
+        auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+        if (!opened || !area || UndrawnPages(*area) == 0)
+            continue;
+        ++kept;
+        rig.dialogs.shown.clear();
+        rig.view->OnDraw();
+        EXPECT_EQ(UndrawnPages(*area), 0);
+        EXPECT_EQ(Said(rig), QStringList());
+        const QImage canvas = rig.view->CanvasSurface().Image();
+        const QPoint at = area->ScreenPos + QPoint(kWidth / 2, kHeight / 2);
+        EXPECT_EQ(Bitmap::FromQRgb(canvas.pixel(at)), LedRed);
+    }
+    EXPECT_GT(kept, 0);
 }
 
 // An open, each allocation failing in turn: it opens (pages it could not draw kept
@@ -398,8 +435,10 @@ qsizetype ImageAt(const QByteArray& file, int w, int h)
 }
 
 // Stored images as another program may write them: top-down (a negative height, rows
-// in the other order) opens drawn as the same picture; one whose header claims more
-// rows than its bytes hold opens black, is said once, and is saved back as it was read.
+// in the other order) and 8-bit ones open drawn as the same picture; one whose header
+// claims more rows than its bytes hold, or that no decoder reads for another field of
+// its header, opens black, is said once (as damaged, never as memory), compiles as
+// the black page and is saved back as it was read.
 TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
 {
     QTemporaryDir files;
@@ -432,6 +471,35 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         topDown.replace(bm + 54 + y * row, row, original.mid(bm + 54 + (31 - y) * row, row));
     QByteArray damaged = original;
     damaged.replace(bm + 22, 4, Field32(64)); // 64 rows claimed, 32 held
+    // Other header fields no decoder gets past.
+    QByteArray notBm = original;
+    notBm.replace(bm, 2, "XX");
+    QByteArray depthZero = original;
+    depthZero.replace(bm + 28, 2, QByteArray(2, '\0'));
+    QByteArray rle8 = original;
+    rle8.replace(bm + 30, 4, Field32(1)); // the plain rows said to be RLE8
+    // The page as an 8-bit image written by hand, put in place of the stored one with
+    // its length: a palette of `colours` entries said (256 held: black, red, green),
+    // red rows above green ones.
+    const auto eightBit = [&](std::uint32_t colours) {
+        QByteArray palette(256 * 4, '\0');
+        palette[1 * 4 + 2] = char(0xFF); // entry 1: blue, green, red, 0
+        palette[2 * 4 + 1] = char(0xFF);
+        QByteArray pixels;
+        for (int y = 0; y < 32; ++y) // bottom-up: the green half first
+            pixels += QByteArray(64, char(y < 16 ? 2 : 1));
+        const QByteArray info = Field32(40) + Field32(64) + Field32(32) + QByteArray("\x01\x00\x08\x00", 4)
+                                + Field32(0) + Field32(0) + Field32(0) + Field32(0) + Field32(std::int32_t(colours))
+                                + Field32(0);
+        const QByteArray body = info + palette + pixels;
+        const QByteArray image = QByteArray("BM") + Field32(14 + int(body.size())) + Field32(0)
+                                 + Field32(14 + 40 + 1024) + body + QByteArray(14, '\0');
+        // The stored length L before the image: its bytes less the file header.
+        const auto* l = reinterpret_cast<const unsigned char*>(original.constData() + bm - 4);
+        const qsizetype oldLength = qsizetype(l[0] | l[1] << 8 | l[2] << 16 | std::uint32_t(l[3]) << 24);
+        return original.left(bm - 4) + Field32(std::int32_t(image.size() - 14)) + image
+               + original.mid(bm + oldLength + 14);
+    };
     // A width and height whose rows, multiplied out, pass what 64 bits hold.
     QByteArray huge = original;
     huge.replace(bm + 18, 8, Field32(0x7fffffff) + Field32(0x7fffffff));
@@ -447,6 +515,12 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         {"top-down", topDown, true, {64, -32}},
         {"more rows claimed than held", damaged, false, {64, 64}},
         {"a size past 64 bits claimed", huge, false, {0x7fffffff, 0x7fffffff}},
+        {"not \"BM\"", notBm, false, {64, 32}},
+        {"a depth of 0", depthZero, false, {64, 32}},
+        {"plain rows said to be RLE8", rle8, false, {64, 32}},
+        {"8 bits, 256 colours", eightBit(256), true, {64, 32}},
+        {"8 bits, 257 colours said", eightBit(257), false, {64, 32}},
+        {"8 bits, 2^32 - 1 colours said", eightBit(0xFFFFFFFFu), false, {64, 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -484,9 +558,10 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         rig.dialogs.answers = {IDYES};
         rig.view->OnFileSave();
         const QByteArray saved = ReadAll(path);
-        const qsizetype image = 54 + row * 32 + 14;
-        EXPECT_EQ(saved.mid(ImageAt(saved, c.claimed.width(), c.claimed.height()), image),
-                  c.file.mid(bm, image));
+        const qsizetype at = ImageAt(c.file, c.claimed.width(), c.claimed.height());
+        const auto* l = reinterpret_cast<const unsigned char*>(c.file.constData() + at - 4);
+        const qsizetype image = qsizetype(l[0] | l[1] << 8 | l[2] << 16 | std::uint32_t(l[3]) << 24) + 14;
+        EXPECT_EQ(saved.mid(ImageAt(saved, c.claimed.width(), c.claimed.height()), image), c.file.mid(at, image));
     }
 }
 

@@ -348,19 +348,19 @@ std::vector<long>& MappedBeforeDecodes()
     return held;
 }
 
-Bitmap DecodeCountingMapped(const QByteArray& bytes, std::int64_t maxPixels)
+Bitmap DecodeCountingMapped(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault)
 {
     MappedBeforeDecodes().push_back(MappedKiBHolding(bytes.constData()));
-    return DecodeHeldPicture(bytes, maxPixels);
+    return DecodeHeldPicture(bytes, maxPixels, fault);
 }
 
 struct CountingDecoderScope {
-    explicit CountingDecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t))
+    explicit CountingDecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t, DecodeFault*))
         : before(std::exchange(StoredPageDecoder, decoder))
     {
     }
     ~CountingDecoderScope() { StoredPageDecoder = before; }
-    Bitmap (*before)(const QByteArray&, std::int64_t);
+    Bitmap (*before)(const QByteArray&, std::int64_t, DecodeFault*);
 };
 
 // Drawn back, page after page, from the one file its list waits in: what a page drew

@@ -1,7 +1,7 @@
 // An open reads one file: the large stored images it reads by offset after the
-// records are refused when the file is no longer the one whose records were read,
-// when their headers are not their pages', or when a stated length passes what its
-// page can hold. A page that cannot be drawn keeps its image and says so, so a save
+// records are refused when the file is no longer the one whose records were read, or
+// when a stated length passes what its page can hold; one whose header is not its
+// page's opens as a small one does. A page that cannot be drawn keeps its image and says so, so a save
 // never writes less than the file held.
 #include <cstdio>
 #include <cstring>
@@ -350,38 +350,57 @@ TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
 }
 
 // A large image read after the records whose header is not that of its page's bitmap
-// (a file made so, patched at the header's fields) is refused as damaged, not drawn
-// black or stretched.
-TEST(StoredImageOpen, AnImageWhoseHeaderIsNotItsPagesIsRefused)
+// (a file made so, patched at the header's fields) opens as a small one does: one a
+// decoder reads is drawn, stretched to its page; one it cannot read opens as a black
+// page, said once, and is saved back as it was read. The project is never refused.
+TEST(StoredImageOpen, AnImageWhoseHeaderIsNotItsPagesOpensAsASmallOneDoes)
 {
     Rig maker;
     const QString path = PictureProject(maker, 1024, 512, LedGreen, QStringLiteral("a.ZQ"));
     const QByteArray original = ReadAll(path);
     const qsizetype image = OnlyImageAt(original, 1024, 512) + 4; // at "BM"
+    const qsizetype imageBytes = 1024 * 3 * 512 + 54 + 14;
 
     struct Case {
         const char* what;
         int at;          // in the image
         QByteArray with; // bytes put there
+        bool drawn;      // green, stretched where it must be; else black, said, kept
     };
     const Case cases[] = {
-        {"not a bitmap", 0, "XX"},
-        {"a file size other than the length", 2, Le32(1024 * 3 * 512 + 54 + 4)},
-        {"a width other than the page's", 18, Le32(1023)},
-        {"a height other than the page's", 22, Le32(256)},
-        {"32 bits a pixel: more than its bytes hold", 28, QByteArray("\x20\x00", 2)},
-        {"compressed", 30, Le32(1)},
+        {"not a bitmap", 0, "XX", false},
+        {"a file size other than the length", 2, Le32(1024 * 3 * 512 + 54 + 4), true},
+        {"a width other than the page's", 18, Le32(1023), true},
+        {"a height other than the page's", 22, Le32(256), true},
+        {"32 bits a pixel: more than its bytes hold", 28, QByteArray("\x20\x00", 2), false},
+        {"compressed", 30, Le32(1), false},
     };
+    const QString saved = QFileInfo(path).dir().filePath(QStringLiteral("b.ZQ"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(path, original);
         WriteAt(path, image + c.at, c.with);
+        const QByteArray patched = ReadAll(path);
         Rig rig;
-        const OwnProject own(rig);
-        EXPECT_FALSE(rig.view->OpenProjectFrom(path));
-        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-        EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::ReadBadFormat, {QStringLiteral("a.ZQ")}));
-        own.ExpectBack(rig);
+        ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+        auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+        ASSERT_NE(area, nullptr);
+        const auto page = area->PictureItems.at(0)->PageRecord().PageBitmap;
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(QSize(page->Width(), page->Height()), QSize(1024, 512));
+        if (c.drawn) {
+            EXPECT_EQ(Said(rig), QStringList());
+            EXPECT_EQ(page->GetPixel(5, 5), LedGreen);
+            EXPECT_EQ(page->GetPixel(1000, 500), LedGreen);
+            continue;
+        }
+        EXPECT_EQ(Said(rig), QStringList{UiTexts().Format(msg::PageImagesDamaged, {area->Name, 1})});
+        EXPECT_TRUE(AllBlack(*page));
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        const QByteArray again = ReadAll(saved);
+        const qsizetype at = again.indexOf(patched.mid(image, 64));
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(again.mid(at, imageBytes) == patched.mid(image, imageBytes));
     }
 }
 
@@ -465,13 +484,15 @@ TEST(StoredImageOpen, APageLargerThanAPictureFileIsDrawnFromItsImage)
 }
 
 // A decoder that fails as one without memory does.
-Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t)
+Bitmap DecodeWithoutMemory(const QByteArray&, std::int64_t, DecodeFault* fault)
 {
+    if (fault)
+        *fault = DecodeFault::NoMemory;
     return {};
 }
 
 struct DecoderScope {
-    explicit DecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t)) { StoredPageDecoder = decoder; }
+    explicit DecoderScope(Bitmap (*decoder)(const QByteArray&, std::int64_t, DecodeFault*)) { StoredPageDecoder = decoder; }
     ~DecoderScope() { StoredPageDecoder = DecodeHeldPicture; }
 };
 

@@ -394,18 +394,6 @@ void LetGoOfMappedPages(const QByteArray& bytes)
         ::madvise(const_cast<char*>(bytes.constData()), std::size_t(whole), MADV_DONTNEED);
 }
 
-// A mapped image of a file of its own, read only where its header was looked at, let
-// go from memory: that look faults in more than the header (the pages about it, a
-// large page of the file's cache even), which a page left out would hold until drawn.
-void LetGoOfLookedAtImage(const QByteArray& image)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(image.constData());
-    if (image.isEmpty() || at % MemoryPageBytes() != 0 || !IsSpilledImage(image))
-        return;
-    // Its mapping covers the last page whole: the length is rounded up to it.
-    ::madvise(const_cast<char*>(image.constData()), std::size_t(image.size()), MADV_DONTNEED);
-}
-
 // Writes an image to the archive; a mapped one chunk by chunk, each let go from
 // memory once written.
 void WriteStoredImage(Archive& ar, const QByteArray& image)
@@ -435,28 +423,6 @@ std::uint16_t StoredImageField16(const QByteArray& image, int at)
 }
 
 } // namespace
-
-bool PageImageHeaderHolds(const QByteArray& image, int width, int height)
-{
-    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
-    if (image.size() < headers + kTrailingZeros || image[0] != 'B' || image[1] != 'M')
-        return false;
-    // The file size is the record's length L: the image less its file header.
-    if (qint64(StoredImageField32(image, 2)) != image.size() - BitmapFileHeaderSize)
-        return false;
-    const std::uint32_t offset = StoredImageField32(image, 10);
-    const auto w = std::int32_t(StoredImageField32(image, 18));
-    const auto h = std::int32_t(StoredImageField32(image, 22));
-    const int bits = StoredImageField16(image, 28);
-    if (StoredImageField32(image, 14) != std::uint32_t(BitmapInfoHeaderSize) || w != width ||
-        (h != height && h != -std::int64_t(height)) || StoredImageField16(image, 26) != 1 ||
-        StoredImageField32(image, 30) != 0)
-        return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
-    const qint64 row = ((qint64(bits) * width + 31) / 32) * 4;
-    return offset >= std::uint32_t(headers) && qint64(offset) + row * height <= image.size();
-}
 
 QByteArray ReadBytes(Archive& ar, qint64 n)
 {
@@ -900,13 +866,6 @@ void ReadPassedImages(Archive& ar)
     }
     if (!stillAsRead)
         throw FileChangedWhileRead();
-    // A small image was never held to its page's header (a stretched one is drawn).
-    for (const LoadContext::Passed& image : passed)
-        if (image.Size >= kSpillImageBytes) {
-            if (!PageImageHeaderHolds(image.Cell->Bytes, image.PageWidth, image.PageHeight))
-                ar.ThrowBadFormat();
-            LetGoOfLookedAtImage(image.Cell->Bytes);
-        }
     for (const auto& then : std::exchange(open->AfterPassedRead, {}))
         then();
 }
@@ -956,11 +915,13 @@ bool DrawStoredPage(PINGDATA& page, bool* damaged)
     if (page.Width > 0 && page.Height > 0) {
         // Page images are uncompressed bitmaps: a header that claims more pixels
         // than its bytes can hold is not decoded.
-        Bitmap picture = StoredPageDecoder(bytes, std::int64_t(bytes.size()) * 8 + 64);
-        // Whatever a decoder made of the rest, such an image is damaged: shown black
-        // and said, it stays as read for the save to write back. Looked at while the
+        DecodeFault fault = DecodeFault::None;
+        Bitmap picture = StoredPageDecoder(bytes, std::int64_t(bytes.size()) * 8 + 64, &fault);
+        // Whatever a decoder made of the rest, such an image is damaged, as is one
+        // the decoder could not read for its bytes (not for memory): shown black and
+        // said, it stays as read for the save to write back. Looked at while the
         // decode has its first page in.
-        if (ClaimsMoreThanItHolds(bytes)) {
+        if (ClaimsMoreThanItHolds(bytes) || (picture.IsNull() && fault != DecodeFault::NoMemory)) {
             picture = Bitmap();
             if (IsSpilledImage(bytes))
                 LetGoOfMappedPages(bytes);
@@ -983,18 +944,15 @@ bool DrawStoredPage(PINGDATA& page, bool* damaged)
             // The image of the page's own size is the page (the usual case): no copy.
             drawn = std::move(picture);
         } else {
-            // An image whose headers are its page's, whole in its bytes, fails to
-            // decode only for want of memory: the page keeps it for a later drawing,
-            // and a save writes it as it was read.
-            if (picture.IsNull() && PageImageHeaderHolds(bytes, page.Width, page.Height))
+            // An image not decoded for want of memory: the page keeps it for a later
+            // drawing, and a save writes it as it was read.
+            if (picture.IsNull())
                 return false;
             drawn = Bitmap(page.Width, page.Height, 0);
             if (drawn.IsNull())
                 return false;
-            if (!picture.IsNull()) {
-                Painter dc(drawn);
-                dc.StretchBlt(0, 0, page.Width, page.Height, picture, 0, 0, picture.Width(), picture.Height());
-            }
+            Painter dc(drawn);
+            dc.StretchBlt(0, 0, page.Width, page.Height, picture, 0, 0, picture.Width(), picture.Height());
         }
     }
     page.PageBitmap = std::make_shared<Bitmap>(std::move(drawn));

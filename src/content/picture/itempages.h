@@ -171,12 +171,10 @@ bool HoldsStoredPages(const PublishedPages& pages);
 // to go); nothing for a list without one. The pages that could not be drawn; those
 // shown black for a damaged image are added to `damaged`.
 int DrawStoredPages(PublishedPages& pages, int* damaged = nullptr);
-// What decodes a stored page image (tests put in one that fails as memory running
-// out does).
-inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels) = DecodeHeldPicture;
-// Whether an image's headers are those of the bitmap file image of a page of that
-// size, whole in its bytes (L + 14 of them: the file size is L).
-bool PageImageHeaderHolds(const QByteArray& image, int width, int height);
+// What decodes a stored page image, saying why it gave none (tests put in one that
+// fails as memory running out does).
+inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels,
+                                   DecodeFault* fault) = DecodeHeldPicture;
 // Before an edit's copy of an area lets a page list go: the large page bitmaps the
 // area still shares with the copy, kept for a cancel, move out of memory into a file
 // of the item folder (Bitmap::SetAside), so that the old pages and the new are not

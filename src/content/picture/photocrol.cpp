@@ -409,6 +409,13 @@ void CPhotoCrol::ForPlayedItems(Self& self, F&& f)
 
 void CPhotoCrol::Draw()
 {
+    // Pages an open kept undrawn for want of memory are drawn once there is memory;
+    // still short, they stay as they are, said already.
+    if (!OpeningProject() && ReleaseShownForDrawing()) {
+        DrawStoredPagesOfItems(false);
+        if (!undrawnNote_.isEmpty())
+            TellUser(*this, TakeNote());
+    }
     const InnerBox inner = InnerBoxOf(*this);
     if (AreaHost* host = HostOf(*this); host && inner.Drawable()) {
         // Straight onto the canvas: a picture of the area's size made at each repaint
@@ -674,7 +681,7 @@ bool CPhotoCrol::ReleaseShownForDrawing()
     return any;
 }
 
-void CPhotoCrol::DrawStoredPagesOfItems()
+void CPhotoCrol::DrawStoredPagesOfItems(bool sayUndrawn)
 {
     int undrawn = 0;
     int damaged = 0;
@@ -685,7 +692,7 @@ void CPhotoCrol::DrawStoredPagesOfItems()
     // Pages left undrawn show black: said, not hidden. So are pages whose images are
     // damaged (once: they are drawn black, their images kept).
     QStringList notes;
-    if (undrawn > 0)
+    if (undrawn > 0 && sayUndrawn)
         notes << UiTexts().Format(msg::PagesNotDrawn, {Name, undrawn});
     if (damaged > 0)
         notes << UiTexts().Format(msg::PageImagesDamaged, {Name, damaged});
@@ -1293,6 +1300,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         // A page that cannot be drawn for want of memory (at its size, or kept undrawn
         // by an open) is never sent lit or blank: the compile stops, naming the item.
         bool compiled = false;
+        const std::uint64_t refused = OwnedMemoryRefusedOnThisThread();
         try {
             if (NeedsSize(item, inner.Width, inner.Height)) {
                 sized = std::make_unique<T>(item);
@@ -1305,6 +1313,10 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
                 if (packed->PageMode != 1 && packed->PageMode != 2)
                     return;
             compiled = packed->Compile(screen.Color, screen.LedType);
+            // A page drawn without its pixels is packed blank or lit, or refused as
+            // too large: memory all the same.
+            if (OwnedMemoryRefusedOnThisThread() != refused)
+                throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
             packed->Data = {};
             SetError(error, UiTexts().Format(msg::CompileItemNoMemory, {Name, item.ItemName}));

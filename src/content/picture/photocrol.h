@@ -190,7 +190,8 @@ private:
     QString ChangeWorkLabel() const;
     // Lets the preview's snapshot go when stored pages are to be drawn (true then).
     bool ReleaseShownForDrawing();
-    void DrawStoredPagesOfItems();
+    // The note says pages left undrawn unless `sayUndrawn` is false (told already).
+    void DrawStoredPagesOfItems(bool sayUndrawn = true);
     // The four item arrays, captions first, as the card data stores them.
     template <typename Self, typename F>
     static void ForEachArray(Self& self, F&& f);
