@@ -145,7 +145,7 @@ TEST(PlainTextBox, AnEditLeavesTheLinesOfTheWholeTextLaidOutAgain)
     }
 }
 
-// Random edits of random words, spaces, closing marks and line ends at several widths:
+// Random edits of random words, spaces, marks, emoji and line ends at many widths:
 // after each the lines laid out again near the change are those of the text laid out
 // whole.
 TEST(PlainTextBox, RandomEditsKeepTheLinesOfTheWholeText)
@@ -158,24 +158,33 @@ TEST(PlainTextBox, RandomEditsKeepTheLinesOfTheWholeText)
                               QStringLiteral("\u3000"), QStringLiteral("\U0001F600"), QStringLiteral("e\u0301"),
                               QStringLiteral("a-b"), QStringLiteral(")"), QStringLiteral("“"),
                               QStringLiteral("i "), QStringLiteral("MMMMMMMMM。")};
-    for (const int columns : {1, 3, 7, 10, 16, 30}) {
-        SCOPED_TRACE(columns);
-        Box edited(columns);
-        Box fresh(columns);
-        std::mt19937 rng{unsigned(columns)};
+    // Runs cut where a wide closing mark cannot start a line, after short lines.
+    const QString dense[] = {QStringLiteral("i "), QStringLiteral("i"), QStringLiteral("M"), QStringLiteral("MMM"),
+                             QStringLiteral("。"), QStringLiteral("中"), QStringLiteral(" ")};
+    for (int width = 30; width < 400; width += 11) {
+        SCOPED_TRACE(width);
+        Box edited;
+        Box fresh;
+        edited.box.resize(width, 200);
+        fresh.box.resize(width, 200);
+        std::mt19937 rng{unsigned(width)};
         const auto pick = [&](int n) { return int(rng() % unsigned(std::max(1, n))); };
+        const bool plain = width % 2 == 0;
+        const auto piece = [&] {
+            return plain ? pieces[pick(int(std::size(pieces)))] : dense[pick(int(std::size(dense)))];
+        };
         QString text;
         for (int i = 0; i < 40; ++i)
-            text += pieces[pick(std::size(pieces))];
+            text += piece();
         edited.box.setPlainText(text);
-        for (int step = 0; step < 500; ++step) {
+        for (int step = 0; step < 200; ++step) {
             edited.box.lineCount(); // laid out, as a shown box is
             const int size = int(text.size());
             const int position = pick(size + 1);
             const int removed = pick(3) == 0 ? pick(std::min(12, size - position) + 1) : 0;
             QString inserted;
             for (int n = pick(3); n > 0; --n)
-                inserted += pieces[pick(std::size(pieces))];
+                inserted += piece();
             edited.box.setSelection(position, position + removed);
             edited.box.insertText(inserted);
             text.replace(position, removed, inserted);

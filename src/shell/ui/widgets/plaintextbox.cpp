@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -1156,7 +1157,10 @@ void PlainTextBox::StartDrag()
     droppedHere_ = false;
     // A drop while the drag runs is this drag's: drags do not overlap.
     dragging_ = true;
+    const QPointer<PlainTextBox> alive(this); // the drag's loop may close the pane
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!alive)
+        return;
     dragging_ = false;
     // Moved to another program: the text leaves this box. A move within the box was
     // made whole by the drop.
