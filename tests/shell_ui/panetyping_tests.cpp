@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -616,6 +618,38 @@ TEST_F(MainWindowOnX, WhatIsTypedGoesToItsAreaWhenAnotherKindIsShown)
     ASSERT_NE(Area(KindStaticText), nullptr);
     EXPECT_EQ(caption->ProgramPos.x(), 96);
     EXPECT_TRUE(frame->PaneOf(KindStaticText)->isVisible());
+}
+
+// Alt and a letter with the focus in an area's text box is the menu's, as in any text
+// box: the File menu opens, and the text and the saved project stay as they were.
+TEST_F(MainWindowOnX, AnAltLetterInTheTextBoxOpensItsMenu)
+{
+    QTemporaryDir temp;
+    view->SetDocumentsFolder(temp.path());
+    frame->OnCommand(ID_ADD_STATICTEXT);
+    auto* box = frame->PaneOf(KindStaticText)->findChild<PlainTextBox*>(QStringLiteral("c1050"));
+    ASSERT_NE(box, nullptr);
+    Type(box, QStringLiteral("ab"), false);
+    dialogs.fileAnswers = {temp.filePath(QStringLiteral("saved.ZQ"))};
+    frame->OnCommand(ID_FILE_SAVE);
+    ASSERT_FALSE(view->Modified);
+    Click(box);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    const QString before = box->toPlainText();
+    QMenu* file = nullptr;
+    for (QAction* action : frame->menuBar()->actions())
+        if (action->text().contains(QLatin1String("&F")))
+            file = action->menu();
+    ASSERT_NE(file, nullptr);
+
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), file);
+    if (QApplication::activePopupWidget())
+        QApplication::activePopupWidget()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(box->toPlainText(), before);
+    EXPECT_FALSE(view->Modified);
 }
 
 // The commands that read or write the project, each as the operator gives it.

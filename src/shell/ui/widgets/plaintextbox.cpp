@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 namespace korva {
 
@@ -45,10 +51,64 @@ bool NoBreakAfter(char32_t c)
     return c <= 0xFFFF && opening.contains(QChar(char16_t(c)));
 }
 
-bool IsWordCharacter(QChar c)
+// Characters between which every position is a grapheme boundary and which, drawn one
+// after another, stand where their advances put them: Latin, Greek, Cyrillic, CJK and
+// common punctuation. A line of nothing else is measured and drawn by itself; any
+// other character (a mark, a joiner, a surrogate, right-to-left or shaped scripts)
+// has its line laid out by Qt.
+bool IsPlainBoxCharacter(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark();
+    static const std::vector<bool> table = [] {
+        std::vector<bool> plain(0x10000, false);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const QChar ch{char16_t(u)};
+            if (ch.isSurrogate() || ch.isMark() || ch.category() == QChar::Other_Format || u == '\r')
+                continue;
+            if (u == 0xFF9E || u == 0xFF9F || (u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
+                (u >= 0xD7B0 && u <= 0xD7FF))
+                continue; // grapheme extenders and Hangul jamo
+            switch (ch.direction()) {
+            case QChar::DirR: case QChar::DirAL: case QChar::DirAN: case QChar::DirRLE: case QChar::DirRLO:
+            case QChar::DirLRE: case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI:
+            case QChar::DirFSI: case QChar::DirPDI: case QChar::DirNSM:
+                continue;
+            default:
+                break;
+            }
+            switch (ch.script()) {
+            case QChar::Script_Common: case QChar::Script_Latin: case QChar::Script_Greek:
+            case QChar::Script_Cyrillic: case QChar::Script_Han: case QChar::Script_Hiragana:
+            case QChar::Script_Katakana: case QChar::Script_Bopomofo: case QChar::Script_Hangul:
+                plain[u] = true;
+                break;
+            default:
+                break;
+            }
+        }
+        return plain;
+    }();
+    return table[c.unicode()];
 }
+
+// Word moves as Qt's text boxes make them: a word is a run of anything but spaces and
+// ASCII punctuation; a run of punctuation is a word of its own.
+enum class BoxWordClass { Space, Separator, Word };
+
+BoxWordClass WordClassOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == ' ' || u == '\t' || u == 0x3000 || (c.isSpace() && u != '\n' && u != 0xA0 && u != 0x2007 && u != 0x202F))
+        return BoxWordClass::Space;
+    if (u < 0x80 && u != '_' && c.isPunct())
+        return BoxWordClass::Separator;
+    if (u < 0x80 && c.isSymbol())
+        return BoxWordClass::Separator;
+    return BoxWordClass::Word;
+}
+
+// Grapheme boundaries are found in a window of this many code units each side: a
+// cluster longer than that is cut at the window's edge.
+constexpr int kGraphemeWindow = 256;
 
 } // namespace
 
@@ -60,6 +120,7 @@ PlainTextBox::PlainTextBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
     ResetFont();
 }
 
@@ -112,7 +173,8 @@ bool PlainTextBox::BreakBefore(int position) const
 {
     const QChar before = text_.at(position - 1);
     const QChar at = text_.at(position);
-    if (before.isLowSurrogate() || at.isLowSurrogate())
+    if (before.isLowSurrogate() || at.isLowSurrogate() ||
+        (!IsPlainBoxCharacter(at) && (at.isMark() || at.category() == QChar::Other_Format)))
         return false;
     const char32_t a = before.unicode();
     char32_t b = at.unicode();
@@ -129,7 +191,7 @@ bool PlainTextBox::BreakBefore(int position) const
     return a == '-' && at.isLetterOrNumber();
 }
 
-int PlainTextBox::NextLineStart(int start, int end) const
+int PlainTextBox::NextLineStart(int start, int end, int* stoppedAt) const
 {
     const qreal width = WrapWidth();
     const QChar* s = text_.constData();
@@ -152,16 +214,28 @@ int PlainTextBox::NextLineStart(int start, int end) const
             continue;
         }
         const qreal a = Advance(c);
-        if (x + a > width && i > start)
-            return lastBreak > start ? lastBreak : i;
+        if (x + a > width && i > start) {
+            if (stoppedAt)
+                *stoppedAt = i;
+            if (lastBreak > start)
+                return lastBreak;
+            // A cut keeps a character's marks and joined parts with it.
+            if (IsPlainBoxCharacter(s[i - 1]) && IsPlainBoxCharacter(s[i]))
+                return i;
+            const int before = PreviousGrapheme(i);
+            return before > start ? before : std::min(end, NextGrapheme(start));
+        }
         x += a;
         i += length;
     }
+    if (stoppedAt)
+        *stoppedAt = end;
     return end;
 }
 
 void PlainTextBox::WrapAll() const
 {
+    layouts_.clear();
     starts_.clear();
     const int size = int(text_.size());
     int p = 0;
@@ -215,8 +289,44 @@ int PlainTextBox::LineEnd(int line) const
     return text_.at(next - 1) == QLatin1Char('\n') ? next - 1 : next;
 }
 
+bool PlainTextBox::LineIsPlain(int line) const
+{
+    const QChar* s = text_.constData();
+    const int end = LineEnd(line);
+    for (int i = starts_[size_t(line)]; i < end; ++i)
+        if (!IsPlainBoxCharacter(s[i]))
+            return false;
+    return true;
+}
+
+const QTextLayout* PlainTextBox::LineLayout(int line) const
+{
+    const int start = starts_[size_t(line)];
+    if (LineIsPlain(line))
+        return nullptr;
+    auto it = layouts_.find(start);
+    if (it != layouts_.end())
+        return it->second.get();
+    if (layouts_.size() > 256)
+        layouts_.clear();
+    auto layout = std::make_unique<QTextLayout>(text_.mid(start, LineEnd(line) - start), drawFont_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(tabStop_);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine only = layout->createLine();
+    if (only.isValid())
+        only.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layouts_.emplace(start, std::move(layout)).first->second.get();
+}
+
 qreal PlainTextBox::XOf(int line, int position) const
 {
+    if (const QTextLayout* layout = LineLayout(line))
+        return layout->lineAt(0).cursorToX(position - starts_[size_t(line)]);
     const QChar* s = text_.constData();
     qreal x = 0;
     for (int i = starts_[size_t(line)]; i < position; ++i) {
@@ -234,8 +344,14 @@ int PlainTextBox::PositionAt(int line, qreal x) const
 {
     const QChar* s = text_.constData();
     const int end = LineEnd(line);
+    const int start = starts_[size_t(line)];
+    const bool softEnd = end < int(text_.size()) && text_.at(end) != QLatin1Char('\n') && end > start;
+    if (const QTextLayout* layout = LineLayout(line)) {
+        const int at = start + layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+        return softEnd && at >= end ? PreviousGrapheme(end) : at;
+    }
     qreal at = 0;
-    int i = starts_[size_t(line)];
+    int i = start;
     while (i < end) {
         char32_t c = s[i].unicode();
         int length = 1;
@@ -251,8 +367,8 @@ int PlainTextBox::PositionAt(int line, qreal x) const
     }
     // Past a soft wrap's end the cursor would show on the next line: it stays before
     // the line's last character there.
-    if (end < int(text_.size()) && text_.at(end) != QLatin1Char('\n') && end > starts_[size_t(line)])
-        return PreviousCharacter(end);
+    if (softEnd)
+        return PreviousGrapheme(end);
     return end;
 }
 
@@ -342,6 +458,28 @@ void PlainTextBox::paintEvent(QPaintEvent*)
             break;
         const int start = starts_[size_t(line)];
         const int end = LineEnd(line);
+        if (const QTextLayout* layout = LineLayout(line)) {
+            // Shaped and bidirectional lines are drawn as Qt lays them out, where the
+            // caret and a click find them.
+            QVector<QTextLayout::FormatRange> selections;
+            if (from < to && from <= end && to > start) {
+                QTextLayout::FormatRange range;
+                range.start = std::max(from, start) - start;
+                range.length = std::min(to, end) - start - range.start;
+                const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+                range.format.setBackground(pal.brush(group, QPalette::Highlight));
+                range.format.setForeground(pal.brush(group, QPalette::HighlightedText));
+                selections.append(range);
+                if (to > end && end < int(text_.size()) && s[end] == QLatin1Char('\n')) {
+                    const qreal right = layout->lineAt(0).naturalTextWidth();
+                    p.fillRect(QRectF(kMargin + right, top, Advance(' '), lineHeight_),
+                               pal.brush(group, QPalette::Highlight));
+                }
+            }
+            p.setPen(textColour);
+            layout->draw(&p, QPointF(kMargin, top + ascent_ - layout->lineAt(0).ascent()), selections);
+            continue;
+        }
         if (from < to && from <= end && to > start) {
             const qreal left = XOf(line, std::max(from, start));
             // A selected line end shows as a little room past the text.
@@ -490,25 +628,47 @@ void PlainTextBox::Replace(int position, int length, const QString& text, bool t
 {
     if (length == 0 && text.isEmpty())
         return;
-    const bool merge = typing && typingOpen_ && !undo_.empty() && length == 0 && undo_.back().removed.isEmpty() &&
-                       undo_.back().position + undo_.back().inserted.size() == position;
-    if (merge) {
-        undo_.back().inserted += text;
+    // A run of typed characters is one undo step, and so is a run of Backspace and
+    // Delete keys, as in Qt's text boxes.
+    Edit* last = typing && typingOpen_ && !undo_.empty() ? &undo_.back() : nullptr;
+    if (last && length == 0 && last->removed.isEmpty() && last->position + last->inserted.size() == position) {
+        last->inserted += text;
+    } else if (last && text.isEmpty() && last->inserted.isEmpty() && !last->removed.isEmpty() &&
+               (position + length == last->position || position == last->position)) {
+        if (position == last->position) {
+            last->removed += text_.mid(position, length);
+        } else {
+            last->removed.prepend(text_.mid(position, length));
+            last->position = position;
+        }
     } else {
         undo_.push_back({position, text_.mid(position, length), text, cursor_, anchor_});
     }
     redo_.clear();
-    typingOpen_ = typing && !text.contains(QLatin1Char('\n'));
+    // A line end typed is a step of its own.
+    typingOpen_ = typing && text != QLatin1String("\n");
 
     int firstLine = -1;
     if (wrapped_ && wrappedWidth_ == viewport()->width()) {
-        const int line = lineOf(position);
-        firstLine = line;
-        // The line above may take the start of a changed word.
-        if (line > 0 && text_.at(starts_[size_t(line)] - 1) != QLatin1Char('\n'))
-            firstLine = line - 1;
+        // A line's end is settled by the characters up to the first that did not fit
+        // (and the one after it). Where that reaches the change, the line before may
+        // now end elsewhere: a run of short lines above a wide character can all move.
+        firstLine = lineOf(position);
+        while (firstLine > 0 && text_.at(starts_[size_t(firstLine)] - 1) != QLatin1Char('\n')) {
+            // Past the change the answer is known: the search stops there.
+            const int above = starts_[size_t(firstLine) - 1];
+            const int limit = std::min(int(text_.size()), position + 2);
+            const qsizetype lineEnd = QStringView(text_).mid(above, limit - above).indexOf(QLatin1Char('\n'));
+            const int end = lineEnd < 0 ? limit : above + int(lineEnd);
+            int stoppedAt = end;
+            NextLineStart(above, end, &stoppedAt);
+            if (stoppedAt + 1 < position)
+                break;
+            --firstLine;
+        }
     }
     text_.replace(position, length, text);
+    layouts_.clear();
     if (firstLine >= 0)
         Rewrap(position, length, int(text.size()), firstLine);
     else
@@ -527,6 +687,16 @@ void PlainTextBox::insertText(const QString& text)
     Replace(from, std::abs(cursor_ - anchor_), text, true);
 }
 
+void PlainTextBox::DeleteKey(int to)
+{
+    if (HasSelection()) {
+        DeleteSelection();
+        return;
+    }
+    const int from = std::min(cursor_, to);
+    Replace(from, std::abs(cursor_ - to), QString(), true);
+}
+
 void PlainTextBox::DeleteSelection()
 {
     const int from = std::min(cursor_, anchor_);
@@ -543,8 +713,8 @@ void PlainTextBox::undo()
     Replace(edit.position, int(edit.inserted.size()), edit.removed, false);
     undo_.pop_back(); // the step Replace recorded
     redo_ = std::move(keptRedo);
-    anchor_ = std::clamp(edit.anchorBefore, 0, int(text_.size()));
-    cursor_ = std::clamp(edit.cursorBefore, 0, int(text_.size()));
+    // As in Qt's text boxes: the cursor after what came back, nothing selected.
+    MoveTo(edit.position + int(edit.removed.size()), false);
     redo_.push_back(std::move(edit));
     typingOpen_ = false;
     ShowCursor();
@@ -588,6 +758,9 @@ void PlainTextBox::cut()
 void PlainTextBox::paste()
 {
     const QString text = QApplication::clipboard()->text();
+    // A paste starts an undo step of its own (what is typed after it joins it), as in
+    // Qt's text boxes.
+    typingOpen_ = false;
     if (!text.isEmpty())
         insertText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
@@ -609,41 +782,103 @@ int PlainTextBox::PreviousCharacter(int position) const
     return position;
 }
 
-int PlainTextBox::NextCharacter(int position) const
+bool PlainTextBox::ParagraphIsRightToLeft(int position) const
+{
+    // The first strong character of the paragraph, looked for within a bounded reach.
+    constexpr int kReach = 4096;
+    const int from = std::max(0, position - kReach);
+    const qsizetype lineEnd = QStringView(text_).mid(from, position - from).lastIndexOf(QLatin1Char('\n'));
+    const int start = lineEnd < 0 ? from : from + int(lineEnd) + 1;
+    const int end = std::min(int(text_.size()), start + kReach);
+    for (int i = start; i < end && text_.at(i) != QLatin1Char('\n'); ++i) {
+        if (IsPlainBoxCharacter(text_.at(i)) && text_.at(i).direction() != QChar::DirL)
+            continue;
+        switch (text_.at(i).direction()) {
+        case QChar::DirL:
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+int PlainTextBox::GraphemeBoundary(int position, bool forward) const
 {
     const int size = int(text_.size());
-    if (position >= size)
-        return size;
-    ++position;
-    if (position < size && text_.at(position).isLowSurrogate() && text_.at(position - 1).isHighSurrogate())
-        ++position;
-    return position;
+    const QChar* s = text_.constData();
+    // Between two plain characters every position is a boundary.
+    if (forward) {
+        if (position >= size)
+            return size;
+        const int next = position + 1;
+        if (IsPlainBoxCharacter(s[position]) && (next == size || IsPlainBoxCharacter(s[next])))
+            return next;
+    } else {
+        if (position <= 0)
+            return 0;
+        const int previous = position - 1;
+        if (IsPlainBoxCharacter(s[previous]) && (previous == 0 || IsPlainBoxCharacter(s[previous - 1])))
+            return previous;
+    }
+    int from = std::max(0, position - kGraphemeWindow);
+    int to = std::min(size, position + kGraphemeWindow);
+    if (from > 0 && s[from].isLowSurrogate())
+        --from;
+    if (to < size && s[to].isLowSurrogate())
+        ++to;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s + from, to - from);
+    finder.setPosition(position - from);
+    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (found < 0)
+        return forward ? to : from;
+    return from + int(found);
+}
+
+int PlainTextBox::NextGrapheme(int position) const
+{
+    return GraphemeBoundary(position, true);
+}
+
+int PlainTextBox::PreviousGrapheme(int position) const
+{
+    return GraphemeBoundary(position, false);
 }
 
 int PlainTextBox::NextWord(int position) const
 {
     const int size = int(text_.size());
+    const QChar* s = text_.constData();
     int i = position;
-    if (i < size && IsWordCharacter(text_.at(i)))
-        while (i < size && IsWordCharacter(text_.at(i)))
-            ++i;
-    else if (i < size)
+    if (i < size && s[i] != QLatin1Char('\n')) {
+        const BoxWordClass kind = WordClassOf(s[i]);
+        if (kind != BoxWordClass::Space)
+            while (i < size && s[i] != QLatin1Char('\n') && WordClassOf(s[i]) == kind)
+                ++i;
+    } else if (i < size) {
         ++i;
-    while (i < size && text_.at(i).isSpace() && text_.at(i) != QLatin1Char('\n'))
+    }
+    while (i < size && s[i] != QLatin1Char('\n') && WordClassOf(s[i]) == BoxWordClass::Space)
         ++i;
-    return i;
+    return i < size && s[i].isLowSurrogate() ? NextGrapheme(i) : i;
 }
 
 int PlainTextBox::PreviousWord(int position) const
 {
+    const QChar* s = text_.constData();
     int i = position;
-    while (i > 0 && text_.at(i - 1).isSpace() && text_.at(i - 1) != QLatin1Char('\n'))
+    while (i > 0 && s[i - 1] != QLatin1Char('\n') && WordClassOf(s[i - 1]) == BoxWordClass::Space)
         --i;
-    if (i > 0 && IsWordCharacter(text_.at(i - 1)))
-        while (i > 0 && IsWordCharacter(text_.at(i - 1)))
+    if (i > 0 && s[i - 1] != QLatin1Char('\n')) {
+        const BoxWordClass kind = WordClassOf(s[i - 1]);
+        while (i > 0 && s[i - 1] != QLatin1Char('\n') && WordClassOf(s[i - 1]) == kind)
             --i;
-    else if (i > 0 && i == position)
+    } else if (i > 0 && i == position) {
         --i;
+    }
     return i;
 }
 
@@ -672,6 +907,10 @@ void PlainTextBox::RestartBlink()
 
 void PlainTextBox::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (event->timerId() == blink_.timerId()) {
         caretOn_ = !caretOn_;
         viewport()->update(CursorRect().adjusted(-1, 0, 1, 0));
@@ -713,14 +952,23 @@ bool PlainTextBox::IsStandardEditKey(QKeyEvent* e) const
     return false;
 }
 
+bool PlainTextBox::IsTyped(const QKeyEvent* e)
+{
+    // With Ctrl, Alt or Meta a key is a command (Alt and a letter opens a menu or
+    // presses a button), never text.
+    const QString text = e->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 bool PlainTextBox::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
-                           !(key->modifiers() & Qt::ControlModifier);
-        if (typed || IsStandardEditKey(key) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
-            key->key() == Qt::Key_Enter) {
+        const bool plain = !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+        if (IsTyped(key) || IsStandardEditKey(key) ||
+            (plain &&
+             (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))) {
             event->accept();
             return true;
         }
@@ -777,19 +1025,23 @@ void PlainTextBox::keyPressEvent(QKeyEvent* e)
             anchor_ = NextWord(cursor_);
         DeleteSelection();
     } else if (e->matches(QKeySequence::Delete)) {
-        if (!HasSelection())
-            anchor_ = NextCharacter(cursor_);
-        DeleteSelection();
-    } else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar)) {
-        const bool keep = e->matches(QKeySequence::SelectNextChar);
-        MoveTo(HasSelection() && !keep ? std::max(cursor_, anchor_) : NextCharacter(cursor_), keep);
-    } else if (e->matches(QKeySequence::MoveToPreviousChar) || e->matches(QKeySequence::SelectPreviousChar)) {
-        const bool keep = e->matches(QKeySequence::SelectPreviousChar);
-        MoveTo(HasSelection() && !keep ? std::min(cursor_, anchor_) : PreviousCharacter(cursor_), keep);
-    } else if (e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord)) {
-        MoveTo(NextWord(cursor_), e->matches(QKeySequence::SelectNextWord));
-    } else if (e->matches(QKeySequence::MoveToPreviousWord) || e->matches(QKeySequence::SelectPreviousWord)) {
-        MoveTo(PreviousWord(cursor_), e->matches(QKeySequence::SelectPreviousWord));
+        DeleteKey(NextGrapheme(cursor_));
+    } else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar) ||
+               e->matches(QKeySequence::MoveToPreviousChar) || e->matches(QKeySequence::SelectPreviousChar)) {
+        const bool keep = e->matches(QKeySequence::SelectNextChar) || e->matches(QKeySequence::SelectPreviousChar);
+        // Right goes on through the text, or back in a right-to-left paragraph.
+        const bool forward = (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar)) !=
+                             ParagraphIsRightToLeft(cursor_);
+        if (HasSelection() && !keep)
+            MoveTo(forward ? std::max(cursor_, anchor_) : std::min(cursor_, anchor_), false);
+        else
+            MoveTo(forward ? NextGrapheme(cursor_) : PreviousGrapheme(cursor_), keep);
+    } else if (e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord) ||
+               e->matches(QKeySequence::MoveToPreviousWord) || e->matches(QKeySequence::SelectPreviousWord)) {
+        const bool keep = e->matches(QKeySequence::SelectNextWord) || e->matches(QKeySequence::SelectPreviousWord);
+        const bool forward = (e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord)) !=
+                             ParagraphIsRightToLeft(cursor_);
+        MoveTo(forward ? NextWord(cursor_) : PreviousWord(cursor_), keep);
     } else if (e->matches(QKeySequence::MoveToNextLine) || e->matches(QKeySequence::SelectNextLine)) {
         lineMove(1, e->matches(QKeySequence::SelectNextLine));
     } else if (e->matches(QKeySequence::MoveToPreviousLine) || e->matches(QKeySequence::SelectPreviousLine)) {
@@ -809,15 +1061,14 @@ void PlainTextBox::keyPressEvent(QKeyEvent* e)
     } else if (e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument)) {
         MoveTo(int(text_.size()), e->matches(QKeySequence::SelectEndOfDocument));
     } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        if (!HasSelection())
-            anchor_ = PreviousCharacter(cursor_);
-        DeleteSelection();
-    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        DeleteKey(PreviousCharacter(cursor_));
+    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+               !(e->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+        typingOpen_ = false;
         insertText(QStringLiteral("\n"));
     } else {
-        const QString typed = e->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
-            insertText(typed);
+        if (IsTyped(e)) {
+            insertText(e->text());
         } else {
             e->ignore();
             return;
@@ -828,10 +1079,29 @@ void PlainTextBox::keyPressEvent(QKeyEvent* e)
 
 void PlainTextBox::mousePressEvent(QMouseEvent* e)
 {
+    if (e->button() == Qt::LeftButton && tripleClick_.isActive() &&
+        (e->position().toPoint() - tripleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click selects the paragraph, as in Qt's text boxes.
+        tripleClick_.stop();
+        const int at = PositionAt(e->position().toPoint());
+        const qsizetype end = text_.indexOf(QLatin1Char('\n'), at);
+        anchor_ = at > 0 ? int(text_.lastIndexOf(QLatin1Char('\n'), at - 1)) + 1 : 0;
+        MoveTo(end < 0 ? int(text_.size()) : int(end), true);
+        e->accept();
+        return;
+    }
     if (e->button() == Qt::LeftButton) {
         const int at = PositionAt(e->position().toPoint());
-        MoveTo(at, e->modifiers() & Qt::ShiftModifier);
-        selecting_ = true;
+        if (!(e->modifiers() & Qt::ShiftModifier) && HasSelection() && at >= std::min(cursor_, anchor_) &&
+            at < std::max(cursor_, anchor_)) {
+            // A press on the selection may start to drag it: the cursor moves only
+            // when the button comes up without a drag.
+            dragFrom_ = e->position().toPoint();
+            dragPending_ = true;
+        } else {
+            MoveTo(at, e->modifiers() & Qt::ShiftModifier);
+            selecting_ = true;
+        }
     } else if (e->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
         const QString text = QApplication::clipboard()->text(QClipboard::Selection);
         MoveTo(PositionAt(e->position().toPoint()), false);
@@ -843,6 +1113,12 @@ void PlainTextBox::mousePressEvent(QMouseEvent* e)
 
 void PlainTextBox::mouseMoveEvent(QMouseEvent* e)
 {
+    if (dragPending_ && (e->buttons() & Qt::LeftButton) &&
+        (e->position().toPoint() - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragPending_ = false;
+        StartDrag();
+        return;
+    }
     if (!selecting_)
         return;
     QPoint at = e->position().toPoint();
@@ -852,18 +1128,108 @@ void PlainTextBox::mouseMoveEvent(QMouseEvent* e)
     else if (at.y() > viewport()->height())
         verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
     at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
-    cursor_ = PositionAt(at);
-    typingOpen_ = false;
+    MoveTo(PositionAt(at), true);
     goalX_ = -1;
-    viewport()->update();
 }
 
 void PlainTextBox::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (e->button() == Qt::LeftButton && dragPending_) {
+        dragPending_ = false;
+        MoveTo(PositionAt(e->position().toPoint()), false);
+        return;
+    }
     if (e->button() == Qt::LeftButton && selecting_) {
         selecting_ = false;
         CopyToSelectionClipboard();
     }
+}
+
+void PlainTextBox::StartDrag()
+{
+    const int from = std::min(cursor_, anchor_);
+    const int to = std::max(cursor_, anchor_);
+    const QString dragged = text_.mid(from, to - from);
+    auto* data = new QMimeData;
+    data->setText(dragged);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    droppedHere_ = false;
+    // A drop while the drag runs is this drag's: drags do not overlap.
+    dragging_ = true;
+    const QPointer<PlainTextBox> alive(this); // the drag's loop may close the pane
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!alive)
+        return;
+    dragging_ = false;
+    // Moved to another program: the text leaves this box. A move within the box was
+    // made whole by the drop.
+    if (done == Qt::MoveAction && !droppedHere_ && text_.mid(from, to - from) == dragged)
+        Replace(from, to - from, QString(), false);
+}
+
+void PlainTextBox::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasText())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void PlainTextBox::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    const int at = PositionAt(e->position().toPoint());
+    // A selection dropped on itself stays where it is.
+    if (dragging_ && e->dropAction() == Qt::MoveAction && at >= std::min(cursor_, anchor_) &&
+        at <= std::max(cursor_, anchor_)) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+}
+
+void PlainTextBox::dropEvent(QDropEvent* e)
+{
+    QString text = e->mimeData()->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const int at = PositionAt(e->position().toPoint());
+    const int from = std::min(cursor_, anchor_);
+    const int to = std::max(cursor_, anchor_);
+    const bool move = dragging_ && e->dropAction() == Qt::MoveAction;
+    if (text.isEmpty() || (move && at >= from && at <= to)) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    typingOpen_ = false;
+    if (move) {
+        // One undo step: the stretch from the first place to the last, as it becomes.
+        droppedHere_ = true;
+        const int low = std::min(at, from);
+        const int high = std::max(at, to);
+        QString span = text_.mid(low, high - low);
+        if (at < from) {
+            span.remove(from - low, to - from);
+            span.insert(at - low, text);
+        } else {
+            span.insert(at - low, text);
+            span.remove(from - low, to - from);
+        }
+        Replace(low, high - low, span, false);
+        anchor_ = at < from ? at : at - (to - from);
+    } else {
+        // A step of its own, which what is typed next joins, as a paste.
+        Replace(at, 0, text, true);
+        anchor_ = at;
+    }
+    // The cursor after the dropped text, as in Qt's text boxes.
+    const bool open = typingOpen_;
+    MoveTo(anchor_ + int(text.size()), false);
+    typingOpen_ = open;
 }
 
 void PlainTextBox::mouseDoubleClickEvent(QMouseEvent* e)
@@ -873,14 +1239,19 @@ void PlainTextBox::mouseDoubleClickEvent(QMouseEvent* e)
     const int at = PositionAt(e->position().toPoint());
     int from = at;
     int to = at;
-    while (from > 0 && IsWordCharacter(text_.at(from - 1)))
+    const auto isWord = [this](int i) {
+        return text_.at(i) != QLatin1Char('\n') && WordClassOf(text_.at(i)) == BoxWordClass::Word;
+    };
+    while (from > 0 && isWord(from - 1))
         --from;
-    while (to < int(text_.size()) && IsWordCharacter(text_.at(to)))
+    while (to < int(text_.size()) && isWord(to))
         ++to;
     if (from == to)
-        to = NextCharacter(at);
+        to = NextGrapheme(at);
     anchor_ = from;
     MoveTo(to, true);
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    tripleClickAt_ = e->position().toPoint();
 }
 
 void PlainTextBox::contextMenuEvent(QContextMenuEvent* e)
@@ -914,6 +1285,8 @@ void PlainTextBox::inputMethodEvent(QInputMethodEvent* e)
             anchor_ = std::clamp(cursor_ + e->replacementStart(), 0, int(text_.size()));
             cursor_ = std::clamp(anchor_ + e->replacementLength(), 0, int(text_.size()));
         }
+        // Each commit starts an undo step of its own, as a paste does.
+        typingOpen_ = false;
         insertText(e->commitString());
     }
     preedit_ = e->preeditString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -9,6 +11,7 @@
 #include <QString>
 
 class QMenu;
+class QTextLayout;
 
 namespace korva {
 
@@ -65,6 +68,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -88,12 +94,17 @@ private:
     void EnsureWrapped() const;
     void WrapAll() const;
     // Start of the line after the one starting at `start`, within a paragraph ending
-    // at `end`; `end` when the rest fits.
-    int NextLineStart(int start, int end) const;
+    // at `end`; `end` when the rest fits. `stoppedAt` gets the first character that did
+    // not fit (`end` when none): the line's end depends on nothing past the one after it.
+    int NextLineStart(int start, int end, int* stoppedAt = nullptr) const;
     bool BreakBefore(int position) const;
     qreal Advance(char32_t c) const;
     qreal TabAdvance(qreal x) const;
     int LineEnd(int line) const; // last position of the line's text (before a line end)
+    // A line of plain characters only is measured by their advances; any other is laid
+    // out by Qt, kept until the text, the width or the font changes.
+    bool LineIsPlain(int line) const;
+    const QTextLayout* LineLayout(int line) const;
     qreal XOf(int line, int position) const;
     int PositionAt(int line, qreal x) const;
     int PositionAt(const QPoint& viewportPoint) const;
@@ -107,14 +118,23 @@ private:
     void Rewrap(int position, int removedLength, int insertedLength, int firstLineBefore);
     void MoveTo(int position, bool keepAnchor);
     void DeleteSelection();
+    // Backspace or Delete: the selection, or from the cursor to `to`.
+    void DeleteKey(int to);
+    void StartDrag();
+    // Backspace goes back by a code point (a surrogate pair whole); the other moves go
+    // by graphemes, found in a short window around the position.
     int PreviousCharacter(int position) const;
-    int NextCharacter(int position) const;
+    int GraphemeBoundary(int position, bool forward) const;
+    bool ParagraphIsRightToLeft(int position) const;
+    int NextGrapheme(int position) const;
+    int PreviousGrapheme(int position) const;
     int PreviousWord(int position) const;
     int NextWord(int position) const;
     bool HasSelection() const { return cursor_ != anchor_; }
     void CopyToSelectionClipboard() const;
     void RestartBlink();
     bool IsStandardEditKey(QKeyEvent* event) const;
+    static bool IsTyped(const QKeyEvent* event);
 
     QString text_;
     int cursor_ = 0;
@@ -130,6 +150,7 @@ private:
     qreal lineHeight_ = 1;
     qreal ascent_ = 0;
     qreal tabStop_ = 80;
+    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_; // by line start
     mutable std::vector<float> advances_; // BMP characters; negative until measured
     mutable QHash<char32_t, qreal> wideAdvances_;
 
@@ -140,6 +161,12 @@ private:
     QBasicTimer blink_;
     bool caretOn_ = true;
     bool selecting_ = false;
+    bool dragPending_ = false; // pressed on the selection, not yet dragged
+    QPoint dragFrom_;
+    bool dragging_ = false; // this box's selection is being dragged
+    bool droppedHere_ = false;
+    QBasicTimer tripleClick_; // runs for a double click's time after one
+    QPoint tripleClickAt_;
 };
 
 } // namespace korva
