@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "shell/ui/widgets/plaintextboxaccessible.h"
+
 namespace korva {
 
 namespace {
@@ -61,6 +63,7 @@ PlainTextBox::PlainTextBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     ResetFont();
+    PlainTextBoxAccessible::Install();
 }
 
 PlainTextBox::~PlainTextBox() = default;
@@ -292,6 +295,23 @@ QRect PlainTextBox::CursorRect() const
     return QRectF(x, y, 1, lineHeight_).toAlignedRect();
 }
 
+QRect PlainTextBox::characterRect(int position) const
+{
+    EnsureWrapped();
+    position = std::clamp(position, 0, int(text_.size()));
+    const int line = lineOf(position);
+    const qreal left = XOf(line, position);
+    // A line end and the text's end show no glyph: a caret's width.
+    const qreal right = position < LineEnd(line) ? XOf(line, NextCharacter(position)) : left + 1;
+    const qreal top = kMargin + (line - verticalScrollBar()->value()) * lineHeight_;
+    return QRectF(kMargin + left, top, right - left, lineHeight_).toAlignedRect();
+}
+
+int PlainTextBox::positionAtPoint(const QPoint& viewportPoint) const
+{
+    return PositionAt(viewportPoint);
+}
+
 void PlainTextBox::ShowCursor()
 {
     UpdateScrollBar();
@@ -408,8 +428,10 @@ void PlainTextBox::paintEvent(QPaintEvent*)
 
 void PlainTextBox::setPlainText(const QString& text)
 {
+    const QString before = text_;
+    const bool changed = text_.size() != text.size() || text_ != text;
     // The same text again keeps its line starts.
-    if (text_.size() != text.size() || text_ != text) {
+    if (changed) {
         text_ = text;
         wrapped_ = false;
     }
@@ -422,6 +444,10 @@ void PlainTextBox::setPlainText(const QString& text)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    if (changed)
+        AccessibleTextChanged(this, 0, before, text_);
+    else
+        AccessibleCaretMoved(this);
     emit textChanged();
 }
 
@@ -434,6 +460,7 @@ void PlainTextBox::setSelection(int anchor, int position)
     typingOpen_ = false;
     ShowCursor();
     viewport()->update();
+    AccessibleCaretMoved(this);
 }
 
 QString PlainTextBox::selectedText() const
@@ -500,6 +527,7 @@ void PlainTextBox::Replace(int position, int length, const QString& text, bool t
     redo_.clear();
     typingOpen_ = typing && !text.contains(QLatin1Char('\n'));
 
+    const QString removed = text_.mid(position, length);
     int firstLine = -1;
     if (wrapped_ && wrappedWidth_ == viewport()->width()) {
         const int line = lineOf(position);
@@ -518,6 +546,7 @@ void PlainTextBox::Replace(int position, int length, const QString& text, bool t
     ShowCursor();
     RestartBlink();
     viewport()->update();
+    AccessibleTextChanged(this, position, removed, text);
     emit textChanged();
 }
 
@@ -548,6 +577,7 @@ void PlainTextBox::undo()
     redo_.push_back(std::move(edit));
     typingOpen_ = false;
     ShowCursor();
+    AccessibleCaretMoved(this);
 }
 
 void PlainTextBox::redo()
@@ -569,6 +599,7 @@ void PlainTextBox::selectAll()
     ShowCursor();
     CopyToSelectionClipboard();
     viewport()->update();
+    AccessibleCaretMoved(this);
 }
 
 void PlainTextBox::copy() const
@@ -658,6 +689,7 @@ void PlainTextBox::MoveTo(int position, bool keepAnchor)
     if (keepAnchor)
         CopyToSelectionClipboard();
     viewport()->update();
+    AccessibleCaretMoved(this);
 }
 
 void PlainTextBox::RestartBlink()
@@ -856,6 +888,7 @@ void PlainTextBox::mouseMoveEvent(QMouseEvent* e)
     typingOpen_ = false;
     goalX_ = -1;
     viewport()->update();
+    AccessibleCaretMoved(this);
 }
 
 void PlainTextBox::mouseReleaseEvent(QMouseEvent* e)
