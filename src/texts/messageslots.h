@@ -103,6 +103,12 @@ constexpr int ChangingArea = 1400;            // area
 // A file that would not open, and a GIF file of which no frame could be read.
 constexpr int UnableToOpen = 1470;            // file
 constexpr int GifNoFrameRead = 1471;          // file
+// Names a screen reader gives to buttons that show no text: a tool bar's "»", the
+// date pane's element boxes, the photo pane's arrows.
+constexpr int MoreToolBarButtons = 1490;
+constexpr int ShowDateElement = 1491;         // date, weekday, time, lunar date: 1491-1494
+constexpr int IncreaseButton = 1495;
+constexpr int DecreaseButton = 1496;
 // A project file whose bytes changed while the open read it.
 constexpr int FileChangedWhileRead = 1440;    // file
 // What could not be done for want of memory, and a stored page image found damaged.
