@@ -34,7 +34,7 @@ struct ToldEvent {
     QString inserted;
 };
 
-std::vector<ToldEvent>& Told()
+std::vector<ToldEvent>& ToldEvents()
 {
     static std::vector<ToldEvent> told;
     return told;
@@ -75,28 +75,28 @@ void RecordToldEvent(QAccessibleEvent* event)
     default:
         return;
     }
-    Told().push_back(e);
+    ToldEvents().push_back(e);
 }
 
 // What a tool knows of a text box at one moment.
-struct Reading {
+struct ToolReading {
     QString text;
     int cursor = -1;
     int selectionStart = 0;
     int selectionEnd = 0;
-    bool operator==(const Reading&) const = default;
+    bool operator==(const ToolReading&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Reading& r)
+std::ostream& operator<<(std::ostream& out, const ToolReading& r)
 {
     return out << '"' << r.text.toStdString() << "\" caret " << r.cursor << " selection " << r.selectionStart << '-'
                << r.selectionEnd;
 }
 
-Reading Read(QAccessibleInterface* shown)
+ToolReading ReadAsTool(QAccessibleInterface* shown)
 {
     QAccessibleTextInterface* text = shown->textInterface();
-    Reading r;
+    ToolReading r;
     r.text = text->text(0, text->characterCount());
     r.cursor = text->cursorPosition();
     if (text->selectionCount() > 0)
@@ -130,7 +130,7 @@ struct TwoBoxes {
     {
         QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
         QAccessible::installUpdateHandler(previous);
-        Told().clear();
+        ToldEvents().clear();
     }
     QAccessible::UpdateHandler previous = nullptr;
     QWidget window;
@@ -144,7 +144,7 @@ bool IsTextChange(QAccessible::Event type)
 }
 
 // The kinds of what was told about one object: text changed, caret, selection.
-std::set<int> Kinds(const std::vector<ToldEvent>& told, const QObject* object)
+std::set<int> ToldKinds(const std::vector<ToldEvent>& told, const QObject* object)
 {
     std::set<int> kinds;
     for (const ToldEvent& e : told)
@@ -193,7 +193,7 @@ TEST(PlainTextBoxAccessible, ReadsAndIsToldAsQtsBox)
     struct Step {
         const char* name;
         Act act;
-        Reading expected;
+        ToolReading expected;
         bool qtToo = true; // Qt's box reads the same after it (it is given the step all the same)
     };
     const Step steps[] = {
@@ -240,11 +240,11 @@ TEST(PlainTextBoxAccessible, ReadsAndIsToldAsQtsBox)
             QAccessibleInterface* shown = isBox ? boxShown : qtShown;
             w->setFocus();
             QApplication::processEvents();
-            const Reading before = Read(shown);
-            Told().clear();
+            const ToolReading before = ReadAsTool(shown);
+            ToldEvents().clear();
             step.act(w, shown);
             QApplication::processEvents();
-            const Reading after = Read(shown);
+            const ToolReading after = ReadAsTool(shown);
             if (isBox || step.qtToo) {
                 EXPECT_EQ(after, step.expected);
             }
@@ -252,13 +252,13 @@ TEST(PlainTextBoxAccessible, ReadsAndIsToldAsQtsBox)
 
             // Every change of the box is told, each text change with its true place and
             // texts; Qt's box tells the same kinds of change (its texts are placeholders).
-            const std::set<int> kinds = Kinds(Told(), w);
+            const std::set<int> kinds = ToldKinds(ToldEvents(), w);
             if (isBox) {
                 boxKinds = kinds;
                 QString replayed = before.text;
                 int caret = before.cursor;
                 std::pair<int, int> selection{before.selectionStart, before.selectionEnd};
-                for (const ToldEvent& e : Told()) {
+                for (const ToldEvent& e : ToldEvents()) {
                     if (e.object != w)
                         continue;
                     if (IsTextChange(e.type)) {
