@@ -105,6 +105,12 @@ constexpr int UnableToOpen = 1470;            // file
 constexpr int GifNoFrameRead = 1471;          // file
 constexpr int GifFramesLost = 1540;           // file, reason, frames read
 constexpr int GifNotLoaded = 1541;            // file, reason
+// Names a screen reader gives to buttons that show no text: a tool bar's "»", the
+// date pane's element boxes, the photo pane's arrows.
+constexpr int MoreToolBarButtons = 1490;
+constexpr int ShowDateElement = 1491;         // date, weekday, time, lunar date: 1491-1494
+constexpr int IncreaseButton = 1495;
+constexpr int DecreaseButton = 1496;
 // A project file whose bytes changed while the open read it.
 constexpr int FileChangedWhileRead = 1440;    // file
 // What could not be done for want of memory, and a stored page image found damaged.

@@ -113,6 +113,10 @@ const Editor kEditors[] = {
      }},
 };
 
+// What a window manager adds around a window: openbox's title bar and borders, with
+// room to spare.
+constexpr QSize kWindowManagerFrame(16, 40);
+
 using EditorCase = std::tuple<Language, Editor>;
 
 // The controls a window shows, not the parts of a control (a list's field, a text
@@ -213,6 +217,12 @@ TEST_P(EditorsFit, OnASmallScreenWithEveryTextWhole)
     EXPECT_TRUE(screen.contains(editor->frameGeometry()))
         << "window at " << editor->frameGeometry().x() << "," << editor->frameGeometry().y() << " "
         << editor->frameGeometry().width() << "x" << editor->frameGeometry().height();
+    // Also under a window manager, whose title bar and borders the window has here
+    // without: its buttons stay on the screen.
+    EXPECT_LE(editor->frameGeometry().height() + kWindowManagerFrame.height(), screen.height())
+        << editor->frameGeometry().height() << " high";
+    EXPECT_LE(editor->frameGeometry().width() + kWindowManagerFrame.width(), screen.width())
+        << editor->frameGeometry().width() << " wide";
 
     QList<QWidget*> controls;
     CollectControls(editor.get(), controls);

@@ -419,4 +419,43 @@ TEST_F(WindowTextsSwitch, ToolBarButtonsAreNamedInTheLanguageShown)
     }
 }
 
+// Every button a screen reader meets in the window: the tool bars' (with each bar's
+// "»" for the buttons it has no room for) and every pane's. Those without a name, and
+// picture buttons named in Chinese where the window is in English, by where they are.
+QStringList UnnamedButtons(CMainFrame& frame, bool english)
+{
+    QStringList unnamed;
+    const auto check = [&](QAbstractButton* button, const QString& where) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(button);
+        const QString name = shown ? shown->text(QAccessible::Name).trimmed() : QString();
+        if (name.isEmpty() ||
+            (english && button->text().isEmpty() && std::any_of(name.begin(), name.end(), IsChinese)))
+            unnamed << where + QLatin1Char('/') + button->objectName() + QLatin1Char(' ') + name;
+    };
+    for (QToolBar* bar : frame.findChildren<QToolBar*>())
+        for (QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+            check(button, bar->objectName());
+    CCoolTabCtrl* tabs = frame.PropertyTabs;
+    for (int i = 0; i < tabs->PageCount(); ++i)
+        for (QAbstractButton* button : tabs->PageWindow(i)->findChildren<QAbstractButton*>())
+            check(button, tabs->PageTitle(i));
+    return unnamed;
+}
+
+// No button of the tool bars and the panes is left without a name for a screen
+// reader, in every language, and in English none is named in Chinese: the names
+// follow the language picked.
+TEST_F(WindowTextsSwitch, EveryButtonOfTheToolBarsAndPanesIsNamed)
+{
+    for (const char* file : {"SimplifiedChinese", "TraditionalChinese", "English"}) {
+        SCOPED_TRACE(file);
+        if (QLatin1String(file) != QLatin1String("SimplifiedChinese"))
+            PickLanguage(*frame, file);
+        // The tool bars' buttons of the language before.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList unnamed = UnnamedButtons(*frame, QLatin1String(file) == QLatin1String("English"));
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 } // namespace

@@ -176,7 +176,11 @@ CNetConfigDialog::CNetConfigDialog(const CNetConfig& fields, const DialogLink& l
     if (netPrefix_.size() < 6)
         netPrefix_ = QStringLiteral("192.168.1.");
     prefix_->setText(netPrefix_);
-    resize(sizeHint().expandedTo(QSize(360, 440)));
+    // The list of found cards gives up rows first, so that the window with a window
+    // manager's title bar fits an 800 x 600 screen, its buttons on it; it takes them
+    // back when the window is made taller.
+    const QSize opening = sizeHint().expandedTo(QSize(360, 440));
+    resize(opening.width(), std::max(std::min(opening.height(), 520), minimumSizeHint().height()));
     searchButton_->setFocus();
 }
 

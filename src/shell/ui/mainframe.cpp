@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QAbstractButton>
 #include <QToolBar>
 #include <QUrl>
 
@@ -278,6 +279,9 @@ bool CMainFrame::LoadToolBar(QToolBar* toolBar, int resourceId)
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         buttons.emplace_back(id, action);
     }
+    // The "»" that lists the buttons the bar has no room for.
+    if (auto* more = toolBar->findChild<QAbstractButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(UiTexts().Text(msg::MoreToolBarButtons));
     UpdateCommandUI();
     return true;
 }

@@ -74,6 +74,8 @@ void CClockPane::ApplyTexts()
     ApplyKindTexts();
     if (open_)
         pane::ApplyOpenButtonTexts(*open_);
+    if (style_.bold)
+        pane::NameStyleButtons(style_);
     if (border_)
         border_->ApplyTexts();
     FitLabelsToTexts();

@@ -11,6 +11,7 @@
 #include "content/text/ui/panecommon.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -179,6 +180,8 @@ void CDatepro::ApplyKindTexts()
 {
     FillColours(*colour_, DateFixedRedSlot);
     for (Row& row : rows_) {
+        // The box shows no text: its list says what it shows.
+        row.check->setAccessibleName(UiTexts().Text(msg::ShowDateElement + int(&row - rows_.data())));
         FillColours(*row.colourList, row.redSlot);
         row.formatList->clear();
         for (const auto& [slot, value] : row.formats)

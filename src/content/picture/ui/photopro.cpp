@@ -300,6 +300,12 @@ void CPhotopro::ApplyKindTexts()
     for (int c = 1; c < pages_->columnCount(); ++c)
         pages_->setColumnWidth(c, std::max(80, header->sectionSizeHint(c)));
     Quietly(allPages_, [this] { allPages_->setChecked(true); });
+    for (QToolButton* arrow : {spacingUp_, stayUp_})
+        if (arrow)
+            arrow->setAccessibleName(UiTexts().Text(msg::IncreaseButton));
+    for (QToolButton* arrow : {spacingDown_, stayDown_})
+        if (arrow)
+            arrow->setAccessibleName(UiTexts().Text(msg::DecreaseButton));
     if (effects_)
         effects_->ApplyTexts();
 }

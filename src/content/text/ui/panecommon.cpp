@@ -311,7 +311,16 @@ StyleButtons BuildStyleButtons(QWidget* pane, QPoint at)
     b.underline = PlaceControl<CControlButton>(pane, 1047, {at.x() + 60, at.y(), 26, 24});
     for (CControlButton* button : {b.bold, b.italic, b.underline})
         ShowStyleButton(b, button, false);
+    NameStyleButtons(b);
     return b;
+}
+
+void NameStyleButtons(const StyleButtons& buttons)
+{
+    // The caption editor's tips of the same buttons.
+    buttons.bold->setAccessibleName(UiTexts().Text(228));
+    buttons.italic->setAccessibleName(UiTexts().Text(229));
+    buttons.underline->setAccessibleName(UiTexts().Text(230));
 }
 
 void ShowStyleButton(const StyleButtons& buttons, CControlButton* button, bool on)
@@ -541,6 +550,7 @@ void CTextPane::ApplyTexts()
     FillFontList();
     ApplyKindTexts();
     pane::ApplyOpenButtonTexts(*open_);
+    pane::NameStyleButtons({bold_, italic_, underline_});
     border_->ApplyTexts();
     FitLabelsToTexts();
 }

@@ -109,6 +109,8 @@ struct StyleButtons {
     CControlButton* underline = nullptr;
 };
 StyleButtons BuildStyleButtons(QWidget* pane, QPoint at);
+// Names the picture buttons for a screen reader in the language shown.
+void NameStyleButtons(const StyleButtons& buttons);
 // One of the buttons on or off: its pictures and its "styleOn" property.
 void ShowStyleButton(const StyleButtons& buttons, CControlButton* button, bool on);
 // A loaded look: bold on above 799, off at 200 or less; a weight between the two

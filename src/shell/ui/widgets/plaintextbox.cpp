@@ -19,6 +19,8 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include "shell/ui/widgets/plaintextboxaccessible.h"
+
 namespace korva {
 
 namespace {
@@ -122,6 +124,7 @@ PlainTextBox::PlainTextBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     setAcceptDrops(true);
     ResetFont();
+    PlainTextBoxAccessible::Install();
 }
 
 PlainTextBox::~PlainTextBox() = default;
@@ -408,6 +411,23 @@ QRect PlainTextBox::CursorRect() const
     return QRectF(x, y, 1, lineHeight_).toAlignedRect();
 }
 
+QRect PlainTextBox::characterRect(int position) const
+{
+    EnsureWrapped();
+    position = std::clamp(position, 0, int(text_.size()));
+    const int line = lineOf(position);
+    const qreal left = XOf(line, position);
+    // A line end and the text's end show no glyph: a caret's width.
+    const qreal right = position < LineEnd(line) ? XOf(line, NextCharacter(position)) : left + 1;
+    const qreal top = kMargin + (line - verticalScrollBar()->value()) * lineHeight_;
+    return QRectF(kMargin + left, top, right - left, lineHeight_).toAlignedRect();
+}
+
+int PlainTextBox::positionAtPoint(const QPoint& viewportPoint) const
+{
+    return PositionAt(viewportPoint);
+}
+
 void PlainTextBox::ShowCursor()
 {
     UpdateScrollBar();
@@ -546,8 +566,10 @@ void PlainTextBox::paintEvent(QPaintEvent*)
 
 void PlainTextBox::setPlainText(const QString& text)
 {
+    const QString before = text_;
+    const bool changed = text_.size() != text.size() || text_ != text;
     // The same text again keeps its line starts.
-    if (text_.size() != text.size() || text_ != text) {
+    if (changed) {
         text_ = text;
         wrapped_ = false;
     }
@@ -560,6 +582,10 @@ void PlainTextBox::setPlainText(const QString& text)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    if (changed)
+        AccessibleTextChanged(this, 0, before, text_);
+    else
+        AccessibleCaretMoved(this);
     emit textChanged();
 }
 
@@ -572,6 +598,7 @@ void PlainTextBox::setSelection(int anchor, int position)
     typingOpen_ = false;
     ShowCursor();
     viewport()->update();
+    AccessibleCaretMoved(this);
 }
 
 QString PlainTextBox::selectedText() const
@@ -648,6 +675,7 @@ void PlainTextBox::Replace(int position, int length, const QString& text, bool t
     // A line end typed is a step of its own.
     typingOpen_ = typing && text != QLatin1String("\n");
 
+    const QString removed = text_.mid(position, length);
     int firstLine = -1;
     if (wrapped_ && wrappedWidth_ == viewport()->width()) {
         // A line's end is settled by the characters up to the first that did not fit
@@ -678,6 +706,7 @@ void PlainTextBox::Replace(int position, int length, const QString& text, bool t
     ShowCursor();
     RestartBlink();
     viewport()->update();
+    AccessibleTextChanged(this, position, removed, text);
     emit textChanged();
 }
 
@@ -718,6 +747,7 @@ void PlainTextBox::undo()
     redo_.push_back(std::move(edit));
     typingOpen_ = false;
     ShowCursor();
+    AccessibleCaretMoved(this);
 }
 
 void PlainTextBox::redo()
@@ -739,6 +769,7 @@ void PlainTextBox::selectAll()
     ShowCursor();
     CopyToSelectionClipboard();
     viewport()->update();
+    AccessibleCaretMoved(this);
 }
 
 void PlainTextBox::copy() const
@@ -893,6 +924,7 @@ void PlainTextBox::MoveTo(int position, bool keepAnchor)
     if (keepAnchor)
         CopyToSelectionClipboard();
     viewport()->update();
+    AccessibleCaretMoved(this);
 }
 
 void PlainTextBox::RestartBlink()

@@ -54,6 +54,10 @@ public:
     int lineOf(int position) const;
     // The first position of a visual line.
     int lineStart(int line) const;
+    // Where the character at a position shows, and the position shown at a point, in
+    // the viewport's coordinates.
+    QRect characterRect(int position) const;
+    int positionAtPoint(const QPoint& viewportPoint) const;
 
 signals:
     void textChanged();
