@@ -16,7 +16,7 @@ struct BuiltinText {
 // refusals. They are numbered apart, from 1301, so that no slot of a language file
 // made for the table's own range ever names one.
 constexpr int kFirstAddedTextSlot = 1301;
-constexpr int kLastAddedTextSlot = 1479;
+constexpr int kLastAddedTextSlot = 1599;
 
 // Every slot of 5..1281 that has a built-in text, in rising slot order.
 std::span<const BuiltinText> BuiltinTexts();

@@ -55,8 +55,8 @@ TEST(AddedTexts, SlotsStandApartFromTheTablesOwn)
     EXPECT_FALSE(UiTextTable::IsSlot(1300));
     EXPECT_TRUE(UiTextTable::IsSlot(1301));
     EXPECT_TRUE(UiTextTable::IsSlot(1400));
-    EXPECT_TRUE(UiTextTable::IsSlot(1479));
-    EXPECT_FALSE(UiTextTable::IsSlot(1480));
+    EXPECT_TRUE(UiTextTable::IsSlot(1599));
+    EXPECT_FALSE(UiTextTable::IsSlot(1600));
     EXPECT_TRUE(BuiltinTextOf(1290).isEmpty());
     int previous = 0;
     for (const BuiltinText& b : AddedTexts()) {

@@ -458,6 +458,22 @@ bool PageImageHeaderHolds(const QByteArray& image, int width, int height)
     return offset >= std::uint32_t(headers) && qint64(offset) + row * height <= image.size();
 }
 
+QSize PageImageSize(const QByteArray& image)
+{
+    if (IsEmptyPageImage(image))
+        return {0, 0};
+    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
+    if (image.size() < headers)
+        return {};
+    const auto w = std::int32_t(StoredImageField32(image, 18));
+    const auto h = std::int32_t(StoredImageField32(image, 22));
+    // Stored top-down, the height is negative.
+    const qint64 rows = h < 0 ? -qint64(h) : qint64(h);
+    if (w <= 0 || rows <= 0 || rows > INT32_MAX || !PageImageHeaderHolds(image, w, int(rows)))
+        return {};
+    return {w, int(rows)};
+}
+
 QByteArray ReadBytes(Archive& ar, qint64 n)
 {
     const qint64 left = ar.BytesLeft();
