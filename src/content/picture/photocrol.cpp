@@ -1479,20 +1479,11 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
                 sized->Serialize(ar);
                 continue;
             }
-            // Nothing of the record is written before its drawing (a chosen file not
-            // drawn yet) has its memory.
-            bool stored = false;
-            for (int attempt = 0; attempt < 2 && !stored; ++attempt) {
-                try {
-                    if (attempt > 0)
-                        ReturnFreedMemory();
-                    item->Serialize(ar);
-                    stored = true;
-                } catch (const std::bad_alloc&) {
-                }
-            }
-            if (!stored)
+            try {
+                item->Serialize(ar);
+            } catch (const std::bad_alloc&) {
                 throw noMemory();
+            }
         }
         if (!storedAsHeld.isEmpty()) {
             if (PicturesSavedAsHeld* gathered = savedAsHeld)

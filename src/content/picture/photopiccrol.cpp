@@ -8,6 +8,7 @@
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
 #include "platform/archive.h"
+#include "platform/freedmemory.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
 #include "texts/messageslots.h"
@@ -296,11 +297,19 @@ void CPhotopicCrol::Serialize(Archive& ar)
         PINGDATA page = PageRecord();
         const bool compared = ar.SharedByIdentity() && FileUndrawn;
         if (!compared && FileUndrawn && !page.PageBitmap && !page.StoredImage) {
-            // Not drawn yet: the image it is to hold.
+            // Not drawn yet: the image it is to hold, drawn once more after what is
+            // kept for reuse has gone.
             const QSize size = ItemPageSize(*this);
             page.Width = PageSizeDrawable(size) ? size.width() : 0;
             page.Height = PageSizeDrawable(size) ? size.height() : 0;
-            page.StoredImage = std::make_shared<const QByteArray>(DrawnImage());
+            QByteArray image;
+            try {
+                image = DrawnImage();
+            } catch (const std::bad_alloc&) {
+                ReturnFreedMemory();
+                image = DrawnImage();
+            }
+            page.StoredImage = std::make_shared<const QByteArray>(std::move(image));
         }
         CControlWindow::Serialize(ar);
         ar << FilePath << ItemName << ReadFileSize.value_or(FileSize) << PageSelection;

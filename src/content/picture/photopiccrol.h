@@ -54,7 +54,8 @@ public:
     bool Compile();
     bool Compile(int colorMode, int ledType);
     // Stored, a chosen file not drawn yet is drawn before anything of the record is
-    // written: std::bad_alloc without memory for it leaves the archive as it was.
+    // written, once more after what is kept for reuse has gone: std::bad_alloc without
+    // memory for it leaves the archive as it was.
     void Serialize(Archive& ar);
     // The record as the item holds it, its page at the size it was last drawn at (or
     // the image it keeps, where a drawing without memory left it without its page),
