@@ -315,6 +315,7 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     const double openMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - openStart).count();
     CPhotoCrol& area = rig.Area(0);
+    long stepKiB = -1;
     if (roomForOne) {
         // The peak of the edit alone: the open's drawing of the first is past.
         malloc_trim(0);
@@ -340,7 +341,12 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     } else if (op == QLatin1String("backcolour")) {
         rig.Send(area, 2743, [](CPhotoCrol&) {});
     } else if (op == QLatin1String("save")) {
+        // The save's own growth, over what the open left resident, is reported apart.
+        malloc_trim(0);
+        bench::ResetPeak();
+        const long atSave = bench::StatusKiB("VmRSS:");
         rig.view.SaveProjectTo(QDir(folder).filePath(QStringLiteral("saved.ZQ")));
+        stepKiB = bench::StatusKiB("VmHWM:") - atSave;
     } else if (op == QLatin1String("bringback")) {
         // The first left-out area made 8 high, which it fits at: it comes back.
         rig.Send(rig.Area(1), 2729, [](CPhotoCrol& c) { c.Height = 8; });
@@ -356,8 +362,11 @@ void RunOperation(const QString& op, const QString& file, const QString& folder)
     for (const auto& said : rig.dialogs.shown)
         std::fprintf(stderr, "said: %s\n", said.text.left(160).toLocal8Bit().constData());
     const long long ms = clock.elapsed();
-    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu held_kib=%ld open_ms=%.1f ms=%lld\n", peak,
+    std::printf("PHOTOMEM peak_kib=%ld counted=%lld leftout=%d messages=%zu held_kib=%ld open_ms=%.1f ms=%lld", peak,
                 static_cast<long long>(rig.view.ProjectCost()), leftOut, rig.dialogs.shown.size(), held, openMs, ms);
+    if (stepKiB >= 0)
+        std::printf(" step_kib=%ld", stepKiB);
+    std::printf("\n");
     std::fflush(stdout);
 }
 

@@ -215,6 +215,8 @@ bool CKORVAView::SaveProjectTo(const QString& path)
     // The file's old size, when there is one, is what the progress counts to.
     const qint64 expected = QFileInfo(path).size();
     bool committed = false;
+    // Pictures stored as their areas hold them are told once the file is in place.
+    const CPhotoCrol::PicturesSavedAsHeld savedAsHeld;
     try {
         if (!file.Open())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, OpenFailedText(path));
@@ -262,8 +264,13 @@ bool CKORVAView::SaveProjectTo(const QString& path)
         ShowError(UiTexts().Format(msg::SaveNoMemory, {QDir::toNativeSeparators(path)}));
         return false;
     }
-    if (dialogs_)
-        dialogs_->MessageBox(UiTexts().Text(534), UiTexts().Text(576), MB_OK);
+    if (dialogs_) {
+        const QString held = savedAsHeld.Message(QFileInfo(path).fileName());
+        if (held.isEmpty())
+            dialogs_->MessageBox(UiTexts().Text(534), UiTexts().Text(576), MB_OK);
+        else
+            dialogs_->MessageBox(held, UiTexts().Text(576), MB_OK, MB_ICONWARNING);
+    }
     return true;
 }
 

@@ -121,6 +121,9 @@ constexpr int CompileItemNoMemory = 1413;     // area, item
 constexpr int OpenNoMemory = 1414;            // file
 constexpr int PageImagesDamaged = 1415;       // area, pages
 constexpr int CompileNoMemory = 1416;         // area
+// A save that stored pictures as their area holds them, their new size not drawn for
+// want of memory.
+constexpr int SavedPicturesAsHeld = 1530;     // file, area, items
 // Pages kept for an edit's cancel that could not leave memory.
 constexpr int KeptPagesNoRoom = 1420;         // folder, MB
 constexpr int KeptPagesNoDiskFolder = 1421;   // MB

@@ -1,8 +1,8 @@
 // Memory that cannot be had loses nothing: each allocation of a save, of a resize of
 // an opened picture and of a compile is made to fail in turn (once, and from there on),
-// and what is left is looked at. A save either writes the whole project or fails,
-// naming the item, with the old file in place; a picture keeps the image it was opened
-// with and is never called damaged; a compile either sends every page as drawn or
+// and what is left is looked at. A save draws a picture once more and writes the
+// whole project, or stores what it cannot draw as the area holds it and says so; a
+// picture keeps the image it was opened with and is never called damaged; a compile either sends every page as drawn or
 // refuses, naming the area and the item. A page image stored top-down opens drawn, and
 // one whose header claims more pixels than it holds opens black, said, and is saved
 // back as it was read.
@@ -129,65 +129,110 @@ bool DrawnIn(const CPhotopicCrol& item, QSize size, ColorRef colour)
 }
 
 // A save of a picture a resize left at its old size, each allocation failing in turn,
-// in an opened project and in one made in this run: the file is the whole project or
-// the old file, and a failure names the item; the project keeps what it held, so the
-// next save is whole.
-TEST(MemoryFaults, ASaveWritesTheWholeProjectOrLeavesTheOldFile)
+// in an opened project and in one made in this run, the current picture drawn at the
+// new size or left without its page by a resize that found no memory. One failure is
+// drawn again: the file is whole. Failures from there on: the file is whole, or what
+// could not be drawn is stored as the area holds it, the user told naming the items,
+// and the file opens to the same pictures. The work is always saved, and the project
+// keeps what it held, so the next save is whole.
+TEST(MemoryFaults, ASaveDrawsAgainOrStoresThePicturesAsHeld)
 {
     QTemporaryDir files;
     const QString made = files.filePath(QStringLiteral("a.ZQ"));
     MakeProject(made);
     const QString target = files.filePath(QStringLiteral("b.ZQ"));
     const QByteArray old = ReadAll(made);
+    const QSize narrow(kWidth - 32, kHeight);
+    const FaultMode& allFail = kModes[1];
 
     struct Case {
         QString from; // empty: made in this run
+        bool resizeFound; // the resize found memory for the current picture
         FaultMode mode;
     };
     std::vector<Case> cases;
     for (const QString& from : {made, QString()})
-        for (const FaultMode& mode : kModes)
-            cases.push_back({from, mode});
-    for (const auto& [from, mode] : cases) {
+        for (const bool resizeFound : {true, false})
+            for (const FaultMode& mode : kModes)
+                cases.push_back({from, resizeFound, mode});
+    for (const auto& [from, resizeFound, mode] : cases) {
         SCOPED_TRACE(from.isEmpty() ? "made in this run" : "opened");
+        SCOPED_TRACE(resizeFound ? "the current picture drawn" : "the current picture left without its page");
         Opened opened(from);
-        opened.Narrow();
-        ASSERT_FALSE(DrawnIn(opened.Item(kGreen), {kWidth - 32, kHeight}, LedGreen)); // left at its old size
+        if (resizeFound)
+            opened.Narrow();
+        else
+            WithFaults(0, allFail, [&] { opened.Narrow(); });
+        CPhotopicCrol& green = opened.Item(kGreen);
+        CPhotopicCrol& red = opened.Item(kRed);
+        ASSERT_TRUE(DrawnIn(green, {kWidth, kHeight}, LedGreen)); // left at its old size
+        ASSERT_EQ(DrawnIn(red, narrow, LedRed), resizeFound);
+        ASSERT_EQ(bool(red.PageRecord().PageBitmap), resizeFound);
+        // The images the two hold: what the file holds of each stored as held.
+        const QByteArray greenHeld = green.FileBytes;
+        const QByteArray redHeld = red.FileBytes;
+        ASSERT_FALSE(greenHeld.isEmpty());
+        ASSERT_FALSE(redHeld.isEmpty());
+        opened.rig.dialogs.shown.clear();
         // The whole save, made without faults.
         ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
         const QByteArray whole = ReadAll(target);
         {
             Opened back(target);
-            EXPECT_TRUE(DrawnIn(back.Item(kGreen), {kWidth - 32, kHeight}, LedGreen));
+            EXPECT_TRUE(DrawnIn(back.Item(kGreen), narrow, LedGreen));
+            EXPECT_TRUE(DrawnIn(back.Item(kRed), narrow, LedRed));
         }
-        int refused = 0;
+        const QString saved = UiTexts().Text(534);
+        ASSERT_EQ(Said(opened.rig), QStringList{saved});
+        const auto heldText = [&](const QStringList& names) {
+            return UiTexts().Format(msg::SavedPicturesAsHeld, {QStringLiteral("b.ZQ"), opened.area->Name,
+                                                              JoinedNames(names)});
+        };
+        int asHeld = 0;
         for (std::int64_t succeed = 0;; ++succeed) {
             SCOPED_TRACE(testing::Message() << mode.what << " after " << succeed);
             WriteFile(target, old);
             opened.rig.view->Modified = true;
             opened.rig.dialogs.shown.clear();
-            bool saved = false;
-            const bool failed = WithFaults(succeed, mode, [&] { saved = opened.rig.view->SaveProjectTo(target); });
-            if (saved) {
-                EXPECT_EQ(ReadAll(target), whole);
+            bool done = false;
+            const bool failed = WithFaults(succeed, mode, [&] { done = opened.rig.view->SaveProjectTo(target); });
+            ASSERT_TRUE(done) << Said(opened.rig).join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(opened.rig.view->Modified);
+            const QByteArray file = ReadAll(target);
+            const QStringList said = Said(opened.rig);
+            if (file == whole) {
+                EXPECT_EQ(said, QStringList{saved});
             } else {
-                ++refused;
+                // Only failures from there on leave a picture undrawn: one is drawn again.
+                ++asHeld;
                 EXPECT_TRUE(failed);
-                EXPECT_EQ(ReadAll(target), old);
-                EXPECT_TRUE(opened.rig.view->Modified);
-                const QStringList said = Said(opened.rig);
+                EXPECT_LT(mode.fail, 0);
+                const QStringList named = {heldText({kGreen}), heldText({kRed}), heldText({kGreen, kRed})};
                 ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
-                const QStringList named = {
-                    UiTexts().Format(msg::SaveItemNoMemory, {QStringLiteral("b.ZQ"), opened.area->Name, kGreen}),
-                    UiTexts().Format(msg::SaveItemNoMemory, {QStringLiteral("b.ZQ"), opened.area->Name, kRed}),
-                    UiTexts().Format(msg::SaveNoMemory, {target})};
                 EXPECT_TRUE(named.contains(said[0])) << said[0].toStdString();
+                // Each picture named is in the file as the area holds it, and opens so.
+                Opened back(target);
+                if (said[0] != heldText({kRed})) {
+                    EXPECT_TRUE(file.contains(greenHeld));
+                    EXPECT_TRUE(DrawnIn(back.Item(kGreen), {kWidth, kHeight}, LedGreen));
+                    EXPECT_EQ(back.Item(kGreen).FileBytes, greenHeld);
+                } else {
+                    EXPECT_TRUE(DrawnIn(back.Item(kGreen), narrow, LedGreen));
+                }
+                if (said[0] != heldText({kGreen})) {
+                    EXPECT_TRUE(file.contains(redHeld));
+                    EXPECT_TRUE(DrawnIn(back.Item(kRed), {kWidth, kHeight}, LedRed));
+                    EXPECT_EQ(back.Item(kRed).FileBytes, redHeld);
+                } else {
+                    EXPECT_TRUE(DrawnIn(back.Item(kRed), narrow, LedRed));
+                }
             }
             if (!failed)
                 break;
             ASSERT_LT(succeed, 200) << "the save never ends without a failed allocation";
         }
-        EXPECT_GT(refused, 0);
+        if (mode.fail < 0)
+            EXPECT_GT(asHeld, 0);
         // Nothing of the project was lost on the way.
         WriteFile(target, old);
         ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));

@@ -29,6 +29,7 @@
 #include "platform/workstop.h"
 #include "shell/areahost.h"
 #include "shell/openprogress.h"
+#include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -1353,6 +1354,27 @@ bool CPhotoCrol::CompileCard(CControlWindow& area, CardContent& out, Pacer*, QSt
 
 // Record --------------------------------------------------------------------------
 
+namespace {
+
+thread_local CPhotoCrol::PicturesSavedAsHeld* savedAsHeld = nullptr;
+
+} // namespace
+
+CPhotoCrol::PicturesSavedAsHeld::PicturesSavedAsHeld() : outer_(std::exchange(savedAsHeld, this)) {}
+
+CPhotoCrol::PicturesSavedAsHeld::~PicturesSavedAsHeld()
+{
+    savedAsHeld = outer_;
+}
+
+QString CPhotoCrol::PicturesSavedAsHeld::Message(const QString& file) const
+{
+    QStringList paragraphs;
+    for (const auto& [area, items] : areas_)
+        paragraphs << UiTexts().Format(msg::SavedPicturesAsHeld, {file, area, JoinedNames(items)});
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
 void CPhotoCrol::Serialize(Archive& ar)
 {
     Serialize(ar, INT_MAX);
@@ -1414,11 +1436,15 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
         // saved as read. The drawing is other work, one picture at a time, while the
         // window answers; a cancel there ends the save (OpenCancelled) with nothing
         // put in place of the file.
-        // A picture that cannot be drawn for want of memory ends the save, naming it:
-        // a save never stores less than the item holds.
+        // A picture that cannot be drawn for want of memory is drawn once more after
+        // what is kept for reuse has gone (a mapping refused once is often had next);
+        // then it is stored as the area holds it, which opens to the same picture: the
+        // work can always be kept. Only a chosen file never drawn has nothing to store
+        // and ends the save, naming it, with the file as it was.
         const InnerBox inner = InnerBoxOf(*this);
         // Pictures whose files have gone are named in one message.
         const SourceLossGathering gathering;
+        QStringList storedAsHeld;
         for (auto& item : PictureItems) {
             const auto noMemory = [&] {
                 return ArchiveException(ArchiveException::Cause::WriteFailed,
@@ -1432,28 +1458,37 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
             const bool leftAtOtherSize = item->Width != inner.Width || item->Height != inner.Height ||
                                          (!held.PageBitmap && !held.StoredImage);
             if (!ar.SharedByIdentity() && !CostLeftOut && inner.Drawable() && leftAtOtherSize) {
-                CPhotopicCrol sized(*item);
+                std::optional<CPhotopicCrol> sized;
                 QStringList told;
-                bool drawn = true;
                 QList<std::pair<QString, QString>> sourcesLost;
-                RunAnswering(
-                    Name,
-                    [&] {
-                        const TellCatcher catching;
-                        try {
-                            BringCopyToSize(sized, inner.Width, inner.Height);
-                        } catch (const std::bad_alloc&) {
-                            drawn = false;
-                        }
-                        told = catching.Told;
-                        sourcesLost = catching.SourcesLost;
-                    },
-                    UiTexts().Text(SavingTextSlot));
-                if (!drawn)
-                    throw noMemory();
-                item->SourceLossTold = sized.SourceLossTold;
+                for (int attempt = 0; attempt < 2 && !sized; ++attempt) {
+                    if (attempt > 0)
+                        ReturnFreedMemory();
+                    sized.emplace(*item);
+                    RunAnswering(
+                        Name,
+                        [&] {
+                            const TellCatcher catching;
+                            try {
+                                BringCopyToSize(*sized, inner.Width, inner.Height);
+                            } catch (const std::bad_alloc&) {
+                                sized.reset();
+                                return;
+                            }
+                            told = catching.Told;
+                            sourcesLost = catching.SourcesLost;
+                        },
+                        UiTexts().Text(SavingTextSlot));
+                }
+                if (!sized) {
+                    if (!item->StoreAsHeld(ar))
+                        throw noMemory();
+                    storedAsHeld << item->ItemName;
+                    continue;
+                }
+                item->SourceLossTold = sized->SourceLossTold;
                 TellCatcher::TellAgain(*item, told, sourcesLost);
-                sized.Serialize(ar);
+                sized->Serialize(ar);
                 continue;
             }
             try {
@@ -1461,6 +1496,15 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
             } catch (const std::bad_alloc&) {
                 throw noMemory();
             }
+        }
+        if (!storedAsHeld.isEmpty()) {
+            if (PicturesSavedAsHeld* gathered = savedAsHeld)
+                gathered->areas_.emplace_back(Name, storedAsHeld);
+            else
+                TellUser(*this, UiTexts().Format(msg::SavedPicturesAsHeld,
+                                                 {ar.FileName().isEmpty() ? UiTexts().Text(msg::TheProject)
+                                                                          : ar.FileName(),
+                                                  Name, JoinedNames(storedAsHeld)}));
         }
         for (auto& item : TableItems)
             item->Serialize(ar);

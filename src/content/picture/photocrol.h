@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -75,9 +76,31 @@ public:
     // The record; text items take the file version (a project being read) into
     // account. Without one: the newest. Stored, pictures a resize left at another size
     // are drawn for it by other work (RunAnswering): a cancel there throws
-    // OpenCancelled.
+    // OpenCancelled. One that cannot be drawn for want of memory, once more after what
+    // is kept for reuse has gone, is stored as the area holds it (PicturesSavedAsHeld).
     void Serialize(Archive& ar);
     void Serialize(Archive& ar, int fileVersion);
+
+    // While one is in place on the thread, a save gathers here the pictures it stored
+    // as their area holds them (StoreAsHeld: their size could not be drawn for want of
+    // memory), to tell them once its file is in place. Without one, the area tells
+    // them as it is stored.
+    class PicturesSavedAsHeld {
+    public:
+        PicturesSavedAsHeld();
+        ~PicturesSavedAsHeld();
+        PicturesSavedAsHeld(const PicturesSavedAsHeld&) = delete;
+        PicturesSavedAsHeld& operator=(const PicturesSavedAsHeld&) = delete;
+        // What to tell of a save to `file`, an area a paragraph; empty when none.
+        QString Message(const QString& file) const;
+        // Those of a save that is begun again.
+        void Clear() { areas_.clear(); }
+
+    private:
+        friend class CPhotoCrol;
+        PicturesSavedAsHeld* outer_;
+        std::vector<std::pair<QString, QStringList>> areas_; // area, items
+    };
 
     // The pane's edits change the record alone, as a candidate takes them: nothing is
     // drawn. What the current item is to hold is counted from its layout (Cost) and

@@ -8,6 +8,7 @@
 #include "content/picture/itemfiles.h"
 #include "content/picture/itemhost.h"
 #include "platform/archive.h"
+#include "platform/freedmemory.h"
 #include "platform/painter.h"
 #include "platform/pictureloader.h"
 #include "texts/messageslots.h"
@@ -264,28 +265,62 @@ bool CPhotopicCrol::Compile(int colorMode, int ledType)
     return packed;
 }
 
+bool CPhotopicCrol::StoreAsHeld(Archive& ar) const
+{
+    CPhotopicCrol held(*this);
+    PINGDATA page = PageRecord();
+    if (!page.PageBitmap && !page.StoredImage) {
+        if (FileUndrawn)
+            return false;
+        // The image of the page it was drawn at last, or the one it was opened with.
+        const QSize size = FromOpenedImage ? OpenedPageSize : PageImageSize(FileBytes);
+        if (!size.isValid())
+            return false;
+        page.Width = size.width();
+        page.Height = size.height();
+        page.StoredImage = std::make_shared<const QByteArray>(FileBytes);
+        held.SetPage(page);
+    }
+    // An open takes no page larger than its item: the record is of its page's size.
+    if (page.Width > 0 && page.Height > 0) {
+        const QSize inner = ItemPageSize(*this);
+        held.Width = page.Width + (Width - inner.width());
+        held.Height = page.Height + (Height - inner.height());
+    }
+    held.Serialize(ar);
+    return true;
+}
+
 void CPhotopicCrol::Serialize(Archive& ar)
 {
-    CControlWindow::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << FilePath << ItemName << ReadFileSize.value_or(FileSize) << PageSelection;
         PINGDATA page = PageRecord();
-        if (ar.SharedByIdentity() && FileUndrawn) {
-            // Compared, not kept: the chosen file stands for the image it is to give.
-            ar.WriteShared(FileBytes);
-            StorePage(ar, page);
-            return;
-        }
-        if (FileUndrawn && !page.PageBitmap && !page.StoredImage) {
-            // Not drawn yet: the image it is to hold.
+        const bool compared = ar.SharedByIdentity() && FileUndrawn;
+        if (!compared && FileUndrawn && !page.PageBitmap && !page.StoredImage) {
+            // Not drawn yet: the image it is to hold, drawn once more after what is
+            // kept for reuse has gone.
             const QSize size = ItemPageSize(*this);
             page.Width = PageSizeDrawable(size) ? size.width() : 0;
             page.Height = PageSizeDrawable(size) ? size.height() : 0;
-            page.StoredImage = std::make_shared<const QByteArray>(DrawnImage());
+            QByteArray image;
+            try {
+                image = DrawnImage();
+            } catch (const std::bad_alloc&) {
+                ReturnFreedMemory();
+                image = DrawnImage();
+            }
+            page.StoredImage = std::make_shared<const QByteArray>(std::move(image));
+        }
+        CControlWindow::Serialize(ar);
+        ar << FilePath << ItemName << ReadFileSize.value_or(FileSize) << PageSelection;
+        if (compared) {
+            // Compared, not kept: the chosen file stands for the image it is to give.
+            ar.WriteShared(FileBytes);
         }
         StorePage(ar, page);
         return;
     }
+    CControlWindow::Serialize(ar);
     ar >> FilePath >> ItemName >> FileSize >> PageSelection;
     ReadFileSize = FileSize;
     // The picture file's bytes are not in the record: the stored page image takes
