@@ -340,7 +340,9 @@ public:
     // Follow-up steps the pane code tables use.
     void SendTreeLabel(const CControlWindow& area);
     void SendTreeLabel(const CLEDView& program);
-    void RefreshPane(CControlWindow& area);
+    // The area's pane loads it again; `refused`: after an edit of it was refused or
+    // cancelled, the field typed in shows what the area holds as well.
+    void RefreshPane(CControlWindow& area, bool refused = false);
     // Whether the border switch of a copy may be applied to an owner: switching off,
     // or an owner that already has its border item, always; otherwise while its
     // program has a free window place.

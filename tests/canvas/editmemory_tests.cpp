@@ -205,7 +205,7 @@ struct Rig {
         // Files read at once: nothing here waits for a file being written.
         CPhotoCrol::SetLoadWait([](int) {});
         view.frame.panes = [this](UINT message, WPARAM wParam, LPARAM lParam) {
-            if (message == UM_SELECTITEM && wParam == 0 && lParam)
+            if (message == UM_SELECTITEM && (wParam == 0 || wParam == SELECT_AS_HELD) && lParam)
                 paneHeights.push_back(fromLParam<CControlWindow>(lParam)->Height);
         };
         key = make(*view.view);
