@@ -337,10 +337,10 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             EXPECT_EQ(rig.view.dialogs.shown[0].text, EditNoMemoryMessage(name));
             ASSERT_FALSE(rig.paneHeights.empty());
             EXPECT_EQ(rig.paneHeights.back(), c.from);
-            // A drag marks the project as it goes and its record keeps the drag's
-            // state, refused or not: that is the drag's, not the edit's.
+            // The project is marked as it was, a drag refused too; a drag's record
+            // keeps the drag's state, refused or not: that is the drag's, not the edit's.
+            EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
             if (!c.mouse) {
-                EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
                 EXPECT_TRUE(rig.Saved() == savedBefore);
             }
             EXPECT_TRUE(rig.Card() == cardBefore);
