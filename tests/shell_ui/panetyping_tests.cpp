@@ -1322,6 +1322,51 @@ TEST_F(KeysWhileAnEditWorks, KeysTypedDuringAnEditThatEndsWithAMessageComeAfterI
     EXPECT_EQ(height->text(), QStringLiteral("48"));
 }
 
+// "4" typed over the height starts its work; "8" is typed while it runs, then its
+// Cancel is clicked. The height shows what the area holds again, and the "8" held
+// meanwhile comes after it, to the end of that value: the area takes what the field
+// shows.
+TEST_F(KeysWhileAnEditWorks, AKeyTypedDuringACancelledEditActsOnWhatTheAreaHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(Select(height));
+    const QString before = QString::number(area->Height);
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    std::unique_ptr<KeysSeen> seen;
+    bool cancelled = false;
+    int stage = 0;
+    EachTurn([&] {
+        QProgressDialog* shown = ShownProgress();
+        switch (stage) {
+        case 0:
+            if (gate.Waiting() == 0 || !shown)
+                return false;
+            seen = std::make_unique<KeysSeen>();
+            user.Type(QStringLiteral("8"));
+            stage = 1;
+            return false;
+        default: {
+            if (seen->presses < 1 || !shown)
+                return false;
+            auto* cancel = shown->findChild<QAbstractButton*>();
+            if (!cancel)
+                return false;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            // The work of the key that follows goes its way.
+            gate.Open();
+            cancelled = true;
+            return true;
+        }
+        }
+    });
+    user.Type(QStringLiteral("4"));
+    ASSERT_TRUE(test::PumpUntil([&] { return cancelled && !ShownProgress(); }));
+    const QString expected = before + QStringLiteral("8");
+    ASSERT_TRUE(test::PumpUntil([&] { return height->text() == expected; }))
+        << "shown " << height->text().toStdString();
+    EXPECT_EQ(QString::number(area->Height), expected);
+    EXPECT_EQ(QApplication::focusWidget(), height);
+}
+
 // A box shown while an edit works (an error told from a timer's handler) takes its own
 // keys and is answered; Cancel then still ends the work, the area as it was.
 TEST_F(KeysWhileAnEditWorks, ABoxShownDuringTheWorkIsAnsweredAndCancelStillEndsIt)

@@ -124,23 +124,20 @@ PaneWindow::TypingKeeper::~TypingKeeper()
         if (QApplication::focusWidget() != focus)
             focus->setFocus(Qt::OtherFocusReason);
         // Put back what was typed; the edit's own handlers have taken it already.
-        // Refused, the edit shows the value the reload wrote, the cursor where it was.
+        // Refused, the edit shows the value the reload wrote: a line with the cursor at
+        // its end, as the reload left it, a text with the cursor where it was.
         const bool keeps = h.typed == Typed::Kept;
         const bool places = h.typed == Typed::Refused;
-        auto* line = keeps || places ? qobject_cast<QLineEdit*>(focus) : nullptr;
+        auto* line = keeps ? qobject_cast<QLineEdit*>(focus) : nullptr;
         auto* plain = keeps || places ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
         auto* box = keeps || places ? qobject_cast<PlainTextBox*>(focus) : nullptr;
         if (line) {
             const QSignalBlocker quiet(line);
-            if (places) {
-                line->setCursorPosition(std::min(h.cursor, int(line->text().size())));
-            } else {
-                if (line->text() != h.text)
-                    line->setText(h.text);
-                if (line->cursorPosition() != h.cursor || AnchorOf(*line) != h.anchor)
-                    line->setSelection(h.anchor, h.cursor - h.anchor);
-                line->setModified(h.modified);
-            }
+            if (line->text() != h.text)
+                line->setText(h.text);
+            if (line->cursorPosition() != h.cursor || AnchorOf(*line) != h.anchor)
+                line->setSelection(h.anchor, h.cursor - h.anchor);
+            line->setModified(h.modified);
         } else if (plain) {
             const QSignalBlocker quiet(plain);
             if (keeps && plain->toPlainText() != h.text)

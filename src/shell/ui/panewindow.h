@@ -48,7 +48,7 @@ protected:
         // wrote into it.
         Kept,
         // The same object after its edit was refused or cancelled: the value it holds,
-        // the cursor where it was as far as the text reaches.
+        // a line's cursor at its end, a text's where it was as far as the text reaches.
         Refused,
     };
     class TypingKeeper {
