@@ -97,13 +97,15 @@ public:
     // Puts the room the records are compared in into memory, as the program starts:
     // otherwise the first edit pays for its pages (the room is kept after it).
     void MakeRecordRoom();
-    // The drag's start, where a resize the budget refuses ends.
+    // The drag's start, where a resize refused or cancelled ends, the project marked
+    // as it was.
     struct ResizeStart {
         QString Key;
         QPoint ProgramPos;
         QPoint ScreenPos;
         std::int32_t Width = 0;
         std::int32_t Height = 0;
+        bool Modified = false;
     };
     ResizeStart resizeStart_;
     // The end of a mouse resize: the size judged on a candidate, then taken with its
@@ -340,7 +342,9 @@ public:
     // Follow-up steps the pane code tables use.
     void SendTreeLabel(const CControlWindow& area);
     void SendTreeLabel(const CLEDView& program);
-    void RefreshPane(CControlWindow& area);
+    // The area's pane loads it again; `refused`: after an edit of it was refused or
+    // cancelled, the field typed in shows what the area holds as well.
+    void RefreshPane(CControlWindow& area, bool refused = false);
     // Whether the border switch of a copy may be applied to an owner: switching off,
     // or an owner that already has its border item, always; otherwise while its
     // program has a free window place.

@@ -234,7 +234,7 @@ void CKORVAView::RefuseForMemory(CControlWindow* area, const QString& name)
     if (dialogs_)
         dialogs_->MessageBox(EditNoMemoryMessage(area ? area->Name : name), QStringLiteral("KORVA"), MB_OK);
     if (area)
-        RefreshPane(*area);
+        RefreshPane(*area, true);
     InvalidateCanvas();
 }
 
@@ -363,7 +363,7 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
             dialogs_->MessageBox(ProjectTooLargeMessage(area ? area->Name : candidate.Name), QStringLiteral("KORVA"),
                                  MB_OK);
         if (area)
-            RefreshPane(*area);
+            RefreshPane(*area, true);
         InvalidateCanvas();
         return false;
     }
@@ -379,7 +379,7 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
             edit.Kind->prepare(candidate);
         } catch (const OpenCancelled&) {
             if (area)
-                RefreshPane(*area);
+                RefreshPane(*area, true);
             InvalidateCanvas();
             return false;
         } catch (const std::bad_alloc&) {
@@ -414,7 +414,7 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
             if (editMessages_)
                 editMessages_->Drop();
             if (area)
-                RefreshPane(*area);
+                RefreshPane(*area, true);
             InvalidateCanvas();
             return false;
         }

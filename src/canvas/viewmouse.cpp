@@ -223,10 +223,12 @@ void CKORVAView::OnMouseMove(WPARAM flags, QPoint p)
                 MouseMode = kMove1;
             else if (MouseMode == kVariable0) {
                 MouseMode = kVariable1;
-                // Where the area stays when the budget refuses the size it ends at.
+                // Where the area stays, and how the project was marked, when the size it
+                // ends at is refused or cancelled.
                 for (CControlWindow* area : AreasOf(CurrentProgramKey))
                     if (area->Key == SelectedAreaKey)
-                        resizeStart_ = {area->Key, area->ProgramPos, area->ScreenPos, area->Width, area->Height};
+                        resizeStart_ = {area->Key, area->ProgramPos, area->ScreenPos, area->Width, area->Height,
+                                        Modified};
             }
             if (MouseMode == kMove1) {
                 Cursor = CanvasCursor::SizeAll;
@@ -372,13 +374,17 @@ void CKORVAView::EndAreaResize(CControlWindow& liveArea)
         // The drag moved the area's fields alone: its record stands as it was before
         // it, and the candidate is judged against that.
         area->Resizing = false;
-        if (start.Key == area->Key) {
+        const bool fromStart = start.Key == area->Key;
+        if (fromStart) {
             area->ProgramPos = start.ProgramPos;
             area->ScreenPos = start.ScreenPos;
             area->Width = start.Width;
             area->Height = start.Height;
         }
         if (!TakeCandidate(area, edit)) {
+            // Refused or cancelled, the drag changed nothing.
+            if (fromStart)
+                Modified = start.Modified;
             InvalidateCanvas();
             return;
         }

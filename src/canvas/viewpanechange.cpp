@@ -85,7 +85,7 @@ void CKORVAView::SendTreeLabel(const CLEDView& program)
     sendMessage(MainFrame, UM_SIZELABEL, 0, toLParam(&item));
 }
 
-void CKORVAView::RefreshPane(CControlWindow& area)
+void CKORVAView::RefreshPane(CControlWindow& area, bool refused)
 {
     // Named as itself wherever it comes (a cancel, a refusal, a reselect).
     const StallLabel reloading("pane reload");
@@ -94,7 +94,7 @@ void CKORVAView::RefreshPane(CControlWindow& area)
         int& depth;
         ~Loaded() { --depth; }
     } loaded{paneLoading_};
-    sendMessage(MainFrame, UM_SELECTITEM, 0, toLParam(&area));
+    sendMessage(MainFrame, UM_SELECTITEM, refused ? SELECT_AS_HELD : 0, toLParam(&area));
 }
 
 bool CKORVAView::BorderSwitchAllowed(const CLEDView* program, const QString& ownerKey, bool switchOn) const
@@ -299,7 +299,7 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
                 editMessages_->Drop();
             area = HeldArea(*pane, before);
             if (area)
-                RefreshPane(*area);
+                RefreshPane(*area, true);
             InvalidateCanvas();
             return;
         } catch (const std::bad_alloc&) {

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include "link/linkprogress.h"
+#include "platform/workthread.h"
 
 namespace korva {
 
@@ -100,15 +103,26 @@ void RunOffUiThread(LinkProgress& progress, const std::function<void(ProgressSin
         return;
     }
     QueuedSink sink;
-    std::thread worker([&] {
-        std::exception_ptr error;
-        try {
-            job(sink);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        sink.Finish(error);
-    });
+    std::thread worker;
+    try {
+        worker = StartWorkThread([&] {
+            std::exception_ptr error;
+            try {
+                job(sink);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            sink.Finish(error);
+        });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (!worker.joinable()) {
+        // No thread to be had: the job runs here, its progress shown as it goes.
+        DirectSink direct(progress);
+        job(direct);
+        return;
+    }
     // The timer wakes the wait below; every other event of this thread (paint,
     // input to the modal progress window) is handled meanwhile. Not a
     // QEventLoop::exec: an application quit must not end this wait early.

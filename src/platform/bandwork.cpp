@@ -1,9 +1,12 @@
 #include "platform/bandwork.h"
+#include "platform/workthread.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include <sched.h>
@@ -26,11 +29,20 @@ struct BandJob {
 
 class BandPool {
 public:
-    explicit BandPool(unsigned helpers) : helpers_(helpers)
+    explicit BandPool(unsigned helpers)
     {
-        // Kept for the program's life: between jobs they wait, costing nothing.
-        for (unsigned i = 0; i < helpers; ++i)
-            std::thread([this] { Serve(); }).detach();
+        // Kept for the program's life: between jobs they wait, costing nothing. Those
+        // the system will not start are done without: the caller does their bands.
+        for (unsigned i = 0; i < helpers; ++i) {
+            try {
+                StartWorkThread([this] { Serve(); }).detach();
+            } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+            ++helpers_;
+        }
     }
 
     unsigned Helpers() const { return helpers_; }
@@ -90,7 +102,7 @@ private:
         }
     }
 
-    const unsigned helpers_;
+    unsigned helpers_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
@@ -111,7 +123,13 @@ BandPool* Pool()
         if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
             cores = unsigned(CPU_COUNT(&allowed));
         const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
-        return helpers > 0 ? new BandPool(helpers) : nullptr;
+        if (helpers == 0)
+            return static_cast<BandPool*>(nullptr);
+        auto* made = new BandPool(helpers);
+        if (made->Helpers() > 0)
+            return made;
+        delete made; // no thread started: none looks at it
+        return static_cast<BandPool*>(nullptr);
     }();
     return pool;
 }

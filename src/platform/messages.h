@@ -96,6 +96,9 @@ constexpr UINT UM_LEDTYPE = 4040;
 // wParam values that select a variant.
 constexpr WPARAM SELECT_PROGRAM = 2042;
 constexpr WPARAM SELECT_PROJECT = 2052;
+// An area's pane shown again after an edit of it was refused or cancelled: every
+// control shows what the area holds, the one typed in too.
+constexpr WPARAM SELECT_AS_HELD = 2062;
 constexpr WPARAM NOTIFY_FROM_VIEW = 2125;
 constexpr WPARAM NOTIFY_FROM_FRAME = 2126;
 constexpr WPARAM FRAME_CHANGE = 3425;

@@ -1,5 +1,6 @@
 #include "platform/ownedbuffer.h"
 #include "platform/ownedfaults.h"
+#include "platform/workthread.h"
 #include <atomic>
 
 #include <algorithm>
@@ -175,7 +176,7 @@ bool KeepOwned(void* at, std::size_t bytes, std::size_t together)
         if (kept.Sweeper.joinable())
             kept.Sweeper.join();
         try {
-            kept.Sweeper = std::thread(SweepOwnedKept);
+            kept.Sweeper = StartWorkThread(SweepOwnedKept);
         } catch (const std::system_error&) {
             return false; // no thread to let it go later: it goes now
         }
@@ -529,7 +530,7 @@ void ReleaseElsewhere(std::shared_ptr<const void> held)
     std::unique_lock lock(releases.Lock);
     if (!releases.Ended && !releases.Thread.joinable()) {
         try {
-            releases.Thread = std::thread([&releases] { releases.Run(); });
+            releases.Thread = StartWorkThread([&releases] { releases.Run(); });
         } catch (const std::system_error&) {
             lock.unlock();
             held.reset(); // no thread to be had: it goes here

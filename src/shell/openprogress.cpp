@@ -7,6 +7,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/archive.h"
 #include "platform/loadcontext.h"
 #include "platform/workstop.h"
+#include "platform/workthread.h"
 
 namespace korva {
 
@@ -226,8 +229,9 @@ namespace {
 class KeptWorkThreads {
 public:
     // `ended` runs on the thread once it is idle again, so the wait it tells finds
-    // the thread free for its next work. std::system_error when no thread can be had.
-    void Run(std::function<void()> job, std::function<void()> ended)
+    // the thread free for its next work. False when no thread can be had: nothing
+    // runs, and what the job holds is the caller's to run.
+    bool Run(std::function<void()> job, std::function<void()> ended)
     {
         const std::lock_guard lock(lock_);
         if (!idle_.empty()) {
@@ -235,16 +239,35 @@ public:
             idle_.pop_back();
             waiter->Next = {std::move(job), std::move(ended)};
             waiter->Wake.notify_one();
-            return;
+            return true;
         }
-        std::thread([this, first = Job{std::move(job), std::move(ended)}]() mutable { Serve(std::move(first)); })
-            .detach();
+        try {
+            StartWorkThread([this, first = Job{std::move(job), std::move(ended)}]() mutable {
+                Serve(std::move(first));
+            }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
     }
 
     std::size_t Idle()
     {
         const std::lock_guard lock(lock_);
         return idle_.size();
+    }
+
+    // The idle threads end now; the next work starts one of its own.
+    void EndIdle()
+    {
+        const std::lock_guard lock(lock_);
+        for (Waiter* waiter : idle_) {
+            waiter->Leave = true;
+            waiter->Wake.notify_one();
+        }
+        idle_.clear();
     }
 
 private:
@@ -255,6 +278,7 @@ private:
     struct Waiter {
         std::condition_variable Wake;
         Job Next;
+        bool Leave = false;
     };
 
     void Serve(Job job)
@@ -271,8 +295,11 @@ private:
             job.Ended();
             job.Ended = nullptr;
             lock.lock();
-            if (!me.Wake.wait_for(lock, kIdleFor, [&me] { return static_cast<bool>(me.Next.Work); })) {
-                idle_.erase(std::find(idle_.begin(), idle_.end(), &me));
+            const bool woken =
+                me.Wake.wait_for(lock, kIdleFor, [&me] { return static_cast<bool>(me.Next.Work) || me.Leave; });
+            if (!woken || me.Leave) {
+                if (const auto at = std::find(idle_.begin(), idle_.end(), &me); at != idle_.end())
+                    idle_.erase(at);
                 return;
             }
             job = std::move(me.Next);
@@ -307,22 +334,34 @@ void RunWaited(const QString& label, std::function<void()> work, const QString& 
         std::exception_ptr failure;
     };
     auto job = std::make_shared<Job>();
-    WorkThreads().Run(
-        [job, label, work = std::move(work)]() mutable {
+    // Held here too: without a thread for it, the work is this thread's.
+    auto held = std::make_shared<std::function<void()>>(std::move(work));
+    const bool started = WorkThreads().Run(
+        [job, label, held]() mutable {
             std::exception_ptr failure;
             try {
                 WorkStarts(label, job->stop);
                 const WorkStopScope stoppable(job->stop);
-                work();
+                (*held)();
             } catch (const WorkStopped&) {
             } catch (...) {
                 failure = std::current_exception();
             }
             // What the work holds goes before its end is told, as a joined thread's would.
-            work = nullptr;
+            *held = nullptr;
+            held.reset();
             job->failure = failure;
         },
         [job] { job->end.Mark(); });
+    if (!started) {
+        // No thread to be had (the address space short, the system's threads used up):
+        // the work is done here, the window waiting for it, and what it waits for in
+        // turn is done here too.
+        WorkStarts(label, job->stop);
+        const WorkStopScope here(job->stop);
+        (*held)();
+        return;
+    }
     const auto ended = [&job] { job->end.WaitFor(-1); };
     BackgroundWork waited;
     waited.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };
@@ -359,6 +398,11 @@ void RunAnswering(const QString& label, std::function<void()> work, const QStrin
 std::size_t IdleWorkThreads()
 {
     return WorkThreads().Idle();
+}
+
+void EndIdleWorkThreads()
+{
+    WorkThreads().EndIdle();
 }
 
 void RunToEnd(const QString& label, std::function<void()> work, const QString& shown)

@@ -134,6 +134,8 @@ void RunAnswering(const QString& label, std::function<void()> work, const QStrin
 void RunToEnd(const QString& label, std::function<void()> work, const QString& shown = {});
 // The threads that ran such work and wait, idle, for the next (kept 30 s).
 std::size_t IdleWorkThreads();
+// Those threads end now: the next work starts a thread of its own.
+void EndIdleWorkThreads();
 
 // The end of work on another thread as a wait reads it: the worker marks it once its
 // results are in place, and a wait that sees it may read them.

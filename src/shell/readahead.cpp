@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/workthread.h"
 #include "shell/openprogress.h"
 
 namespace korva {
@@ -132,7 +133,7 @@ ReadAhead::ReadAhead(int fd, qint64 size, const QString& name) : state_(std::mak
         throw std::system_error(errno, std::generic_category(), "read ahead");
     state_->size = size;
     threads.running.reserve(threads.running.size() + 1);
-    std::thread thread([state = state_, name] { state->Run(name); });
+    std::thread thread = StartWorkThread([state = state_, name] { state->Run(name); });
     threads.running.emplace_back(state_, std::move(thread));
     if (!threads.atExit) {
         // Registered after the statics made so far, so it runs before any of them goes.

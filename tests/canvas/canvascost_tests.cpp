@@ -3,6 +3,7 @@
 // file order, and what the editor saves opens whole, at the same cost, in a process
 // of its own. A cancel at any wait leaves the area as it was.
 #include <cstdio>
+#include <optional>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -1173,5 +1174,49 @@ TEST(EditCost, ARichTextChangeIsReadByOtherWork)
             EXPECT_GE(paragraphs(), std::size_t(c.words));
             EXPECT_TRUE(rig.view->Modified);
         }
+    }
+}
+
+// A size that the work's Cancel drops or the budget refuses, typed into the pane or
+// dragged with the mouse, leaves the project marked as it was: a saved project has
+// nothing to save.
+TEST(EditCost, ASizeCancelledOrRefusedLeavesTheProjectUnmodified)
+{
+    struct Case {
+        const char* what;
+        bool drag;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"typed, cancelled", false, true},
+        {"typed, refused", false, false},
+        {"dragged, cancelled", true, true},
+        {"dragged, refused", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig(1024, 512);
+        CControlWindow* area = rig.view->AddAreaOfKind(KindStaticText);
+        ASSERT_NE(area, nullptr);
+        PaneSize(*rig.view, *area, 256, 128);
+        ASSERT_TRUE(rig.view->SaveProjectTo(rig.dir.filePath(QStringLiteral("saved.ZQ"))));
+        ASSERT_FALSE(rig.view->Modified);
+        CancellingProgress progress;
+        const test::BusyScope busy(&progress);
+        // The work of the new size waits at the gate until the Cancel has come.
+        test::WorkGate gate;
+        std::optional<test::ProjectBudgetScope> budget;
+        if (c.cancel)
+            progress.cancel = true;
+        else
+            budget.emplace(rig.view->CountAsOpened().Total);
+        if (c.drag)
+            DragHeight(rig, *area, 300);
+        else
+            SendPaneChange(*rig.view, *area, AreaKindOf(KindStaticText)->paneNameCode + 4,
+                           [](CControlWindow& copy) { copy.Height = 300; });
+        EXPECT_EQ(area->Height, 128);
+        EXPECT_EQ(gate.Arrived(), c.cancel ? 1 : 0);
+        EXPECT_FALSE(rig.view->Modified);
     }
 }

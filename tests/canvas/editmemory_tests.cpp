@@ -24,9 +24,12 @@
 #include "content/text/statictextcrol.h"
 #include "picture/phototestkit.h"
 #include "platform/ownedfaults.h"
+#include "platform/workthread.h"
+#include "shell/openprogress.h"
 #include "shell/projectmodel.h"
 #include "shell/projectset.h"
 #include "support/budgetscope.h"
+#include "support/busyscope.h"
 #include "texts/costtexts.h"
 
 namespace korva::editmemorytest {
@@ -205,7 +208,7 @@ struct Rig {
         // Files read at once: nothing here waits for a file being written.
         CPhotoCrol::SetLoadWait([](int) {});
         view.frame.panes = [this](UINT message, WPARAM wParam, LPARAM lParam) {
-            if (message == UM_SELECTITEM && wParam == 0 && lParam)
+            if (message == UM_SELECTITEM && (wParam == 0 || wParam == SELECT_AS_HELD) && lParam)
                 paneHeights.push_back(fromLParam<CControlWindow>(lParam)->Height);
         };
         key = make(*view.view);
@@ -334,10 +337,10 @@ TEST(EditMemory, AnEditThatCannotGetMemoryAtAnyStepLeavesTheAreaAsItWas)
             EXPECT_EQ(rig.view.dialogs.shown[0].text, EditNoMemoryMessage(name));
             ASSERT_FALSE(rig.paneHeights.empty());
             EXPECT_EQ(rig.paneHeights.back(), c.from);
-            // A drag marks the project as it goes and its record keeps the drag's
-            // state, refused or not: that is the drag's, not the edit's.
+            // The project is marked as it was, a drag refused too; a drag's record
+            // keeps the drag's state, refused or not: that is the drag's, not the edit's.
+            EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
             if (!c.mouse) {
-                EXPECT_EQ(rig.view.view->Modified, modifiedBefore);
                 EXPECT_TRUE(rig.Saved() == savedBefore);
             }
             EXPECT_TRUE(rig.Card() == cardBefore);
@@ -521,6 +524,69 @@ TEST(EditMemory, AMultiLineTextThatCannotGetMemoryAsItIsAddedIsNotAdded)
     EXPECT_EQ(said, EditNoMemoryMessage(added->Name));
     EXPECT_TRUE(EveryPageDrawn(*rig.view, added->Key));
     EXPECT_TRUE(rig.dialogs.shown.empty());
+}
+
+// A progress window nobody answers.
+struct QuietProgress : OpenProgress {
+    void Begin(const QString&) override {}
+    bool Report(int) override { return true; }
+    bool Wait(int) override { return true; }
+    void End() override {}
+};
+
+// Thread starts refused while it lives, the idle work threads gone first: the next
+// work has to start one.
+struct NoThreads {
+    explicit NoThreads(std::int64_t count)
+    {
+        EndIdleWorkThreads();
+        RefuseThreadStarts(count);
+    }
+    ~NoThreads() { RefuseThreadStarts(0); }
+};
+
+// With no thread to be had for the work (every start refused, or the first alone), an
+// edit, a save and an open are done all the same, on the window's thread: the edit
+// taken with every page drawn, nothing said, and the project saved and opened again
+// as it was.
+TEST(EditMemory, AnEditASaveAndAnOpenWithNoThreadForTheirWork)
+{
+    for (const std::int64_t refused : {std::int64_t(-1), std::int64_t(1)}) {
+        SCOPED_TRACE(testing::Message() << "refused " << refused);
+        QuietProgress progress;
+        const test::BusyScope busy(&progress);
+        Rig rig({512, 256}, [](CKORVAView& view) { return AddCaptionArea(view, 512, 160, QStringLiteral("字幕区"), 24); });
+        const QString path = QDir(rig.view.dir.path()).filePath(QStringLiteral("threads.ZQ"));
+        const NoThreads none(refused);
+
+        SendHeight(*rig.view.view, rig.key, 200);
+        EXPECT_GE(ThreadStartsRefused(), 1) << "the edit started no thread";
+        ASSERT_NE(rig.Area(), nullptr);
+        EXPECT_EQ(rig.Area()->Height, 200);
+        EXPECT_TRUE(EveryPageDrawn(*rig.view.view, rig.key));
+        EXPECT_TRUE(rig.view.view->Modified);
+        for (const auto& told : rig.view.dialogs.shown)
+            ADD_FAILURE() << "said at the edit: " << told.text.toStdString();
+
+        const std::int64_t beforeSave = ThreadStartsRefused();
+        ASSERT_TRUE(rig.view.view->SaveProjectTo(path));
+        if (refused < 0) {
+            EXPECT_GT(ThreadStartsRefused(), beforeSave) << "the save started no thread";
+        }
+        EXPECT_FALSE(rig.view.view->Modified);
+
+        ViewRig other(512, 256);
+        const std::int64_t beforeOpen = ThreadStartsRefused();
+        ASSERT_TRUE(other.view->OpenProjectFrom(path));
+        if (refused < 0) {
+            EXPECT_GT(ThreadStartsRefused(), beforeOpen) << "the open started no thread";
+        }
+        CControlWindow* opened = other.view->FindArea(rig.key);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->Height, 200);
+        EXPECT_TRUE(EveryPageDrawn(*other.view, rig.key));
+        EXPECT_FALSE(other.view->Modified);
+    }
 }
 
 } // namespace korva::editmemorytest

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <cerrno>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -302,6 +304,70 @@ TEST(ItemFiles, AStartRemovesStaleFoldersInTheCacheFolderAsInTheTemporaryOne)
     }
     for (const int lock : locks)
         ::close(lock);
+}
+
+// The temporary folder keeping its files in memory, the item folder goes to the cache
+// folder on disk. Where that refuses a new folder (one that refuses it to root too) or
+// every rename there fails, it is made in the temporary folder, told as in memory,
+// where pages stay in memory; a rename that fails once is tried again in place. No
+// staging folder is left behind.
+TEST(ItemFiles, AnItemFolderIsMadeInTheTemporaryFolderWhenTheCacheFolderRefusesOne)
+{
+    QTemporaryDir root;
+    const QString temp = root.filePath(QStringLiteral("tmp"));
+    const QString cache = root.filePath(QStringLiteral("cache"));
+    ASSERT_TRUE(QDir().mkpath(temp) && QDir().mkpath(cache));
+    constexpr std::uint64_t kTmpfs = 0x01021994, kExt4 = 0xEF53;
+    const FileSystemTypeOf typeOf = [&](const QString& folder) -> std::optional<std::uint64_t> {
+        return folder == temp ? kTmpfs : kExt4;
+    };
+    struct Case {
+        const char* what;
+        QString cacheFolder;
+        int failingRenames; // in the cache folder; -1 every one
+        QString madeIn;
+        bool inMemory;
+    };
+    const Case cases[] = {
+        {"the cache folder takes it", cache, 0, cache, false},
+        {"a cache folder refusing a new folder", QStringLiteral("/proc"), 0, temp, true},
+        {"the first rename fails once", cache, 1, cache, false},
+        {"every rename in the cache folder fails", cache, -1, temp, true},
+    };
+    struct FaultOff {
+        ~FaultOff() { ItemFolderRenameFault = nullptr; }
+    } off;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int failed = 0;
+        ItemFolderRenameFault = [&](const QString& target) {
+            if (!target.startsWith(c.cacheFolder + QLatin1Char('/')) ||
+                (c.failingRenames >= 0 && failed >= c.failingRenames))
+                return 0;
+            ++failed;
+            return EIO;
+        };
+        QString made;
+        {
+            const RunItemFolder folder(temp, {c.cacheFolder}, typeOf);
+            made = folder.Path();
+            ASSERT_FALSE(made.isEmpty());
+            EXPECT_EQ(QFileInfo(made).absolutePath(), c.madeIn);
+            EXPECT_TRUE(QFileInfo(made).fileName().startsWith(QStringLiteral("korva-items-")));
+            EXPECT_EQ(folder.InMemory(), c.inMemory);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+        }
+        EXPECT_FALSE(QFileInfo::exists(made));
+        if (c.failingRenames > 0) {
+            EXPECT_EQ(failed, c.failingRenames);
+        }
+        for (const QString& folder : {temp, cache})
+            EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+                << folder.toStdString();
+    }
 }
 
 // A caption record whose stored path and name are given.

@@ -421,8 +421,9 @@ TEST(PictureSource, AnItemOpenedWithoutABoxIsBlackOnceItHasOne)
 
 // Once the file is gone, is another picture or no plain file, a later size is drawn
 // from the page's stored image, as after a reopen; the user is told once, the item
-// named, however often it is drawn so. The file back as it was chosen, the picture is
-// drawn from it again.
+// named, however often it is drawn so, and however often the file comes back and goes
+// again. The file back as it was chosen, the picture is drawn from it again; chosen
+// anew, its loss is told again.
 TEST(PictureSource, AFileGoneOrChangedIsDrawnFromTheStoredPage)
 {
     struct Case {
@@ -470,10 +471,22 @@ TEST(PictureSource, AFileGoneOrChangedIsDrawnFromTheStoredPage)
         WriteFinePicture(path, {128, 64});
         ResizeInPane(rig, {128, 64});
         EXPECT_EQ(PixelsOffTheSource(PicturePage(*rig.area), {128, 64}, {128, 64}), 0) << "the file back";
-        // Gone again: said again.
+        // Gone and back again and again, a size each time: nothing more is said.
+        for (int round = 0; round < 4; ++round) {
+            QFile::remove(path);
+            ResizeInPane(rig, {64, 32});
+            WriteFinePicture(path, {128, 64});
+            ResizeInPane(rig, {128, 64});
+            EXPECT_EQ(PixelsOffTheSource(PicturePage(*rig.area), {128, 64}, {128, 64}), 0) << "back " << round;
+        }
+        EXPECT_EQ(rig.dialogs.shown.size(), said + 1);
+        // Chosen again, then gone: said again.
+        AddFinePicture(rig, path);
+        ASSERT_EQ(rig.dialogs.shown.size(), said + 1);
         QFile::remove(path);
         ResizeInPane(rig, {64, 32});
-        EXPECT_EQ(rig.dialogs.shown.size(), said + 2);
+        ASSERT_EQ(rig.dialogs.shown.size(), said + 2);
+        EXPECT_EQ(rig.dialogs.shown.back().text, UiTexts().Format(msg::PictureSourceLost, {kPictureName, path}));
     }
 }
 

@@ -5,6 +5,7 @@
 // still in the edit, whatever reload of the pane the keys caused. And when another
 // area is shown before the typing ends, what was typed goes to its own area only; a
 // command that reads or writes the project takes it first.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -61,9 +62,13 @@
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
 #include "shell/ui/widgets/plaintextbox.h"
+#include "platform/ownedbuffer.h"
+#include "platform/ownedfaults.h"
+#include "support/budgetscope.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
 #include "support/workgate.h"
+#include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 #include "uitestsupport.h"
@@ -1009,6 +1014,120 @@ TEST_F(MainWindowOnX, KeysTypedWhileAnEditWorksAreKeptInOrder)
     EXPECT_EQ(QApplication::focusWidget(), spacing);
 }
 
+// A field of a kind's pane whose key is refused: the area cannot take the value.
+struct RefusedField {
+    const char* name;
+    int command;
+    int slot;
+    int id;
+    // The field acts on Return, not at each key.
+    bool onReturn;
+    // The edit makes the area's pages (a clock draws its own as it is shown): it can
+    // be refused for memory.
+    bool makesPages;
+    void (*prepare)(CMainFrame&, CKORVAView&, CControlWindow&);
+};
+
+enum class Refusal { Budget, Memory };
+
+struct RefusedCase {
+    RefusedField field;
+    Refusal refusal;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.field.name << (c.refusal == Refusal::Budget ? " budget" : " memory");
+}
+
+const RefusedField kRefusedFields[] = {
+    {"PictureTextHeight", ID_ADD_PHOTO, KindPhoto, 1048, false, true, &AddCaptionItem},
+    {"CaptionHeight", ID_ADD_CAPTION, KindCaption, 1048, true, true, nullptr},
+    {"MovingHeight", ID_ADD_MOVING, KindMoving, 1048, true, true, nullptr},
+    {"DateHeight", ID_ADD_DATE, KindDate, 1049, true, false, nullptr},
+    {"DialHeight", ID_ADD_DIAL, KindDial, 1048, true, false, nullptr},
+};
+
+std::vector<RefusedCase> RefusedCases()
+{
+    std::vector<RefusedCase> cases;
+    for (const RefusedField& field : kRefusedFields)
+        for (const Refusal refusal : {Refusal::Budget, Refusal::Memory})
+            if (refusal == Refusal::Budget || field.makesPages)
+                cases.push_back({field, refusal});
+    return cases;
+}
+
+class RefusedKey : public MainWindowOnX, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Height 64, "0" typed and refused, by the project's budget or for memory (every
+// allocation of the edit's making failed): the field shows 64, the cursor at its end,
+// and the keys typed after act on what it shows.
+TEST_P(RefusedKey, TheFieldShowsWhatTheAreaHolds)
+{
+    const RefusedField& f = GetParam().field;
+    const bool budget = GetParam().refusal == Refusal::Budget;
+    frame->OnCommand(f.command);
+    CControlWindow* area = Area(f.slot);
+    ASSERT_NE(area, nullptr);
+    if (f.prepare)
+        f.prepare(*frame, *view, *area);
+    auto* edit = frame->PaneOf(f.slot)->findChild<QLineEdit*>(QStringLiteral("c%1").arg(f.id));
+    ASSERT_NE(edit, nullptr);
+    const auto type = [&](const QString& keys) {
+        Keys(keys);
+        if (f.onReturn)
+            QTest::keyClick(frame->windowHandle(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    Click(edit);
+    type(QStringLiteral("64"));
+    ASSERT_EQ(area->Height, 64);
+    ASSERT_TRUE(dialogs.shown.empty());
+
+    {
+        std::optional<test::ProjectBudgetScope> scope;
+        if (budget)
+            scope.emplace(view->CountAsOpened().Total);
+        else {
+            // Nothing kept for reuse, and small pages (the heap's) counted, and failed,
+            // too: every page the edit makes is asked for.
+            ReturnKeptMappings();
+            CountSmallBitmapsAsOwned(true);
+            FailOwnedAllocationsAfter(0, -1);
+        }
+        type(QStringLiteral("0"));
+        StopOwnedAllocationFaults();
+        CountSmallBitmapsAsOwned(false);
+    }
+    ASSERT_EQ(area->Height, 64);
+    const QString told = budget ? ProjectTooLargeMessage(area->Name) : EditNoMemoryMessage(area->Name);
+    EXPECT_TRUE(std::any_of(dialogs.shown.begin(), dialogs.shown.end(),
+                            [&](const ScriptedDialogs::Shown& shown) { return shown.text == told; }));
+    EXPECT_EQ(edit->text(), QStringLiteral("64"));
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+
+    if (budget) {
+        // Smaller, it is taken; so is 60 after it, still under the 64 the budget had.
+        QTest::keyClick(frame->windowHandle(), Qt::Key_Backspace);
+        type(QStringLiteral("0"));
+        EXPECT_EQ(edit->text(), QStringLiteral("60"));
+        EXPECT_EQ(area->Height, 60);
+    } else {
+        type(QStringLiteral("8"));
+        EXPECT_EQ(edit->text(), QStringLiteral("648"));
+        EXPECT_EQ(area->Height, 648);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, RefusedKey, ::testing::ValuesIn(RefusedCases()),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                             return std::string(info.param.field.name) +
+                                    (info.param.refusal == Refusal::Budget ? "Budget" : "Memory");
+                         });
+
 // The progress window shown now, if any.
 QProgressDialog* ShownProgress()
 {
@@ -1235,6 +1354,51 @@ TEST_F(KeysWhileAnEditWorks, KeysTypedDuringAnEditThatEndsWithAMessageComeAfterI
     ASSERT_TRUE(test::PumpUntil([&] { return area->Height == 48; })) << "height " << area->Height;
     EXPECT_EQ(told, UiTexts().Format(msg::PictureSourceLost, {QStringLiteral("gone"), picture}));
     EXPECT_EQ(height->text(), QStringLiteral("48"));
+}
+
+// "4" typed over the height starts its work; "8" is typed while it runs, then its
+// Cancel is clicked. The height shows what the area holds again, and the "8" held
+// meanwhile comes after it, to the end of that value: the area takes what the field
+// shows.
+TEST_F(KeysWhileAnEditWorks, AKeyTypedDuringACancelledEditActsOnWhatTheAreaHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(Select(height));
+    const QString before = QString::number(area->Height);
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    std::unique_ptr<KeysSeen> seen;
+    bool cancelled = false;
+    int stage = 0;
+    EachTurn([&] {
+        QProgressDialog* shown = ShownProgress();
+        switch (stage) {
+        case 0:
+            if (gate.Waiting() == 0 || !shown)
+                return false;
+            seen = std::make_unique<KeysSeen>();
+            user.Type(QStringLiteral("8"));
+            stage = 1;
+            return false;
+        default: {
+            if (seen->presses < 1 || !shown)
+                return false;
+            auto* cancel = shown->findChild<QAbstractButton*>();
+            if (!cancel)
+                return false;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            // The work of the key that follows goes its way.
+            gate.Open();
+            cancelled = true;
+            return true;
+        }
+        }
+    });
+    user.Type(QStringLiteral("4"));
+    ASSERT_TRUE(test::PumpUntil([&] { return cancelled && !ShownProgress(); }));
+    const QString expected = before + QStringLiteral("8");
+    ASSERT_TRUE(test::PumpUntil([&] { return height->text() == expected; }))
+        << "shown " << height->text().toStdString();
+    EXPECT_EQ(QString::number(area->Height), expected);
+    EXPECT_EQ(QApplication::focusWidget(), height);
 }
 
 // A box shown while an edit works (an error told from a timer's handler) takes its own

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -18,6 +20,7 @@
 #include "effects/framesink.h"
 #include "shell/areahost.h"
 #include "shell/ledparameterset.h"
+#include "platform/workthread.h"
 #include "platform/loadcontext.h"
 #include "platform/archive.h"
 #include "platform/archivefields.h"
@@ -154,7 +157,7 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
         FlashDecodeWatch watch;
     };
     auto job = std::make_shared<Job>();
-    std::thread worker([job, bytes, kept, what, limit] {
+    const auto decode = [job, bytes, kept, what, limit] {
         FlashDecode result;
         try {
             WorkStarts(what, job->watch.Cancel);
@@ -171,7 +174,18 @@ FlashDecode CFlashCrol::DecodeAnswering(const QByteArray& bytes, QSize kept) con
         }
         job->result = std::move(result);
         job->end.Mark();
-    });
+    };
+    std::thread worker;
+    try {
+        worker = StartWorkThread(decode);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (!worker.joinable()) {
+        // No thread to be had: decoded here, the window waiting for it.
+        decode();
+        return std::move(job->result);
+    }
     BackgroundWork work;
     work.WaitFor = [job](int ms) { return job->end.WaitFor(ms); };
     work.Percent = [job] { return job->watch.Percent.load(std::memory_order_relaxed); };

@@ -37,95 +37,99 @@ constexpr qsizetype kMaxPlainNameBytes = 200;
 // pid namespace sharing the temporary folder looks gone by its pid).
 constexpr char kLockName[] = ".korva-lock";
 
-// This run's folder: made under the staging name, locked before a clean-up can find
-// it, then given its name, so a folder of that name is locked from its first moment.
-class RunFolder {
-public:
-    RunFolder()
-    {
-        // The cache folder is made when it is looked at and not there yet.
-        const QString tempPath = QDir::tempPath();
-        const ItemFolderParent parent = ChooseItemFolderParent(
-            tempPath, ItemFolderParents().mid(1),
-            [&tempPath](const QString& folder) -> std::optional<std::uint64_t> {
-                if (folder != tempPath && !QDir().mkpath(folder))
-                    return std::nullopt;
-                return FileSystemTypeOfFolder(folder);
-            });
-        inMemory_ = parent.inMemory;
-        const QString temp = parent.path;
-        const qint64 pid = QCoreApplication::applicationPid();
-        for (int attempt = 0; attempt < 8 && path_.isEmpty(); ++attempt) {
-            // Locked before a clean-up can find it.
-            const StagingFolder made = MakeStagingFolder(temp, QStringLiteral("korva-new-"), pid);
-            if (made.path.isEmpty())
-                return;
-            lockFd_ = made.lockFd;
-            const QString suffix = made.path.right(6);
-            const QString path = temp + QStringLiteral("/korva-items-%1-%2").arg(pid).arg(suffix);
-            const QByteArray from = QFile::encodeName(made.path);
-            const QByteArray target = QFile::encodeName(path);
-            int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-            if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                // No such rename here: a plain one, onto no existing name.
-                struct stat st;
-                if (::lstat(target.constData(), &st) != 0 && errno == ENOENT)
-                    renamed = ::rename(from.constData(), target.constData());
-            }
-            if (renamed != 0) {
-                const bool taken = errno == ENOENT; // a clean-up took it: another is made
-                Drop(made.path);
-                if (taken)
-                    continue;
-                return;
-            }
-            // A clean-up that claimed it as this run linked its lock in may have taken
-            // the lock's name: a folder without its lock is not kept.
-            if (lockFd_ >= 0 && !LockNamedIn(path)) {
-                Drop(path);
-                continue;
-            }
-            path_ = path;
-        }
-    }
-    ~RunFolder()
-    {
-        if (!path_.isEmpty())
-            QDir(path_).removeRecursively();
-        if (lockFd_ >= 0)
-            ::close(lockFd_);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
+} // namespace
 
-    // Empty when it could not be made.
-    const QString& Path() const { return path_; }
-    bool InMemory() const { return inMemory_; }
-
-private:
-    bool LockNamedIn(const QString& folder) const
-    {
-        struct stat named {}, held {};
-        const QByteArray lock = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
-        return ::lstat(lock.constData(), &named) == 0 && ::fstat(lockFd_, &held) == 0 && named.st_dev == held.st_dev
-            && named.st_ino == held.st_ino;
-    }
-    void Drop(const QString& made)
-    {
-        QDir(made).removeRecursively();
-        if (lockFd_ >= 0)
-            ::close(lockFd_);
-        lockFd_ = -1;
-    }
-
-    QString path_;
-    int lockFd_ = -1;
-    bool inMemory_ = false;
-};
-
-const RunFolder& Folder()
+RunItemFolder::RunItemFolder(const QString& temp, const QStringList& others, const FileSystemTypeOf& typeOf)
 {
-    static const RunFolder folder;
+    const ItemFolderParent parent = ChooseItemFolderParent(temp, others, typeOf);
+    const qint64 pid = QCoreApplication::applicationPid();
+    if (MakeIn(parent.path, pid)) {
+        inMemory_ = parent.inMemory;
+        return;
+    }
+    // No folder to be had there (read-only, its disk full): the temporary folder, whose
+    // files stay in memory, as where no folder on disk is.
+    if (parent.path != temp && MakeIn(temp, pid))
+        inMemory_ = true;
+}
+
+// Made under the staging name, locked before a clean-up can find it, then given its
+// name, so a folder of that name is locked from its first moment.
+bool RunItemFolder::MakeIn(const QString& parent, qint64 pid)
+{
+    for (int attempt = 0; attempt < 8 && path_.isEmpty(); ++attempt) {
+        // Locked before a clean-up can find it.
+        const StagingFolder made = MakeStagingFolder(parent, QStringLiteral("korva-new-"), pid);
+        if (made.path.isEmpty())
+            return false;
+        lockFd_ = made.lockFd;
+        const QString suffix = made.path.right(6);
+        const QString path = parent + QStringLiteral("/korva-items-%1-%2").arg(pid).arg(suffix);
+        const QByteArray from = QFile::encodeName(made.path);
+        const QByteArray target = QFile::encodeName(path);
+        int renamed = -1;
+        if (const int fault = ItemFolderRenameFault ? ItemFolderRenameFault(path) : 0)
+            errno = fault;
+        else
+            renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // No such rename here: a plain one, onto no existing name.
+            struct stat st;
+            if (::lstat(target.constData(), &st) != 0 && errno == ENOENT)
+                renamed = ::rename(from.constData(), target.constData());
+        }
+        if (renamed != 0) {
+            // A clean-up took it, or the rename failed this once: another is made.
+            Drop(made.path);
+            continue;
+        }
+        // A clean-up that claimed it as this run linked its lock in may have taken
+        // the lock's name: a folder without its lock is not kept.
+        if (lockFd_ >= 0 && !LockNamedIn(path)) {
+            Drop(path);
+            continue;
+        }
+        path_ = path;
+    }
+    return !path_.isEmpty();
+}
+
+RunItemFolder::~RunItemFolder()
+{
+    if (!path_.isEmpty())
+        QDir(path_).removeRecursively();
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+bool RunItemFolder::LockNamedIn(const QString& folder) const
+{
+    struct stat named {}, held {};
+    const QByteArray lock = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
+    return ::lstat(lock.constData(), &named) == 0 && ::fstat(lockFd_, &held) == 0 && named.st_dev == held.st_dev
+        && named.st_ino == held.st_ino;
+}
+
+void RunItemFolder::Drop(const QString& made)
+{
+    QDir(made).removeRecursively();
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+namespace {
+
+const RunItemFolder& Folder()
+{
+    // The cache folder is made when it is looked at and not there yet.
+    static const QString temp = QDir::tempPath();
+    static const RunItemFolder folder(temp, ItemFolderParents().mid(1),
+                                      [](const QString& path) -> std::optional<std::uint64_t> {
+                                          if (path != temp && !QDir().mkpath(path))
+                                              return std::nullopt;
+                                          return FileSystemTypeOfFolder(path);
+                                      });
     return folder;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/safesave.h"
+#include "platform/stagingfolders.h"
 
 namespace korva {
 
@@ -22,8 +24,37 @@ bool IsNoFile(const QString& path);
 // (mode 0700, named korva-items-<pid>-<six characters>), locked by this run while it
 // lives and removed when the program ends. Empty when it cannot be made. It is made in
 // the temporary folder, or in the user's cache folder when the temporary folder keeps
-// its files in memory (a tmpfs): pages set aside there leave memory.
+// its files in memory (a tmpfs): pages set aside there leave memory. Where no folder
+// can be made in the cache folder, it is made in the temporary folder all the same,
+// keeping its files in memory.
 QString ItemFolder();
+
+// A run's item folder as it is made: in `temp`, or where ChooseItemFolderParent sends
+// it (`typeOf` tells the file systems); in `temp`, told as in memory, when no folder
+// can be made there. Removed when it goes.
+class RunItemFolder {
+public:
+    RunItemFolder(const QString& temp, const QStringList& others, const FileSystemTypeOf& typeOf);
+    ~RunItemFolder();
+    RunItemFolder(const RunItemFolder&) = delete;
+    RunItemFolder& operator=(const RunItemFolder&) = delete;
+
+    // Empty when it could not be made.
+    const QString& Path() const { return path_; }
+    bool InMemory() const { return inMemory_; }
+
+private:
+    bool MakeIn(const QString& parent, qint64 pid);
+    bool LockNamedIn(const QString& folder) const;
+    void Drop(const QString& made);
+
+    QString path_;
+    int lockFd_ = -1;
+    bool inMemory_ = false;
+};
+// Asked before each rename of a staging folder to the item folder's name: an errno
+// other than 0 makes that rename fail so (tests).
+inline std::function<int(const QString& target)> ItemFolderRenameFault;
 // The folders an item folder may be made in: the temporary folder, then the user's
 // cache folder.
 QStringList ItemFolderParents();

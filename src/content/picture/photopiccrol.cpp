@@ -196,10 +196,9 @@ bool CPhotopicCrol::Redraw(bool storedImage)
         } else if (!source.Digest.isEmpty()) {
             picture = ChosenPictureBytes(source);
             fromPicture = !picture.isEmpty();
-            if (fromPicture)
-                sourceLossTold = false;
-            else
-                lossNoticed = !sourceLossTold;
+            // A file that comes back and goes again is not told again: once is
+            // enough until the picture is chosen anew.
+            lossNoticed = !fromPicture && !sourceLossTold;
         }
         const bool fromOpened = !fromPicture && fromOpenedImage;
         if (!fromPicture)

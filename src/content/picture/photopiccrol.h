@@ -96,7 +96,7 @@ public:
     // The page's size as the open read it.
     QSize OpenedPageSize;
     // The chosen file was found gone or changed and the user told: said again only
-    // once it has been read as chosen since.
+    // once the picture has been chosen anew.
     bool SourceLossTold = false;
     PublishedPages Page; // always one record
     QString PageSelection;

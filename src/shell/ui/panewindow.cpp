@@ -59,7 +59,7 @@ struct PaneWindow::TypingKeeper::Held {
     QString text;
     int cursor = 0;
     int anchor = 0;
-    bool keepsText = false;
+    Typed typed = Typed::Dropped;
     bool modified = false;
     int scrollX = 0;
     int scrollY = 0;
@@ -79,7 +79,7 @@ void PaneWindow::FinishTyping()
     }
 }
 
-PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane, bool sameObject)
+PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane, Typed typed)
 {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !pane.isAncestorOf(focus))
@@ -87,11 +87,12 @@ PaneWindow::TypingKeeper::TypingKeeper(QWidget& pane, bool sameObject)
     held_ = std::make_unique<Held>();
     Held& h = *held_;
     h.focus = focus;
-    h.keepsText = sameObject;
+    h.typed = typed;
     // Another object shows its own values: nothing of the typing is kept.
-    auto* line = sameObject ? qobject_cast<QLineEdit*>(focus) : nullptr;
-    auto* plain = sameObject ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
-    auto* box = sameObject ? qobject_cast<PlainTextBox*>(focus) : nullptr;
+    const bool same = typed != Typed::Dropped;
+    auto* line = same ? qobject_cast<QLineEdit*>(focus) : nullptr;
+    auto* plain = same ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+    auto* box = same ? qobject_cast<PlainTextBox*>(focus) : nullptr;
     if (line) {
         h.text = line->text();
         h.cursor = line->cursorPosition();
@@ -123,9 +124,13 @@ PaneWindow::TypingKeeper::~TypingKeeper()
         if (QApplication::focusWidget() != focus)
             focus->setFocus(Qt::OtherFocusReason);
         // Put back what was typed; the edit's own handlers have taken it already.
-        auto* line = h.keepsText ? qobject_cast<QLineEdit*>(focus) : nullptr;
-        auto* plain = h.keepsText ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
-        auto* box = h.keepsText ? qobject_cast<PlainTextBox*>(focus) : nullptr;
+        // Refused, the edit shows the value the reload wrote: a line with the cursor at
+        // its end, as the reload left it, a text with the cursor where it was.
+        const bool keeps = h.typed == Typed::Kept;
+        const bool places = h.typed == Typed::Refused;
+        auto* line = keeps ? qobject_cast<QLineEdit*>(focus) : nullptr;
+        auto* plain = keeps || places ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+        auto* box = keeps || places ? qobject_cast<PlainTextBox*>(focus) : nullptr;
         if (line) {
             const QSignalBlocker quiet(line);
             if (line->text() != h.text)
@@ -135,21 +140,25 @@ PaneWindow::TypingKeeper::~TypingKeeper()
             line->setModified(h.modified);
         } else if (plain) {
             const QSignalBlocker quiet(plain);
-            if (plain->toPlainText() != h.text)
+            if (keeps && plain->toPlainText() != h.text)
                 plain->setPlainText(h.text);
             QTextCursor cursor = plain->textCursor();
-            if (cursor.position() != h.cursor || cursor.anchor() != h.anchor) {
-                cursor.setPosition(h.anchor);
-                cursor.setPosition(h.cursor, QTextCursor::KeepAnchor);
+            const int end = int(plain->document()->characterCount()) - 1;
+            const int at = places ? std::min(h.cursor, end) : h.cursor;
+            const int anchor = places ? at : h.anchor;
+            if (cursor.position() != at || cursor.anchor() != anchor) {
+                cursor.setPosition(anchor);
+                cursor.setPosition(at, QTextCursor::KeepAnchor);
                 plain->setTextCursor(cursor);
             }
             plain->horizontalScrollBar()->setValue(h.scrollX);
             plain->verticalScrollBar()->setValue(h.scrollY);
         } else if (box) {
             const QSignalBlocker quiet(box);
-            if (box->toPlainText() != h.text)
+            if (keeps && box->toPlainText() != h.text)
                 box->setPlainText(h.text);
-            box->setSelection(h.anchor, h.cursor);
+            const int at = places ? std::min(h.cursor, int(box->toPlainText().size())) : h.cursor;
+            box->setSelection(places ? at : h.anchor, at);
             box->verticalScrollBar()->setValue(h.scrollY);
         }
     }

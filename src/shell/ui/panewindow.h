@@ -39,14 +39,21 @@ public:
 protected:
     // Held around a reload of the pane. The control that has the focus keeps it, and
     // focus changes that the reload causes (a control disabled and enabled again)
-    // reach no control while it is held. When the reload shows the same object again
-    // (the frame does after each change the pane sends), what the operator is typing
-    // stays as it is: the edit keeps its text, cursor and selection, whatever the
-    // reload wrote into it. When it shows another object, the edit shows that
-    // object's own value.
+    // reach no control while it is held. What the control typed in then shows:
+    enum class Typed {
+        // Another object's own value: nothing of the typing is kept.
+        Dropped,
+        // The same object again (the frame shows it after each change the pane
+        // sends): the edit keeps its text, cursor and selection, whatever the reload
+        // wrote into it.
+        Kept,
+        // The same object after its edit was refused or cancelled: the value it holds,
+        // a line's cursor at its end, a text's where it was as far as the text reaches.
+        Refused,
+    };
     class TypingKeeper {
     public:
-        TypingKeeper(QWidget& pane, bool sameObject);
+        TypingKeeper(QWidget& pane, Typed typed);
         ~TypingKeeper();
         TypingKeeper(const TypingKeeper&) = delete;
         TypingKeeper& operator=(const TypingKeeper&) = delete;

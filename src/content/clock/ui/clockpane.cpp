@@ -85,7 +85,7 @@ LRESULT CClockPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == layout_.message) {
         if (const auto* area = fromLParam<CControlWindow>(lParam))
-            Load(*area);
+            Load(*area, wParam == SELECT_AS_HELD);
     } else if (message == UM_LANGUAGE) {
         ApplyTexts();
     }
@@ -97,7 +97,7 @@ void CClockPane::EchoOnLoad(QLineEdit* edit, std::function<void()> handler)
     echoes_.emplace_back(edit, std::move(handler));
 }
 
-void CClockPane::Load(const CControlWindow& area)
+void CClockPane::Load(const CControlWindow& area, bool refused)
 {
     // Only an area of the pane's own kind is shown.
     const CControlWindow& own = *copy_;
@@ -111,7 +111,7 @@ void CClockPane::Load(const CControlWindow& area)
         before.append(edit->text());
     {
         const LoadGuard guard(*this);
-        const TypingKeeper typing(*this, same);
+        const TypingKeeper typing(*this, !same ? Typed::Dropped : refused ? Typed::Refused : Typed::Kept);
         LoadAll(area);
     }
     // Every value is in place: each report carries the loaded values only.

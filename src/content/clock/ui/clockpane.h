@@ -194,7 +194,8 @@ protected:
     QString programFolder_;
 
 private:
-    void Load(const CControlWindow& area);
+    // `refused`: shown again after its edit was refused or cancelled.
+    void Load(const CControlWindow& area, bool refused = false);
     void LoadAll(const CControlWindow& area);
 
     void OnName();

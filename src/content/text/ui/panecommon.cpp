@@ -559,7 +559,7 @@ LRESULT CTextPane::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == layout_.message) {
         if (const auto* area = fromLParam<CControlWindow>(lParam))
-            Load(*area);
+            Load(*area, wParam == SELECT_AS_HELD);
     } else if (message == UM_LANGUAGE) {
         ApplyTexts();
     }
@@ -571,7 +571,7 @@ void CTextPane::SetStyleButton(CControlButton* button, bool on)
     pane::ShowStyleButton({bold_, italic_, underline_}, button, on);
 }
 
-void CTextPane::Load(const CControlWindow& area)
+void CTextPane::Load(const CControlWindow& area, bool refused)
 {
     const TextLook* look = dynamic_cast<const TextLook*>(&area);
     // Only an area of the pane's own kind is shown.
@@ -582,7 +582,7 @@ void CTextPane::Load(const CControlWindow& area)
     if (!same)
         FinishTyping();
     const LoadGuard guard(*this);
-    const TypingKeeper typing(*this, same);
+    const TypingKeeper typing(*this, !same ? Typed::Dropped : refused ? Typed::Refused : Typed::Kept);
     loadedKey_ = area.Key;
     pane::CopyIdentity(*copy_, area);
     look_.Weight = look->Weight;
