@@ -23,7 +23,7 @@
 //   5  an animation area of 1024 x 768 with a GIF of about 4.57 MB;
 //   6  8 date areas of 5792 x 5792 (as the open-and-draw benchmark makes them);
 // and the largest project of each kind, where a key goes into every field of its pane
-// (each field's own key is End, BackSpace and Return):
+// (each field's own key is End, BackSpace and Return; project 6's fields too):
 //   7  one 4096 x 4096 picture-text area with a table item of 600 x 600 cells;
 //   8  one 4096 x 4096 caption area of 20,000 characters;
 //   9  four 5792 x 5792 multi-line text areas of 20,000 characters;
@@ -48,6 +48,7 @@
 // as the settings keep it after a project of that size.
 // KORVA_PANEEDIT_FILE=<project> measures that file as project 16 instead of the one
 // made (its first multi-line area chosen).
+// KORVA_PANEEDIT_KEEP=<folder> copies each project made there, as p<N>.ZQ.
 // KORVA_PANEEDIT_PROJECTS="0,2" makes and measures only those; with KORVA_STALLS set
 // (a build with the stall watch), each stall is also reported with what it was doing.
 #include <algorithm>
@@ -65,6 +66,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -305,8 +307,12 @@ struct Projects {
                 continue;
             ProjectModel::ProjectBudgetBytes = std::int64_t(8) << 30;
             const QString file = dir.filePath(QStringLiteral("p%1.ZQ").arg(which));
-            if (Make(which, file))
+            if (Make(which, file)) {
                 path[which] = file;
+                // Kept for a run in the real window.
+                if (const QString keep = qEnvironmentVariable("KORVA_PANEEDIT_KEEP"); !keep.isEmpty())
+                    QFile::copy(file, QDir(keep).filePath(QFileInfo(file).fileName()));
+            }
             ProjectModel::ProjectBudgetBytes = budget;
         }
     }
@@ -780,9 +786,9 @@ void BM_PaneEdit(benchmark::State& state)
         const ClockPaneLayout layout = s.pane ? s.pane->Layout() : ClockPaneLayout{};
         const auto each = [&](const std::string& name, const Timed& t, bool gap = false) {
             state.counters[name + "_ms"] = t.ms;
-            if (gap || which >= 7)
+            if (gap || which >= 6)
                 state.counters[name + "_gap_ms"] = t.gapMs;
-            if (t.stalls > 0 || which >= 7)
+            if (t.stalls > 0 || which >= 6)
                 state.counters[name + "_stalls"] = t.stalls;
             s.Refind(kind, key);
         };
@@ -884,7 +890,7 @@ void BM_PaneEdit(benchmark::State& state)
                                                   dynamic_cast<const TextLook&>(*s.area).Text == textBefore &&
                                                   text && text->property("plainText").toString() == textBefore;
         }
-        if (which >= 7) {
+        if (which >= 6) {
             // A key into every other field of the pane: the slowest field and the
             // stalls of all of them, beside each field's own longest gap.
             double slowest = 0;

@@ -400,6 +400,10 @@ TEST(PaneWork, ALookChangeDrawsTheContentByOtherWork)
         {KindCaption, 2242, [](CControlWindow& c) { static_cast<CCaptionCrol&>(c).CharHeight += 6; }},
         {KindStaticText, 2835,
          [](CControlWindow& c) { static_cast<CStaticTextCrol&>(c).Text = QStringLiteral("Open 9-5"); }},
+        // The clock kinds at the size they drew last, into memory of their own.
+        {KindDate, 2443, [](CControlWindow& c) { static_cast<CDateCrol&>(c).DateColour = 0x00ff00; }},
+        {KindCipherTime, 2338, [](CControlWindow& c) { static_cast<CCipherTimeCrol&>(c).DigitColor = 0x00ff00; }},
+        {KindTemperature, 2938, [](CControlWindow& c) { static_cast<CZqCrol&>(c).DigitColor = 0x00ff00; }},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << AreaKindOf(one.kind)->word << " " << one.code);

@@ -6,7 +6,10 @@
 // area is shown before the typing ends, what was typed goes to its own area only; a
 // command that reads or writes the project takes it first.
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include "../poster/xuser.h"
@@ -72,6 +77,8 @@
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 #include "uitestsupport.h"
+
+extern char** environ;
 
 using namespace korva;
 
@@ -1449,6 +1456,317 @@ TEST_F(KeysWhileAnEditWorks, ABoxShownDuringTheWorkIsAnsweredAndCancelStillEndsI
     EXPECT_EQ(area->Height, before);
     EXPECT_EQ(gate.Arrived(), 1);
 }
+
+// openbox on the tests' X server while it lives: windows are shown, given the
+// keyboard and closed as on a desktop.
+class Openbox {
+public:
+    Openbox()
+    {
+        // What one before it left on the root names no manager now.
+        {
+            xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            xcb_delete_property(c, root, Intern(c, "_NET_SUPPORTING_WM_CHECK"));
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            xcb_disconnect(c);
+        }
+        const char* argv[] = {"openbox", "--sm-disable", nullptr};
+        if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+    }
+    ~Openbox()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+
+    // Whether it manages the screen: it names its own window on the root.
+    bool Managing() const { return pid_ > 0 && Atom("_NET_SUPPORTING_WM_CHECK") && RootHas("_NET_SUPPORTING_WM_CHECK"); }
+
+    // Waits until it has handled everything asked of it before now: it answers a
+    // question asked after, in order.
+    bool Settled() const
+    {
+        xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        const xcb_atom_t request = Intern(c, "_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_atom_t extents = Intern(c, "_NET_FRAME_EXTENTS");
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = probe;
+        ask.type = request;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ask));
+        xcb_flush(c);
+        const bool answered = test::PumpUntil([&] {
+            xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            const bool set = r && xcb_get_property_value_length(r) == 16;
+            std::free(r);
+            return set;
+        });
+        xcb_destroy_window(c, probe);
+        xcb_disconnect(c);
+        return answered;
+    }
+
+    // Closes the window as the manager's Alt+F4 does: it asks the program to.
+    static void Close(QWidget& window)
+    {
+        xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        xcb_client_message_event_t close{};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = xcb_window_t(window.winId());
+        close.type = Intern(c, "WM_PROTOCOLS");
+        close.data.data32[0] = Intern(c, "WM_DELETE_WINDOW");
+        close.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, close.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+        // Taken by the server before the connection goes.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+    }
+
+private:
+    static xcb_atom_t Intern(xcb_connection_t* c, const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : XCB_NONE;
+        std::free(r);
+        return atom;
+    }
+    static bool Atom(const char* name)
+    {
+        xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        const bool known = Intern(c, name) != XCB_NONE;
+        xcb_disconnect(c);
+        return known;
+    }
+    static bool RootHas(const char* name)
+    {
+        xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, Intern(c, name), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const bool has = r && xcb_get_property_value_length(r) == 4;
+        std::free(r);
+        xcb_disconnect(c);
+        return has;
+    }
+
+    pid_t pid_ = -1;
+};
+
+// Whether a progress window was ever made the active window.
+class ProgressActivations : public QObject {
+public:
+    ProgressActivations() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && qobject_cast<QProgressDialog*>(receiver))
+            ++count;
+        return false;
+    }
+};
+
+// Counts the closes the window system gives the program from now on.
+class ClosesSeen : public QObject {
+public:
+    ClosesSeen() { qApp->installEventFilter(this); }
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && event->spontaneous())
+            ++closes;
+        return false;
+    }
+};
+
+// The edits' work under openbox, after an open has shown its own (modal) progress
+// window, as a large project's open does.
+class EditsUnderOpenbox : public KeysWhileAnEditWorks {
+protected:
+    static void SetUpTestSuite()
+    {
+        manager = std::make_unique<Openbox>();
+        ASSERT_TRUE(test::PumpUntil([] { return manager->Managing(); })) << "openbox did not start";
+    }
+    static void TearDownTestSuite() { manager.reset(); }
+
+    void SetUp() override
+    {
+        KeysWhileAnEditWorks::SetUp();
+        if (HasFatalFailure())
+            return;
+        view->QuitApplication = [] {};
+        // Saved and opened again, the open held until its window shows.
+        const QString path = temp.filePath(QStringLiteral("spacing.ZQ"));
+        ASSERT_TRUE(view->SaveProjectTo(path));
+        test::WorkGate gate([](const QString& what) { return what == QStringLiteral("read ahead spacing.ZQ"); });
+        bool opening = false;
+        EachTurn([&] {
+            QProgressDialog* shown = ShownProgress();
+            if (gate.Waiting() == 0 || !shown || !shown->isModal())
+                return false;
+            opening = true;
+            gate.Open();
+            return true;
+        });
+        ASSERT_TRUE(view->OpenProjectFrom(path));
+        ASSERT_TRUE(opening);
+        area = dynamic_cast<CPhotoCrol*>(Area(KindPhoto));
+        ASSERT_NE(area, nullptr);
+        auto* pane = dynamic_cast<CPhotopro*>(frame->PhotoPane);
+        ASSERT_NE(pane, nullptr);
+        spacing = pane->ControlAs<QLineEdit>(1171);
+        ASSERT_NE(spacing, nullptr);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        // The save's word.
+        dialogs.shown.clear();
+    }
+
+    // Clicked and its text selected, the keyboard with the window: once the window
+    // has settled after the open, which may still move the focus.
+    void SelectSettled(QLineEdit* edit)
+    {
+        const auto selected = [&] {
+            return QApplication::focusWidget() == edit && edit->selectedText() == edit->text() &&
+                   QGuiApplication::focusWindow() == frame->windowHandle();
+        };
+        ASSERT_TRUE(test::PumpUntil([&] {
+            if (!selected() && QApplication::focusWidget() != edit)
+                Click(edit);
+            return selected();
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    }
+
+    static inline std::unique_ptr<Openbox> manager;
+    QTemporaryDir temp;
+    QLineEdit* spacing = nullptr;
+};
+
+// "1" starts the spacing's work; "2" and "3" are typed once the window manager has
+// shown its progress window. The progress window never takes the keyboard: all three
+// digits land in the field, which keeps the keyboard.
+TEST_F(EditsUnderOpenbox, DigitsTypedFastIntoTheSpacingAllLand)
+{
+    ASSERT_NO_FATAL_FAILURE(SelectSettled(spacing));
+    ProgressActivations activations;
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    std::unique_ptr<KeysSeen> seen;
+    bool typed = false;
+    int stage = 0;
+    EachTurn([&] {
+        switch (stage) {
+        case 0:
+            if (gate.Waiting() == 0 || !ShownProgress() || !manager->Settled())
+                return false;
+            seen = std::make_unique<KeysSeen>();
+            user.Type(QStringLiteral("23"));
+            stage = 1;
+            return false;
+        default:
+            if (seen->presses < 2)
+                return false;
+            typed = gate.Waiting() > 0;
+            gate.Open();
+            return true;
+        }
+    });
+    user.Type(QStringLiteral("1"));
+    ASSERT_TRUE(test::PumpUntil([&] { return stage == 1 && !ShownProgress() && area->CharSpacing == 123; }))
+        << "spacing " << area->CharSpacing << ", shown " << spacing->text().toStdString();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(activations.count, 0) << "the progress window took the keyboard";
+    EXPECT_EQ(spacing->text(), QStringLiteral("123"));
+    EXPECT_EQ(QApplication::focusWidget(), spacing);
+}
+
+// Which window the window manager's close goes to.
+enum class ClosedWindow { Progress, Main };
+
+struct CloseCase {
+    const char* name;
+    ClosedWindow closed;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CloseDuringAnEdit : public EditsUnderOpenbox, public ::testing::WithParamInterface<CloseCase> {};
+
+// A close while the spacing's work is held waits for the work, which is kept, and then
+// acts as a close does: it asks to save (answered Cancel, the program stays).
+TEST_P(CloseDuringAnEdit, ActsAfterTheWorkAndAsksToSave)
+{
+    ASSERT_NO_FATAL_FAILURE(SelectSettled(spacing));
+    test::WorkGate gate([&](const QString& what) { return what == area->Name; });
+    dialogs.answers = {IDCANCEL};
+    bool closedWhileHeld = false;
+    std::size_t askedWhileHeld = 0;
+    std::unique_ptr<ClosesSeen> seen;
+    int stage = 0;
+    EachTurn([&] {
+        QProgressDialog* shown = ShownProgress();
+        switch (stage) {
+        case 0:
+            if (gate.Waiting() == 0 || !shown || !manager->Settled())
+                return false;
+            seen = std::make_unique<ClosesSeen>();
+            Openbox::Close(GetParam().closed == ClosedWindow::Progress ? static_cast<QWidget&>(*shown)
+                                                                        : static_cast<QWidget&>(*frame));
+            stage = 1;
+            return false;
+        default:
+            // The close has come to the program, and what it does meanwhile is done.
+            if (seen->closes == 0)
+                return false;
+            QApplication::processEvents();
+            closedWhileHeld = gate.Waiting() > 0;
+            askedWhileHeld = dialogs.shown.size();
+            gate.Open();
+            return true;
+        }
+    });
+    user.Type(QStringLiteral("4"));
+    ASSERT_TRUE(test::PumpUntil([&] { return stage == 1 && !ShownProgress() && !dialogs.shown.empty(); }))
+        << "spacing " << area->CharSpacing << ", asked " << dialogs.shown.size();
+    EXPECT_TRUE(closedWhileHeld);
+    EXPECT_EQ(askedWhileHeld, 0u);
+    EXPECT_EQ(area->CharSpacing, 4);
+    EXPECT_EQ(spacing->text(), QStringLiteral("4"));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(view->Modified);
+    EXPECT_FALSE(view->QuitPosted);
+}
+
+const CloseCase kCloses[] = {
+    {"ProgressWindowClosed", ClosedWindow::Progress},
+    {"MainWindowClosed", ClosedWindow::Main},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringAnEdit, ::testing::ValuesIn(kCloses),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

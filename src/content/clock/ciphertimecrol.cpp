@@ -201,13 +201,15 @@ bool CCipherTimeCrol::DrawCoversBox() const
 
 std::function<void()> CCipherTimeCrol::PrepareDrawing()
 {
-    // The drawing of the moment at a new size, made here with its memory written for
-    // the first time; a Draw at the same moment shows it as it is.
+    // The drawing of the moment at a new look or size, made here; a Draw at the same
+    // moment shows it as it is.
     const InnerBox inner = InnerBoxOf(*this);
-    if (!inner.Drawable() || !drawing_.MadeAhead(inner.Width, inner.Height))
+    if (!inner.Drawable())
         return {};
     const QString countdown = TextAt(*this, CurrentLocalClock()->Now());
     DrawnFrom from{*this, inner.Width, inner.Height, countdown};
+    if (!drawing_.MadeAhead(inner.Width, inner.Height, from))
+        return {};
     auto made = std::make_shared<Bitmap>(Render(*this, inner, countdown));
     if (made->IsNull())
         return {};

@@ -12,17 +12,18 @@ namespace korva {
 
 // A clock area's canvas drawing with what it was drawn from (`From`: the look, the
 // box's size and the texts of the moment, compared with ==). Every repaint of the
-// canvas draws each area: the same again is only put on the canvas. A drawing of a new
-// size is made by other work on an edit's candidate, where its memory is written for
-// the first time, and handed to the area with the edit (an assignment hands it on). At
-// the size drawn last the window's thread draws into the memory in use: that costs
-// less than new memory written elsewhere. A copy of the area (a pane's working copy,
-// an edit's candidate) starts without pictures but knows the size the area drew last.
+// canvas draws each area: the same again is only put on the canvas. A drawing of
+// another look or size is made by other work on an edit's candidate and handed to the
+// area with the edit (an assignment hands it on): a large one held the window for as
+// long as its memory took to fill. Only the moment's texts changing (a clock's tick)
+// are drawn by the window's thread, into the memory in use. A copy of the area (a
+// pane's working copy, an edit's candidate) starts without pictures but knows what
+// the area drew last.
 template <typename From>
 class ClockDrawing {
 public:
     ClockDrawing() = default;
-    ClockDrawing(const ClockDrawing& other) : drawnSize_(other.drawnSize_) {}
+    ClockDrawing(const ClockDrawing& other) : drawnSize_(other.drawnSize_), drawnFrom_(other.drawnFrom_) {}
     // The target keeps its own drawing and takes the one handed on.
     ClockDrawing& operator=(const ClockDrawing& other)
     {
@@ -33,9 +34,12 @@ public:
     ClockDrawing(ClockDrawing&&) = default;
     ClockDrawing& operator=(ClockDrawing&&) = default;
 
-    // Whether a drawing of width x height is made ahead: the area drew none, or one
-    // of another size.
-    bool MadeAhead(int width, int height) const { return drawnSize_ != std::pair(width, height); }
+    // Whether a drawing of width x height from `from` is made ahead: the area drew
+    // none, or one of another size or from anything else.
+    bool MadeAhead(int width, int height, const From& from) const
+    {
+        return drawnSize_ != std::pair(width, height) || !drawnFrom_ || !(*drawnFrom_ == from);
+    }
 
     // Made by other work for `from`: the next drawing of `from` shows it as it is.
     void Hand(Bitmap made, From from)
@@ -69,6 +73,7 @@ public:
                     keptFrom_ = from;
             }
             drawnSize_ = kept_.IsNull() ? std::pair(0, 0) : std::pair(kept_.Width(), kept_.Height());
+            drawnFrom_ = keptFrom_;
         }
         if (handed)
             LetGo(std::move(handed->picture));
@@ -88,6 +93,7 @@ public:
         kept_ = Bitmap();
         keptFrom_.reset();
         drawnSize_ = {0, 0};
+        drawnFrom_.reset();
         handed_.reset();
     }
 
@@ -106,6 +112,8 @@ private:
     Bitmap kept_;
     std::optional<From> keptFrom_;
     std::pair<int, int> drawnSize_{0, 0};
+    // What the area drew last (kept or not), for its copies.
+    std::optional<From> drawnFrom_;
     std::shared_ptr<Handed> handed_;
 };
 

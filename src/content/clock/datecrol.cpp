@@ -443,14 +443,16 @@ bool CDateCrol::DrawCoversBox() const
 
 std::function<void()> CDateCrol::PrepareDrawing()
 {
-    // The drawing of the moment at a new size, made here with its memory written for
-    // the first time; a Draw at the same moment shows it as it is.
+    // The drawing of the moment at a new look or size, made here; a Draw at the same
+    // moment shows it as it is.
     const InnerBox inner = InnerBoxOf(*this);
     const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
     const Layout layout = LayOut(*this, inner, texts);
-    if (!layout.Drawable() || !drawing_.MadeAhead(int(layout.Width), int(layout.Height)))
+    if (!layout.Drawable())
         return {};
     DrawnFrom from = DrawnFromNow(inner, texts);
+    if (!drawing_.MadeAhead(int(layout.Width), int(layout.Height), from))
+        return {};
     auto made = std::make_shared<Bitmap>(Render(*this, layout, texts));
     if (made->IsNull())
         return {};

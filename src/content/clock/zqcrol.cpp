@@ -128,12 +128,13 @@ bool CZqCrol::DrawCoversBox() const
 
 std::function<void()> CZqCrol::PrepareDrawing()
 {
-    // At a new size, made here with its memory written for the first time; the next
-    // Draw shows it as it is.
+    // At a new look or size, made here; the next Draw shows it as it is.
     const InnerBox inner = InnerBoxOf(*this);
-    if (!inner.Drawable() || !drawing_.MadeAhead(inner.Width, inner.Height))
+    if (!inner.Drawable())
         return {};
     DrawnFrom from{*this, inner.Width, inner.Height};
+    if (!drawing_.MadeAhead(inner.Width, inner.Height, from))
+        return {};
     auto made = std::make_shared<Bitmap>(Render(*this, inner));
     if (made->IsNull())
         return {};

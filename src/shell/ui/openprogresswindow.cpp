@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -202,6 +203,17 @@ private:
         }
         if (IsClick(type))
             return !OnCancel(receiver, static_cast<QMouseEvent*>(event));
+        // Closed by the user (its title bar's close, or Alt+F4 where a window manager
+        // gave it the keyboard all the same): the program is to end, not the edit to
+        // be dropped. The close goes to the window it lies over once the work has
+        // ended, which asks to save.
+        if (type == QEvent::Close) {
+            QWidget* owner = window_->parentWidget();
+            if (QWindow* frame = owner ? owner->window()->windowHandle() : nullptr)
+                held_.emplace_back(frame, std::make_unique<QCloseEvent>());
+            event->ignore();
+            return true;
+        }
         return false;
     }
 
@@ -254,8 +266,12 @@ void OpenProgressWindow::Prepare(bool modal)
     }
     window_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     // An edit's window leaves the keyboard in the field typed in, where the window
-    // system would give it to a window newly shown.
+    // system would give it to a window newly shown. Qt hands the attribute to the
+    // native window only when it makes it, which an open's window before this one
+    // made already: it is handed on here too, read at each show.
     window_->setAttribute(Qt::WA_ShowWithoutActivating, !modal);
+    if (QWindow* shown = window_->windowHandle())
+        shown->setProperty("_q_showWithoutActivating", !modal);
     window_->setWindowTitle(UiTexts().Text(875));
     window_->setCancelButtonText(UiTexts().Text(628));
 }

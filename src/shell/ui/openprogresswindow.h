@@ -26,7 +26,8 @@ public:
     // An edit's work: the window says the text and shows sooner; it blocks no other
     // window and takes no keyboard, but what is typed or clicked in them meanwhile is
     // held and given to them in order once the work and what it tells have ended. A box
-    // shown meanwhile takes its own input.
+    // shown meanwhile takes its own input. A window closed meanwhile closes once the
+    // work has ended; this one closed stands for the window it lies over.
     void BeginWork(const QString& text) override;
     bool Report(int percent) override;
     bool Wait(int ms) override;
