@@ -418,9 +418,10 @@ QRect PlainTextBox::characterRect(int position) const
     const int line = lineOf(position);
     const qreal left = XOf(line, position);
     // A line end and the text's end show no glyph: a caret's width.
-    const qreal right = position < LineEnd(line) ? XOf(line, NextCharacter(position)) : left + 1;
+    const qreal right = position < LineEnd(line) ? XOf(line, NextGrapheme(position)) : left + 1;
     const qreal top = kMargin + (line - verticalScrollBar()->value()) * lineHeight_;
-    return QRectF(kMargin + left, top, right - left, lineHeight_).toAlignedRect();
+    // Right to left, the next character stands to the left.
+    return QRectF(kMargin + std::min(left, right), top, std::abs(right - left), lineHeight_).toAlignedRect();
 }
 
 int PlainTextBox::positionAtPoint(const QPoint& viewportPoint) const
