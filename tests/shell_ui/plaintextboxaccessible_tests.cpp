@@ -204,8 +204,8 @@ TEST(PlainTextBoxAccessible, ReadsAndIsToldAsQtsBox)
         {"Shift+Right twice", keys({{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}}),
          {start, 3, 1, 3}},
         {"typed over the selection", key(Qt::Key_Y), {"ay" + start.mid(3), 2}},
-        // Qt's box drops the selection the undo brings back.
-        {"Ctrl+Z", key(Qt::Key_Z, Qt::ControlModifier), {start, 3, 1, 3}, false},
+        // As in Qt's box, the caret after what came back, nothing selected.
+        {"Ctrl+Z", key(Qt::Key_Z, Qt::ControlModifier), {start, 3}},
         {"End", key(Qt::Key_End), {start, 5}},
         {"Ctrl+A", key(Qt::Key_A, Qt::ControlModifier), {start, int(start.size()), 0, int(start.size())}},
         {"Ctrl+Home", key(Qt::Key_Home, Qt::ControlModifier), {start, 0}},
@@ -221,7 +221,7 @@ TEST(PlainTextBoxAccessible, ReadsAndIsToldAsQtsBox)
         {"the tool replaces", tool([&](auto* s) { edit(s)->replaceText(0, 2, QStringLiteral("ZZZ")); }),
          {"ZZZ" + start.mid(2), 6}},
         // Qt's box takes a tool's replacement back in two steps.
-        {"Ctrl+Z takes the tool's replacement back whole", key(Qt::Key_Z, Qt::ControlModifier), {start, 2, 0, 2}, false},
+        {"Ctrl+Z takes the tool's replacement back whole", key(Qt::Key_Z, Qt::ControlModifier), {start, 2}, false},
         {"text set again", setText(QStringLiteral("xyz")), {QStringLiteral("xyz"), 0}},
         {"the tool types at the caret after Chinese",
          tool([&](auto* s) {
