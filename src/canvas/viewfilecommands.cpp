@@ -265,7 +265,10 @@ bool CKORVAView::SaveProjectTo(const QString& path)
                 committed = file.Commit();
             }
         }
-        if (!committed)
+        // Once the new file has the project's name, the project is saved: a failed
+        // flush of its folder afterwards leaves only the rename's survival of a power
+        // cut unsure, never the file (it was said "not saved" with the new file there).
+        if (!committed && !file.InPlace())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const OpenCancelled&) {
         // Cancelled while the save drew: the file stays as it was, and nothing is said.
