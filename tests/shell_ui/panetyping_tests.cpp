@@ -17,6 +17,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -283,6 +286,14 @@ struct Window {
 class MainWindowOnX : public ::testing::Test {
 protected:
     void SetUp() override { window.Open(); }
+    // Runs `step` at each turn of whatever loop runs until it says it is done.
+    static void EachTurn(const std::function<bool()>& step)
+    {
+        QTimer::singleShot(2, [step] {
+            if (!step())
+                EachTurn(step);
+        });
+    }
 
     CControlWindow* Area(int slot) const { return view->AreaSlot(slot).At(0); }
 
@@ -1059,15 +1070,6 @@ protected:
         ASSERT_EQ(edit->selectedText(), edit->text());
         ASSERT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == frame->windowHandle(); }));
     }
-    // Runs `step` at each turn of whatever loop runs until it says it is done.
-    static void EachTurn(const std::function<bool()>& step)
-    {
-        QTimer::singleShot(2, [step] {
-            if (!step())
-                EachTurn(step);
-        });
-    }
-
     test::XUser user{qgetenv("DISPLAY")};
     CPhotoCrol* area = nullptr;
     QLineEdit* height = nullptr;
@@ -1250,6 +1252,117 @@ TEST_F(KeysWhileAnEditWorks, ABoxShownDuringTheWorkIsAnsweredAndCancelStillEndsI
     EXPECT_EQ(answer, int(QMessageBox::Ok));
     EXPECT_EQ(area->Height, before);
     EXPECT_EQ(gate.Arrived(), 1);
+}
+
+
+// A window manager (openbox) on the test's X server while it stands: it gives the
+// keyboard to the windows it maps, as on the operator's desk. None when openbox is not
+// installed.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        manager_.setProgram(QStringLiteral("openbox"));
+        manager_.setArguments({QStringLiteral("--sm-disable")});
+        manager_.start();
+        if (!manager_.waitForStarted())
+            return;
+        // Running once it owns the screen's manager selection.
+        xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 5, "WM_S0"), nullptr);
+        running_ = atom && test::PumpUntil([&] {
+                       xcb_get_selection_owner_reply_t* owner =
+                           xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+                       const bool owned = owner && owner->owner != XCB_NONE;
+                       std::free(owner);
+                       return owned || manager_.state() == QProcess::NotRunning;
+                   }) && manager_.state() == QProcess::Running;
+        std::free(atom);
+        xcb_disconnect(c);
+    }
+    ~WindowManager()
+    {
+        manager_.terminate();
+        if (!manager_.waitForFinished())
+            manager_.kill();
+        manager_.waitForFinished();
+    }
+    bool Running() const { return running_; }
+
+private:
+    QProcess manager_;
+    bool running_ = false;
+};
+
+// Under a window manager, a dozen projects opened one after another through File ›
+// Open, each by its path typed key by key into the file dialog and Return, as the
+// operator does: each opens. Qt's completion list of the typed path never stays on
+// screen after a dialog has closed, where it took every later key and click.
+TEST_F(MainWindowOnX, ADozenProjectsOpenByTheirTypedPaths)
+{
+    WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "openbox could not be started";
+    test::XUser user(qgetenv("DISPLAY"));
+    ASSERT_TRUE(user.Connected());
+    QTemporaryDir temp;
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        const QString folder = temp.filePath(QStringLiteral("p%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        paths << folder + QStringLiteral("/k%1.ZQ").arg(i);
+        view->Modified = true;
+        ASSERT_TRUE(view->SaveProjectTo(paths.back()));
+    }
+    QtDialogs boxes(frame);
+    view->SetDialogs(&boxes);
+    struct Back {
+        CKORVAView* view;
+        Dialogs* dialogs;
+        ~Back() { view->SetDialogs(dialogs); }
+    } back{view, &dialogs};
+    frame->activateWindow();
+
+    int opened = 0;
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(test::PumpUntil([&] {
+            return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+                   QGuiApplication::focusWindow() == frame->windowHandle();
+        }));
+        int typed = 0;
+        bool returned = false;
+        QLineEdit* name = nullptr;
+        EachTurn([&] {
+            if (!name) {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible() || QGuiApplication::focusWindow() != dialog->windowHandle() ||
+                    QApplication::focusWidget() != dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    return false;
+                name = static_cast<QLineEdit*>(QApplication::focusWidget());
+                // The name shown, selected: what is typed takes its place.
+                user.Key('a', true);
+                return false;
+            }
+            // Key by key, each once the one before has been taken.
+            if (typed == 0 ? name->selectedText() != name->text() : name->text() != path.left(typed))
+                return false;
+            if (typed < path.size()) {
+                user.Type(path.mid(typed++, 1));
+                return false;
+            }
+            user.Key(test::XUser::kReturn);
+            returned = true;
+            return true;
+        });
+        user.Key('o', true);
+        ASSERT_TRUE(test::PumpUntil([&] { return returned && view->ProjectPath == path; }))
+            << "typed " << typed << " of " << path.size() << ", open " << view->ProjectPath.toStdString();
+        ++opened;
+    }
+    EXPECT_EQ(opened, paths.size());
+    ASSERT_TRUE(test::PumpUntil([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 } // namespace
