@@ -3,6 +3,10 @@
 #include <new>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,10 +163,32 @@ void CKORVAView::OnFileOpen()
     OpenProjectFrom(*chosen);
 }
 
+namespace {
+
+// The project file opened for reading when it is a file: a pipe or a device in its
+// place is refused at once, never waited on (a pipe without a writer held the window
+// for good in its open), judged on the handle that is then read.
+bool OpenRegularFile(QFile& file)
+{
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CKORVAView::OpenProjectFrom(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFile(file)) {
         ShowError(OpenFailedText(path));
         return false;
     }
@@ -241,7 +267,10 @@ bool CKORVAView::SaveProjectTo(const QString& path)
                 committed = file.Commit();
             }
         }
-        if (!committed)
+        // Once the new file has the project's name, the project is saved: a failed
+        // flush of its folder afterwards leaves only the rename's survival of a power
+        // cut unsure, never the file (it was said "not saved" with the new file there).
+        if (!committed && !file.InPlace())
             throw ArchiveException(ArchiveException::Cause::WriteFailed, ArchiveException::WriteFailedMessage(path));
     } catch (const OpenCancelled&) {
         // Cancelled while the save drew: the file stays as it was, and nothing is said.

@@ -99,8 +99,13 @@ bool LoadContext::StillAsRead(int fd, const std::vector<Passed>& images) const
                 return false;
         }
     }
-    // Read alike, the file may have moved on again meanwhile: its stamp must hold.
-    return StampOf(fd) == now;
+    if (FileCheckWatch)
+        FileCheckWatch();
+    // Read alike, what the open took was one file. Cut short or grown meanwhile, it
+    // changed during the open all the same; times moved again (a touch every few
+    // milliseconds outruns any check) say nothing of its bytes.
+    const std::optional<FileStamp> last = StampOf(fd);
+    return last && last->Size == now->Size;
 }
 
 } // namespace korva

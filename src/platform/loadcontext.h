@@ -119,6 +119,10 @@ struct LoadContext {
     bool StillAsRead(int fd, const std::vector<Passed>& images) const;
 };
 
+// Told when the file check has read the file again, before its last look at it (a
+// test changes the file then).
+inline std::function<void()> FileCheckWatch;
+
 // The file an open reads changed while it was read: what was read is not one file.
 class FileChangedWhileRead : public std::runtime_error {
 public:

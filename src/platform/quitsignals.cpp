@@ -1,5 +1,6 @@
 #include "platform/quitsignals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -25,9 +26,13 @@ struct Previous {
 };
 Previous g_previous[std::size(kSignals)];
 
+std::atomic<bool> g_quitAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 extern "C" void OnQuitSignal(int signal)
 {
     const int saved = errno;
+    g_quitAsked.store(true);
     const char byte = static_cast<char>(signal);
     // Non-blocking: when the pair is full a quit is already on its way.
     [[maybe_unused]] const ssize_t n = ::write(g_pair[0], &byte, 1);
@@ -73,6 +78,7 @@ QuitSignals::~QuitSignals()
         g_previous[i].replaced = false;
     }
     delete notifier_;
+    g_quitAsked.store(false);
     ::close(g_pair[0]);
     ::close(g_pair[1]);
     g_pair[0] = g_pair[1] = -1;
@@ -86,6 +92,11 @@ void QuitSignals::Drain()
     // exit, not quit: a quit asks the windows to close, and the main window asks
     // about saving, which nobody answers at log-out.
     QCoreApplication::exit(0);
+}
+
+bool QuitAsked()
+{
+    return g_quitAsked.load();
 }
 
 } // namespace korva

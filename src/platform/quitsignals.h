@@ -27,4 +27,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
+// True from a quit signal until its QuitSignals goes: work under way (an open from a
+// slow disk) ends as a Cancel ends it, rather than the program's end waiting for it.
+bool QuitAsked();
+
 } // namespace korva

@@ -273,6 +273,7 @@ bool ReplacementFile::Commit()
     if (::renameat(dir_, name_.constData(), dir_, targetName_.constData()) != 0)
         return abandon(errno);
     name_.clear();
+    inPlace_ = true;
     // The rename itself made durable before the power goes. The file is let go (and
     // its lock with it) only now.
     const bool synced = !flushing || SyncToDevice(dir_);

@@ -42,6 +42,8 @@ public:
     // flush at all is not). False, with Error(): before the rename the target is as it
     // was; when only the folder's flush failed, the target is already the new file.
     bool Commit();
+    // The new file has the target's name (the rename done), whatever Commit said.
+    bool InPlace() const { return inPlace_; }
     // Drops the new file; the target stays as it was.
     void Abandon();
     QString Error() const { return error_; }
@@ -59,6 +61,7 @@ private:
     QByteArray name_; // empty while the file has no name
     QString error_;
     int errorCode_ = 0;
+    bool inPlace_ = false;
 };
 
 } // namespace korva

@@ -50,6 +50,9 @@ public:
     // (when only the flush of the folder after the rename failed) says that the new
     // file in its place may not survive a power cut.
     bool Commit();
+    // The new file is in the target's place (though Commit may have said its folder's
+    // flush failed).
+    bool InPlace() const { return replacement_.InPlace(); }
     // Drops what was written; the target stays as it was.
     void Cancel();
     QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }

@@ -288,9 +288,21 @@ bool SettingsStore::sync()
     QDir().mkpath(QFileInfo(file_).absolutePath());
     // The lock QSettings takes to write the store, so that another run's write, of
     // this build or an older one, is never lost.
-    QLockFile writing(file_ + QLatin1String(".lock"));
-    if (!writing.lock())
-        return false;
+    const QString lockPath = file_ + QLatin1String(".lock");
+    QLockFile writing(lockPath);
+    // A lock file left empty (a run killed between making it and writing its owner in
+    // it) names no process, and Qt waits 30 s for it to age. Seen empty on two looks, it
+    // goes at once unless a live run holds it (Qt takes its own away only then too).
+    bool emptyBefore = false;
+    while (!writing.tryLock(50)) {
+        if (writing.error() != QLockFile::LockFailedError)
+            return false;
+        const QFileInfo lock(lockPath);
+        const bool empty = lock.exists() && lock.size() == 0;
+        if (empty && emptyBefore)
+            writing.removeStaleLockFile();
+        emptyBefore = empty;
+    }
     QVariantMap values = ReadStoreFile(file_);
     for (const auto& change : changes) {
         const QString& key = change.first;

@@ -180,7 +180,9 @@ bool FailedAsDamaged(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ArchiveException& e) {
-        return e.cause() == ArchiveException::Cause::BadFormat || e.cause() == ArchiveException::Cause::EndOfFile;
+        // A read cut short is one: a file cut or copied over while its images were read.
+        return e.cause() == ArchiveException::Cause::BadFormat || e.cause() == ArchiveException::Cause::EndOfFile ||
+               e.cause() == ArchiveException::Cause::ReadFailed;
     } catch (...) {
     }
     return false;
@@ -340,8 +342,8 @@ bool ProjectModel::LoadProject(Archive& ar, const std::function<void()>& opened)
     // A reset that threw before it moved the project left it where it was.
     if (std::exchange(setAside_, nullptr) == &held)
         setAside = false;
-    // Records that read as damaged from a file whose bytes changed meanwhile are the
-    // change's doing, not the file's.
+    // Records that read as damaged, or a read that failed, from a file whose bytes
+    // changed meanwhile are the change's doing, not the file's.
     if (failure && context.Opened && FailedAsDamaged(failure) &&
         LoadContext::StampOf(ar.FileDescriptor()) != context.Opened) {
         bool still = true;

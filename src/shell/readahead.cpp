@@ -34,12 +34,20 @@ struct ReadAhead::State {
     qint64 reader = 0; // where the reader is
     qint64 done = 0;   // read ahead up to here
     bool ended = false;
+    bool reading = false; // the thread is in a read of fd
     std::atomic<bool> stop{false};
 
-    ~State()
+    ~State() { Close(); }
+
+    // The descriptor goes as soon as the read ahead ends or its owner goes: a thread
+    // joined later, at the next one's start or at the program's end, kept the project
+    // file open after its open (a stick that could not be ejected, a replaced file's
+    // bytes kept on the disk). Under the lock, or where nothing else can use it.
+    void Close()
     {
         if (fd >= 0)
             ::close(fd);
+        fd = -1;
     }
 
     void Run(const QString& name)
@@ -62,13 +70,17 @@ struct ReadAhead::State {
                     break;
                 at = done;
                 n = std::min({kPiece, size - at, reader + Ahead - at});
+                reading = true;
             }
             const ssize_t got = ::pread(fd, piece.data(), std::size_t(n), at);
-            if (got < 0 && errno == EINTR)
+            const int error = errno;
+            const std::lock_guard guard(lock);
+            reading = false;
+            if (got < 0 && error == EINTR)
                 continue;
+            // A file cut short ends the read ahead as its end does: the reader finds out.
             if (got <= 0)
                 break;
-            const std::lock_guard guard(lock);
             // Where the reader skipped on meanwhile, the stretch goes on from there.
             done = std::max(done, at + qint64(got));
             changed.notify_all();
@@ -80,6 +92,7 @@ struct ReadAhead::State {
     {
         const std::lock_guard guard(lock);
         ended = true;
+        Close();
         changed.notify_all();
     }
 };
@@ -166,6 +179,9 @@ ReadAhead::~ReadAhead()
 {
     const std::lock_guard guard(state_->lock);
     state_->stop.store(true);
+    // Closed now unless the thread is in a read: then as it comes back.
+    if (!state_->reading)
+        state_->Close();
     state_->changed.notify_all();
 }
 

@@ -14,11 +14,15 @@
 #include <thread>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QTimeZone>
@@ -41,6 +45,7 @@
 #include "shell/openprogress.h"
 #include "shell/readahead.h"
 #include "support/waituntil.h"
+#include "texts/readfailure.h"
 #include "support/workgate.h"
 
 using namespace korva;
@@ -499,6 +504,68 @@ TEST_F(OpenWhileAnswering, TheRecentFileIsWrittenWhileTheWindowsAnswer)
     EXPECT_EQ(looked, 1);
     EXPECT_FALSE(listedMeanwhile);
     EXPECT_EQ(rig.view->RecentFiles().value(0), full);
+}
+
+
+// The descriptors of this process on the file at path.
+int DescriptorsOn(const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == file)
+            ++count;
+    return count;
+}
+
+// No descriptor stays on the project once its open has ended: a project opened from a
+// stick kept it busy, a file replaced since kept its old bytes on the disk.
+TEST_F(OpenWhileAnswering, NoDescriptorStaysOnTheFileOnceItsOpenEnds)
+{
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    EXPECT_EQ(DescriptorsOn(path), 0);
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    EXPECT_EQ(DescriptorsOn(path), 0);
+}
+
+// A file shorter than the size it was stamped with (cut short after the stamp): the
+// read ahead ends at its end, and its reader waits no further; its descriptor goes
+// with it, though its thread is joined later.
+TEST(ReadAheadEnd, AFileCutShortEndsTheReadAhead)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("cut.ZQ")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    constexpr qint64 kSize = qint64(1) << 20;
+    ASSERT_EQ(file.write(QByteArray(kSize, 'r')), kSize);
+    ASSERT_TRUE(file.flush());
+    ASSERT_EQ(DescriptorsOn(file.fileName()), 1);
+    ReadAhead ahead(file.handle(), 3 * kSize, QStringLiteral("read ahead cut short"));
+    ahead.Follow(kSize / 2);
+    const auto patience = int(std::chrono::milliseconds(test::kPatience).count());
+    EXPECT_TRUE(ahead.Ready(3 * kSize, patience));
+    EXPECT_EQ(DescriptorsOn(file.fileName()), 1);
+}
+
+
+// A pipe (or a device) given as the project is refused at once, as unable to be
+// opened: a pipe without a writer held the window for good in its open. The project
+// open before stays.
+TEST_F(OpenWhileAnswering, APipeGivenAsTheProjectIsRefusedAtOnce)
+{
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    const std::vector<std::pair<QString, QString>> items = ViewItems(*rig.view);
+    const QString pipe = rig.dir.filePath(QStringLiteral("pipe.ZQ"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& given : {pipe, QStringLiteral("/dev/zero")}) {
+        rig.dialogs.shown.clear();
+        EXPECT_FALSE(rig.view->OpenProjectFrom(given));
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, OpenFailedText(given));
+        EXPECT_EQ(ViewItems(*rig.view), items);
+        EXPECT_EQ(rig.view->ProjectPath, path);
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/archive.h"
+#include "platform/loadcontext.h"
 #include "shell/openprogress.h"
 #include "support/workgate.h"
 #include "texts/messageslots.h"
@@ -211,6 +212,14 @@ TEST(StoredImageOpen, AFileIsRefusedOnlyWhenItsBytesChangeWhileItsImagesAreRead)
              ASSERT_TRUE(file.open(QIODevice::Append));
              ASSERT_EQ(file.write(QByteArray(16, '\0')), 16);
          }},
+        // Its images then read short: told as the change, not as a failed read.
+        {"cut short in its image", false, [&] { ASSERT_TRUE(QFile::resize(path, image + 4 + 54 + 1000)); }},
+        {"another project being copied over it, half written", false,
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(file.write(other.left(other.size() / 2)), other.size() / 2);
+         }},
         {"touched", true, [&] { ASSERT_EQ(::utimensat(AT_FDCWD, pathBytes.constData(), nullptr, 0), 0); }},
         {"given a new mode", true, [&] { ASSERT_EQ(::chmod(pathBytes.constData(), 0600), 0); }},
         {"given a second name by a hard link", true,
@@ -347,6 +356,75 @@ TEST(StoredImageOpen, AFileChangedWhileItsImagesAreReadIsRefused)
     Rig rig;
     EXPECT_TRUE(rig.view->OpenProjectFrom(path));
     EXPECT_EQ(Said(rig), QStringList());
+}
+
+
+// The file check reads the file again once its times moved (a touch as the open reads
+// the images); times that move again before it ends (a touch every few milliseconds)
+// leave a file read alike standing, and the file opens; cut short or grown by then, it
+// changed during the open, and is refused as such.
+TEST(StoredImageOpen, TheFileChecksLastLookAsksForItsSizeNotItsTimes)
+{
+    Rig green;
+    const QString path = PictureProject(green, 1024, 512, LedGreen, QStringLiteral("a.ZQ"));
+    const QByteArray original = ReadAll(path);
+    const QByteArray pathBytes = QFile::encodeName(path);
+    const auto touch = [&] { ASSERT_EQ(::utimensat(AT_FDCWD, pathBytes.constData(), nullptr, 0), 0); };
+
+    struct Case {
+        const char* what;
+        bool opens;
+        std::function<void()> duringTheCheck;
+    };
+    const Case cases[] = {
+        {"touched again", true, [&] { LetChangeTimeMove(path); touch(); }},
+        {"cut short", false, [&] { ASSERT_TRUE(QFile::resize(path, original.size() / 2)); }},
+        {"grown", false,
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write(QByteArray(16, '\0')), 16);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, original);
+        AgeFile(path);
+        LetChangeTimeMove(path);
+        Rig rig;
+        const OwnProject own(rig);
+        LookingProgress progress;
+        rig.view->SetOpenProgress(&progress);
+        SetQuietWaitMs(0);
+        test::WorkGate gate([&](const QString& what) { return what == QStringLiteral("a.ZQ"); });
+        int touched = 0;
+        progress.look = [&] {
+            if (gate.Waiting() > 0 && touched == 0) {
+                touch();
+                ++touched;
+                gate.Open();
+            }
+        };
+        int checked = 0;
+        FileCheckWatch = [&] {
+            if (checked++ == 0)
+                c.duringTheCheck();
+        };
+        const bool opened = rig.view->OpenProjectFrom(path);
+        FileCheckWatch = nullptr;
+        rig.view->SetOpenProgress(nullptr);
+        SetQuietWaitMs(kQuietWaitMs);
+        ASSERT_EQ(touched, 1);
+        ASSERT_EQ(checked, 1);
+        EXPECT_EQ(opened, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(Said(rig), QStringList());
+        } else {
+            ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+            EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::FileChangedWhileRead, {QStringLiteral("a.ZQ")}));
+            own.ExpectBack(rig);
+        }
+    }
 }
 
 // A large image read after the records whose header is not that of its page's bitmap

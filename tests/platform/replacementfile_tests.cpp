@@ -17,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../shell/recordingframe.h"
+#include "canvas/korvaview.h"
 #include "platform/replacefile.h"
 #include "platform/replacementfile.h"
 #include "platform/safesave.h"
+#include "support/scripteddialogs.h"
+#include "texts/uitexttable.h"
 
 namespace {
 
@@ -247,6 +251,35 @@ TEST(ReplacementFile, TheFolderIsFlushedAfterTheRenameAndItsFailureReported)
         EXPECT_EQ(FolderEntries(dir.path()).join(QLatin1Char(' ')).toStdString(), "KORVAD.BIN");
         folderFlushWatch = FolderFlushWatch{};
     }
+}
+
+
+// A project saved whose folder's flush fails after the rename: the new file is in the
+// project's place, so the project is saved and said so (it was said "not saved", the
+// user left to save again what the disk already held).
+TEST(ReplacementFile, AProjectInPlaceIsSavedThoughItsFoldersFlushFailed)
+{
+    UiTexts().SetBuiltinTexts();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.ZQ"));
+    ASSERT_TRUE(WriteFixture(path, "old"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &st), 0);
+    folderFlushWatch = FolderFlushWatch{true, st.st_dev, st.st_ino, path, {}, EIO};
+    ScriptedDialogs dialogs;
+    RecordingFrame frame;
+    CKORVAView view(&dialogs, &frame);
+    view.Modified = true;
+    const bool saved = view.SaveProjectTo(path);
+    const QList<QByteArray> seen = folderFlushWatch.seen;
+    folderFlushWatch = FolderFlushWatch{};
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_NE(seen[0], QByteArray("old"));
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(view.Modified);
+    EXPECT_EQ(ReadReplaced(path), seen[0]);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, UiTexts().Text(534));
 }
 
 // A scratch file (the program's private folders) takes its name as whole as any other,

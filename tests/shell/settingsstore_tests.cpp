@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <QDirIterator>
 #include <QLockFile>
@@ -13,6 +17,7 @@
 #include "link/password.h"
 #include "platform/settingsstore.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 #include "texts/uitexttable.h"
 #include "recordingframe.h"
 
@@ -191,6 +196,40 @@ TEST(SettingsStore, AWriteRemovesOnlyWhatAKilledWriteOfItsOwnLeft)
         EXPECT_EQ(file.readAll(), name.toUtf8());
     }
     held.close();
+}
+
+
+// A lock file left empty by a run killed as it made it names no owner: the next write
+// takes it at once, however fresh it looks (Qt's lock waited 30 s for it to age, and
+// for good while something kept touching it), and writes the store.
+TEST(SettingsStore, ALockFileLeftEmptyIsTakenAtOnce)
+{
+    static QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QDir folder(config.filePath(QStringLiteral("KORVA")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QByteArray lock = QFile::encodeName(folder.filePath(QStringLiteral("KORVA.conf.lock")));
+    {
+        QFile empty(QString::fromLocal8Bit(lock));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    std::atomic<bool> written{false};
+    std::atomic<bool> stop{false};
+    std::thread fresh([&] {
+        while (!stop)
+            ::utimensat(AT_FDCWD, lock.constData(), nullptr, 0);
+    });
+    std::thread writer([&] {
+        SettingsStore store;
+        store.setValue(QStringLiteral("Settings/Written"), true);
+        written = store.sync();
+    });
+    EXPECT_TRUE(test::PollUntil([&] { return written.load(); }));
+    stop = true;
+    fresh.join();
+    writer.join();
+    EXPECT_TRUE(SettingsStore().value(QStringLiteral("Settings/Written")).toBool());
 }
 
 // The store is written in QSettings' own form: a hand-worked file for a few values,

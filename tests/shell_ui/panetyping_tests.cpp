@@ -21,6 +21,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -297,6 +300,14 @@ struct Window {
 class MainWindowOnX : public ::testing::Test {
 protected:
     void SetUp() override { window.Open(); }
+    // Runs `step` at each turn of whatever loop runs until it says it is done.
+    static void EachTurn(const std::function<bool()>& step)
+    {
+        QTimer::singleShot(2, [step] {
+            if (!step())
+                EachTurn(step);
+        });
+    }
 
     CControlWindow* Area(int slot) const { return view->AreaSlot(slot).At(0); }
 
@@ -1219,15 +1230,6 @@ protected:
         ASSERT_EQ(edit->selectedText(), edit->text());
         ASSERT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == frame->windowHandle(); }));
     }
-    // Runs `step` at each turn of whatever loop runs until it says it is done.
-    static void EachTurn(const std::function<bool()>& step)
-    {
-        QTimer::singleShot(2, [step] {
-            if (!step())
-                EachTurn(step);
-        });
-    }
-
     test::XUser user{qgetenv("DISPLAY")};
     CPhotoCrol* area = nullptr;
     QLineEdit* height = nullptr;
@@ -1767,6 +1769,77 @@ const CloseCase kCloses[] = {
 
 INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringAnEdit, ::testing::ValuesIn(kCloses),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+
+// Under a window manager, a dozen projects opened one after another through File ›
+// Open, each by its path typed key by key into the file dialog and Return, as the
+// operator does: each opens. Qt's completion list of the typed path never stays on
+// screen after a dialog has closed, where it took every later key and click.
+TEST_F(MainWindowOnX, ADozenProjectsOpenByTheirTypedPaths)
+{
+    Openbox manager;
+    ASSERT_TRUE(test::PumpUntil([&] { return manager.Managing(); })) << "openbox did not start";
+    test::XUser user(qgetenv("DISPLAY"));
+    ASSERT_TRUE(user.Connected());
+    QTemporaryDir temp;
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        const QString folder = temp.filePath(QStringLiteral("p%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        paths << folder + QStringLiteral("/k%1.ZQ").arg(i);
+        view->Modified = true;
+        ASSERT_TRUE(view->SaveProjectTo(paths.back()));
+    }
+    QtDialogs boxes(frame);
+    view->SetDialogs(&boxes);
+    struct Back {
+        CKORVAView* view;
+        Dialogs* dialogs;
+        ~Back() { view->SetDialogs(dialogs); }
+    } back{view, &dialogs};
+    frame->activateWindow();
+
+    int opened = 0;
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(test::PumpUntil([&] {
+            return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+                   QGuiApplication::focusWindow() == frame->windowHandle();
+        }));
+        int typed = 0;
+        bool returned = false;
+        QLineEdit* name = nullptr;
+        EachTurn([&] {
+            if (!name) {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible() || QGuiApplication::focusWindow() != dialog->windowHandle() ||
+                    QApplication::focusWidget() != dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    return false;
+                name = static_cast<QLineEdit*>(QApplication::focusWidget());
+                // The name shown, selected: what is typed takes its place.
+                user.Key('a', true);
+                return false;
+            }
+            // Key by key, each once the one before has been taken.
+            if (typed == 0 ? name->selectedText() != name->text() : name->text() != path.left(typed))
+                return false;
+            if (typed < path.size()) {
+                user.Type(path.mid(typed++, 1));
+                return false;
+            }
+            user.Key(test::XUser::kReturn);
+            returned = true;
+            return true;
+        });
+        user.Key('o', true);
+        ASSERT_TRUE(test::PumpUntil([&] { return returned && view->ProjectPath == path; }))
+            << "typed " << typed << " of " << path.size() << ", open " << view->ProjectPath.toStdString();
+        ++opened;
+    }
+    EXPECT_EQ(opened, paths.size());
+    ASSERT_TRUE(test::PumpUntil([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
 
 } // namespace
 

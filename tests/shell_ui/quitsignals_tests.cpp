@@ -11,10 +11,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "platform/quitsignals.h"
+#include "shell/ui/openprogresswindow.h"
 
 namespace {
 
@@ -204,6 +207,32 @@ TEST(QuitSignals, AnIgnoredSignalStaysIgnoredAndEachGetsItsActionBack)
     EXPECT_EQ(ActionOf(SIGHUP).sa_handler, SIG_IGN);
     for (int i = 0; i < 3; ++i)
         ::sigaction(quitSignals[i], &saved[i], nullptr);
+}
+
+
+// A quit signal during an open ends the open as Cancel does, at its next look, not
+// once the open has read its slow disk to the end; the next program's run starts
+// with no quit asked.
+TEST(QuitSignals, ASignalEndsWorkUnderWayAsCancelDoes)
+{
+    QWidget owner;
+    {
+        korva::QuitSignals quit;
+        ASSERT_TRUE(quit.Installed());
+        korva::OpenProgressWindow progress(&owner, 0);
+        progress.Begin(QStringLiteral("a.ZQ"));
+        EXPECT_TRUE(progress.Report(1));
+        EXPECT_TRUE(progress.Wait(1));
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(korva::QuitAsked());
+        EXPECT_FALSE(progress.Report(2));
+        EXPECT_FALSE(progress.Wait(1));
+        progress.End();
+    }
+    EXPECT_FALSE(korva::QuitAsked());
+    // The quit the signal asked of the application is taken back for the tests after.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // "nohup korva": the hang-up its terminal sends does not end it; a kill still does.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
@@ -49,6 +51,7 @@
 #include "content/clock/ui/clockpane.h"
 #include "support/budgetscope.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 #include "texts/builtintexts.h"
 #include "texts/costtexts.h"
 #include "texts/messageslots.h"
@@ -754,7 +757,7 @@ TEST(FileDialogKept, EachAskShowsItsOwnRequest)
         open.folder = dir.path();
         open.fileName = QStringLiteral("KORVA1.ZQ");
         open.filters = {QStringLiteral("Data Files (*.ZQ)")};
-        ++asks;
+            ++asks;
         EXPECT_FALSE(dialogs.OpenFile(open).has_value());
         FileRequest save;
         save.title = QStringLiteral("Save a picture");
@@ -838,6 +841,115 @@ TEST_F(WindowMessages, AValueTypedBeforeAnOpenStaysWithTheProjectReplaced)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->Width, width);
     EXPECT_FALSE(view->Modified);
+}
+
+
+// A path typed into the kept dialog into a folder not read yet: Qt's completer has
+// nothing to show until the folder has been read, and shows its list then, when the
+// dialog may have closed (as it did after a typed path and Return, the list then
+// holding the keyboard and the mouse). Nothing of the dialog is on screen or holds
+// input after an ask, also once that folder is read; the next ask completes as the
+// first did.
+TEST(FileDialogKept, NothingOfItStaysShownAfterAnAsk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("deep/inner")));
+    const QString inner = QDir(dir.filePath(QStringLiteral("deep/inner"))).absolutePath();
+    QFile file(inner + QStringLiteral("/p.ZQ"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QWidget window;
+    QtDialogs dialogs(&window);
+    QPointer<QFileDialog> kept;
+    QPointer<QLineEdit> name;
+    bool innerRead = false;
+    bool listedBeforeRead = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name || !name->completer())
+            return;
+        if (!kept) {
+            // The folder is read once asked for, its end told later on this loop.
+            kept = dialog;
+            QObject::connect(dialog->findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded, dialog,
+                             [&](const QString& path) { innerRead = innerRead || path == inner; });
+            name->setText(inner + QLatin1Char('/'));
+            QTest::keyClick(name, Qt::Key_P);
+            listedBeforeRead = name->completer()->popup()->isVisible();
+            dialog->reject();
+        } else if (name->completer()->popup()->isVisible()) {
+            dialog->reject();
+        } else if (name->text().isEmpty()) {
+            name->setText(inner + QLatin1Char('/'));
+            QTest::keyClick(name, Qt::Key_P);
+        }
+    });
+    poll.start(5);
+    FileRequest request;
+    request.folder = dir.path();
+    request.filters = {QStringLiteral("Data Files (*.ZQ)")};
+    EXPECT_FALSE(dialogs.OpenFile(request).has_value());
+    ASSERT_FALSE(kept.isNull());
+    ASSERT_FALSE(name.isNull());
+    EXPECT_FALSE(listedBeforeRead);
+    QCompleter* completer = name->completer();
+    const auto nothingShown = [&] {
+        EXPECT_FALSE(completer->popup()->isVisible());
+        for (auto* widget : kept->findChildren<QWidget*>())
+            EXPECT_FALSE(widget->isWindow() && widget->isVisible()) << widget->metaObject()->className();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    };
+    nothingShown();
+    ASSERT_TRUE(test::PumpUntil([&] { return innerRead; }));
+    QApplication::processEvents();
+    nothingShown();
+
+    // The next ask's typing still completes: its list shows the folder's files.
+    name->clear();
+    EXPECT_FALSE(dialogs.OpenFile(request).has_value());
+    nothingShown();
+    EXPECT_TRUE(name->text().startsWith(inner));
+}
+
+// Each ask shows its own title; one that gives none shows Qt's, in the window's
+// language, not the program's name in the title bar.
+TEST(FileDialogKept, EachAskHasItsOwnTitleOrQtsOwn)
+{
+    ResetTexts();
+    ProgramFolder folder;
+    UiTexts().SetProgramFolder(folder.Path());
+    CMainFrame frame;
+    ASSERT_EQ(frame.OnCreate(QLocale(QStringLiteral("zh_CN"))), 0);
+    {
+        QtDialogs dialogs(&frame);
+        QStringList titles;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            titles << dialog->windowTitle();
+            dialog->reject();
+        });
+        poll.start(5);
+        FileRequest untitled;
+        FileRequest titled;
+        titled.title = QStringLiteral("Save a picture");
+        EXPECT_FALSE(dialogs.OpenFile(untitled));
+        EXPECT_FALSE(dialogs.SaveFile(untitled));
+        EXPECT_FALSE(dialogs.SaveFile(titled));
+        EXPECT_FALSE(dialogs.OpenFile(untitled));
+        EXPECT_FALSE(dialogs.OpenFile(titled));
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("打开"), QStringLiteral("另存为"), titled.title,
+                                       QStringLiteral("打开"), titled.title}));
+    }
+    ResetTexts();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -266,9 +268,44 @@ QFileDialog* MakeFileDialog(QWidget* parent)
     return dialog;
 }
 
+// A completer of the kept dialog completes only while the dialog shows: one left
+// with its edit (the folder of a typed path read after the dialog had closed) put
+// its list on screen over the window, holding the keyboard and the mouse.
+void CompleteWhileShown(QFileDialog& dialog, bool shown)
+{
+    for (auto* edit : dialog.findChildren<QLineEdit*>())
+        if (QCompleter* completer = edit->completer()) {
+            completer->setWidget(shown ? edit : nullptr);
+            if (!shown)
+                completer->popup()->hide();
+        }
+}
+
+// Nothing of the dialog stays on screen or holds the keyboard or the mouse once it
+// has closed: its completers' lists and any popup of its own are hidden, a grab let go.
+void LeaveNothingShown(QFileDialog& dialog)
+{
+    CompleteWhileShown(dialog, false);
+    for (auto* widget : dialog.findChildren<QWidget*>())
+        if (widget->isWindow() && widget->isVisible())
+            widget->hide();
+    const auto ofDialog = [&dialog](QWidget* widget) {
+        return widget && (widget == &dialog || dialog.isAncestorOf(widget));
+    };
+    if (QWidget* grabber = QWidget::keyboardGrabber(); ofDialog(grabber))
+        grabber->releaseKeyboard();
+    if (QWidget* grabber = QWidget::mouseGrabber(); ofDialog(grabber))
+        grabber->releaseMouse();
+}
+
 std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileRequest& r, QFileDialog::AcceptMode mode)
 {
-    dialog.setWindowTitle(r.title);
+    // A title given once to the dialog ends Qt's own: each ask without one gets Qt's
+    // words for what it asks.
+    if (!r.title.isEmpty())
+        dialog.setWindowTitle(r.title);
+    else
+        dialog.setWindowTitle(mode == QFileDialog::AcceptOpen ? QFileDialog::tr("Open") : QFileDialog::tr("Save As"));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(r.filters.isEmpty() ? QStringList{QFileDialog::tr("All Files (*)")} : r.filters);
@@ -290,6 +327,11 @@ std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileRequest& r, 
         if (files)
             files->setOption(QFileSystemModel::DontWatchForChanges, true);
     });
+    CompleteWhileShown(dialog, true);
+    const auto leave = qScopeGuard([&dialog] { LeaveNothingShown(dialog); });
+    const QMetaObject::Connection closing =
+        QObject::connect(&dialog, &QDialog::finished, &dialog, [&dialog] { LeaveNothingShown(dialog); });
+    const auto disconnect = qScopeGuard([closing] { QObject::disconnect(closing); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/quitsignals.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -310,7 +311,7 @@ bool OpenProgressWindow::Report(int percent)
     // However the share grows, an open that has taken long shows its window.
     ShowWhenLong();
     QCoreApplication::processEvents(Flags());
-    return !window_->wasCanceled();
+    return !window_->wasCanceled() && !QuitAsked();
 }
 
 bool OpenProgressWindow::Wait(int ms)
@@ -341,7 +342,9 @@ bool OpenProgressWindow::WaitUntil(int ms, const std::function<bool()>& ended)
     // A loop that will not run means the program is ending: the wait is over.
     if (!window_->wasCanceled() && loop.exec(Flags()) < 0)
         return false;
-    return !window_->wasCanceled();
+    // A quit signal ends the work as Cancel does: the program's end waited for an open
+    // from a slow disk to read on to its end.
+    return !window_->wasCanceled() && !QuitAsked();
 }
 
 void OpenProgressWindow::ShowWhenLong()
