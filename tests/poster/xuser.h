@@ -63,6 +63,25 @@ public:
         lastPoint_ = global;
     }
 
+    // A gesture's parts, sent without running the program's loop: a drag runs a loop
+    // of its own, from which the rest of the gesture is given.
+    void PointerTo(QPoint global)
+    {
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(global.x()),
+                            std::int16_t(global.y()), 0);
+        xcb_flush(c_);
+    }
+    void Button(bool down)
+    {
+        Fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1);
+        xcb_flush(c_);
+    }
+    void Control(bool down)
+    {
+        Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Find(kControl).first);
+        xcb_flush(c_);
+    }
+
     // A key by its keysym, with Control held when asked.
     void Key(std::uint32_t keysym, bool control = false)
     {

@@ -1864,6 +1864,186 @@ TEST_F(MainWindowOnX, DISABLED_ADozenProjectsOpenByTheirTypedPaths)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+
+// A selection dragged with the mouse in the real window, in the panes' text box and in
+// Qt's beside it: a word selected by a press and a move, pressed again and dragged to
+// another place, Control held or not, then Control+Z. Each box ends as Qt's does.
+struct DragCase {
+    const char* name;
+    int from, to; // the word selected
+    int at;       // where it is dropped
+    bool copy;    // Control held through the drag
+};
+
+std::ostream& operator<<(std::ostream& out, const DragCase& c)
+{
+    return out << c.name;
+}
+
+struct BoxShown {
+    QString text;
+    int cursor = 0;
+    int anchor = 0;
+    bool operator==(const BoxShown&) const = default;
+};
+
+void PrintTo(const BoxShown& shown, std::ostream* out)
+{
+    *out << '"' << shown.text.toStdString() << "\" cursor " << shown.cursor << " anchor " << shown.anchor;
+}
+
+// The last point of the pointer the program has seen, whether as a mouse event or,
+// during a drag, as the drag over the box.
+class PointerSeen : public QObject {
+public:
+    explicit PointerSeen(QWidget* viewport) : viewport_(viewport)
+    {
+        qApp->installEventFilter(this);
+        viewport->installEventFilter(this);
+    }
+    QPoint last;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            last = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (watched == viewport_)
+                last = viewport_->mapToGlobal(static_cast<QDropEvent*>(e)->position().toPoint());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* viewport_;
+};
+
+class SelectionDrag : public ::testing::TestWithParam<DragCase> {
+protected:
+    struct Side {
+        QAbstractScrollArea* box;
+        std::function<BoxShown()> shown;
+        std::function<QRect(int)> caretAt; // in the viewport
+    };
+
+    void SetUp() override
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        int y = 10;
+        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&ours), static_cast<QAbstractScrollArea*>(&qt)}) {
+            box->setFont(font);
+            box->setGeometry(10, y, 460, 120);
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            y += 200;
+        }
+        ours.setPlainText(kText);
+        qt.setPlainText(kText);
+    }
+
+    // The gesture given to one box, each part once the program has seen the one before.
+    BoxShown Drag(const Side& side, BoxShown* selected)
+    {
+        const DragCase& c = GetParam();
+        QWidget* view = side.box->viewport();
+        const auto point = [&](int position, int dx) {
+            const QRect caret = side.caretAt(position);
+            return view->mapToGlobal(QPoint(caret.left() + dx, caret.center().y()));
+        };
+        const QPoint start = point(c.from, 1);
+        const QPoint end = point(c.to, -1);
+        const QPoint middle = point((c.from + c.to) / 2, 1);
+        const QPoint drop = point(c.at, 1);
+        PointerSeen seen(view);
+        std::vector<std::pair<std::function<void()>, QPoint>> parts = {
+            {[&] { user.PointerTo(start); }, start},
+            {[&] { user.Button(true); }, start},
+            {[&] { user.PointerTo(end); }, end},
+            {[&] { user.Button(false); }, end},
+            {[&] { *selected = side.shown(); user.PointerTo(middle); }, middle},
+            {[&] { user.Button(true); }, middle},
+            {[&] { user.Control(c.copy); }, middle},
+        };
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint step = middle + (drop - middle) * i / 4 + QPoint(0, i < 4 ? 3 : 0);
+            parts.push_back({[&user = user, step] { user.PointerTo(step); }, step});
+        }
+        parts.push_back({[&] { user.Button(false); }, drop});
+        parts.push_back({[&] { user.Control(false); }, drop});
+        QTimer pace;
+        std::size_t next = 0;
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            if (next > 0 && seen.last != parts[next - 1].second)
+                return;
+            if (next == parts.size())
+                return pace.stop();
+            parts[next++].first();
+        });
+        pace.start(2);
+        EXPECT_TRUE(test::PumpUntil([&] { return !pace.isActive() && QGuiApplication::mouseButtons() == Qt::NoButton; }))
+            << "part " << next << " of " << parts.size() << " not seen";
+        return side.shown();
+    }
+
+    BoxShown Undo(const Side& side)
+    {
+        side.box->activateWindow();
+        EXPECT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == side.box->windowHandle(); }));
+        const QString before = side.shown().text;
+        user.Key('z', true);
+        EXPECT_TRUE(test::PumpUntil([&] { return side.shown().text != before; }));
+        return side.shown();
+    }
+
+    static inline const QString kText = QStringLiteral("one two three four");
+    test::XUser user{qgetenv("DISPLAY")};
+    PlainTextBox ours;
+    QPlainTextEdit qt;
+    const Side oursSide{&ours, [this] { return BoxShown{ours.toPlainText(), ours.cursorPosition(), ours.anchorPosition()}; },
+                        [this](int position) { return ours.characterRect(position); }};
+    const Side qtSide{&qt,
+                      [this] {
+                          const QTextCursor cursor = qt.textCursor();
+                          return BoxShown{qt.toPlainText(), cursor.position(), cursor.anchor()};
+                      },
+                      [this](int position) {
+                          QTextCursor cursor(qt.document());
+                          cursor.setPosition(position);
+                          return qt.cursorRect(cursor);
+                      }};
+};
+
+INSTANTIATE_TEST_SUITE_P(Words, SelectionDrag,
+                         ::testing::Values(DragCase{"MovedOn", 4, 7, 16, false}, DragCase{"MovedBack", 14, 18, 2, false},
+                                           DragCase{"Copied", 8, 13, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(SelectionDrag, EndsAsInQtsBoxAndOneUndoTakesItBack)
+{
+    ASSERT_TRUE(user.Connected());
+    BoxShown qtSelected, oursSelected;
+    const BoxShown qtDropped = Drag(qtSide, &qtSelected);
+    const BoxShown oursDropped = Drag(oursSide, &oursSelected);
+    EXPECT_EQ(oursSelected, qtSelected);
+    EXPECT_EQ(qtSelected.text, kText); // the word selected, nothing changed yet
+    EXPECT_NE(qtDropped.text, kText);
+    ASSERT_EQ(oursDropped, qtDropped); // else nothing to undo
+    const BoxShown qtUndone = Undo(qtSide);
+    EXPECT_EQ(qtUndone.text, kText);
+    EXPECT_EQ(Undo(oursSide), qtUndone);
+}
+
 } // namespace
 
 // The window tests run on a private X server of their own.

@@ -744,7 +744,7 @@ void PlainTextBox::undo()
     undo_.pop_back(); // the step Replace recorded
     redo_ = std::move(keptRedo);
     // As in Qt's text boxes: the cursor after what came back, nothing selected.
-    MoveTo(edit.position + int(edit.removed.size()), false);
+    MoveTo(edit.caretUndone >= 0 ? edit.caretUndone : edit.position + int(edit.removed.size()), false);
     redo_.push_back(std::move(edit));
     typingOpen_ = false;
     ShowCursor();
@@ -759,6 +759,7 @@ void PlainTextBox::redo()
     redo_.pop_back();
     std::vector<Edit> keptRedo = std::move(redo_);
     Replace(edit.position, int(edit.removed.size()), edit.inserted, false);
+    undo_.back().caretUndone = edit.caretUndone;
     redo_ = std::move(keptRedo);
     typingOpen_ = false;
 }
@@ -1253,6 +1254,8 @@ void PlainTextBox::dropEvent(QDropEvent* e)
             span.remove(from - low, to - from);
         }
         Replace(low, high - low, span, false);
+        // Its undo leaves the cursor where the text was dropped, as Qt's box does.
+        undo_.back().caretUndone = at;
         anchor_ = at < from ? at : at - (to - from);
     } else {
         // A step of its own, which what is typed next joins, as a paste.

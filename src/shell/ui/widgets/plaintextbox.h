@@ -90,6 +90,7 @@ private:
         QString inserted;
         int cursorBefore = 0;
         int anchorBefore = 0;
+        int caretUndone = -1; // where its undo leaves the cursor, if not after what came back
     };
 
     // Layout.
