@@ -319,8 +319,9 @@ int UndrawnPages(const CPhotoCrol& area)
 }
 
 // Pages an open kept undrawn for want of memory go to the card as the picture, drawn
-// at the compile; when the compile cannot draw them either it refuses, naming the area
-// and the item, and the pages stay as they were.
+// at the compile in the area itself: the canvas then shows the picture, with nothing
+// more said. When the compile cannot draw them either it refuses, naming the area and
+// the item, and nothing is lost: the next compile with memory sends the same card.
 TEST(MemoryFaults, ACompileDrawsThePagesAnOpenKeptUndrawnOrRefuses)
 {
     QTemporaryDir files;
@@ -346,8 +347,15 @@ TEST(MemoryFaults, ACompileDrawsThePagesAnOpenKeptUndrawnOrRefuses)
             ASSERT_EQ(UndrawnPages(*opened->area), 2);
             Card compiled;
             const bool failed = WithFaults(succeed, mode, [&] { compiled = CompileArea(*opened->area); });
+            EXPECT_EQ(Said(opened->rig), QStringList());
             if (compiled.ok) {
                 EXPECT_TRUE(compiled.bytes == card.bytes);
+                EXPECT_EQ(UndrawnPages(*opened->area), 0);
+                opened->rig.view->OnDraw();
+                EXPECT_EQ(Said(opened->rig), QStringList());
+                const QImage canvas = opened->rig.view->CanvasSurface().Image();
+                const QPoint at = opened->area->ScreenPos + QPoint(kWidth / 2, kHeight / 2);
+                EXPECT_EQ(Bitmap::FromQRgb(canvas.pixel(at)), LedRed);
             } else {
                 ++refused;
                 EXPECT_TRUE(failed);
@@ -356,8 +364,11 @@ TEST(MemoryFaults, ACompileDrawsThePagesAnOpenKeptUndrawnOrRefuses)
                     UiTexts().Format(msg::CompileItemNoMemory, {opened->area->Name, kGreen}),
                     UiTexts().Format(msg::CompileItemNoMemory, {opened->area->Name, kRed})};
                 EXPECT_TRUE(named.contains(compiled.error)) << compiled.error.toStdString();
+                const Card again = CompileArea(*opened->area);
+                EXPECT_TRUE(again.ok) << again.error.toStdString();
+                EXPECT_TRUE(again.bytes == card.bytes);
+                EXPECT_EQ(UndrawnPages(*opened->area), 0);
             }
-            EXPECT_EQ(UndrawnPages(*opened->area), 2);
             if (!failed)
                 break;
             ASSERT_LT(succeed, 200) << "the compile never ends without a failed allocation";
@@ -483,7 +494,8 @@ qsizetype ImageAt(const QByteArray& file, int w, int h)
 // in the other order) and 8-bit ones open drawn as the same picture; one whose header
 // claims more rows than its bytes hold, or that no decoder reads for another field of
 // its header, opens black, is said once (as damaged, never as memory), compiles as
-// the black page and is saved back as it was read.
+// the black page and is saved back as it was read. Left undrawn by an open without
+// memory, it is said by the compile that draws it.
 TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
 {
     QTemporaryDir files;
@@ -567,6 +579,7 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         {"8 bits, 257 colours said", eightBit(257), false, {64, 32}},
         {"8 bits, 2^32 - 1 colours said", eightBit(0xFFFFFFFFu), false, {64, 32}},
     };
+    int undrawnAtOpen = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(path, c.file);
@@ -598,6 +611,30 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         std::vector<std::uint8_t> blackCard;
         ASSERT_TRUE(PackPages({black}, {64, 32}, OneColor, PosterLed, blackCard));
         EXPECT_TRUE(card.bytes == blackCard);
+        {
+            // Opened without memory to decode it, the page waits undrawn (or shows
+            // black at once where its header gives the damage away): the compile
+            // that draws it sends it black and says it is damaged, once.
+            Rig lean(64, 32);
+            lean.view->LedParameters.LedWidth = 64;
+            lean.view->LedParameters.LedHeight = 32;
+            {
+                const DecoderScope failing(DecodeWithoutMemory);
+                ASSERT_TRUE(lean.view->OpenProjectFrom(path));
+            }
+            auto* kept = dynamic_cast<CPhotoCrol*>(lean.view->AreaSlot(KindPhoto).At(0));
+            ASSERT_NE(kept, nullptr);
+            const bool undrawn = UndrawnPages(*kept) > 0;
+            undrawnAtOpen += undrawn;
+            lean.dialogs.shown.clear();
+            const Card compiled = CompileArea(*kept);
+            ASSERT_TRUE(compiled.ok);
+            EXPECT_TRUE(compiled.bytes == blackCard);
+            EXPECT_EQ(Said(lean), undrawn ? said : QStringList());
+            const auto drawn = kept->PictureItems.at(0)->PageRecord().PageBitmap;
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_TRUE(AllBlack(*drawn));
+        }
         // Saved, the image is written back as it was read.
         rig.view->Modified = true;
         rig.dialogs.answers = {IDYES};
@@ -608,6 +645,7 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         const qsizetype image = qsizetype(l[0] | l[1] << 8 | l[2] << 16 | std::uint32_t(l[3]) << 24) + 14;
         EXPECT_EQ(saved.mid(ImageAt(saved, c.claimed.width(), c.claimed.height()), image), c.file.mid(at, image));
     }
+    EXPECT_GT(undrawnAtOpen, 0);
 }
 
 } // namespace

@@ -627,6 +627,17 @@ void ForEachPageListOf(CPhotopicCrol& item, F&& f) { f(item.Page); }
 template <typename F>
 void ForEachPageListOf(CPhototableCrol& item, F&& f) { f(item.Pages); }
 
+// The list the card takes of an item (none for a caption it does not take).
+PublishedPages* CardPageListOf(CPhotocaptionCrol& item)
+{
+    if (item.PageMode == 1)
+        return &item.ScrollPages;
+    return item.PageMode == 2 ? &item.Pages : nullptr;
+}
+PublishedPages* CardPageListOf(CPhotowordCrol& item) { return &item.Pages; }
+PublishedPages* CardPageListOf(CPhotopicCrol& item) { return &item.Page; }
+PublishedPages* CardPageListOf(CPhototableCrol& item) { return &item.Pages; }
+
 template <typename T>
 int DrawStoredPagesOf(T& item, int& damaged)
 {
@@ -1289,6 +1300,11 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
     bool ok = true;
     // Pictures whose files have gone are named in one message.
     const SourceLossGathering gathering;
+    // Pages an open kept undrawn for want of memory are drawn in the area itself
+    // where the card takes them at the size they are: the canvas then shows what the
+    // card gets. The compile runs on the window's thread, as Draw does.
+    const bool drawStored = !OpeningProject() && ReleaseShownForDrawing();
+    int damaged = 0;
     auto compile = [&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if (!ok)
@@ -1313,6 +1329,11 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
                 if (packed->PageMode != 1 && packed->PageMode != 2)
                     return;
+            // A page still undrawn found no memory: refused, the pages drawn so far
+            // kept drawn, the others as they were.
+            PublishedPages* list = drawStored && packed == &item ? CardPageListOf(item) : nullptr;
+            if (list && korva::DrawStoredPages(*list, &damaged) > 0)
+                throw std::bad_alloc();
             compiled = packed->Compile(screen.Color, screen.LedType);
             // A page drawn without its pixels is packed blank or lit, or refused as
             // too large: memory all the same.
@@ -1344,6 +1365,11 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
     ForPlayedItems(*this, compile);
     if (!ok)
         out.Items.clear();
+    if (drawStored) {
+        Publish();
+        if (damaged > 0)
+            TellUser(*this, UiTexts().Format(msg::PageImagesDamaged, {Name, damaged}));
+    }
     return ok;
 }
 
