@@ -11,6 +11,7 @@
 #include "canvas/canvasedit.h"
 #include "platform/painter.h"
 #include "shell/ledview.h"
+#include "shell/projectmodel.h"
 
 using namespace korva;
 
@@ -36,6 +37,18 @@ bool Carries(UINT message)
 }
 
 } // namespace
+
+void SendFromPane(CKORVAView& view, const QString& key, int code, const std::function<void(CControlWindow&)>& set)
+{
+    CControlWindow* area = view.FindArea(key);
+    ASSERT_NE(area, nullptr) << key.toStdString();
+    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<CControlWindow> copy = kind->clone(*area);
+    ASSERT_NE(copy, nullptr);
+    set(*copy);
+    view.windowProc(kind->paneMessage, WPARAM(code), toLParam(copy.get()));
+}
 
 void WriteSolidBmp(const QString& path, int w, int h, ColorRef c)
 {

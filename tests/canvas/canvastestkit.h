@@ -22,6 +22,11 @@ namespace canvastest {
 // A 24-bit Windows bitmap of one colour, written byte by byte (folders made).
 void WriteSolidBmp(const QString& path, int w, int h, korva::ColorRef c);
 
+// A pane's working copy: the area's own record with `set` applied, sent with the
+// pane's message and the field's code, as the pane sends it.
+void SendFromPane(korva::CKORVAView& view, const QString& key, int code,
+                  const std::function<void(korva::CControlWindow&)>& set);
+
 // An area kind of the tests: counts its drawing and page rebuilds, and marks its
 // top-left pixel when it draws so a test can see that Draw ran on the canvas.
 struct TestArea : korva::CControlWindow {

@@ -39,17 +39,6 @@ QByteArray CardFileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-void SendPaneEdit(CKORVAView& view, const QString& key, int code, const std::function<void(CControlWindow&)>& set)
-{
-    CControlWindow* area = view.FindArea(key);
-    ASSERT_NE(area, nullptr);
-    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));
-    ASSERT_NE(kind, nullptr);
-    std::unique_ptr<CControlWindow> copy = kind->clone(*area);
-    set(*copy);
-    view.windowProc(kind->paneMessage, WPARAM(code), toLParam(copy.get()));
-}
-
 // An area of the kind filling the screen; `set` then fills in its record.
 CControlWindow* AddWholeScreenArea(CKORVAView& view, int kind, const std::function<void(CControlWindow&)>& set = {})
 {
@@ -91,12 +80,12 @@ void MakeEveryKind(CKORVAView& view)
         const QString item = QStringLiteral("字幕c");
         const QString path = phototest::WriteFile(ItemFilePath(item, QStringLiteral(".rtf")),
                                                   phototest::Rtf({QStringLiteral("a caption item of picture text")}));
-        SendPaneEdit(view, key, 2795, [&](CControlWindow& c) {
+        SendFromPane(view, key, 2795, [&](CControlWindow& c) {
             auto& copy = dynamic_cast<CPhotoCrol&>(c);
             copy.CurrentItemName = item;
             copy.FilePath = path;
         });
-        SendPaneEdit(view, key, 2799, [](CControlWindow&) {});
+        SendFromPane(view, key, 2799, [](CControlWindow&) {});
     }
     for (int kind = KindStaticText; kind < KindCount; ++kind)
         for (std::size_t i = 0; i < view.AreaSlot(kind).Array.size(); ++i)

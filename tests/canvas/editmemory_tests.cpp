@@ -51,17 +51,6 @@ struct FaultsOff {
     }
 };
 
-void SendFromPane(CKORVAView& view, const QString& key, int code, const std::function<void(CControlWindow&)>& set)
-{
-    CControlWindow* area = view.FindArea(key);
-    ASSERT_NE(area, nullptr);
-    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));
-    ASSERT_NE(kind, nullptr);
-    std::unique_ptr<CControlWindow> copy = kind->clone(*area);
-    set(*copy);
-    view.windowProc(kind->paneMessage, WPARAM(code), toLParam(copy.get()));
-}
-
 void SendHeight(CKORVAView& view, const QString& key, int height)
 {
     const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));

@@ -44,20 +44,6 @@ using namespace canvastest;
 
 namespace {
 
-// A pane's working copy: the area's own record with `set` applied, sent with the
-// pane's message and the field's code, as the pane sends it.
-void SendFromPane(CKORVAView& view, const QString& key, int code, const std::function<void(CControlWindow&)>& set)
-{
-    CControlWindow* area = view.FindArea(key);
-    ASSERT_NE(area, nullptr) << key.toStdString();
-    const AreaKind* kind = AreaKindOf(ProjectModel::KindOfKey(key));
-    ASSERT_NE(kind, nullptr);
-    std::unique_ptr<CControlWindow> copy = kind->clone(*area);
-    ASSERT_NE(copy, nullptr);
-    set(*copy);
-    view.windowProc(kind->paneMessage, WPARAM(code), toLParam(copy.get()));
-}
-
 QByteArray SavedBytes(const QString& path)
 {
     QFile file(path);
