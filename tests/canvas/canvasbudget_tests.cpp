@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/processstatus.h"
 #include "canvastestkit.h"
 #include "content/clock/ciphertimecrol.h"
 #include "content/clock/datecrol.h"
@@ -108,18 +109,6 @@ std::vector<QString> Said(const ScriptedDialogs& dialogs)
         if (shown.text != UiTexts().Text(579))
             said.push_back(shown.text);
     return said;
-}
-
-// A size line of /proc/self/status ("VmSize:", "VmHWM:") in bytes; 0 when not found.
-std::int64_t ProcessStatusBytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toLongLong() * 1024;
-    return 0;
 }
 
 bool SaidTooLarge(const ScriptedDialogs& dialogs, std::size_t from)
@@ -840,14 +829,14 @@ TEST(OpenOverChild, OpenTwoAndDraw)
     if (files.size() != 2)
         GTEST_SKIP() << "started by ProjectBudget.AnOpenOverAnOpenProjectPeaksAtAboutOne only";
     InterruptedRig rig;
-    const std::int64_t base = ProcessStatusBytes("VmHWM:");
+    const std::int64_t base = test::ProcessStatusBytes("VmHWM:");
     ASSERT_TRUE(rig.view.OpenProjectFrom(files[0]));
     DrawPrograms(rig.view);
-    const std::int64_t one = ProcessStatusBytes("VmHWM:");
+    const std::int64_t one = test::ProcessStatusBytes("VmHWM:");
     const std::int64_t held = PagesHeld(AreasOf(rig.view));
     ASSERT_TRUE(rig.view.OpenProjectFrom(files[1]));
     DrawPrograms(rig.view);
-    const std::int64_t two = ProcessStatusBytes("VmHWM:");
+    const std::int64_t two = test::ProcessStatusBytes("VmHWM:");
     EXPECT_TRUE(Said(rig.dialogs).empty());
     std::printf("OVER base=%lld one=%lld two=%lld held=%lld\n", static_cast<long long>(base),
                 static_cast<long long>(one), static_cast<long long>(two), static_cast<long long>(held));
@@ -903,7 +892,7 @@ TEST(HostileProjectChild, OpenAndDraw)
     ViewRig rig(4096, 4096, false);
     const std::int64_t extra = qgetenv("KORVA_HOSTILE_CAP").toLongLong();
     if (extra > 0) {
-        const std::int64_t mapped = ProcessStatusBytes("VmSize:");
+        const std::int64_t mapped = test::ProcessStatusBytes("VmSize:");
         const rlimit cap{rlim_t(mapped + extra), rlim_t(mapped + extra)};
         ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
     }
@@ -920,7 +909,7 @@ TEST(HostileProjectChild, OpenAndDraw)
             sendMessage(rig.view.get(), UM_SELECTITEM, 0, toLParam(&record));
         }
     const qint64 ms = timer.elapsed();
-    const std::int64_t peak = ProcessStatusBytes("VmHWM:");
+    const std::int64_t peak = test::ProcessStatusBytes("VmHWM:");
     const QString said = rig.dialogs.shown.empty() ? QString() : rig.dialogs.shown.back().text;
     EXPECT_TRUE(opened || !said.isEmpty());
     int leftOut = 0;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/processstatus.h"
 #include "platform/freedmemory.h"
 #include "platform/ownedbuffer.h"
 #include "support/sanitized.h"
@@ -27,18 +28,6 @@ namespace {
 using namespace phototest;
 
 constexpr int kLimitSide = 1024;
-
-// A line of /proc/self/status ("VmSize:") in bytes; 0 when not found.
-std::int64_t SaveLimitStatusBytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toLongLong() * 1024;
-    return 0;
-}
 
 QString LimitPictureName(int i)
 {
@@ -95,7 +84,7 @@ TEST(SaveUnderLimitChild, Run)
     // The soft limit alone: raised again for the open below.
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    const rlimit cap{rlim_t(SaveLimitStatusBytes("VmSize:") + room), before.rlim_max};
+    const rlimit cap{rlim_t(test::ProcessStatusBytes("VmSize:") + room), before.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
     rig.view->Modified = true;
     rig.dialogs.shown.clear();
