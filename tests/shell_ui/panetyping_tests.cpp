@@ -67,6 +67,7 @@
 #include "platform/qt/qtdialogs.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/openprogresswindow.h"
 #include "shell/ui/program.h"
 #include "shell/ui/programpro.h"
 #include "shell/ui/widgets/plaintextbox.h"
@@ -1780,11 +1781,10 @@ std::string WidgetName(const QWidget* w)
 // Open, each by its path typed key by key into the file dialog and Return, as the
 // operator does: each opens. Qt's completion list of the typed path never stays on
 // screen after a dialog has closed, where it took every later key and click.
-// Off until an open whose progress window shows and goes again before openbox has
-// mapped it leaves the keyboard with the window it goes back to: in a slow build the
-// keyboard stays with the hidden progress window, and even a click does not bring it
-// back.
-TEST_F(MainWindowOnX, DISABLED_ADozenProjectsOpenByTheirTypedPaths)
+// In a slow build an open's progress window, or the completion list, shown and gone
+// again before openbox had taken it in, kept the keyboard hidden: no later key reached
+// the window.
+TEST_F(MainWindowOnX, ADozenProjectsOpenByTheirTypedPaths)
 {
     Openbox manager;
     ASSERT_TRUE(test::PumpUntil([&] { return manager.Managing(); })) << "openbox did not start";
@@ -1864,6 +1864,53 @@ TEST_F(MainWindowOnX, DISABLED_ADozenProjectsOpenByTheirTypedPaths)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// An open's progress window shown and gone again at once, before openbox has mapped
+// it, a dozen times: the keyboard is the main window's after each, and a key typed
+// there (Ctrl+O) reaches it.
+TEST_F(MainWindowOnX, AProgressWindowGoneAtOnceLeavesTheKeyboardWhereItWas)
+{
+    Openbox manager;
+    ASSERT_TRUE(test::PumpUntil([&] { return manager.Managing(); })) << "openbox did not start";
+    ASSERT_TRUE(manager.Settled());
+    test::XUser user(qgetenv("DISPLAY"));
+    ASSERT_TRUE(user.Connected());
+    frame->activateWindow();
+    ASSERT_TRUE(manager.Settled());
+    ASSERT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == frame->windowHandle(); }));
+    OpenProgressWindow progress(frame, 0);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        progress.Begin(QStringLiteral("p.ZQ"));
+        ASSERT_TRUE(progress.Report(1));
+        ASSERT_TRUE(progress.Window()->isVisible());
+        progress.End();
+        ASSERT_TRUE(manager.Settled());
+        ASSERT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == frame->windowHandle(); }))
+            << "keyboard in "
+            << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() +
+                                                     (QGuiApplication::focusWindow()->isVisible() ? " shown" : " hidden")
+                                               : "none")
+            << (QGuiApplication::focusWindow() == progress.Window()->windowHandle() ? ", the test's own" : "");
+    }
+    QtDialogs boxes(frame);
+    view->SetDialogs(&boxes);
+    struct Back {
+        CKORVAView* view;
+        Dialogs* dialogs;
+        ~Back() { view->SetDialogs(dialogs); }
+    } back{view, &dialogs};
+    bool asked = false;
+    EachTurn([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return false;
+        asked = true;
+        dialog->reject();
+        return true;
+    });
+    user.Key('o', true);
+    EXPECT_TRUE(test::PumpUntil([&] { return asked; })) << "Ctrl+O reached nothing";
+}
 
 // A selection dragged with the mouse in the real window, in the panes' text box and in
 // Qt's beside it: a word selected by a press and a move, pressed again and dragged to

@@ -24,6 +24,8 @@
 #include <QTextBoundaryFinder>
 #include <QTreeView>
 
+#include "platform/qt/hiddenwindows.h"
+
 namespace korva {
 
 namespace {
@@ -276,8 +278,10 @@ void CompleteWhileShown(QFileDialog& dialog, bool shown)
     for (auto* edit : dialog.findChildren<QLineEdit*>())
         if (QCompleter* completer = edit->completer()) {
             completer->setWidget(shown ? edit : nullptr);
-            if (!shown)
+            if (!shown) {
                 completer->popup()->hide();
+                LetGoOfHiddenWindow(completer->popup());
+            }
         }
 }
 
@@ -287,8 +291,10 @@ void LeaveNothingShown(QFileDialog& dialog)
 {
     CompleteWhileShown(dialog, false);
     for (auto* widget : dialog.findChildren<QWidget*>())
-        if (widget->isWindow() && widget->isVisible())
+        if (widget->isWindow()) {
             widget->hide();
+            LetGoOfHiddenWindow(widget);
+        }
     const auto ofDialog = [&dialog](QWidget* widget) {
         return widget && (widget == &dialog || dialog.isAncestorOf(widget));
     };

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/qt/hiddenwindows.h"
 #include "platform/quitsignals.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -368,6 +369,8 @@ void OpenProgressWindow::End()
     if (window_) {
         window_->reset();
         window_->hide();
+        // Shown for a moment only, it could be handed the keyboard once hidden.
+        LetGoOfHiddenWindow(window_.get());
     }
     if (hold_)
         hold_->End();
