@@ -292,6 +292,26 @@ TEST_F(ProgramPaneTest, BorderListsTable)
     EXPECT_EQ(Codes(), (std::vector<WPARAM>{3134, 3136, 3137, 3139, 3135, 3138}));
 }
 
+// The border pictures are the same in every language: a language change reads none of
+// them again (each read held the window on a busy disk), the lists keep them, and the
+// chosen picture still draws its preview and gives its height.
+TEST_F(ProgramPaneTest, ALanguageChangeKeepsTheBorderListsUnread)
+{
+    const QDir root(folder.Path());
+    ASSERT_TRUE(QDir().rename(root.filePath(QStringLiteral("config/frame")), root.filePath(QStringLiteral("frame.away"))));
+    UiTexts().SetText(872, QStringLiteral("Play"));
+    pane.windowProc(UM_LANGUAGE, 0, 2);
+    EXPECT_EQ(Ctl<QComboBox>(1155)->count(), 3);
+    EXPECT_EQ(Ctl<QComboBox>(1157)->count(), 2);
+    EXPECT_EQ(Ctl<QComboBox>(1155)->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(Ctl<QComboBox>(1155)->itemIcon(2).isNull());
+    ASSERT_TRUE(QDir().rename(root.filePath(QStringLiteral("frame.away")), root.filePath(QStringLiteral("config/frame"))));
+    program.BorderOn = true;
+    Load();
+    Choose(1155, 2);
+    EXPECT_EQ(pane.WorkingCopy.BorderWidth, 5);
+}
+
 TEST_F(ProgramPaneTest, LoadSelectsTheBorderSettings)
 {
     program.BorderOn = true;

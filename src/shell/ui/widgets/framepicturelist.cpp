@@ -25,8 +25,14 @@ FramePictureList::FramePictureList(QWidget* parent) : QComboBox(parent)
 
 void FramePictureList::FillPictures(const QString& programFolder)
 {
+    const QString from = programFolder + QLatin1Char('\n') + Picker.Folder;
+    if (from == filledFrom_) {
+        Picker.CurrentIndex = Picker.Items.empty() ? -1 : 0;
+        return;
+    }
     Picker.FillPictures(programFolder);
     Rebuild();
+    filledFrom_ = from;
 }
 
 void FramePictureList::Rebuild()

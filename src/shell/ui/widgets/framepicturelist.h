@@ -17,6 +17,9 @@ public:
     FramePicker Picker;
 
     // Lists the class folder under the program folder (FillPictures) and selects item 0.
+    // A list filled from that folder already keeps what it lists: the pictures are the
+    // same in every language, and a language change read them all again from the disk
+    // for every pane, holding the window on a busy disk.
     void FillPictures(const QString& programFolder);
     // Selects the first item beginning with the text; false when none does.
     bool SelectPrefix(const QString& text);
@@ -29,6 +32,8 @@ public:
 
 private:
     void Rebuild();
+
+    QString filledFrom_;
 };
 
 } // namespace korva
