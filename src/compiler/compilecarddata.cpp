@@ -164,7 +164,8 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
         return fail(error);
     }
     const QByteArrayView data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    if (!file.Write(data) || !file.Commit()) {
+    // The new file in place is the card's data, though its folder's flush failed after.
+    if (!file.Write(data) || (!file.Commit() && !file.InPlace())) {
         file.Cancel();
         return fail(ArchiveException::WriteFailedMessage(path));
     }

@@ -146,7 +146,9 @@ SaveResult SaveWholeFile(const QString& path, std::initializer_list<QByteArrayVi
     }
     for (QByteArrayView part : parts)
         save.Write(part);
-    if (!save.Commit()) {
+    // Once the new file has the name, it is saved: a failed flush of its folder after
+    // the rename leaves only the rename's survival of a power cut unsure, never the file.
+    if (!save.Commit() && !save.InPlace()) {
         if (error)
             *error = save.ErrorString();
         return SaveResult::WriteFailed;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string_view>
 
 #include <QDir>
 #include <QFile>
@@ -224,8 +225,9 @@ TEST(ReplacementFile, NamesUpToTheLongestAreSavedAndTheirLeftoversFound)
 }
 
 // The rename is on the device only once the folder is: a save is reported done after
-// a flush of its folder that saw the new file in place, and a failed flush is a failed
-// save, as a failed flush of the file is.
+// a flush of its folder that saw the new file in place. A failed flush of the folder
+// fails a copy to a drive (the card's file is pulled out with the drive); a saved file
+// (settings, a table, an exported document, a poster) is in place and said saved.
 TEST(ReplacementFile, TheFolderIsFlushedAfterTheRenameAndItsFailureReported)
 {
     for (const ReplacingWriter& writer : kReplacingWriters) {
@@ -243,8 +245,10 @@ TEST(ReplacementFile, TheFolderIsFlushedAfterTheRenameAndItsFailureReported)
 
         folderFlushWatch.seen.clear();
         folderFlushWatch.failWith = EIO;
-        EXPECT_FALSE(writer.write(target, "newer", &error));
-        EXPECT_EQ(error.toStdString(), std::strerror(EIO));
+        error.clear();
+        const bool toDrive = std::string_view(writer.name) == "copy";
+        EXPECT_EQ(writer.write(target, "newer", &error), !toDrive);
+        EXPECT_EQ(error.toStdString(), toDrive ? std::strerror(EIO) : "");
         EXPECT_EQ(folderFlushWatch.seen, QList<QByteArray>{"newer"});
         // Past the rename, the new file is what there is.
         EXPECT_EQ(ReadReplaced(target), QByteArray("newer"));
