@@ -16,6 +16,7 @@
 #include "content/picture/retitleworker.h"
 #include "content/picture/ui/flashpro.h"
 #include "platform/dialogs.h"
+#include "platform/workthread.h"
 #include "shell/records.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
@@ -218,6 +219,23 @@ TEST(FlashPane, EachPressStartsAnEditorAndOneWorkerRetitles)
         // The pane goes with the program: the worker is stopped and joined with it.
     }
     (void)passes;
+}
+
+// No thread to be had for the retitling: the editor starts all the same, nothing is
+// told (its window keeps its own title), and a later press retitles.
+TEST(FlashPane, NoThreadForTheRetitleStillStartsTheEditor)
+{
+    Rig rig;
+    rig.PutEditor();
+    RefuseThreadStarts(1);
+    rig.Ctl<QPushButton>(1062)->click();
+    RefuseThreadStarts(0);
+    EXPECT_TRUE(rig.dialogs.shown.empty());
+    EXPECT_EQ(rig.started.size(), 1u);
+    EXPECT_FALSE(rig.worker->Started());
+    rig.Ctl<QPushButton>(1062)->click();
+    EXPECT_TRUE(rig.worker->Started());
+    EXPECT_TRUE(test::PollUntil([&] { return rig.passes.load() >= 1; }));
 }
 
 TEST(FlashPane, TheRealStarterStartsTheEditorFileOncePerPress)

@@ -1,5 +1,9 @@
 #include "content/picture/retitleworker.h"
 
+#include <system_error>
+
+#include "platform/workthread.h"
+
 namespace korva {
 
 RetitleWorker::RetitleWorker(Pass pass, std::chrono::milliseconds interval)
@@ -17,8 +21,13 @@ void RetitleWorker::Start()
     const std::lock_guard lock(mutex_);
     if (started_ || stopping_)
         return;
+    // No thread to be had: the poster editor's window keeps its own title.
+    try {
+        thread_ = StartWorkThread([this] { Run(); });
+    } catch (const std::system_error&) {
+        return;
+    }
     started_ = true;
-    thread_ = std::thread([this] { Run(); });
 }
 
 void RetitleWorker::Stop()

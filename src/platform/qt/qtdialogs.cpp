@@ -292,7 +292,8 @@ void LeaveNothingShown(QFileDialog& dialog)
     CompleteWhileShown(dialog, false);
     for (auto* widget : dialog.findChildren<QWidget*>())
         if (widget->isWindow()) {
-            widget->hide();
+            if (widget->isVisible())
+                widget->hide();
             LetGoOfHiddenWindow(widget);
         }
     const auto ofDialog = [&dialog](QWidget* widget) {
