@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/udpsocket.h"
+#include "platform/workthread.h"
 
 namespace korva {
 
@@ -72,7 +74,13 @@ CardSearch::Start CardSearch::Begin(const Range& range)
     const Job job{++run_, clamped, cardPort_, timings_.UdpReceiveTimeout, timings_.UdpAnswerBound,
                   pauses_.SearchEndPause};
     mailbox_.Start();
-    worker_ = std::thread([this, job, s = std::move(socket)]() mutable { Run(job, std::move(s)); });
+    try {
+        worker_ = StartWorkThread([this, job, s = std::move(socket)]() mutable { Run(job, std::move(s)); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the search does not begin, and a later one can.
+        StopAndJoin();
+        return Start::NoThread;
+    }
     return created ? Start::Started : Start::StartedWithoutSocket;
 }
 

@@ -49,7 +49,8 @@ public:
         int first = 1;  // host numbers, kept within 0-255
         int last = 255;
     };
-    enum class Start { Started, StartedWithoutSocket, AlreadyRunning };
+    // NoThread: the system gave no thread for it; nothing runs, and a later Begin can.
+    enum class Start { Started, StartedWithoutSocket, AlreadyRunning, NoThread };
 
     CardSearch();
     // Stops and joins a running search.

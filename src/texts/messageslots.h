@@ -68,6 +68,8 @@ constexpr int AnimationsNotRead = 1363;       // file, count, names
 // What the GIF reader said of a file, as the window tells it (readfailure.h).
 constexpr int GifImageTooLarge = 1364;
 constexpr int GifOutOfResources = 1365;
+// The same words where the system gives no thread for a work.
+constexpr int SystemResourcesShort = 1365;
 constexpr int GifPrematureEnd = 1366;
 constexpr int GifInvalidSignature = 1367;
 constexpr int GifInvalidData = 1368;

@@ -12,6 +12,7 @@
 #include "link/udplink.h"
 #include "linktestsupport.h"
 #include "platform/serialport.h"
+#include "platform/workthread.h"
 #include "simcard.h"
 #include "texts/uitexttable.h"
 #include "support/scripteddialogs.h"
@@ -194,6 +195,24 @@ TEST_F(Search, TwoCardsAreListedInHostOrderAndASecondSearchStartsAfresh)
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(searchedCalls, 2);
     EXPECT_EQ(searched, (QList<NETPRO>{{"10.0.0.21", "10.0.0.1", "8.8.8.8"}}));
+}
+
+// No thread to be had for a search: it does not begin and nothing is told as found or
+// ended; the next search, with a thread, runs as any other.
+TEST_F(Search, NoThreadForASearchLeavesTheNextOneFree)
+{
+    SimCard card;
+    ASSERT_TRUE(StartCard(card, "127.0.0.108"));
+    card.SetAddresses({"192.168.1.108", "192.168.1.1", "202.96.134.133"});
+    RefuseThreadStarts(1);
+    EXPECT_EQ(search.Begin({QStringLiteral("127.0.0."), 108, 108}), CardSearch::Start::NoThread);
+    RefuseThreadStarts(0);
+    EXPECT_FALSE(search.IsRunning());
+    ASSERT_EQ(search.Begin({QStringLiteral("127.0.0."), 108, 108}), CardSearch::Start::Started);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_EQ(searchedCalls, 1);
+    EXPECT_EQ(ended, 1);
 }
 
 // The card's own 2 ms window: on a busy machine the answers are read late. A card

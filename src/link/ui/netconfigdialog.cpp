@@ -20,6 +20,7 @@
 #include "platform/atoi.h"
 #include "platform/routetable.h"
 #include "shell/ui/widgets/resourcetext.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -254,6 +255,10 @@ void CNetConfigDialog::OnSearch()
     const CardSearch::Start started = search_.Begin({netPrefix_, first, last});
     if (started == CardSearch::Start::AlreadyRunning)
         return;
+    if (started == CardSearch::Start::NoThread) {
+        link_.Message(UiTexts().Text(msg::SystemResourcesShort));
+        return;
+    }
     searchButton_->setEnabled(false);
     if (started == CardSearch::Start::StartedWithoutSocket)
         link_.Message(QStringLiteral("Failed to create a socket!"));
