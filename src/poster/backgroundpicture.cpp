@@ -18,9 +18,16 @@ namespace korva {
 
 namespace {
 
-QString TooLarge()
+// A refusal in the editor's texts, naming the file: the decoders' own words are
+// English and name nothing.
+QString NotLoaded(const QString& path, const QString& reason)
 {
-    return QStringLiteral("图片太大，无法载入。");
+    return UiTexts().Format(msg::GifNotLoaded, {path, reason});
+}
+
+QString NotLoaded(const QString& path, int reasonSlot)
+{
+    return NotLoaded(path, UiTexts().Text(reasonSlot));
 }
 
 } // namespace
@@ -67,13 +74,16 @@ std::optional<FrameStore> BackgroundPicture::LoadBitmap(const QString& path, int
     const QSize size = reader.size();
     if (size.isValid() && std::int64_t(size.width()) * size.height() > MaxSourcePixels) {
         if (error)
-            *error = TooLarge();
+            *error = NotLoaded(path, msg::GifImageTooLarge);
         return std::nullopt;
     }
     const QImage img = reader.read();
     if (img.isNull()) {
-        if (error)
-            *error = reader.errorString();
+        if (error) {
+            const bool unread = reader.error() == QImageReader::FileNotFoundError ||
+                                reader.error() == QImageReader::DeviceError;
+            *error = unread ? NotLoaded(path, reader.errorString()) : NotLoaded(path, msg::PictureDataInvalid);
+        }
         return std::nullopt;
     }
     return FrameStore{StretchedFrame(img, posterWidth, posterHeight)};
@@ -85,21 +95,23 @@ std::optional<FrameStore> BackgroundPicture::LoadJpeg(const QString& path, int p
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = NotLoaded(path, file.errorString());
         return std::nullopt;
     }
     // A JPEG compresses at best about 1:1000; anything far past that is not a picture
     // we would take.
     if (file.size() > MaxSourcePixels) {
         if (error)
-            *error = TooLarge();
+            *error = NotLoaded(path, msg::GifImageTooLarge);
         return std::nullopt;
     }
-    QString why;
-    const QImage img = DecodeJpeg(file.readAll(), MaxSourcePixels, &why);
+    JpegFailure why = JpegFailure::None;
+    const QImage img = DecodeJpeg(file.readAll(), MaxSourcePixels, nullptr, &why);
     if (img.isNull()) {
         if (error)
-            *error = why;
+            *error = NotLoaded(path, why == JpegFailure::TooLarge    ? msg::GifImageTooLarge
+                                     : why == JpegFailure::NoMemory ? msg::GifOutOfResources
+                                                                    : msg::PictureDataInvalid);
         return std::nullopt;
     }
     return FrameStore{StretchedFrame(img, posterWidth, posterHeight)};

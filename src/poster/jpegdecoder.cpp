@@ -78,7 +78,7 @@ bool DecodeInto(const unsigned char* data, unsigned long size, std::int64_t maxP
 
 } // namespace
 
-QImage DecodeJpeg(const QByteArray& data, std::int64_t maxPixels, QString* error)
+QImage DecodeJpeg(const QByteArray& data, std::int64_t maxPixels, QString* error, JpegFailure* failure)
 {
     Decoded d;
     char message[JMSG_LENGTH_MAX] = {};
@@ -88,12 +88,16 @@ QImage DecodeJpeg(const QByteArray& data, std::int64_t maxPixels, QString* error
     if (!ok) {
         if (error)
             *error = tooLarge ? QStringLiteral("JPEG image too large") : QString::fromLocal8Bit(message);
+        if (failure)
+            *failure = tooLarge ? JpegFailure::TooLarge : JpegFailure::Damaged;
         return QImage();
     }
     QImage img(d.width, d.height, QImage::Format_RGB32);
     if (img.isNull()) {
         if (error)
             *error = QStringLiteral("Out of memory");
+        if (failure)
+            *failure = JpegFailure::NoMemory;
         return img;
     }
     for (int y = 0; y < d.height; ++y) {

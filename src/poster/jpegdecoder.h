@@ -8,10 +8,14 @@
 
 namespace korva {
 
+// Why a decode gave no picture.
+enum class JpegFailure { None, Damaged, TooLarge, NoMemory };
+
 // Decodes a JPEG file image through libjpeg into a 32-bit picture. A damaged file, or
 // one of more than maxPixels pixels (checked from the header, before the pixels are
-// allocated), gives a null picture and the reason in error; the process never ends
-// on a bad file.
-QImage DecodeJpeg(const QByteArray& data, std::int64_t maxPixels, QString* error = nullptr);
+// allocated), gives a null picture, the decoder's words in error and the kind of
+// failure in failure; the process never ends on a bad file.
+QImage DecodeJpeg(const QByteArray& data, std::int64_t maxPixels, QString* error = nullptr,
+                  JpegFailure* failure = nullptr);
 
 } // namespace korva

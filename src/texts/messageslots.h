@@ -107,6 +107,7 @@ constexpr int UnableToOpen = 1470;            // file
 constexpr int GifNoFrameRead = 1471;          // file
 constexpr int GifFramesLost = 1540;           // file, reason, frames read
 constexpr int GifNotLoaded = 1541;            // file, reason
+constexpr int PictureDataInvalid = 1542;      // a reason for GifNotLoaded
 // Names a screen reader gives to buttons that show no text: a tool bar's "»", the
 // date pane's element boxes, the photo pane's arrows.
 constexpr int MoreToolBarButtons = 1490;

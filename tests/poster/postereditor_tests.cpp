@@ -269,8 +269,43 @@ TEST(PosterEditor, BackgroundDialogAndBadFiles)
     f.dialogs.fileAnswers = {f.Path("bad.jpg")};
     e.openpicClick();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].text, QString::fromUtf16(u"无法载入") + f.Path("bad.jpg") +
+                                           QString::fromUtf16(u"：图片数据无效或已损坏"));
     EXPECT_EQ(e.ImgLst.size(), 1u);
     EXPECT_EQ(e.ImgLst[0].GetPixel(0, 0), LedGreen);
+    // A bitmap that is none, and one whose header claims 10,000 × 10,000: told in the
+    // editor's words, naming the file (they were the decoder's English, naming nothing).
+    QByteArray huge("BM", 2);
+    const auto le32 = [&huge](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            huge.append(char((v >> (8 * i)) & 0xFF));
+    };
+    le32(54 + 4);
+    le32(0);
+    le32(54);
+    for (std::uint32_t v : {40u, 10000u, 10000u})
+        le32(v);
+    huge.append("\x01\x00\x18\x00", 4);
+    for (int i = 0; i < 6; ++i)
+        le32(0);
+    huge.append(4, '\0');
+    const std::pair<const char*, QByteArray> bitmaps[] = {{"bad.bmp", QByteArray("BMno picture")}, {"huge.bmp", huge}};
+    const QString reasons[] = {QString::fromUtf16(u"图片数据无效或已损坏"), QString::fromUtf16(u"图像太大")};
+    for (int i = 0; i < 2; ++i) {
+        QFile file(f.Path(bitmaps[i].first));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bitmaps[i].second);
+        file.close();
+        f.dialogs.shown.clear();
+        f.dialogs.fileAnswers = {f.Path(bitmaps[i].first)};
+        e.openpicClick();
+        ASSERT_EQ(f.dialogs.shown.size(), 1u) << bitmaps[i].first;
+        EXPECT_EQ(f.dialogs.shown[0].text,
+                  QString::fromUtf16(u"无法载入") + f.Path(bitmaps[i].first) + QString::fromUtf16(u"：") + reasons[i])
+            << f.dialogs.shown[0].text.toStdString();
+        EXPECT_EQ(e.ImgLst.size(), 1u);
+    }
+    f.dialogs.shown.clear();
     // A GIF whose blocks the reader loses step with after its second image (a stray
     // byte): the two frames read are the background, and the user is told, naming it.
     const QByteArray head("GIF89a\x01\x00\x01\x00\x80\x00\x00" "\x00\x00\x00\xFF\x00\x00", 19);
@@ -281,8 +316,8 @@ TEST(PosterEditor, BackgroundDialogAndBadFiles)
     gif.close();
     f.dialogs.fileAnswers = {f.Path("lost.gif")};
     e.openpicClick();
-    ASSERT_EQ(f.dialogs.shown.size(), 2u);
-    EXPECT_EQ(f.dialogs.shown[1].text,
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].text,
               f.Path("lost.gif") + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只读出了前2帧。"));
     EXPECT_EQ(e.ImgLst.size(), 2u);
 }
