@@ -18,10 +18,10 @@ struct NativeWindow : QWidget {
     static auto Destroy() { return &NativeWindow::destroy; }
 };
 
-// The window that had the keyboard gone, the X server may have given it to a window
-// of ours already: the window manager gave it back while the hidden one held it, and
-// tells no one again. Qt is told as the server would tell it, so that window's keys,
-// shortcuts and caret work again.
+// Once the window that held the keyboard is gone, the X server may have it with a
+// window of ours already: the window manager gave it back while the hidden window held
+// it, and tells no one again. Qt is told as the server would tell it, so that window's
+// keys, shortcuts and caret work again.
 void TellWhereTheKeyboardIs()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
