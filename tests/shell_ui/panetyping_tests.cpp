@@ -298,6 +298,18 @@ struct Window {
     }
 };
 
+// Qt's own boxes on the view while it lives, the scripted ones again after.
+struct QtBoxesOnView {
+    QtBoxesOnView(CMainFrame* frame, CKORVAView* view, Dialogs* scripted) : boxes(frame), view(view), scripted(scripted)
+    {
+        view->SetDialogs(&boxes);
+    }
+    ~QtBoxesOnView() { view->SetDialogs(scripted); }
+    QtDialogs boxes;
+    CKORVAView* view;
+    Dialogs* scripted;
+};
+
 class MainWindowOnX : public ::testing::Test {
 protected:
     void SetUp() override { window.Open(); }
@@ -1320,13 +1332,7 @@ TEST_F(KeysWhileAnEditWorks, KeysTypedDuringAnEditThatEndsWithAMessageComeAfterI
     view->OnAreaPaneChange(kind->paneMessage, 2755, *copy);
     ASSERT_TRUE(dialogs.shown.empty());
     ASSERT_TRUE(QFile::remove(picture));
-    QtDialogs boxes(frame);
-    view->SetDialogs(&boxes);
-    struct Back {
-        CKORVAView* view;
-        Dialogs* dialogs;
-        ~Back() { view->SetDialogs(dialogs); }
-    } back{view, &dialogs};
+    const QtBoxesOnView boxes(frame, view, &dialogs);
 
     ASSERT_NO_FATAL_FAILURE(Select(height));
     test::WorkGate gate([&](const QString& what) { return what == area->Name; });
@@ -1777,6 +1783,13 @@ std::string WidgetName(const QWidget* w)
     return w ? std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() : "none";
 }
 
+// The window Qt gives the keys to, and whether it shows.
+std::string KeyboardIn()
+{
+    const QWindow* window = QGuiApplication::focusWindow();
+    return window ? window->objectName().toStdString() + (window->isVisible() ? " shown" : " hidden") : "none";
+}
+
 // Under a window manager, a dozen projects opened one after another through File ›
 // Open, each by its path typed key by key into the file dialog and Return, as the
 // operator does: each opens. Qt's completion list of the typed path never stays on
@@ -1802,13 +1815,7 @@ TEST_F(MainWindowOnX, ADozenProjectsOpenByTheirTypedPaths)
         view->Modified = true;
         ASSERT_TRUE(view->SaveProjectTo(paths.back()));
     }
-    QtDialogs boxes(frame);
-    view->SetDialogs(&boxes);
-    struct Back {
-        CKORVAView* view;
-        Dialogs* dialogs;
-        ~Back() { view->SetDialogs(dialogs); }
-    } back{view, &dialogs};
+    const QtBoxesOnView boxes(frame, view, &dialogs);
     frame->activateWindow();
     // Asked of the manager: taken once it has handled the ask.
     ASSERT_TRUE(manager.Settled());
@@ -1823,9 +1830,7 @@ TEST_F(MainWindowOnX, ADozenProjectsOpenByTheirTypedPaths)
         ASSERT_TRUE(manager.Settled());
         ASSERT_TRUE(test::PumpUntil(keyboardBack)) << "modal " << WidgetName(QApplication::activeModalWidget()) << ", popup "
             << WidgetName(QApplication::activePopupWidget()) << ", keyboard in "
-            << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() +
-                                                     (QGuiApplication::focusWindow()->isVisible() ? " shown" : " hidden")
-                                               : "none");
+            << KeyboardIn();
         int typed = 0;
         bool returned = false;
         QLineEdit* name = nullptr;
@@ -1886,19 +1891,9 @@ TEST_F(MainWindowOnX, AProgressWindowGoneAtOnceLeavesTheKeyboardWhereItWas)
         progress.End();
         ASSERT_TRUE(manager.Settled());
         ASSERT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == frame->windowHandle(); }))
-            << "keyboard in "
-            << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() +
-                                                     (QGuiApplication::focusWindow()->isVisible() ? " shown" : " hidden")
-                                               : "none")
-            << (QGuiApplication::focusWindow() == progress.Window()->windowHandle() ? ", the test's own" : "");
+            << "keyboard in " << KeyboardIn();
     }
-    QtDialogs boxes(frame);
-    view->SetDialogs(&boxes);
-    struct Back {
-        CKORVAView* view;
-        Dialogs* dialogs;
-        ~Back() { view->SetDialogs(dialogs); }
-    } back{view, &dialogs};
+    const QtBoxesOnView boxes(frame, view, &dialogs);
     bool asked = false;
     EachTurn([&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
