@@ -16,6 +16,7 @@
 #include "content/picture/photocrol.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "platform/quitsignals.h"
 #include "platform/safesave.h"
 #include "platform/settingsstore.h"
 #include "platform/stallwatch.h"
@@ -233,6 +234,10 @@ bool CKORVAView::OpenProjectFrom(const QString& path)
 bool CKORVAView::SaveProjectTo(const QString& path)
 {
     const StallLabel doing([&] { return QStringLiteral("save %1").arg(QFileInfo(path).fileName()); });
+    // A quit signal (log-out, shutdown) that comes meanwhile ends the program once the
+    // file is whole, or once its failure has been told: the edits are never dropped
+    // with a save the user asked for.
+    std::optional<QuitWaits> quitWaits(std::in_place);
     // Written beside the old file and put in its place only when whole. The file
     // stores the project as unmodified, as it then equals its file.
     SafeSave file(path);
@@ -293,7 +298,9 @@ bool CKORVAView::SaveProjectTo(const QString& path)
         ShowError(UiTexts().Format(msg::SaveNoMemory, {QDir::toNativeSeparators(path)}));
         return false;
     }
-    if (dialogs_) {
+    // Saved: a quit that waited ends the program now, with no box to answer.
+    quitWaits.reset();
+    if (dialogs_ && !QuitAsked()) {
         const QString held = savedAsHeld.Message(QFileInfo(path).fileName());
         if (held.isEmpty())
             dialogs_->MessageBox(UiTexts().Text(534), UiTexts().Text(576), MB_OK);

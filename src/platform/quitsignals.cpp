@@ -28,6 +28,9 @@ Previous g_previous[std::size(kSignals)];
 
 std::atomic<bool> g_quitAsked{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// Saves under way (QuitWaits), and a quit that waits for them.
+std::atomic<int> g_saves{0};
+std::atomic<bool> g_quitWaiting{false};
 
 extern "C" void OnQuitSignal(int signal)
 {
@@ -79,6 +82,7 @@ QuitSignals::~QuitSignals()
     }
     delete notifier_;
     g_quitAsked.store(false);
+    g_quitWaiting.store(false);
     ::close(g_pair[0]);
     ::close(g_pair[1]);
     g_pair[0] = g_pair[1] = -1;
@@ -89,6 +93,11 @@ void QuitSignals::Drain()
     char bytes[64];
     while (::read(g_pair[1], bytes, sizeof bytes) > 0) {
     }
+    // A save under way ends first: the last QuitWaits ends the program.
+    if (g_saves.load() > 0) {
+        g_quitWaiting.store(true);
+        return;
+    }
     // exit, not quit: a quit asks the windows to close, and the main window asks
     // about saving, which nobody answers at log-out.
     QCoreApplication::exit(0);
@@ -96,7 +105,18 @@ void QuitSignals::Drain()
 
 bool QuitAsked()
 {
-    return g_quitAsked.load();
+    return g_quitAsked.load() && g_saves.load() == 0;
+}
+
+QuitWaits::QuitWaits()
+{
+    g_saves.fetch_add(1);
+}
+
+QuitWaits::~QuitWaits()
+{
+    if (g_saves.fetch_sub(1) == 1 && g_quitWaiting.exchange(false))
+        QCoreApplication::exit(0);
 }
 
 } // namespace korva

@@ -27,8 +27,20 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// True from a quit signal until its QuitSignals goes: work under way (an open from a
-// slow disk) ends as a Cancel ends it, rather than the program's end waiting for it.
+// True from a quit signal until its QuitSignals goes, while no QuitWaits is in
+// place: work under way (an open from a slow disk) ends as a Cancel ends it, rather
+// than the program's end waiting for it.
 bool QuitAsked();
+
+// A save the user asked for, under way: a quit signal that comes meanwhile neither
+// cancels it nor ends the program in its middle. The program ends once the last of
+// these has gone, the file whole (or its failure told). On the window's thread.
+class QuitWaits {
+public:
+    QuitWaits();
+    ~QuitWaits();
+    QuitWaits(const QuitWaits&) = delete;
+    QuitWaits& operator=(const QuitWaits&) = delete;
+};
 
 } // namespace korva

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <tuple>
 
 #include <QAbstractTextDocumentLayout>
@@ -13,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "content/picture/ui/photocaption.h"
 #include "content/picture/ui/phototext.h"
 #include "platform/dialogs.h"
+#include "platform/quitsignals.h"
 #include "platform/textcodec.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
@@ -333,6 +336,38 @@ TEST_F(PhotoEditor, SaveProposesAFreeNameAndReportsFailure)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("x.rtf")));
     QDir(docs).removeRecursively();
+}
+
+// A quit signal (log-out) that comes as the text is saved to a file ends the program
+// only once the save's failure has been told: its box runs while the program does.
+TEST_F(PhotoEditor, ASaveThatFailsAsTheProgramIsAskedToEndIsToldFirst)
+{
+    struct Boxes : ScriptedDialogs {
+        int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+        {
+            // A box's loop, where the signal is taken.
+            QCoreApplication::processEvents();
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&loop] { loop.exit(1); });
+            running.push_back(loop.exec() == 1);
+            return ScriptedDialogs::MessageBox(text, caption, buttons, icon);
+        }
+        std::vector<bool> running;
+    } boxes;
+    CPhotoText editor(&boxes);
+    Open(editor);
+    QTest::keyClicks(editor.TextControl(), QStringLiteral("s"));
+    boxes.fileAnswers = {dir.filePath(QStringLiteral("no/such/folder/x.rtf"))};
+    {
+        QuitSignals quit;
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        editor.SaveFile();
+        EXPECT_EQ(boxes.running, std::vector<bool>{true});
+        EXPECT_TRUE(QuitAsked());
+    }
+    // The exit the signal asked is taken back for the tests after.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // A right click in the text opens the menu; its items act on the text.

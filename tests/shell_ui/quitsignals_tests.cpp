@@ -1,7 +1,10 @@
 // The program itself, started in a temporary folder of its own: a signal that asks it
 // to end removes its item folder, and a start removes the folders of runs that are gone.
+// A signal ends work under way as Cancel does, but a save only once it is whole.
+#include <algorithm>
 #include <csignal>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,8 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include "content/table/griddata.h"
+#include "content/table/tablefile.h"
+#include "picture/phototestkit.h"
 #include "platform/quitsignals.h"
 #include "shell/ui/openprogresswindow.h"
+#include "support/busyscope.h"
+#include "support/workgate.h"
+#include "texts/messageslots.h"
 
 namespace {
 
@@ -269,6 +278,234 @@ TEST(KorvaProcess, StartedWithHangUpIgnoredOutlivesItsTerminal)
 
     ExpectEndsCleanlyOn(korva, pid, SIGTERM, tmp);
 #endif
+}
+
+// False once the application has been asked to end: a loop then no longer runs.
+bool ProgramRunning()
+{
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+    return probe.exec() == 1;
+}
+
+// The exit a quit signal asked of the application, taken back for the tests after.
+void TakeBackTheExit()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// The program's busy window, with what the test does at each of its looks (a quit
+// signal sent, a gate let go) before the window's own.
+struct LookingWindow : korva::OpenProgress {
+    explicit LookingWindow(QWidget* owner) : window(owner, 0) {}
+    void Begin(const QString& text) override { window.Begin(text); }
+    void BeginWork(const QString& text) override { window.BeginWork(text); }
+    bool Report(int percent) override
+    {
+        ++reports;
+        Look();
+        return window.Report(percent);
+    }
+    bool Wait(int ms) override
+    {
+        Look();
+        return window.Wait(ms);
+    }
+    bool WaitUntil(int ms, const std::function<bool()>& ended) override
+    {
+        Look();
+        return window.WaitUntil(ms, ended);
+    }
+    void End() override { window.End(); }
+    void Look()
+    {
+        if (look)
+            look();
+    }
+
+    korva::OpenProgressWindow window;
+    std::function<void()> look;
+    int reports = 0;
+};
+
+// Boxes as the program's are shown: in an event loop, where a quit signal that came
+// is taken. Each notes whether the program was still running once it had been.
+struct LoopingDialogs : korva::ScriptedDialogs {
+    int MessageBox(const QString& text, const QString& caption, int buttons, int icon) override
+    {
+        QCoreApplication::processEvents();
+        runningAtBox.push_back(ProgramRunning());
+        return ScriptedDialogs::MessageBox(text, caption, buttons, icon);
+    }
+    std::vector<bool> runningAtBox;
+};
+
+// A quit signal (log-out, shutdown) that comes while a save the user asked for is
+// written, draws a picture left at another size, or flushes the file ends the program
+// only once the file is whole: through Save, Save As and the "save changes?" of a
+// close, of New and of Open. Nothing more is said; the program ends.
+TEST(QuitSignals, ASaveUnderWayEndsWholeBeforeTheProgramEnds)
+{
+    using namespace korva;
+    enum class Entry { Save, SaveAs, Close, New, Open };
+    enum class Moment { Writing, Drawing, Flush };
+    struct Case {
+        const char* what;
+        Entry entry;
+        Moment moment;
+    };
+    const Case cases[] = {
+        {"Save, while the file is written", Entry::Save, Moment::Writing},
+        {"Save, while a picture is drawn", Entry::Save, Moment::Drawing},
+        {"Save, at the flush", Entry::Save, Moment::Flush},
+        {"Save As", Entry::SaveAs, Moment::Writing},
+        {"save changes at a close", Entry::Close, Moment::Drawing},
+        {"save changes at New", Entry::New, Moment::Writing},
+        {"save changes at Open", Entry::Open, Moment::Drawing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Pictures of 512 x 256 (their pages 1.5 MB in the file), two left at their
+        // old size for the save to draw.
+        phototest::Rig rig(256, 128);
+        rig.view->LedParameters.LedWidth = 1024;
+        rig.view->LedParameters.LedHeight = 512;
+        rig.AddPicture(QStringLiteral("图像1"), LedRed);
+        rig.AddPicture(QStringLiteral("图像2"), LedGreen);
+        rig.AddPicture(QStringLiteral("图像3"), LedYellow);
+        rig.Send(2728, [](CPhotoCrol& a) { a.Width = 512; });
+        rig.Send(2729, [](CPhotoCrol& a) { a.Height = 256; });
+        const QString path = rig.Save(QStringLiteral("a.ZQ"));
+        const QByteArray whole = phototest::ReadAll(path);
+        const QString other = phototest::WriteFile(QDir(rig.folder.path()).filePath(QStringLiteral("b.ZQ")), whole);
+        phototest::WriteFile(path, "what the file held");
+
+        LoopingDialogs dialogs;
+        rig.view->SetDialogs(&dialogs);
+        rig.view->ProjectPath = path;
+        rig.view->Modified = true;
+        QWidget owner;
+        LookingWindow window(&owner);
+        const test::BusyScope busy(&window);
+        const QString held = c.moment == Moment::Flush ? QStringLiteral("save a.ZQ") : rig.area->Name;
+        test::WorkGate gate([&held](const QString& what) { return what == held; });
+        QuitSignals quit;
+        ASSERT_TRUE(quit.Installed());
+        bool sent = false;
+        window.look = [&] {
+            const bool now = c.moment == Moment::Writing ? window.reports > 0 : gate.Waiting() > 0;
+            if (now && !sent) {
+                sent = true;
+                ::raise(SIGTERM);
+            }
+            if (gate.Waiting() > 0)
+                gate.Let();
+        };
+        switch (c.entry) {
+        case Entry::Save:
+            dialogs.answers = {IDYES}; // replace the file
+            rig.view->OnFileSave();
+            break;
+        case Entry::SaveAs:
+            dialogs.fileAnswers = {path};
+            rig.view->OnFileSaveAs();
+            break;
+        case Entry::Close:
+            dialogs.answers = {IDYES, IDYES};
+            rig.view->OnCloseApp();
+            break;
+        case Entry::New:
+            dialogs.answers = {IDYES, IDYES};
+            rig.view->OnFileNew();
+            break;
+        case Entry::Open:
+            dialogs.answers = {IDYES, IDYES};
+            dialogs.fileAnswers = {other};
+            rig.view->OnFileOpen();
+            break;
+        }
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(phototest::ReadAll(path), whole);
+        if (c.entry != Entry::New && c.entry != Entry::Open) {
+            EXPECT_FALSE(rig.view->Modified);
+        }
+        for (const auto& box : dialogs.shown)
+            EXPECT_NE(box.text, UiTexts().Text(534));
+        EXPECT_FALSE(ProgramRunning());
+        rig.view->SetDialogs(&rig.dialogs);
+        TakeBackTheExit();
+    }
+}
+
+// A save that fails after a quit signal came still says so, while the program runs,
+// and the program ends once it has: the project file, a table file. The old file
+// stays.
+TEST(QuitSignals, ASaveThatFailsMeanwhileIsToldBeforeTheProgramEnds)
+{
+    using namespace korva;
+    {
+        SCOPED_TRACE("the project");
+        phototest::Rig rig(256, 128);
+        rig.view->LedParameters.LedWidth = 1024;
+        rig.view->LedParameters.LedHeight = 512;
+        rig.AddPicture(QStringLiteral("图像1"), LedRed);
+        rig.Send(2728, [](CPhotoCrol& a) { a.Width = 1024; });
+        rig.Send(2729, [](CPhotoCrol& a) { a.Height = 512; });
+        const QString path = phototest::WriteFile(QDir(rig.folder.path()).filePath(QStringLiteral("a.ZQ")), "kept");
+        LoopingDialogs dialogs;
+        rig.view->SetDialogs(&dialogs);
+        rig.view->Modified = true;
+        QWidget owner;
+        LookingWindow window(&owner);
+        const test::BusyScope busy(&window);
+        QuitSignals quit;
+        bool sent = false;
+        window.look = [&] {
+            if (window.reports > 0 && !sent) {
+                sent = true;
+                ::raise(SIGTERM);
+            }
+        };
+        // The file may not pass 1.5 MB: the write of its 2 MB page fails past the
+        // signal, which comes once the first of it is out.
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limit = before;
+        limit.rlim_cur = std::min<rlim_t>(3 << 19, before.rlim_max);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool saved = rig.view->SaveProjectTo(path);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_TRUE(sent);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(phototest::ReadAll(path), QByteArray("kept"));
+        EXPECT_TRUE(rig.view->Modified);
+        EXPECT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown.empty() ? QString() : dialogs.shown[0].text,
+                  UiTexts().Format(msg::FileNotSaved, {path, UiTexts().Text(msg::WriteTooLarge)}));
+        EXPECT_EQ(dialogs.runningAtBox, std::vector<bool>{true});
+        EXPECT_FALSE(ProgramRunning());
+        rig.view->SetDialogs(&rig.dialogs);
+        TakeBackTheExit();
+    }
+    {
+        SCOPED_TRACE("a table file");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("gone/t.tbe"));
+        GridData grid;
+        grid.SetRowCount(2);
+        grid.SetColumnCount(2);
+        LoopingDialogs dialogs;
+        QuitSignals quit;
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_FALSE(SaveTableFile(path, TableTitle{}, grid, &dialogs));
+        EXPECT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.runningAtBox, std::vector<bool>{true});
+        EXPECT_FALSE(ProgramRunning());
+        TakeBackTheExit();
+    }
 }
 
 } // namespace

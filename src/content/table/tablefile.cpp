@@ -13,6 +13,7 @@
 #include "content/table/tablescan.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
+#include "platform/quitsignals.h"
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "texts/messageslots.h"
@@ -141,6 +142,9 @@ std::optional<QByteArray> TableFileBytes(const TableTitle& title, const GridData
 
 bool SaveTableFile(const QString& path, const TableTitle& title, const GridData& grid, Dialogs* dialogs)
 {
+    // A quit signal meanwhile ends the program once the file is whole, or its failure
+    // has been told.
+    const QuitWaits quitWaits;
     const std::optional<QByteArray> bytes = TableFileBytes(title, grid);
     if (!bytes) {
         TableFileTell(dialogs, TableSaveFailedText());

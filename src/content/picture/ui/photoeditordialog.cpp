@@ -31,6 +31,7 @@
 #include "platform/costbudget.h"
 #include "platform/dialogs.h"
 #include "platform/font.h"
+#include "platform/quitsignals.h"
 #include "platform/safesave.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
@@ -543,6 +544,9 @@ void PhotoEditorDialog::SaveFile()
     const std::optional<QString> path = dialogs_->SaveFile(request);
     if (!path)
         return;
+    // A quit signal meanwhile ends the program once the file is whole, or its failure
+    // has been told.
+    const QuitWaits quitWaits;
     const QByteArray bytes = RtfWriter::Write(EditorDocumentToRtf(*text_->document()));
     QString error;
     if (SaveWholeFile(*path, {bytes}, SafeSave::Link::Follow, &error) != SaveResult::Saved)
