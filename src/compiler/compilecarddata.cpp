@@ -22,8 +22,8 @@
 #include "platform/dialogs.h"
 #include "platform/safesave.h"
 #include "shell/projectmodel.h"
-#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
+#include "texts/writefailure.h"
 
 namespace korva {
 
@@ -126,8 +126,9 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
 
     // Written beside the old file and put in its place only when whole.
     SafeSave file(path);
+    // Why, as a save tells it: in the language shown.
     if (!file.Open())
-        return fail(OpenFailedText(path));
+        return fail(NotWrittenText(path, file.ErrorCode()));
     paceStep();
 
     // The kinds' own pauses, and the data bar moved across the parts of a long one.
@@ -166,8 +167,9 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
     const QByteArrayView data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     // The new file in place is the card's data, though its folder's flush failed after.
     if (!file.Write(data) || (!file.Commit() && !file.InPlace())) {
+        const int err = file.ErrorCode();
         file.Cancel();
-        return fail(ArchiveException::WriteFailedMessage(path));
+        return fail(NotWrittenText(path, err));
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/udpsocket.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
+#include "texts/writefailure.h"
 
 namespace korva {
 
@@ -268,8 +269,10 @@ void CardTransfer::OnMakeUDiskFile(const QString& cardFile)
     // name first and replaces it only when whole and on the device.
     const QString target = UDiskCardFilePath(*drive);
     ReplaceResult written = ReplaceResult::TargetFailed;
-    QString error;
-    RunOffUiThread(progress_, [&](ProgressSink&) { written = CopyFileReplacing(cardFile, target, &error); });
+    int error = 0;
+    RunOffUiThread(progress_, [&](ProgressSink&) {
+        written = CopyFileReplacing(cardFile, target, nullptr, TempFile::Unnamed, &error);
+    });
     progress_.CloseProgress();
     switch (written) {
     case ReplaceResult::Done:
@@ -279,7 +282,8 @@ void CardTransfer::OnMakeUDiskFile(const QString& cardFile)
         Message(SlotText(546));
         break;
     case ReplaceResult::TargetFailed:
-        Message(UiTexts().Format(msg::UnableToWriteBecause, {target, error}));
+        // Why, in the language shown, as a save tells it.
+        Message(NotWrittenText(target, error));
         break;
     }
 }

@@ -46,20 +46,23 @@ Copied CopyAll(int in, int out, int* err)
 
 } // namespace
 
-ReplaceResult CopyFileReplacing(const QString& source, const QString& target, QString* error, TempFile temp)
+ReplaceResult CopyFileReplacing(const QString& source, const QString& target, QString* error, TempFile temp,
+                                int* errorCode)
 {
-    auto failed = [error](ReplaceResult result, const QString& text) {
+    auto failed = [error, errorCode](ReplaceResult result, int err) {
         if (error)
-            *error = text;
+            *error = QString::fromLocal8Bit(std::strerror(err));
+        if (errorCode)
+            *errorCode = err;
         return result;
     };
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return failed(ReplaceResult::SourceUnreadable, QString::fromLocal8Bit(std::strerror(errno)));
+        return failed(ReplaceResult::SourceUnreadable, errno);
     ReplacementFile out;
     if (!out.Create(target, temp, 0600)) {
         ::close(in);
-        return failed(ReplaceResult::TargetFailed, out.Error());
+        return failed(ReplaceResult::TargetFailed, out.ErrorCode());
     }
     int err = 0;
     const Copied copied = CopyAll(in, out.Descriptor(), &err);
@@ -68,13 +71,13 @@ ReplaceResult CopyFileReplacing(const QString& source, const QString& target, QS
     case Copied::Done:
         break;
     case Copied::ReadFailed:
-        return failed(ReplaceResult::SourceUnreadable, QString::fromLocal8Bit(std::strerror(err)));
+        return failed(ReplaceResult::SourceUnreadable, err);
     case Copied::WriteFailed:
-        return failed(ReplaceResult::TargetFailed, QString::fromLocal8Bit(std::strerror(err)));
+        return failed(ReplaceResult::TargetFailed, err);
     }
     ::fchmod(out.Descriptor(), 0644); // not every file system keeps modes
     if (!out.Commit())
-        return failed(ReplaceResult::TargetFailed, out.Error());
+        return failed(ReplaceResult::TargetFailed, out.ErrorCode());
     return ReplaceResult::Done;
 }
 

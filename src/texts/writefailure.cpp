@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QDir>
+
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -24,6 +26,13 @@ QString WriteFailureReason(int err)
     case EIO: return UiTexts().Text(msg::WriteDeviceError);
     default: return UiTexts().Format(msg::WriteFailedBecause, {QString::fromLocal8Bit(std::strerror(err))});
     }
+}
+
+QString NotWrittenText(const QString& path, int err)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    return err != 0 ? UiTexts().Format(msg::UnableToWriteBecause, {shown, WriteFailureReason(err)})
+                    : UiTexts().Format(msg::UnableToWrite, {shown});
 }
 
 } // namespace korva

@@ -9,4 +9,8 @@ namespace korva {
 // told in the system's words.
 QString WriteFailureReason(int err);
 
+// That `path` could not be written (the card data file, its copy on a drive), in the
+// language shown: with why where the system said (err), else without.
+QString NotWrittenText(const QString& path, int err);
+
 } // namespace korva

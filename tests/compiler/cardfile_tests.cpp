@@ -1,3 +1,8 @@
+#include <csignal>
+#include <sys/resource.h>
+
+#include <algorithm>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -203,34 +208,60 @@ TEST_F(CardFile, ReplacesALongerFileWhole)
 struct BadPath {
     const char* name;
     std::function<QString(const QTemporaryDir&)> make;
+    int reason; // the slot of why, as a save tells it
+    rlim_t sizeLimit = RLIM_INFINITY;
 };
+
+void PrintTo(const BadPath& path, std::ostream* os)
+{
+    *os << path.name;
+}
 
 class CardFileWriteError : public CardFile, public ::testing::WithParamInterface<BadPath> {};
 
+// Told in the language shown (here the built-in Chinese) with why, as a save tells it:
+// not the framework's English "An error occurred while writing to ...".
 TEST_P(CardFileWriteError, IsToldAndNotClaimedAsSuccess)
 {
     SmallProject();
     const QString bad = GetParam().make(dir);
-    EXPECT_FALSE(view.CompileCardData(bad));
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = std::min(GetParam().sizeLimit, before.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool compiled = view.CompileCardData(bad);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(compiled);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(bad)) << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(dialogs.shown[0].text, UiTexts().Format(msg::UnableToWriteBecause, {bad, UiTexts().Text(GetParam().reason)}));
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("无法写入")));
     EXPECT_EQ(progress.events.back(), "close");
+    EXPECT_FALSE(QFileInfo(bad).isFile());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, CardFileWriteError,
-    ::testing::Values(BadPath{"MissingFolder", [](const QTemporaryDir& d) { return d.filePath("no/such/KORVAD.BIN"); }},
+    ::testing::Values(BadPath{"MissingFolder", [](const QTemporaryDir& d) { return d.filePath("no/such/KORVAD.BIN"); },
+                              msg::WriteNoFolder},
                       BadPath{"FolderUnderAFile",
                               [](const QTemporaryDir& d) {
                                   QFile f(d.filePath("plain"));
                                   f.open(QIODevice::WriteOnly);
                                   return d.filePath("plain/KORVAD.BIN");
-                              }},
+                              },
+                              msg::WriteNoFolder},
                       BadPath{"PathIsAFolder",
                               [](const QTemporaryDir& d) {
                                   QDir(d.path()).mkdir("KORVAD.BIN");
                                   return d.filePath("KORVAD.BIN");
-                              }}),
+                              },
+                              msg::WriteIsFolder},
+                      // The 928 bytes fail past the first 600: the write itself.
+                      BadPath{"PastTheSizeAFileMayHave", [](const QTemporaryDir& d) { return d.filePath("KORVAD.BIN"); },
+                              msg::WriteTooLarge, 600}),
     [](const ::testing::TestParamInfo<BadPath>& info) { return std::string(info.param.name); });
 
 TEST_F(CardFile, ProjectThatDoesNotFitIsToldAndTheOldFileStays)

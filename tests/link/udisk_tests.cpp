@@ -19,6 +19,7 @@
 #include "linktestsupport.h"
 #include "platform/removabledrives.h"
 #include "platform/replacefile.h"
+#include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -198,6 +199,37 @@ TEST_F(UDiskFile, UnreadableSourceIsTheDataFileMessage)
     m.Mount(QStringLiteral("/dev/sdb1"), QStringLiteral("media/stick"));
     transfer.OnMakeUDiskFile(work.filePath(QStringLiteral("missing.bin")));
     EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("数据文件打开失败！")});
+}
+
+// A card data file that cannot be written says why in the language shown (here the
+// built-in Chinese), as a save does: made by the compile the command runs first, and
+// copied to the stick.
+TEST_F(UDiskFile, ACardFileNotWrittenSaysWhyInTheLanguageShown)
+{
+    const QString stick = m.Mount(QStringLiteral("/dev/sdb1"), QStringLiteral("media/stick"));
+    const QString onStick = stick + QStringLiteral("/KORVAD.BIN");
+    const QString noFolder = work.filePath(QStringLiteral("gone/KORVAD.BIN"));
+    struct Case {
+        const char* what;
+        QString cardFile;
+        QString shown; // the file named
+        int reason;
+    };
+    const Case cases[] = {
+        {"the compile's file", noFolder, noFolder, msg::WriteNoFolder},
+        {"the copy on the stick", cardFile, onStick, msg::WriteIsFolder},
+    };
+    ASSERT_TRUE(QDir(stick).mkdir(QStringLiteral("KORVAD.BIN")));
+    transfer.CompileCardData = [this](const QString& path) { return view.CompileCardData(path); };
+    view.OnAddProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        transfer.OnMakeUDiskFile(c.cardFile);
+        EXPECT_EQ(dialogs.Texts(),
+                  QStringList{UiTexts().Format(msg::UnableToWriteBecause, {c.shown, UiTexts().Text(c.reason)})});
+        EXPECT_TRUE(QFileInfo(onStick).isDir());
+    }
 }
 
 TEST(ReplaceFile, FailureLeavesTargetAndNoLeftovers)
