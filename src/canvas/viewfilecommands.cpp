@@ -381,21 +381,34 @@ QStringList CKORVAView::RecentFiles() const
 void CKORVAView::AddRecentFile(const QString& path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
-    const auto add = [&full] {
+    // Set on the work's thread, read once the work has ended.
+    bool written = false;
+    const auto add = [&full, &written] {
         SettingsStore settings;
-        QStringList files = settings.value(QStringLiteral("Recent File List")).toStringList();
-        files.removeAll(full);
-        files.prepend(full);
-        while (files.size() > kRecentFiles)
-            files.removeLast();
-        settings.setValue(QStringLiteral("Recent File List"), files);
+        // The list as the file holds it under the lock: another run's open that ended
+        // meanwhile keeps its file in it.
+        settings.update(QStringLiteral("Recent File List"), [&full](const QVariant& value) {
+            QStringList files = value.toStringList();
+            files.removeAll(full);
+            files.prepend(full);
+            while (files.size() > kRecentFiles)
+                files.removeLast();
+            return QVariant(files);
+        });
+        written = settings.sync();
     };
     // The store is written under a lock file and flushed, each a wait on the disk that
-    // a busy disk makes long: waited for with the window answering, told past a moment
-    // as the open it ends. A save's flush by name, which a test's gate lets through.
+    // a busy disk (or another run writing the store) makes long: waited for with the
+    // window answering, told past a moment as the open it ends, whose Cancel (or a quit)
+    // ends the wait for the lock and so the open. A save's flush by name, which a
+    // test's gate lets through.
     try {
-        RunToEnd(QStringLiteral("save KORVA.conf"), add,
-                 UiTexts().Format(msg::OpeningFile, {QFileInfo(path).fileName()}));
+        RunAnswering(QStringLiteral("save KORVA.conf"), add,
+                     UiTexts().Format(msg::OpeningFile, {QFileInfo(path).fileName()}));
+    } catch (const OpenCancelled&) {
+        // Written all the same, the cancel too late: the open stands.
+        if (!written)
+            throw;
     } catch (const std::system_error&) {
         // No thread to be had: written here.
         add();

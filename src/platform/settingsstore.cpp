@@ -17,7 +17,9 @@
 #include <QSize>
 #include <QStringList>
 
+#include "platform/quitsignals.h"
 #include "platform/safesave.h"
+#include "platform/workstop.h"
 
 namespace korva {
 
@@ -268,16 +270,34 @@ bool SettingsStore::contains(const QString& key) const
     return values_.contains(key);
 }
 
+void SettingsStore::Apply(Change change)
+{
+    change(values_);
+    changes_.push_back(std::move(change));
+}
+
 void SettingsStore::setValue(const QString& key, const QVariant& value)
 {
-    values_.insert(key, value);
-    changes_.emplace_back(key, value);
+    ownChanges_ = true;
+    Apply([key, value](QVariantMap& values) { values.insert(key, value); });
+}
+
+void SettingsStore::update(const QString& key, std::function<QVariant(const QVariant&)> change)
+{
+    ownChanges_ = true;
+    Apply([key, change = std::move(change)](QVariantMap& values) {
+        const QVariant value = change(values.value(key));
+        if (value.isValid())
+            values.insert(key, value);
+        else
+            values.remove(key);
+    });
 }
 
 void SettingsStore::remove(const QString& key)
 {
-    values_.removeIf([&](const auto& entry) { return IsUnderKey(entry.key(), key); });
-    changes_.emplace_back(key, std::nullopt);
+    ownChanges_ = true;
+    Apply([key](QVariantMap& values) { values.removeIf([&](const auto& entry) { return IsUnderKey(entry.key(), key); }); });
 }
 
 bool SettingsStore::sync()
@@ -285,6 +305,7 @@ bool SettingsStore::sync()
     if (changes_.empty())
         return true;
     const auto changes = std::exchange(changes_, {});
+    const bool mayWait = std::exchange(ownChanges_, false);
     QDir().mkpath(QFileInfo(file_).absolutePath());
     // The lock QSettings takes to write the store, so that another run's write, of
     // this build or an older one, is never lost.
@@ -294,8 +315,14 @@ bool SettingsStore::sync()
     // it) names no process, and Qt waits 30 s for it to age. Seen empty on two looks, it
     // goes at once unless a live run holds it (Qt takes its own away only then too).
     bool emptyBefore = false;
-    while (!writing.tryLock(50)) {
+    while (!writing.tryLock(mayWait ? 50 : 0)) {
         if (writing.error() != QLockFile::LockFailedError)
+            return false;
+        // Another run's write is under way. What only carries older values over is
+        // written by a later write; a wait cancelled, or a quit, ends here, for a live
+        // run may hold the lock for long.
+        const std::atomic<bool>* stop = WorkStopFlag();
+        if (!mayWait || (stop && stop->load()) || QuitAsked())
             return false;
         const QFileInfo lock(lockPath);
         const bool empty = lock.exists() && lock.size() == 0;
@@ -304,13 +331,8 @@ bool SettingsStore::sync()
         emptyBefore = empty;
     }
     QVariantMap values = ReadStoreFile(file_);
-    for (const auto& change : changes) {
-        const QString& key = change.first;
-        if (change.second)
-            values.insert(key, *change.second);
-        else
-            values.removeIf([&](const auto& entry) { return IsUnderKey(entry.key(), key); });
-    }
+    for (const Change& change : changes)
+        change(values);
     const QByteArray path = QFile::encodeName(file_);
     struct stat before {};
     const bool existed = ::stat(path.constData(), &before) == 0;
@@ -335,11 +357,15 @@ void SettingsStore::CarryOldSettings()
     for (const QString& name : kOldNames) {
         const QSettings old(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KORVA"), name);
         for (const QString& key : old.allKeys()) {
+            // Where the store holds none when it is written, too.
             if (Carried(key) && !contains(key))
-                setValue(key, old.value(key));
+                Apply([key, value = old.value(key)](QVariantMap& values) {
+                    if (!values.contains(key))
+                        values.insert(key, value);
+                });
         }
     }
-    setValue(QLatin1String(kCarried), true);
+    Apply([](QVariantMap& values) { values.insert(QLatin1String(kCarried), true); });
 }
 
 } // namespace korva

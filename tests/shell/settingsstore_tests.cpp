@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -16,6 +21,7 @@
 #include "canvas/korvaview.h"
 #include "link/password.h"
 #include "platform/settingsstore.h"
+#include "support/lockwatch.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
 #include "texts/uitexttable.h"
@@ -369,6 +375,103 @@ TEST(SettingsStore, CarriesAnOlderBuildsValuesOnce)
     }
     EXPECT_EQ(view.RecentFiles(), (QStringList{added, recent[0], recent[1]}));
     EXPECT_FALSE(QSettings(store, QSettings::IniFormat).contains(QStringLiteral("Tools/Other")));
+}
+
+// Two runs that end an open together each keep their file in the recent list: the
+// list is read under the lock, not before it. Here the other run writes its file
+// while this one waits for the lock it holds.
+TEST(SettingsStore, TwoOpensEndingTogetherKeepBothInTheRecentList)
+{
+    static QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QDir folder(config.filePath(QStringLiteral("KORVA")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString store = folder.filePath(QStringLiteral("KORVA.conf"));
+    const QString before = config.filePath(QStringLiteral("before.ZQ"));
+    const QString ours = config.filePath(QStringLiteral("ours.ZQ"));
+    const QString theirs = config.filePath(QStringLiteral("theirs.ZQ"));
+    const auto write = [&store](const QStringList& recent) {
+        QFile file(store);
+        return file.open(QIODevice::WriteOnly)
+            && file.write(SettingsStore::IniBytes({{QStringLiteral("Recent File List"), recent},
+                                                   {QStringLiteral("Settings/Carried over"), true}})) > 0;
+    };
+    ASSERT_TRUE(write({before}));
+
+    ScriptedDialogs dialogs;
+    RecordingFrame frame;
+    CKORVAView view(&dialogs, &frame);
+    QLockFile otherRun(store + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherRun.tryLock(0));
+    test::LockWatch watch(store + QStringLiteral(".lock"));
+    std::thread other([&] {
+        // Once this run waits for the lock, the other writes its list and lets go.
+        const bool looked = watch.Looked(60000);
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(write({theirs, before}));
+        otherRun.unlock();
+    });
+    view.AddRecentFile(ours);
+    other.join();
+    EXPECT_EQ(view.RecentFiles(), (QStringList{ours, theirs, before}));
+}
+
+// A store only read (the recent files, a tool's name, the password's check) waits for
+// no lock another run holds: what it carries over from an older build is in memory at
+// once, and in the store with the next write.
+TEST(SettingsStore, AStoreOnlyReadWaitsForNoLock)
+{
+    static QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QDir folder(config.filePath(QStringLiteral("KORVA")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString store = folder.filePath(QStringLiteral("KORVA.conf"));
+    const QStringList recent{QStringLiteral("/home/u/a.ZQ")};
+    {
+        QSettings old(folder.filePath(QStringLiteral("应用程序向导生成的本地应用程序.conf")), QSettings::IniFormat);
+        old.setValue(QStringLiteral("Recent File List"), recent);
+        old.setValue(QStringLiteral("Tools/HelpViewer"), QStringLiteral("oldviewer"));
+    }
+    ScriptedDialogs dialogs;
+    RecordingFrame frame;
+    CKORVAView view(&dialogs, &frame);
+    QLockFile otherRun(store + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherRun.tryLock(0));
+    {
+        // A read that waited would wait as long as the other run holds the lock: it
+        // lets go past the tests' patience, and the test fails.
+        std::mutex lock;
+        std::condition_variable changed;
+        bool read = false;
+        bool letGo = false;
+        std::thread patience([&] {
+            std::unique_lock guard(lock);
+            if (!changed.wait_for(guard, std::chrono::seconds(60), [&] { return read; })) {
+                letGo = true;
+                otherRun.unlock();
+            }
+        });
+        EXPECT_EQ(view.RecentFiles(), recent);
+        EXPECT_EQ(CKORVAView::ToolCandidates(QStringLiteral("HelpViewer"), {QStringLiteral("xchm")}),
+                  QStringList{QStringLiteral("oldviewer")});
+        EXPECT_TRUE(SettingsPassword().Matches(QStringLiteral("735")));
+        {
+            const std::lock_guard guard(lock);
+            read = true;
+            changed.notify_all();
+        }
+        patience.join();
+        EXPECT_FALSE(letGo);
+        EXPECT_FALSE(QFileInfo::exists(store));
+    }
+    otherRun.unlock();
+    const QString added = config.filePath(QStringLiteral("b.ZQ"));
+    view.AddRecentFile(added);
+    const QSettings read(store, QSettings::IniFormat);
+    EXPECT_EQ(read.value(QStringLiteral("Recent File List")).toStringList(), (QStringList{added, recent[0]}));
+    EXPECT_EQ(read.value(QStringLiteral("Tools/HelpViewer")).toString(), QStringLiteral("oldviewer"));
 }
 
 } // namespace

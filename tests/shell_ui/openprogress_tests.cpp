@@ -7,8 +7,13 @@
 #include <mutex>
 #include <utility>
 
+#include <csignal>
+
 #include <QAction>
 #include <QDir>
+#include <QLockFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QProgressBar>
@@ -28,10 +33,12 @@
 #include "content/clock/localclock.h"
 #include "content/picture/photocrol.h"
 #include "platform/archive.h"
+#include "platform/quitsignals.h"
 #include "shell/openprogress.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/openprogresswindow.h"
+#include "support/lockwatch.h"
 #include "support/scripteddialogs.h"
 #include "support/workgate.h"
 #include "uitestsupport.h"
@@ -236,6 +243,78 @@ TEST_F(OpenProgressUse, CancelLeavesTheOpenProjectAsItWas)
         EXPECT_EQ(view->WindowTitle(), title);
         EXPECT_TRUE(view->Modified);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// Cancel in the open's window, and a quit signal, end the open's last wait: for the
+// lock of the settings store (the recent files), which another run holds. The open
+// ends then as a cancelled one: the project open before back, the list as it was, the
+// other run's lock untouched.
+TEST_F(OpenProgressUse, CancelOrAQuitEndTheWaitForASettingsLockAnotherRunHolds)
+{
+    static QTemporaryDir config; // the settings path stays set for the rest of the run
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QString old = Project(QStringLiteral("old.ZQ"), {2});
+    ASSERT_TRUE(view->OpenProjectFrom(old));
+    const std::vector<CControlWindow*> areas = view->AreasOf(view->ProgramArray.At(0)->Key);
+    const QStringList recent = view->RecentFiles();
+    ASSERT_EQ(recent.value(0), QFileInfo(old).absoluteFilePath());
+    const QString path = Project(QStringLiteral("locked.ZQ"), {1});
+    const QString lock = config.filePath(QStringLiteral("KORVA/KORVA.conf.lock"));
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "a quit signal" : "Cancel");
+        QLockFile otherRun(lock);
+        ASSERT_TRUE(otherRun.tryLock(0));
+        test::LockWatch watch(lock);
+        QuitSignals quit;
+        bool ended = false;
+        // A wait Cancel did not end would last as long as the other run: it lets go
+        // past the tests' patience, and the test fails.
+        QElapsedTimer endedFor;
+        bool letGo = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (ended) {
+                if (!letGo && endedFor.elapsed() > 60000) {
+                    letGo = true;
+                    otherRun.unlock();
+                }
+                return;
+            }
+            if (!watch.Looked(0))
+                return;
+            if (quitting) {
+                ended = true;
+                endedFor.start();
+                ::raise(SIGTERM);
+                return;
+            }
+            // Clicked as the user clicks it, once the window shows.
+            for (auto* window : app.Frame()->findChildren<QProgressDialog*>())
+                if (auto* cancel = window->isVisible() ? window->findChild<QPushButton*>() : nullptr) {
+                    ended = true;
+                    endedFor.start();
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                }
+        });
+        tick.start(5);
+        EXPECT_FALSE(view->OpenProjectFrom(path));
+        tick.stop();
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(letGo);
+        EXPECT_EQ(view->RecentFiles(), recent);
+        EXPECT_TRUE(otherRun.isLocked());
+        EXPECT_TRUE(QFileInfo::exists(lock));
+        EXPECT_EQ(view->AreasOf(view->ProgramArray.At(0)->Key), areas);
+        if (!quitting)
+            continue;
+        // The program ends; the exit it asked is taken back for the tests after.
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+        EXPECT_EQ(probe.exec(), -1);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 }
 
