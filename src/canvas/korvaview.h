@@ -335,6 +335,10 @@ public:
 
     // Border notices.
     void OnFrameNotice(const FRAMENOTICE& notice);
+    // Whether the area's edit will take its border switched off.
+    bool AreaBorderOffTaken(const QString& ownerKey) const;
+    // The border items of an owner go, from the tree too.
+    void RemoveBorderItems(const QString& ownerKey, CLEDView* program);
 
     // Pane changes: the program pane and the area panes.
     void OnProgramPaneChange(int code, const CLEDView& copy);

@@ -1,5 +1,7 @@
 // Border notices: a border switched on makes a border item in its program's window
 // list, switched off removes it.
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "content/areakind.h"
@@ -67,6 +69,50 @@ bool CKORVAView::MakeProgramBorder(CLEDView& candidate)
     return true;
 }
 
+bool CKORVAView::AreaBorderOffTaken(const QString& ownerKey) const
+{
+    // Judged as the switch's code will judge it, on a candidate without the border.
+    CControlWindow* area = FindArea(ownerKey);
+    const AreaKind* kind = area ? AreaKindOf(KindOfKey(area->Key)) : nullptr;
+    if (!area || !area->BorderOn || !kind || !kind->clone)
+        return true;
+    try {
+        const std::unique_ptr<CControlWindow> candidate = kind->clone(*area);
+        if (!candidate)
+            return true;
+        candidate->BorderOn = false;
+        return JudgeArea(area, *candidate, *kind).Taken;
+    } catch (const std::bad_alloc&) {
+        // Not judged here: the code's edit judges it, or refuses it for memory.
+        return true;
+    }
+}
+
+void CKORVAView::RemoveBorderItems(const QString& ownerKey, CLEDView* program)
+{
+    // Every item of the owner goes; the tree removes its node and returns the delete
+    // record, and an item the tree did not return goes all the same.
+    QStringList keys;
+    for (const auto& item : AreaSlot(KindFrameManage).Array)
+        if (item->OwnerKey == ownerKey)
+            keys.append(item->Key);
+    for (const QString& key : keys) {
+        CControlWindow* item = FindArea(key);
+        if (!item)
+            continue;
+        TREEITEM record;
+        record.Image = 2;
+        record.Level = QStringLiteral("three");
+        record.Key = key;
+        record.Area = item;
+        record.ProgramText = item->ProgramKey;
+        record.Program = program;
+        sendMessage(MainFrame, UM_DELETEITEMS, 0, toLParam(&record));
+        if (FindArea(key))
+            DeleteArea(key);
+    }
+}
+
 void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
 {
     PaintBatch batch(*this);
@@ -87,27 +133,13 @@ void CKORVAView::OnFrameNotice(const FRAMENOTICE& notice)
     }
 
     if (notice.SwitchesOff()) {
-        // Every item of the owner goes; the tree removes its node and returns the
-        // delete record, and an item the tree did not return goes all the same.
-        QStringList keys;
-        for (const auto& item : AreaSlot(KindFrameManage).Array)
-            if (item->OwnerKey == notice.OwnerKey)
-                keys.append(item->Key);
-        for (const QString& key : keys) {
-            CControlWindow* item = FindArea(key);
-            if (!item)
-                continue;
-            TREEITEM record;
-            record.Image = 2;
-            record.Level = QStringLiteral("three");
-            record.Key = key;
-            record.Area = item;
-            record.ProgramText = item->ProgramKey;
-            record.Program = program;
-            sendMessage(MainFrame, UM_DELETEITEMS, 0, toLParam(&record));
-            if (FindArea(key))
-                DeleteArea(key);
+        // The area's switch that its code will refuse (more inside than can be drawn,
+        // or past the budget) keeps the border, and so its item.
+        if (notice.Level == 1 && !AreaBorderOffTaken(notice.OwnerKey)) {
+            InvalidateCanvas();
+            return;
         }
+        RemoveBorderItems(notice.OwnerKey, program);
         InvalidateCanvas();
         return;
     }

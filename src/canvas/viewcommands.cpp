@@ -333,6 +333,11 @@ void CKORVAView::DeleteArea(QString key, TREEITEM* record)
     const int kind = KindOfKey(key);
     if (kind <= KindProgram)
         return;
+    // Its border items go with it, also one its border switch kept when its edit
+    // would have been refused.
+    if (kind != KindFrameManage)
+        if (const CControlWindow* owned = FindArea(key); owned && BorderItemOf(key))
+            RemoveBorderItems(key, FindProgram(owned->ProgramKey));
     auto& slot = AreaSlot(kind);
     int index = -1;
     for (int i = 0; i < slot.Size(); ++i)

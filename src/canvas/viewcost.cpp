@@ -12,6 +12,7 @@
 #include "canvas/canvasedit.h"
 #include "canvas/korvaview.h"
 #include "content/areakind.h"
+#include "content/text/textareasupport.h"
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "platform/heldmessages.h"
@@ -359,9 +360,12 @@ bool CKORVAView::TakeCandidate(CControlWindow*& area, CandidateEdit& edit)
         // What the refused edit told of itself does not matter now.
         if (editMessages_)
             editMessages_->Drop();
+        // One too large to draw says so: no budget would take it.
+        const QString notDrawable = TooLargeToDrawMessage(candidate);
         if (dialogs_)
-            dialogs_->MessageBox(ProjectTooLargeMessage(area ? area->Name : candidate.Name), QStringLiteral("KORVA"),
-                                 MB_OK);
+            dialogs_->MessageBox(notDrawable.isEmpty() ? ProjectTooLargeMessage(area ? area->Name : candidate.Name)
+                                                       : notDrawable,
+                                 QStringLiteral("KORVA"), MB_OK);
         if (area)
             RefreshPane(*area, true);
         InvalidateCanvas();

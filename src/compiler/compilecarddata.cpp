@@ -91,13 +91,28 @@ bool CompileCardFile(ProjectModel& view, const CardLayout& layout, const QString
     };
 
     // An area left out of the open holds nothing to pack: it must be made smaller
-    // (or deleted) first. All of them are named, as the preview names them.
-    if (const QStringList leftOut = view.LeftOutNames(); !leftOut.isEmpty()) {
+    // (or deleted) first. All of them are named, as the preview names them; one too
+    // large to draw with its size.
+    const QStringList leftOut = view.LeftOutNames(false);
+    const QStringList notDrawable = view.NotDrawableMessages();
+    if (!leftOut.isEmpty() || !notDrawable.isEmpty()) {
         if (progress)
             progress->CloseProgress();
-        const MessageNames names = NamesForMessage(leftOut);
+        QStringList text;
+        QStringList detail;
+        if (!leftOut.isEmpty()) {
+            const MessageNames names = NamesForMessage(leftOut);
+            text << EndingOnNames(LeftOutCompileMessage(names.inText), names);
+            detail << names.detail;
+        }
+        if (!notDrawable.isEmpty()) {
+            const MessageNames lines = LinesForMessage(notDrawable);
+            text << lines.inText;
+            detail << lines.detail;
+        }
+        detail.removeAll(QString());
         if (Dialogs* dialogs = view.dialogs())
-            dialogs->DetailedMessageBox(EndingOnNames(LeftOutCompileMessage(names.inText), names), names.detail,
+            dialogs->DetailedMessageBox(text.join(QLatin1Char('\n')), detail.join(QLatin1Char('\n')),
                                         QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return false;
     }

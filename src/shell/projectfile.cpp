@@ -20,6 +20,7 @@
 
 #include "content/areakind.h"
 #include "content/picture/itempages.h"
+#include "content/text/textareasupport.h"
 #include "content/text/textlook.h"
 #include "platform/archivefields.h"
 #include "platform/atoi.h"
@@ -613,6 +614,10 @@ ProjectModel::OpenOutcome ProjectModel::OpenInto(Archive& ar, OpenProgressScope&
     }
     if (!leftOut.isEmpty())
         ShowError(LeftOutMessage(ar.FileName(), leftOut), NamesForMessage(leftOut).detail);
+    if (const QStringList notDrawable = NotDrawableMessages(); !notDrawable.isEmpty()) {
+        const MessageNames lines = LinesForMessage(notDrawable);
+        ShowError(lines.inText, lines.detail);
+    }
     return OpenOutcome::Opened;
 }
 
@@ -879,8 +884,10 @@ void ProjectModel::RebuildLoadedProject(OpenProgressScope& progress, QStringList
             area->CostLeftOut = count.Leaves(*area);
             ++areas;
         }
+    // One too large to draw is told by its size (NotDrawableMessages), not the budget.
     for (const CControlWindow* out : count.LeftOut)
-        leftOut << out->Name;
+        if (!InnerBoxOf(*out).TooLargeToDraw())
+            leftOut << out->Name;
     for (const auto& program : ProgramArray.Array) {
         program->BorderLeftOut = count.LeavesBorder(*program);
         if (program->BorderLeftOut && !BorderItemOf(program->Key))

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "content/text/textareasupport.h"
 #include "platform/dialogs.h"
 #include "platform/freedmemory.h"
 #include "shell/records.h"
@@ -251,18 +252,29 @@ QString ProjectModel::TreeName(const CControlWindow& area)
     return area.CostLeftOut ? UiTexts().Format(msg::AreaLeftOutMark, {area.Name}) : area.Name;
 }
 
-QStringList ProjectModel::LeftOutNames() const
+QStringList ProjectModel::LeftOutNames(bool tooLargeToDraw) const
 {
     QStringList names;
     for (int kind = 1; kind < KindCount; ++kind)
         for (const auto& area : AreaSlot(kind).Array)
-            if (area->CostLeftOut)
+            if (area->CostLeftOut && (tooLargeToDraw || !InnerBoxOf(*area).TooLargeToDraw()))
                 names << area->Name;
     // A border left out whose item is gone (or never was) is named all the same.
     for (const auto& program : ProgramArray.Array)
         if (program->BorderLeftOut && !BorderItemOf(program->Key))
             names << ProgramBorderName(*program);
     return names;
+}
+
+QStringList ProjectModel::NotDrawableMessages() const
+{
+    QStringList told;
+    for (int kind = 1; kind < KindCount; ++kind)
+        for (const auto& area : AreaSlot(kind).Array)
+            if (area->CostLeftOut)
+                if (QString message = TooLargeToDrawMessage(*area); !message.isEmpty())
+                    told << message;
+    return told;
 }
 
 std::int64_t ProjectModel::LeftOutSize(const CLEDView* program) const

@@ -269,8 +269,13 @@ public:
     // it out.
     static QString TreeName(const CControlWindow& area);
     // The names of the areas the open left out that are still left out, in the
-    // order of the kinds' slots: what a compile, a preview and the tree name.
-    QStringList LeftOutNames() const;
+    // order of the kinds' slots: what a compile, a preview and the tree name. Without
+    // `tooLargeToDraw`, not those too large to draw: their own message tells them
+    // (NotDrawableMessages).
+    QStringList LeftOutNames(bool tooLargeToDraw = true) const;
+    // One message each for the areas left out because they are too large to draw,
+    // with their size, in the same order.
+    QStringList NotDrawableMessages() const;
 
     // Sends the project's size label to the tree; with SendSizeLabels, those of every
     // program and of every area of a kind that reports its size. The totals shown count

@@ -55,6 +55,14 @@ MessageNames NamesForMessage(const QStringList& names)
     return {JoinedNames(first) + QStringLiteral("…"), names.join(QLatin1Char('\n'))};
 }
 
+MessageNames LinesForMessage(const QStringList& lines)
+{
+    constexpr qsizetype kMostInText = 3;
+    if (lines.size() <= kMostInText)
+        return {lines.join(QLatin1Char('\n')), QString()};
+    return {lines.first(kMostInText).join(QLatin1Char('\n')) + QStringLiteral("\n…"), lines.join(QLatin1Char('\n'))};
+}
+
 QString NamedLine(const QString& name, const QString& text)
 {
     const bool chinese = UiTexts().ShownLanguage() != 2;

@@ -26,6 +26,9 @@ struct MessageNames {
     QString detail;
 };
 MessageNames NamesForMessage(const QStringList& names);
+// Whole sentences, one a line: all of them in the text when they are few; else the
+// first ones and "…" in the text and all of them in the detail.
+MessageNames LinesForMessage(const QStringList& lines);
 // A message's text with its names: where the names end on "…", the sentence's full
 // stop right after them goes, so the list ends on its one mark.
 QString EndingOnNames(const QString& text, const MessageNames& names);

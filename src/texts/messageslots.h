@@ -49,6 +49,8 @@ constexpr int TablePagesCut = 1342;          // item, pages
 constexpr int PagesCutMemory = 1343;         // item, pages
 constexpr int NoRoomForAnimation = 1344;     // area
 constexpr int AnimationNotDrawable = 1345;   // area, width, height
+// The same words for an area of any kind whose inside is too large to draw.
+constexpr int AreaNotDrawable = 1345;        // area, width, height
 constexpr int AnimationTooManyFrames = 1346; // area, frames, width, height
 constexpr int ItemPagesTooLarge = 1347;      // area, item
 constexpr int TableTooLargeToEdit = 1348;

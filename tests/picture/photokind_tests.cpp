@@ -19,6 +19,7 @@
 #include "platform/bitmapfile.h"
 #include "shell/projectset.h"
 #include "support/budgetscope.h"
+#include "texts/costtexts.h"
 
 #include "../compiler/cardtestkit.h"
 #include "phototestkit.h"

@@ -30,6 +30,7 @@
 #include "link/ui/ledparametersetdialog.h"
 #include "link/ui/netconfigdialog.h"
 #include "link/ui/projectsetdialog.h"
+#include "shell/projectset.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "support/scripteddialogs.h"
 #include "uitestsupport.h"

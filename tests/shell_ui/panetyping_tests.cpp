@@ -1159,6 +1159,118 @@ INSTANTIATE_TEST_SUITE_P(Fields, RefusedKey, ::testing::ValuesIn(RefusedCases())
                                     (info.param.refusal == Refusal::Budget ? "Budget" : "Memory");
                          });
 
+struct TallCase {
+    const char* name;
+    int command;
+    int slot;
+};
+
+void PrintTo(const TallCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const TallCase kTallCases[] = {
+    {"StaticText", ID_ADD_STATICTEXT, KindStaticText},
+    {"Caption", ID_ADD_CAPTION, KindCaption},
+    {"Moving", ID_ADD_MOVING, KindMoving},
+};
+
+class TooTallToDraw : public MainWindowOnX, public ::testing::WithParamInterface<TallCase> {};
+
+// "320000000" typed key by key into a text area's height, then Return: its inside would
+// be 64 x 320,000,000 pixels, more than an area can be drawn in. Refused with its
+// size; the field shows what the area holds, the tree's label keeps the area's size,
+// and a height typed after it is taken.
+TEST_P(TooTallToDraw, TheHeightIsRefusedAndTheFieldAndTheTreeShowWhatTheAreaHolds)
+{
+    frame->OnCommand(GetParam().command);
+    CControlWindow* area = Area(GetParam().slot);
+    ASSERT_NE(area, nullptr);
+    auto* edit = frame->PaneOf(GetParam().slot)->findChild<QLineEdit*>(QStringLiteral("c1048"));
+    ASSERT_NE(edit, nullptr);
+    const QString label = frame->ProgramTree->NodeOfKey(area->Key)->text(0);
+    ASSERT_EQ(label, QStringLiteral("%1(%2K)").arg(area->Name).arg(area->DataSize / 1024.0, 0, 'f', 2));
+    ASSERT_EQ(area->Height, 32);
+    view->Modified = false;
+
+    Click(edit);
+    Keys(QStringLiteral("320000000"));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+
+    EXPECT_EQ(area->Height, 32);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("%1：64 x 320000000像素超过一个窗口能绘制的大小。").arg(area->Name));
+    EXPECT_EQ(edit->text(), QStringLiteral("32"));
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(frame->ProgramTree->NodeOfKey(area->Key)->text(0), label);
+    EXPECT_FALSE(view->Modified);
+
+    Click(edit);
+    Keys(QStringLiteral("48"));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(area->Height, 48);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(frame->ProgramTree->NodeOfKey(area->Key)->text(0),
+              QStringLiteral("%1(%2K)").arg(area->Name).arg(area->DataSize / 1024.0, 0, 'f', 2));
+    EXPECT_NE(frame->ProgramTree->NodeOfKey(area->Key)->text(0), label);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextKinds, TooTallToDraw, ::testing::ValuesIn(kTallCases),
+                         [](const ::testing::TestParamInfo<TallCase>& info) { return std::string(info.param.name); });
+
+// A static text's border switched off in its pane, which its edit refuses (past the
+// budget here; one whose inside would be too large to draw is refused the same way):
+// the switch shows on and the border item stays, in the tree too; deleting the area
+// from the tree takes the item along.
+TEST_F(MainWindowOnX, ARefusedBorderSwitchKeepsItsItemUntilTheAreaIsDeleted)
+{
+    frame->ProgramTree->SetDialogs(&dialogs);
+    frame->OnCommand(ID_ADD_STATICTEXT);
+    CControlWindow* area = Area(KindStaticText);
+    ASSERT_NE(area, nullptr);
+    const QString key = area->Key;
+    PaneWindow* pane = frame->PaneOf(KindStaticText);
+    auto* height = pane->findChild<QLineEdit*>(QStringLiteral("c1048"));
+    auto* box = pane->findChild<QCheckBox*>(QStringLiteral("c1154"));
+    ASSERT_TRUE(height && box && box->isVisible());
+    Type(height, QStringLiteral("256"), true);
+    ASSERT_EQ(area->Height, 256);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QApplication::processEvents();
+    ASSERT_TRUE(area->BorderOn);
+    const CControlWindow* item = view->BorderItemOf(key);
+    ASSERT_NE(item, nullptr);
+    const QString itemKey = item->Key;
+    ASSERT_NE(frame->ProgramTree->NodeOfKey(itemKey), nullptr);
+    ASSERT_TRUE(dialogs.shown.empty());
+
+    const test::ProjectBudgetScope budget(view->CountAsOpened().Total);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, ProjectTooLargeMessage(area->Name));
+    EXPECT_TRUE(area->BorderOn);
+    EXPECT_TRUE(box->isChecked());
+    item = view->BorderItemOf(key);
+    EXPECT_EQ(item ? item->Key : QString(), itemKey);
+    EXPECT_NE(frame->ProgramTree->NodeOfKey(itemKey), nullptr);
+
+    frame->ProgramTree->Tree()->setCurrentItem(frame->ProgramTree->NodeOfKey(key));
+    QApplication::processEvents();
+    dialogs.answers.push_back(IDYES);
+    frame->OnCommand(ID_DELETE);
+    QApplication::processEvents();
+    EXPECT_EQ(view->FindArea(key), nullptr);
+    EXPECT_EQ(view->FindArea(itemKey), nullptr);
+    EXPECT_EQ(frame->ProgramTree->NodeOfKey(key), nullptr);
+    EXPECT_EQ(frame->ProgramTree->NodeOfKey(itemKey), nullptr);
+    EXPECT_TRUE(view->ProgramArray.At(0)->WindowKeys.isEmpty());
+}
+
 // The progress window shown now, if any.
 QProgressDialog* ShownProgress()
 {

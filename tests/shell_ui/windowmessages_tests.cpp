@@ -48,6 +48,7 @@
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/program.h"
+#include "shell/ui/programpro.h"
 #include "content/clock/ui/clockpane.h"
 #include "support/budgetscope.h"
 #include "support/scripteddialogs.h"

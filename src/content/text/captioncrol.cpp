@@ -295,6 +295,8 @@ void CCaptionCrol::Cost(CostParts& parts) const
 {
     // The drawing and the pages its Draw builds, counted from the text alone.
     const InnerBox inner = InnerBoxOf(*this);
+    if (inner.TooLargeToDraw())
+        parts.push_back({0, TooLargeToDrawCost});
     if (!inner.Drawable())
         return;
     const QByteArray gbk = ToGbk(Text);

@@ -241,6 +241,8 @@ void CMovingCrol::Cost(CostParts& parts) const
     // The pages the text lays out to, counted before any is drawn; laid out again
     // only when what the layout reads has changed.
     const InnerBox inner = InnerBoxOf(*this);
+    if (inner.TooLargeToDraw())
+        parts.push_back({0, TooLargeToDrawCost});
     if (!inner.Drawable())
         return;
     const CostLook look{Text,          TextFontOf(*this), CharWidth, CharHeight, CharSpacing, LineSpacing,

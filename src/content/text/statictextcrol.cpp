@@ -181,6 +181,8 @@ void CStaticTextCrol::Cost(CostParts& parts) const
     const InnerBox inner = InnerBoxOf(*this);
     if (inner.Drawable())
         parts.push_back({0, PictureBytes(inner.Width, inner.Height)});
+    else if (inner.TooLargeToDraw())
+        parts.push_back({0, TooLargeToDrawCost});
 }
 
 void CStaticTextCrol::ReleasePages()

@@ -10,6 +10,8 @@
 #include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
+#include "texts/messageslots.h"
+#include "texts/uitexttable.h"
 
 namespace korva {
 
@@ -28,6 +30,14 @@ InnerBox InnerBoxOf(const CControlWindow& area)
     inner.Width = SaturateToInt32(area.Width - 2 * b);
     inner.Height = SaturateToInt32(area.Height - 2 * b);
     return inner;
+}
+
+QString TooLargeToDrawMessage(const CControlWindow& area)
+{
+    const InnerBox inner = InnerBoxOf(area);
+    if (!inner.TooLargeToDraw())
+        return {};
+    return UiTexts().Format(msg::AreaNotDrawable, {area.Name, qint64(inner.Width), qint64(inner.Height)});
 }
 
 AreaHost* HostOf(const CControlWindow& area)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <QByteArray>
@@ -28,10 +29,20 @@ struct InnerBox {
     bool IsEmpty() const { return Width <= 0 || Height <= 0; }
     // Something to draw, and not more than a render may hold (a damaged size).
     bool Drawable() const;
+    // Something inside, but more than a render may hold: nothing of it can be drawn.
+    bool TooLargeToDraw() const { return !IsEmpty() && !Drawable(); }
 };
 // The most pixels one render, page or strip window of a text area may have.
 constexpr std::int64_t MaxRenderPixels = std::int64_t(1) << 25;
 InnerBox InnerBoxOf(const CControlWindow& area);
+
+// What a text area too large to draw counts against the project's budget: more than
+// any budget, so that no edit makes one and an open leaves one out (kept as read,
+// holding nothing) until an edit makes it drawable.
+constexpr std::int64_t TooLargeToDrawCost = std::numeric_limits<std::int64_t>::max();
+// "<area>: W x H pixels are more than an area can be drawn in" when the area's inner
+// box is too large to draw; empty when it is not.
+QString TooLargeToDrawMessage(const CControlWindow& area);
 
 // The view that shows an area (through its program); null for a pane's working copy.
 AreaHost* HostOf(const CControlWindow& area);

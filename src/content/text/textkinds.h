@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "content/cardcontent.h"
+#include "content/text/textareasupport.h"
 #include "effects/effectsettings.h"
 #include "shell/controlwindow.h"
 
@@ -90,10 +91,16 @@ class Pacer;
 
 // The card-compile adapter of the text kinds: the area's Compile, then what it left:
 // its packed data (handed over: the area holds none between compiles), whether its
-// text is empty, and the effects of a kind that has them. A text area always compiles.
+// text is empty, and the effects of a kind that has them. An area too large to draw
+// is refused with its message: the card would miss it.
 template <typename T>
-bool CompileTextCard(CControlWindow& area, CardContent& out, Pacer* = nullptr, QString* = nullptr)
+bool CompileTextCard(CControlWindow& area, CardContent& out, Pacer* = nullptr, QString* error = nullptr)
 {
+    if (const QString tooLarge = TooLargeToDrawMessage(area); !tooLarge.isEmpty()) {
+        if (error)
+            *error = tooLarge;
+        return false;
+    }
     T& text = static_cast<T&>(area);
     text.Compile();
     out.Data = std::move(text.CardData);
