@@ -142,22 +142,21 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
         return std::nullopt;
     }
     const std::int64_t framePixels = std::int64_t(posterWidth) * posterHeight;
-    if (framePixels > 0 && images > MaxStorePixels / framePixels) {
+    const std::int64_t count = gif.Images().Count();
+    if (framePixels > 0 && count > MaxStorePixels / framePixels) {
         if (error)
             *error = QStringLiteral("动画的帧太多，无法载入。");
         return std::nullopt;
     }
     FrameStore frames;
-    frames.reserve(std::size_t(images));
+    frames.reserve(std::size_t(count));
     // Each frame lies over the ones before it: parts it leaves transparent or does
-    // not cover show the earlier frames, already reduced.
+    // not cover show the earlier frames, already reduced. Every frame the reader made
+    // is one, extensions with no image behind them too: they draw nothing, and show
+    // the frames before them once more.
     Bitmap composition(posterWidth, posterHeight, 0);
     try {
         for (const auto& frame : gif.Images()) {
-            // Extensions the reader found with no image behind them (before a stray
-            // zero, after the last image) are no frame.
-            if (frame->ExtensionsOnly())
-                continue;
             frame->Draw(composition, QRect(0, 0, posterWidth, posterHeight), true, true);
             ReduceFrameColours(composition);
             frames.push_back(composition);
@@ -166,10 +165,11 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
     } catch (const GIFException& e) {
         return refused(e);
     }
-    // Where the reader lost step with the file's blocks, frames after it may be lost:
-    // the frames read are taken, and the user told.
-    if (error && !gif.LostStep().isEmpty())
-        *error = UiTexts().Format(msg::GifFramesLost, {path, GifReaderText(gif.LostStep()), qint64(images)});
+    // What the reader could not read whole (blocks it lost step with, a frame cut
+    // short or damaged): the frames read are taken, and the user told how many.
+    if (error && !gif.Damage().isEmpty())
+        *error = UiTexts().Format(msg::GifFramesLost,
+                                  {path, GifReaderText(gif.Damage()), qint64(frames.size())});
     return frames;
 }
 

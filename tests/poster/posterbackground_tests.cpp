@@ -224,29 +224,44 @@ TEST_F(Backgrounds, AGifOfWhichNoFrameCanBeReadIsRefusedNamingIt)
     }
 }
 
-// Six frames, the third's graphic control of another size than 4: six frames, no word.
-// Frames after blocks the reader loses step with are lost: those read are taken and
-// the user is told how many, naming the file.
+// Six frames, the third's graphic control of another size than 4, or a block whose
+// size byte or terminator is damaged: six frames, no word. What the reader could not
+// read whole (blocks it loses step with, an image whose data stops short) is told,
+// naming the file, with the frames taken: those read, the one cut short in part.
 TEST_F(Backgrounds, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
 {
     const QByteArray usual("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
-    const auto six = [&](const QByteArray& thirdControl, const QByteArray& afterThird = {}) {
+    const auto six = [&](const QByteArray& thirdControl, const QByteArray& afterThird = {},
+                         const QByteArray& thirdImage = kTinyRed) {
         QByteArray gif = kTinyHead;
         for (int i = 0; i < 6; ++i)
-            gif += (i == 2 ? thirdControl : usual) + kTinyRed + (i == 2 ? afterThird : QByteArray());
+            gif += (i == 2 ? thirdControl : usual) + (i == 2 ? thirdImage : kTinyRed) + (i == 2 ? afterThird : QByteArray());
         return gif + ";";
     };
+    // Eleven bytes of grid, a line.
+    const QByteArray text11("\x21\x01\x0B\x00\x00\x00\x00\x01\x00\x01\x00\x01\x01\x01" "\x01x\x00", 17);
     const struct {
         const char* label;
         QByteArray bytes;
         std::size_t frames;
+        const char16_t* said; // after the file's name; none: no word
     } cases[] = {
-        {"size 3", six(QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7)), 6},
-        {"size 5", six(QByteArray("\x21\xF9\x05\x00\x0A\x00\x00\x00\x00", 9)), 6},
-        {"size 6", six(QByteArray("\x21\xF9\x06\x00\x0A\x00\x00\x00\x00\x00", 10)), 6},
-        {"a stray byte after the third image", six(usual, QByteArray("\x77", 1)), 3},
-        // The control before it is no frame of its own.
-        {"a stray zero before the third image", six(usual + QByteArray(1, '\0')), 6},
+        {"size 3", six(QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7)), 6, nullptr},
+        {"size 5", six(QByteArray("\x21\xF9\x05\x00\x0A\x00\x00\x00\x00", 9)), 6, nullptr},
+        {"size 6", six(QByteArray("\x21\xF9\x06\x00\x0A\x00\x00\x00\x00\x00", 10)), 6, nullptr},
+        // Read as data sub-blocks, this terminator would take the image after it in.
+        {"size 4, its terminator damaged", six(QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x0B", 8)), 6, nullptr},
+        {"size 0, the usual fields after it", six(QByteArray("\x21\xF9\x00\x0F\x0A\x00\x00\x00", 8)), 6, nullptr},
+        {"plain text of eleven bytes", six(usual, text11), 6, nullptr},
+        {"a stray byte after the third image", six(usual, QByteArray("\x77", 1)), 3,
+         u"：文件有损坏（未知的数据块类型），只保留了读出的3帧。"},
+        // Its codes end before its pixel: the frame is taken with its fill.
+        {"the third image's data stopping short",
+         six(usual, {}, kTinyRed.left(11) + QByteArray(1, '\0')), 6,
+         u"：文件有损坏（图像数据不足，解码中断），只保留了读出的6帧。"},
+        // The control before it is a frame of its own, as the reader makes it: the
+        // frame before it shows once more.
+        {"a stray zero before the third image", six(usual + QByteArray(1, '\0')), 7, nullptr},
     };
     int at = 0;
     for (const auto& c : cases) {
@@ -256,11 +271,7 @@ TEST_F(Backgrounds, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
         const auto frames = BackgroundPicture::Load(path, 4, 4, &error);
         ASSERT_TRUE(frames) << error.toStdString();
         EXPECT_EQ(frames->size(), c.frames);
-        if (c.frames == 6) {
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        } else {
-            EXPECT_EQ(error, path + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只读出了前3帧。"));
-        }
+        EXPECT_EQ(error, c.said ? path + QString::fromUtf16(c.said) : QString());
     }
 }
 

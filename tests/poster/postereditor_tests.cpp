@@ -318,7 +318,7 @@ TEST(PosterEditor, BackgroundDialogAndBadFiles)
     e.openpicClick();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].text,
-              f.Path("lost.gif") + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只读出了前2帧。"));
+              f.Path("lost.gif") + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只保留了读出的2帧。"));
     EXPECT_EQ(e.ImgLst.size(), 2u);
 }
 

@@ -239,18 +239,22 @@ void CFlashCrol::DecodeFramesNow()
     // less and changes nothing that is saved.
     if (!decoded.IsGif || !loadNote_.isEmpty())
         return;
-    if (pictures_->TimedOut)
+    if (pictures_->TimedOut) {
         loadNote_ = UiTexts().Format(msg::AnimationNotShownInTime, {Name});
-    else if (!decoded.Error.isEmpty())
-        loadNote_ = pictures_->TooLarge ? decoded.Error
-                                        : QStringLiteral("%1: %2").arg(FileName, GifReaderText(decoded.Error));
-    // A file that shows nothing says so; one whose blocks the reader lost step with
-    // says how many frames it shows.
-    else if (pictures_->Count() == 0 && !pictures_->Cancelled)
-        loadNote_ = UiTexts().Format(msg::GifNoFrameRead, {FileName});
-    else if (!pictures_->LostStep.isEmpty() && !pictures_->Cancelled)
-        loadNote_ = UiTexts().Format(msg::GifFramesLost,
-                                     {FileName, GifReaderText(pictures_->LostStep), qint64(pictures_->Count())});
+    } else if (pictures_->TooLarge) {
+        loadNote_ = decoded.Error;
+    } else if (!pictures_->Cancelled) {
+        // A file that shows nothing says so; one the reader could not read whole (an
+        // error that ended it, blocks it lost step with, a frame cut short) says how
+        // many frames it shows.
+        const QString lost = decoded.Error.isEmpty() ? pictures_->Damage : decoded.Error;
+        if (pictures_->Count() == 0)
+            loadNote_ = decoded.Error.isEmpty() ? UiTexts().Format(msg::GifNoFrameRead, {FileName})
+                                                : QStringLiteral("%1: %2").arg(FileName, GifReaderText(decoded.Error));
+        else if (!lost.isEmpty())
+            loadNote_ = UiTexts().Format(msg::GifFramesLost,
+                                         {FileName, GifReaderText(lost), qint64(pictures_->Count())});
+    }
 }
 
 QString CFlashCrol::TakeNote()

@@ -238,6 +238,7 @@ void TGifPicture::LoadFromStream(TGIFMemoryStream& stream)
     const std::int64_t start = stream.Position();
     loadPixels_ = 0;
     lostStep_.clear();
+    damage_.clear();
     try {
         header_.LoadFromStream(stream);
         images_.LoadFromStream(stream);
@@ -408,6 +409,9 @@ void TGifPicture::UnregisterPainter(TGIFPainter* painter)
 
 void TGifPicture::ReportWarning(const void* sender, TGIFSeverity severity, const QString& message)
 {
+    // Only a read warns so: the file ends inside a block.
+    if (message == QLatin1String(gifmsg::PrematureEnd))
+        NoteDamage(gifmsg::PrematureEnd);
     if (OnCodecWarning)
         OnCodecWarning(sender, severity, message);
 }
@@ -416,6 +420,13 @@ void TGifPicture::NoteLostStep(const char* message)
 {
     if (lostStep_.isEmpty())
         lostStep_ = QString::fromLatin1(message);
+    NoteDamage(message);
+}
+
+void TGifPicture::NoteDamage(const char* message)
+{
+    if (damage_.isEmpty())
+        damage_ = QString::fromLatin1(message);
 }
 
 void TGifPicture::Progress(TProgressStage stage, int percent, const QString& message)
