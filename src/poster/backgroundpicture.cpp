@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "platform/bitmapfile.h"
 #include "platform/painter.h"
+#include "platform/regularfile.h"
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifpicture.h"
 #include "poster/jpegdecoder.h"
@@ -67,21 +69,41 @@ Bitmap BackgroundPicture::StretchedFrame(const QImage& picture, int posterWidth,
     return frame;
 }
 
+namespace {
+
+// The file opened for reading when it is a regular file: a pipe, a device or a folder
+// chosen in its place is refused at once, never waited on (opening a pipe without a
+// writer held the window for good).
+bool OpenBackgroundFile(QFile& file, const QString& path, QString* error)
+{
+    if (OpenRegularFileToRead(file))
+        return true;
+    if (error)
+        *error = OpenFailedText(path);
+    return false;
+}
+
+} // namespace
+
 std::optional<FrameStore> BackgroundPicture::LoadBitmap(const QString& path, int posterWidth, int posterHeight,
                                                         QString* error)
 {
-    QImageReader reader(path, "bmp");
+    QFile file(path);
+    if (!OpenBackgroundFile(file, path, error))
+        return std::nullopt;
+    // A bitmap cut short reads with its missing rows black, and no word: refused.
+    const bool cut = BitmapCutShort(file);
+    QImageReader reader(&file, "bmp");
     const QSize size = reader.size();
     if (size.isValid() && std::int64_t(size.width()) * size.height() > MaxSourcePixels) {
         if (error)
             *error = NotLoaded(path, msg::GifImageTooLarge);
         return std::nullopt;
     }
-    const QImage img = reader.read();
+    const QImage img = cut ? QImage() : reader.read();
     if (img.isNull()) {
         if (error) {
-            const bool unread = reader.error() == QImageReader::FileNotFoundError ||
-                                reader.error() == QImageReader::DeviceError;
+            const bool unread = !cut && reader.error() == QImageReader::DeviceError;
             *error = unread ? NotLoaded(path, reader.errorString()) : NotLoaded(path, msg::PictureDataInvalid);
         }
         return std::nullopt;
@@ -93,11 +115,8 @@ std::optional<FrameStore> BackgroundPicture::LoadJpeg(const QString& path, int p
                                                       QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = NotLoaded(path, file.errorString());
+    if (!OpenBackgroundFile(file, path, error))
         return std::nullopt;
-    }
     // A JPEG compresses at best about 1:1000; anything far past that is not a picture
     // we would take.
     if (file.size() > MaxSourcePixels) {
@@ -106,8 +125,11 @@ std::optional<FrameStore> BackgroundPicture::LoadJpeg(const QString& path, int p
         return std::nullopt;
     }
     JpegFailure why = JpegFailure::None;
-    const QImage img = DecodeJpeg(file.readAll(), MaxSourcePixels, nullptr, &why);
-    if (img.isNull()) {
+    QString damage;
+    const QImage img = DecodeJpeg(file.readAll(), MaxSourcePixels, nullptr, &why, &damage);
+    // A damaged or cut scan decodes with grey or stripes in place of the picture: the
+    // file is refused as damaged, the background kept.
+    if (img.isNull() || !damage.isEmpty()) {
         if (error)
             *error = NotLoaded(path, why == JpegFailure::TooLarge    ? msg::GifImageTooLarge
                                      : why == JpegFailure::NoMemory ? msg::GifOutOfResources
@@ -128,11 +150,15 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
             *error = UiTexts().Format(msg::GifNotLoaded, {path, GifReaderText(e.Message())});
         return std::nullopt;
     };
+    QFile file(path);
+    if (!OpenBackgroundFile(file, path, error))
+        return std::nullopt;
     try {
-        gif.LoadFromFile(path);
+        gif.LoadFromData(file.readAll());
     } catch (const GIFException& e) {
         return refused(e);
     }
+    file.close();
     // A file that shows nothing is refused, not an empty poster.
     const auto images = std::count_if(gif.Images().begin(), gif.Images().end(),
                                       [](const auto& frame) { return !frame->ExtensionsOnly(); });

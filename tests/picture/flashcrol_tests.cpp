@@ -38,6 +38,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
 #include "platform/loadcontext.h"
+#include "texts/readfailure.h"
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
 #include "platform/dialogs.h"
@@ -720,13 +721,18 @@ TEST_F(Flash, ChoosingFiles)
     EXPECT_EQ(flash.FramesToUse, 2);
     EXPECT_EQ(v.dialogs.shown.size(), 1u);
 
-    // A file that cannot be opened: nothing, and no message.
-    flashkit::ChooseGifFile(flash, dir.filePath(QStringLiteral("missing.gif")));
-    EXPECT_EQ(flash.GifLength(), 0);
-    EXPECT_EQ(flash.TotalFrames, 0);
-    EXPECT_EQ(v.dialogs.shown.size(), 1u);
+    // A file that cannot be opened is refused, named: the area keeps the file and
+    // frames it had (they were dropped with no word).
+    const qint32 held = flash.GifLength();
+    const QString missing = dir.filePath(QStringLiteral("missing.gif"));
+    flashkit::ChooseGifFile(flash, missing);
+    ASSERT_EQ(v.dialogs.shown.size(), 2u);
+    EXPECT_EQ(v.dialogs.shown[1].text, OpenFailedText(missing));
+    EXPECT_EQ(flash.FileName, readOnly);
+    EXPECT_EQ(flash.GifLength(), held);
+    EXPECT_EQ(flash.TotalFrames, 2);
 
-    // Over 64 MB: refused with a message before it is read.
+    // Over 64 MB: refused with a message before it is read, the area as it was.
     const QString big = dir.filePath(QStringLiteral("big.gif"));
     {
         QFile f(big);
@@ -735,10 +741,11 @@ TEST_F(Flash, ChoosingFiles)
         ASSERT_TRUE(f.resize(CFlashCrol::MaxFileBytes + 1));
     }
     flashkit::ChooseGifFile(flash, big);
-    ASSERT_EQ(v.dialogs.shown.size(), 2u);
-    EXPECT_TRUE(v.dialogs.shown[1].text.contains(QStringLiteral("64 MB")));
-    EXPECT_EQ(flash.GifLength(), 0);
-    EXPECT_EQ(flash.TotalFrames, 0);
+    ASSERT_EQ(v.dialogs.shown.size(), 3u);
+    EXPECT_TRUE(v.dialogs.shown[2].text.contains(QStringLiteral("64 MB")));
+    EXPECT_EQ(flash.FileName, readOnly);
+    EXPECT_EQ(flash.GifLength(), held);
+    EXPECT_EQ(flash.TotalFrames, 2);
 }
 
 TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)

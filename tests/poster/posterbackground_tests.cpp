@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
 #include "poster/backgroundpicture.h"
+#include "texts/readfailure.h"
 #include "poster/gif/gifpicture.h"
 #include "poster/jpegdecoder.h"
 
@@ -87,9 +90,13 @@ TEST(JpegDecoder, BadFilesComeBackAsErrors)
         EXPECT_TRUE(DecodeJpeg(c.data, 1 << 24, &error).isNull()) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
     }
-    // A file cut short keeps what was decoded.
+    // A file cut short keeps what was decoded, and says what was made up.
     QString error;
-    EXPECT_FALSE(DecodeJpeg(jpeg.left(jpeg.size() * 2 / 3), 1 << 24, &error).isNull());
+    QString damage;
+    EXPECT_FALSE(DecodeJpeg(jpeg.left(jpeg.size() * 2 / 3), 1 << 24, &error, nullptr, &damage).isNull());
+    EXPECT_FALSE(damage.isEmpty());
+    EXPECT_FALSE(DecodeJpeg(jpeg, 1 << 24, &error, nullptr, &damage).isNull());
+    EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
 }
 
 class Backgrounds : public ::testing::Test {
@@ -136,6 +143,59 @@ TEST_F(Backgrounds, FilesThatCannotBeReadAreRefused)
         QString error;
         EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
+}
+
+// A pipe, a socket, a folder or a device chosen as a background is refused at once,
+// named (a pipe held the window for good, in the decoder's look at the picture's
+// size or in its open): the background stays.
+TEST_F(Backgrounds, AFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    for (const char* name : {"b.bmp", "b.jpg", "b.gif"}) {
+        const test::SpecialFiles special(QString::fromLatin1(name));
+        for (const auto& entry : special.Entries()) {
+            SCOPED_TRACE(testing::Message() << name << ", " << entry.what);
+            QString error;
+            EXPECT_FALSE(BackgroundPicture::Load(entry.path, 96, 128, &error));
+            EXPECT_EQ(error, OpenFailedText(entry.path));
+        }
+        EXPECT_EQ(special.Released(), 0);
+    }
+}
+
+// A bitmap cut short read with its missing rows black, and a JPEG whose scan is cut or
+// damaged with grey or stripes in its place, both with no word: each is refused as
+// damaged, naming it, and the background stays.
+TEST_F(Backgrounds, ABitmapCutShortAndAJpegWithADamagedScanAreRefused)
+{
+    QByteArray bmp;
+    {
+        QBuffer out(&bmp);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Gradient(64, 48).save(&out, "BMP"));
+    }
+    const QByteArray jpeg = Jpeg(Gradient(64, 48));
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    ASSERT_GT(scan, 0);
+    QByteArray marked = jpeg;
+    // An end-of-image marker in the middle of the scan's data.
+    const qsizetype middle = (scan + jpeg.size()) / 2;
+    marked[middle] = char(0xFF);
+    marked[middle + 1] = char(0xD9);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.bmp", bmp.left(bmp.size() * 54 / 100)},
+        {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3)},
+        {"marked.jpg", marked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QString::fromLatin1(c.name), c.bytes);
+        QString error;
+        EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error));
+        EXPECT_EQ(error, QString::fromUtf16(u"无法载入") + path + QString::fromUtf16(u"：图片数据无效或已损坏"));
     }
 }
 

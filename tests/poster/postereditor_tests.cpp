@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -410,11 +412,16 @@ TEST(PosterEditor, RefusedTemplatesLeaveThePosterAsItWas)
         file.write(bytes);
         return f.Path(name);
     };
-    const QString files[] = {
+    // A pipe, a socket, a folder or a device chosen as a template is refused at once
+    // (a pipe held the window in its open for good).
+    const test::SpecialFiles special(QStringLiteral("t.xml"));
+    std::vector<QString> files = {
         write("broken.xml", "<Vessa width=\"4\""),
         write("other.xml", "<Poster/>"),
         write("badbox.xml", "<Vessa width=\"4\" height=\"4\" frames=\"1\"><backimage/><box 字体=\"x\"/></Vessa>"),
     };
+    for (const auto& entry : special.Entries())
+        files.push_back(entry.path);
     for (const QString& path : files) {
         f.dialogs.shown.clear();
         EXPECT_FALSE(e.LoadTemplate(path)) << path.toStdString();
@@ -425,6 +432,7 @@ TEST(PosterEditor, RefusedTemplatesLeaveThePosterAsItWas)
         EXPECT_EQ(e.LiveBoxes().size(), 1u);
         EXPECT_EQ(e.DocumentName, QStringLiteral("新建1"));
     }
+    EXPECT_EQ(special.Released(), 0);
     EXPECT_EQ(f.dialogs.shown.size(), 1u);
     // Cancelled or declined: nothing is read.
     f.dialogs.answers = {IDYES};

@@ -27,6 +27,7 @@
 #include "platform/intmath.h"
 #include "texts/messageslots.h"
 #include "platform/costbudget.h"
+#include "platform/regularfile.h"
 #include "platform/seterror.h"
 #include "poster/gif/gifexception.h"
 #include "texts/costtexts.h"
@@ -414,7 +415,7 @@ void CFlashCrol::RebuildPages()
 
 // Frames --------------------------------------------------------------------------
 
-QString CFlashCrol::ReadGifFile()
+QString CFlashCrol::ReadGifFile(bool* read)
 {
     // Names from older projects use the other separator.
     QString path = FileName;
@@ -422,23 +423,28 @@ QString CFlashCrol::ReadGifFile()
     QFile file(path);
     QByteArray bytes;
     QString message;
-    // Only read: a read-only GIF is as good as any.
-    if (file.open(QIODevice::ReadOnly)) {
-        if (file.size() > MaxFileBytes) {
+    // Only read: a read-only GIF is as good as any. A pipe or a device is refused at
+    // once: opening a pipe without a writer held the work for good, Cancel and all.
+    if (!OpenRegularFileToRead(file)) {
+        message = OpenFailedText(FileName);
+    } else if (file.size() > MaxFileBytes) {
+        message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
+    } else {
+        bytes = file.read(MaxFileBytes + 1);
+        if (file.error() != QFileDevice::NoError)
+            message = UiTexts().Format(msg::ReadFailed, {FileName});
+        else if (bytes.size() > MaxFileBytes)
             message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
-        } else {
-            bytes = file.read(MaxFileBytes + 1);
-            if (file.error() != QFileDevice::NoError) {
-                bytes.clear();
-                message = UiTexts().Format(msg::ReadFailed, {FileName});
-            } else if (bytes.size() > MaxFileBytes) {
-                bytes.clear();
-                message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
-            }
-        }
+    }
+    if (read)
+        *read = message.isEmpty();
+    if (!message.isEmpty()) {
+        // Refused: the area keeps the file and frames it had.
+        loadNote_ = message;
+        return message;
     }
     TakeGifBytes(std::move(bytes));
-    if (message.isEmpty() && !gifBytes_.isEmpty() && !gifBytes_.startsWith("GIF"))
+    if (!gifBytes_.isEmpty() && !gifBytes_.startsWith("GIF"))
         message = UiTexts().Text(NotGifSlot);
     loadNote_ = message;
     return message;

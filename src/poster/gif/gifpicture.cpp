@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "platform/bitmap.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "poster/gif/gifencoder.h"
 #include "poster/gif/gifmemorystream.h"
@@ -286,8 +287,9 @@ void TGifPicture::SaveToFile(const QString& fileName)
 void TGifPicture::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GIFException(file.errorString());
+    // A pipe or a device in the file's place is refused, never waited on.
+    if (!OpenRegularFileToRead(file))
+        throw GIFException(QStringLiteral("Cannot open file"));
     LoadFromData(file.readAll());
 }
 
