@@ -335,10 +335,7 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
         // The pane sent what the area holds, as it does whenever it loads one: nothing
         // to judge, take or make again; the tail draws the area as for any code,
         // unless the pane is loading it and the canvas shows it framed as it stands
-        // (the selection that loads the pane has just drawn it). A kind that refused
-        // what the pane sent has the pane show the area's own values again.
-        if (edit.Reselect)
-            RefreshPane(*area);
+        // (the selection that loads the pane has just drawn it).
         if (paneLoading_ == 0 || !ShowsFramed(*area))
             ShowPaneArea(*area);
         return;

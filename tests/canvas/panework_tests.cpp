@@ -309,7 +309,7 @@ TEST(PaneWork, AnAnimationsChosenFileIsReadByOtherWork)
 
 // A pipe, a socket, a folder or a device chosen as an animation's GIF is refused at
 // once, named (a pipe held the edit's work in its open for good, Cancel and all): the
-// area keeps its file and frames, and the pane shows them again.
+// area keeps its file and frames.
 TEST(PaneWork, AnAnimationsFileThatIsNoRegularFileIsRefusedAtOnce)
 {
     ViewRig rig(256, 128);
@@ -333,7 +333,6 @@ TEST(PaneWork, AnAnimationsFileThatIsNoRegularFileIsRefusedAtOnce)
         SCOPED_TRACE(entry.what);
         rig.view->Modified = false;
         rig.dialogs.shown.clear();
-        rig.frame.sent.clear();
         SendPaneChange(*rig.view, *area, 2530,
                        [&](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = entry.path; });
         area = dynamic_cast<CFlashCrol*>(rig.view->FindArea(key));
@@ -343,9 +342,6 @@ TEST(PaneWork, AnAnimationsFileThatIsNoRegularFileIsRefusedAtOnce)
         EXPECT_EQ(RecordOf(kind, *area), record);
         EXPECT_EQ(area->FrameCount(), 6);
         EXPECT_FALSE(rig.view->Modified);
-        const auto selected = rig.frame.Of(UM_SELECTITEM);
-        ASSERT_FALSE(selected.empty());
-        EXPECT_EQ(selected.back().lParam, toLParam(area));
     }
     EXPECT_EQ(special.Released(), 0);
 }

@@ -37,11 +37,10 @@ bool FlashPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
             bool read = true;
             RunAnswering(shown, [to, &read] { to->ReadGifFile(&read); }, shown);
             if (!read) {
-                // A file refused leaves the area as it was, its pane showing it again.
+                // A file refused leaves the area as it was; the pane shows what the
+                // area holds once the change is sent.
                 to->FileName = before;
                 TellUser(*to, to->TakeNote());
-                if (AreaHost* host = HostOf(*to))
-                    host->ReselectArea(*to);
             }
         }
         return true;
