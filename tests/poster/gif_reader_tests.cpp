@@ -384,6 +384,27 @@ TEST(GifReader, DamagedBlocksKeepStepWithTheFramesAfterThem)
     }
 }
 
+// The usual control block with any one byte damaged (its size byte, its packed
+// fields, its terminator) is read in step: every frame after it is read, and nothing
+// is said lost.
+TEST(GifReader, AUsualControlWithAnyByteDamagedKeepsStep)
+{
+    const QByteArray usual = Bytes({0x21, 0xF9, 4, 0x09, 7, 0, 3, 0});
+    for (const int at : {2, 3, 7}) {
+        for (int value = 0; value < 256; ++value) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " = " << value);
+            QByteArray control = usual;
+            control[at] = char(value);
+            TGifPicture image;
+            image.LoadFromData(SixFramesThirdControl(control));
+            ASSERT_EQ(image.Images().Count(), 6);
+            for (int i = 0; i < 6; ++i)
+                ASSERT_FALSE(image.Images()[i]->ExtensionsOnly()) << "frame " << i;
+            EXPECT_TRUE(image.Damage().isEmpty()) << image.Damage().toStdString();
+        }
+    }
+}
+
 // What the reader could not read whole is said in its words, the first only: the
 // frames after it may be lost, or the frame shown in part. A whole file, and one with
 // no trailer, say nothing; the next load starts afresh.
