@@ -3,10 +3,6 @@
 #include <new>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "platform/quitsignals.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "platform/settingsstore.h"
 #include "platform/stallwatch.h"
@@ -164,32 +161,11 @@ void CKORVAView::OnFileOpen()
     OpenProjectFrom(*chosen);
 }
 
-namespace {
-
-// The project file opened for reading when it is a file: a pipe or a device in its
-// place is refused at once, never waited on (a pipe without a writer held the window
-// for good in its open), judged on the handle that is then read.
-bool OpenRegularFile(QFile& file)
-{
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool CKORVAView::OpenProjectFrom(const QString& path)
 {
+    // A pipe without a writer held the window for good in its open: refused at once.
     QFile file(path);
-    if (!OpenRegularFile(file)) {
+    if (!OpenRegularFileToRead(file)) {
         ShowError(OpenFailedText(path));
         return false;
     }

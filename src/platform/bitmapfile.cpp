@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include <QFile>
@@ -130,6 +131,116 @@ bool WriteBitmapFile(const QString& path, const Bitmap& bitmap)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(image) == image.size() && file.flush();
+}
+
+namespace {
+
+// Whether run-length data (RLE8, or RLE4 with `four`) that starts where the device is
+// ends before its end code and its last row.
+bool RunLengthCutShort(QIODevice& device, bool four, qint64 rows)
+{
+    enum class Next { Count, Code, DeltaX, DeltaY };
+    Next next = Next::Count;
+    int count = 0;
+    qint64 skip = 0;
+    qint64 row = 0;
+    for (;;) {
+        const QByteArray piece = device.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        for (const char c : piece) {
+            const int b = std::uint8_t(c);
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            switch (next) {
+            case Next::Count:
+                count = b;
+                next = Next::Code;
+                break;
+            case Next::Code:
+                next = Next::Count;
+                if (count > 0)
+                    break; // a run of one colour
+                if (b == 0) {
+                    ++row;
+                } else if (b == 1) {
+                    return false;
+                } else if (b == 2) {
+                    next = Next::DeltaX;
+                } else {
+                    // An absolute run, padded to a word.
+                    const qint64 bytes = four ? (b + 1) / 2 : b;
+                    skip = bytes + (bytes & 1);
+                }
+                break;
+            case Next::DeltaX:
+                next = Next::DeltaY;
+                break;
+            case Next::DeltaY:
+                row += b;
+                next = Next::Count;
+                break;
+            }
+        }
+    }
+    return row < rows;
+}
+
+} // namespace
+
+bool BitmapCutShort(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    const qint64 size = device.size();
+    const QByteArray head = device.peek(BitmapFileHeaderSize + BitmapInfoHeaderSize);
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return false;
+    const auto u16 = [&](int at) { return std::uint32_t(std::uint8_t(head[at])) | std::uint32_t(std::uint8_t(head[at + 1])) << 8; };
+    const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    const qint64 offset = u32(10);
+    const std::uint32_t info = u32(14);
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bits = 0;
+    std::uint32_t compression = 0;
+    if (info == 12) {
+        width = u16(18);
+        height = u16(20);
+        bits = u16(24);
+    } else if (info >= std::uint32_t(BitmapInfoHeaderSize) && head.size() >= BitmapFileHeaderSize + BitmapInfoHeaderSize) {
+        width = std::int32_t(u32(18));
+        height = std::abs(qint64(std::int32_t(u32(22))));
+        bits = u16(28);
+        compression = u32(30);
+    } else {
+        return false;
+    }
+    if (width <= 0 || height <= 0 || bits <= 0)
+        return false;
+    const qint64 held = size - offset;
+    switch (compression) {
+    case 0: // plain rows
+    case 3: // rows with colour masks
+    case 6: {
+        // Rows of a damaged header may multiply past 64 bits: compared a row at a time.
+        const qint64 row = ((bits * width + 31) / 32) * 4;
+        return held < 0 || row > held / height;
+    }
+    case 1:
+    case 2: {
+        if (held <= 0)
+            return true;
+        if (!device.seek(start + offset))
+            return false;
+        const bool cut = RunLengthCutShort(device, compression == 2, height);
+        device.seek(start);
+        return cut;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace korva

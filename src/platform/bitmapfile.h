@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include "platform/bitmap.h"
@@ -33,5 +34,11 @@ bool PutBitmapFileImage(const Bitmap& bitmap, qint64 partBytes, const std::funct
 // Writes BitmapFileImage to a file; false for a null bitmap or when the file cannot
 // be written.
 bool WriteBitmapFile(const QString& path, const Bitmap& bitmap);
+
+// Whether the Windows bitmap file on `device` (random access, at its start, where it
+// is left) holds fewer bytes than its header says its pixels take: rows past its end,
+// or run-length data that stops before its end code and last row. A decoder draws
+// what is missing black and says nothing. A header of another kind is not judged.
+bool BitmapCutShort(QIODevice& device);
 
 } // namespace korva

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/bitmapfile.h"
 #include "platform/ownedbuffer.h"
 
 namespace korva {
@@ -39,7 +40,8 @@ bool PixelMemoryToBeHad(QSize size)
     }
 }
 
-Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxBytes, DecodeFault& fault)
+Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxBytes, bool judgeCut,
+                    DecodeFault& fault)
 {
     picturesDecoded.fetch_add(1, std::memory_order_relaxed);
     fault = DecodeFault::BadData;
@@ -49,6 +51,9 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
     QByteArray data = bytes; // shared, not copied: the buffer only reads
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    // A bitmap cut short decodes with its missing rows black: bytes it cannot read.
+    if (judgeCut && BitmapCutShort(buffer))
         return {};
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
@@ -110,7 +115,7 @@ Bitmap DecodeWithin(const QByteArray& bytes, std::int64_t maxPixels, qint64 maxB
 Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault)
 {
     DecodeFault why = DecodeFault::None;
-    Bitmap out = DecodeWithin(bytes, maxPixels, MaxPictureFileBytes, why);
+    Bitmap out = DecodeWithin(bytes, maxPixels, MaxPictureFileBytes, true, why);
     if (fault)
         *fault = why;
     return out;
@@ -124,7 +129,7 @@ Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels)
 Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault)
 {
     DecodeFault why = DecodeFault::None;
-    Bitmap out = DecodeWithin(bytes, maxPixels, std::numeric_limits<qint64>::max(), why);
+    Bitmap out = DecodeWithin(bytes, maxPixels, std::numeric_limits<qint64>::max(), false, why);
     if (fault)
         *fault = why;
     return out;

@@ -21,13 +21,15 @@ enum class DecodeFault { None, BadData, NoMemory };
 
 // Decodes picture bytes in place of the platform's OLE picture loading: BMP (1, 4, 8,
 // 16, 24 and 32 bits), JPEG (baseline and progressive) and the first frame of a GIF.
-// A damaged or cut-off file, an unknown format or a picture larger than
+// A damaged or cut-off file (a bitmap whose rows its bytes do not hold among them),
+// an unknown format or a picture larger than
 // maxPixels (at most MaxPicturePixels) gives a null bitmap; libjpeg's fatal errors end
 // in a failed read, never in the end of the program. Transparent pixels come out black.
 Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels = MaxPicturePixels,
                      DecodeFault* fault = nullptr);
 // The same for bytes the program holds already (a page's image in a project), which
-// no picture file's limit bounds: maxPixels alone does.
+// no picture file's limit bounds: maxPixels alone does. Whether such an image is cut
+// short is its holder's to judge.
 Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels);
 Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault);
 

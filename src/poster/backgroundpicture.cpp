@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "platform/bitmapfile.h"
 #include "platform/painter.h"
+#include "platform/regularfile.h"
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifpicture.h"
 #include "poster/jpegdecoder.h"
@@ -67,21 +69,41 @@ Bitmap BackgroundPicture::StretchedFrame(const QImage& picture, int posterWidth,
     return frame;
 }
 
+namespace {
+
+// The file opened for reading when it is a regular file: a pipe, a device or a folder
+// chosen in its place is refused at once, never waited on (opening a pipe without a
+// writer held the window for good).
+bool OpenBackgroundFile(QFile& file, const QString& path, QString* error)
+{
+    if (OpenRegularFileToRead(file))
+        return true;
+    if (error)
+        *error = OpenFailedText(path);
+    return false;
+}
+
+} // namespace
+
 std::optional<FrameStore> BackgroundPicture::LoadBitmap(const QString& path, int posterWidth, int posterHeight,
                                                         QString* error)
 {
-    QImageReader reader(path, "bmp");
+    QFile file(path);
+    if (!OpenBackgroundFile(file, path, error))
+        return std::nullopt;
+    // A bitmap cut short reads with its missing rows black, and no word: refused.
+    const bool cut = BitmapCutShort(file);
+    QImageReader reader(&file, "bmp");
     const QSize size = reader.size();
     if (size.isValid() && std::int64_t(size.width()) * size.height() > MaxSourcePixels) {
         if (error)
             *error = NotLoaded(path, msg::GifImageTooLarge);
         return std::nullopt;
     }
-    const QImage img = reader.read();
+    const QImage img = cut ? QImage() : reader.read();
     if (img.isNull()) {
         if (error) {
-            const bool unread = reader.error() == QImageReader::FileNotFoundError ||
-                                reader.error() == QImageReader::DeviceError;
+            const bool unread = !cut && reader.error() == QImageReader::DeviceError;
             *error = unread ? NotLoaded(path, reader.errorString()) : NotLoaded(path, msg::PictureDataInvalid);
         }
         return std::nullopt;
@@ -93,11 +115,8 @@ std::optional<FrameStore> BackgroundPicture::LoadJpeg(const QString& path, int p
                                                       QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = NotLoaded(path, file.errorString());
+    if (!OpenBackgroundFile(file, path, error))
         return std::nullopt;
-    }
     // A JPEG compresses at best about 1:1000; anything far past that is not a picture
     // we would take.
     if (file.size() > MaxSourcePixels) {
@@ -106,8 +125,11 @@ std::optional<FrameStore> BackgroundPicture::LoadJpeg(const QString& path, int p
         return std::nullopt;
     }
     JpegFailure why = JpegFailure::None;
-    const QImage img = DecodeJpeg(file.readAll(), MaxSourcePixels, nullptr, &why);
-    if (img.isNull()) {
+    QString damage;
+    const QImage img = DecodeJpeg(file.readAll(), MaxSourcePixels, nullptr, &why, &damage);
+    // A damaged or cut scan decodes with grey or stripes in place of the picture: the
+    // file is refused as damaged, the background kept.
+    if (img.isNull() || !damage.isEmpty()) {
         if (error)
             *error = NotLoaded(path, why == JpegFailure::TooLarge    ? msg::GifImageTooLarge
                                      : why == JpegFailure::NoMemory ? msg::GifOutOfResources
@@ -128,11 +150,15 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
             *error = UiTexts().Format(msg::GifNotLoaded, {path, GifReaderText(e.Message())});
         return std::nullopt;
     };
+    QFile file(path);
+    if (!OpenBackgroundFile(file, path, error))
+        return std::nullopt;
     try {
-        gif.LoadFromFile(path);
+        gif.LoadFromData(file.readAll());
     } catch (const GIFException& e) {
         return refused(e);
     }
+    file.close();
     // A file that shows nothing is refused, not an empty poster.
     const auto images = std::count_if(gif.Images().begin(), gif.Images().end(),
                                       [](const auto& frame) { return !frame->ExtensionsOnly(); });
@@ -142,22 +168,21 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
         return std::nullopt;
     }
     const std::int64_t framePixels = std::int64_t(posterWidth) * posterHeight;
-    if (framePixels > 0 && images > MaxStorePixels / framePixels) {
+    const std::int64_t count = gif.Images().Count();
+    if (framePixels > 0 && count > MaxStorePixels / framePixels) {
         if (error)
             *error = QStringLiteral("动画的帧太多，无法载入。");
         return std::nullopt;
     }
     FrameStore frames;
-    frames.reserve(std::size_t(images));
+    frames.reserve(std::size_t(count));
     // Each frame lies over the ones before it: parts it leaves transparent or does
-    // not cover show the earlier frames, already reduced.
+    // not cover show the earlier frames, already reduced. Every frame the reader made
+    // is one, extensions with no image behind them too: they draw nothing, and show
+    // the frames before them once more.
     Bitmap composition(posterWidth, posterHeight, 0);
     try {
         for (const auto& frame : gif.Images()) {
-            // Extensions the reader found with no image behind them (before a stray
-            // zero, after the last image) are no frame.
-            if (frame->ExtensionsOnly())
-                continue;
             frame->Draw(composition, QRect(0, 0, posterWidth, posterHeight), true, true);
             ReduceFrameColours(composition);
             frames.push_back(composition);
@@ -166,10 +191,11 @@ std::optional<FrameStore> BackgroundPicture::LoadGif(const QString& path, int po
     } catch (const GIFException& e) {
         return refused(e);
     }
-    // Where the reader lost step with the file's blocks, frames after it may be lost:
-    // the frames read are taken, and the user told.
-    if (error && !gif.LostStep().isEmpty())
-        *error = UiTexts().Format(msg::GifFramesLost, {path, GifReaderText(gif.LostStep()), qint64(images)});
+    // What the reader could not read whole (blocks it lost step with, a frame cut
+    // short or damaged): the frames read are taken, and the user told how many.
+    if (error && !gif.Damage().isEmpty())
+        *error = UiTexts().Format(msg::GifFramesLost,
+                                  {path, GifReaderText(gif.Damage()), qint64(frames.size())});
     return frames;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace korva {
 
@@ -16,6 +17,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool damaged; // a warning that pixels were made up
 };
 
 extern "C" void ErrorExit(j_common_ptr cinfo)
@@ -25,8 +27,32 @@ extern "C" void ErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-// Warnings (a damaged scan, missing data at the end) keep what was decoded.
+// Warnings (a damaged scan, missing data at the end) keep what was decoded; those
+// that mean pixels were made up in place of the file's are noted.
 extern "C" void OutputMessage(j_common_ptr) {}
+
+extern "C" void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    ++err->pub.num_warnings;
+    switch (err->pub.msg_code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        if (!err->damaged)
+            (*cinfo->err->format_message)(cinfo, err->message);
+        err->damaged = true;
+        break;
+    default:
+        break;
+    }
+}
 
 struct Decoded {
     int width = 0;
@@ -37,7 +63,7 @@ struct Decoded {
 
 // Only plain data lives in this frame, so the jump back from libjpeg skips no destructor.
 bool DecodeInto(const unsigned char* data, unsigned long size, std::int64_t maxPixels, Decoded* out,
-                char* message, bool* tooLarge)
+                char* message, bool* tooLarge, bool* damaged)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager jerr;
@@ -45,7 +71,9 @@ bool DecodeInto(const unsigned char* data, unsigned long size, std::int64_t maxP
     cinfo.err = jpeg_std_error(&jerr.pub);
     jerr.pub.error_exit = ErrorExit;
     jerr.pub.output_message = OutputMessage;
+    jerr.pub.emit_message = EmitMessage;
     jerr.message[0] = '\0';
+    jerr.damaged = false;
     if (setjmp(jerr.jump)) {
         std::memcpy(message, jerr.message, JMSG_LENGTH_MAX);
         jpeg_destroy_decompress(&cinfo);
@@ -73,18 +101,26 @@ bool DecodeInto(const unsigned char* data, unsigned long size, std::int64_t maxP
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (jerr.damaged) {
+        *damaged = true;
+        std::memcpy(message, jerr.message, JMSG_LENGTH_MAX);
+    }
     return true;
 }
 
 } // namespace
 
-QImage DecodeJpeg(const QByteArray& data, std::int64_t maxPixels, QString* error, JpegFailure* failure)
+QImage DecodeJpeg(const QByteArray& data, std::int64_t maxPixels, QString* error, JpegFailure* failure,
+                  QString* damage)
 {
     Decoded d;
     char message[JMSG_LENGTH_MAX] = {};
     bool tooLarge = false;
+    bool damaged = false;
     const bool ok = DecodeInto(reinterpret_cast<const unsigned char*>(data.constData()),
-                               static_cast<unsigned long>(data.size()), maxPixels, &d, message, &tooLarge);
+                               static_cast<unsigned long>(data.size()), maxPixels, &d, message, &tooLarge, &damaged);
+    if (damage)
+        *damage = damaged ? QString::fromLocal8Bit(message) : QString();
     if (!ok) {
         if (error)
             *error = tooLarge ? QStringLiteral("JPEG image too large") : QString::fromLocal8Bit(message);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/dialogs.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "poster/backgroundpicture.h"
@@ -615,9 +616,12 @@ void PosterEditor::mf_loadClick()
 
 bool PosterEditor::LoadTemplate(const QString& path)
 {
+    // A pipe, a device or a folder chosen is refused at once, never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrorBox(QStringLiteral("无法打开模板文件%1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!OpenRegularFileToRead(file)) {
+        const QString why = QFileInfo(path).exists() ? QStringLiteral("它不是普通文件，或无权读取")
+                                                     : QStringLiteral("文件不存在");
+        ErrorBox(QStringLiteral("无法打开模板文件%1：%2").arg(QDir::toNativeSeparators(path), why));
         return false;
     }
     if (file.size() > MaxTemplateFileSize) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include <QFile>
 #include <QImageReader>
 
 #include "shell/ledparameterset.h"
 #include "platform/costbudget.h"
 #include "platform/painter.h"
+#include "platform/regularfile.h"
 #include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/framepicture.h"
@@ -52,7 +54,11 @@ std::optional<QSize> StepShape(const BorderSource& border, int width, int height
     const QString path = ResolveFramePicturePath(border.path, folder);
     if (path.isEmpty())
         return std::nullopt;
-    QImageReader reader(path, "bmp");
+    // A pipe or a device in the picture's place is refused, never waited on.
+    QFile file(path);
+    if (!OpenRegularFileToRead(file))
+        return std::nullopt;
+    QImageReader reader(&file, "bmp");
     const QSize picture = reader.size();
     const int pw = picture.width();
     const int ph = picture.height();

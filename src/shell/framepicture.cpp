@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 
 #include "platform/painter.h"
+#include "platform/regularfile.h"
 #include "shell/glyphstrip.h"
 
 namespace korva {
@@ -86,7 +88,11 @@ Bitmap LoadFramePicture(const QString& path)
     Bitmap picture;
     if (path.isEmpty())
         return picture;
-    QImageReader reader(path, "bmp");
+    // A pipe or a device in the picture's place is refused, never waited on.
+    QFile file(path);
+    if (!OpenRegularFileToRead(file))
+        return picture;
+    QImageReader reader(&file, "bmp");
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0 || size.width() > MaxFramePictureWidth

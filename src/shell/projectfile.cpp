@@ -32,6 +32,7 @@
 #include "platform/ownedbuffer.h"
 #include "platform/stallwatch.h"
 #include "platform/textcodec.h"
+#include "platform/regularfile.h"
 #include "content/border/framemanagecrol.h"
 #include "shell/openprogress.h"
 #include "platform/workstop.h"
@@ -1017,7 +1018,7 @@ void ProjectModel::ReadAheadLanguage(const QString& path) const
         RunAnswering(QStringLiteral("read ahead language"), [files] {
             for (const QString& name : files) {
                 QFile file(name);
-                if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
+                if (!OpenRegularFileToRead(file))
                     continue;
                 while (!file.read(qint64(64) << 10).isEmpty())
                     StopPoint();

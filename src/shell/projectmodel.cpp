@@ -7,6 +7,7 @@
 #include "content/text/textareasupport.h"
 #include "platform/dialogs.h"
 #include "platform/freedmemory.h"
+#include "platform/intmath.h"
 #include "shell/records.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"

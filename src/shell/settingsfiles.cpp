@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "platform/atoi.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "shell/projectmodel.h"
@@ -36,8 +37,9 @@ class SettingsLineReader {
 public:
     explicit SettingsLineReader(const QString& path)
     {
+        // A pipe or a device in the file's place reads as no file, never waited on.
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!OpenRegularFileToRead(file))
             return;
         // Settings files are a few hundred bytes; anything huge is not ours.
         const QByteArray bytes = file.read(1 << 20);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/regularfile.h"
 #include "texts/builtintexts.h"
 #include "texts/languagefilereader.h"
 #include "texts/textformat.h"
@@ -172,8 +173,9 @@ bool UiTextTable::LoadLanguageFile(const QString& path)
     if (filesBeingRead_.contains(key))
         return false;
 
+    // A pipe or a device in the file's place is refused, never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileToRead(file))
         return false;
     filesBeingRead_.insert(key);
     struct Release {

@@ -28,10 +28,12 @@
 #include "platform/costbudget.h"
 #include "platform/painter.h"
 #include "support/budgetscope.h"
+#include "support/specialfiles.h"
 #include "support/busyscope.h"
 #include "shell/openprogress.h"
 #include "support/workgate.h"
 #include "texts/messageslots.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 
 using namespace korva;
@@ -303,6 +305,45 @@ TEST(PaneWork, AnAnimationsChosenFileIsReadByOtherWork)
             EXPECT_TRUE(rig.view->Modified);
         }
     }
+}
+
+// A pipe, a socket, a folder or a device chosen as an animation's GIF is refused at
+// once, named (a pipe held the edit's work in its open for good, Cancel and all): the
+// area keeps its file and frames.
+TEST(PaneWork, AnAnimationsFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    ViewRig rig(256, 128);
+    CControlWindow* added = rig.view->AddAreaOfKind(KindFlash);
+    ASSERT_NE(added, nullptr);
+    const QString key = added->Key;
+    const AreaKind& kind = *AreaKindOf(KindFlash);
+    const QString gif = rig.dir.filePath(QStringLiteral("chosen.gif"));
+    {
+        QFile out(gif);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(flashkit::Columns(6, 16, 8));
+    }
+    SendPaneChange(*rig.view, *added, 2530, [&](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = gif; });
+    auto* area = dynamic_cast<CFlashCrol*>(rig.view->FindArea(key));
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->TotalFrames, 6);
+    const QByteArray record = RecordOf(kind, *area);
+    const test::SpecialFiles special(QStringLiteral("animation.gif"));
+    for (const auto& entry : special.Entries()) {
+        SCOPED_TRACE(entry.what);
+        rig.view->Modified = false;
+        rig.dialogs.shown.clear();
+        SendPaneChange(*rig.view, *area, 2530,
+                       [&](CControlWindow& c) { dynamic_cast<CFlashCrol&>(c).FileName = entry.path; });
+        area = dynamic_cast<CFlashCrol*>(rig.view->FindArea(key));
+        ASSERT_NE(area, nullptr);
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, OpenFailedText(entry.path));
+        EXPECT_EQ(RecordOf(kind, *area), record);
+        EXPECT_EQ(area->FrameCount(), 6);
+        EXPECT_FALSE(rig.view->Modified);
+    }
+    EXPECT_EQ(special.Released(), 0);
 }
 
 // A key in the name or the place of a kind that has no look to make ahead hands no work

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include "content/text/ui/captionpro.h"
 #include "content/text/ui/movingpro.h"
 #include "content/text/ui/paneeffectblock.h"
@@ -833,6 +835,26 @@ TEST_F(TextPaneFile, OversizedAndMissingFilesAreRefusedWithAMessage)
     EXPECT_EQ(rig.dialogs.shown[1].text, OpenFailedText(rig.folder.dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("keep"));
     EXPECT_TRUE(rig.pane.LoadTextFile(Write("exact.txt", QByteArray(pane::MaxTextFileBytes, 'a'))));
+}
+
+// A pipe, a socket, a folder or a device chosen is refused at once, named (a pipe held
+// the window in its open for good): the pane keeps its text and sends nothing.
+TEST_F(TextPaneFile, AFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    CMovingCrol area;
+    area.Text = QStringLiteral("keep");
+    rig.Load(area);
+    const test::SpecialFiles special(QStringLiteral("text.txt"));
+    for (const auto& entry : special.Entries()) {
+        SCOPED_TRACE(entry.what);
+        rig.dialogs.shown.clear();
+        EXPECT_FALSE(rig.pane.LoadTextFile(entry.path));
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, OpenFailedText(entry.path));
+        EXPECT_TRUE(rig.view.sent.empty());
+        EXPECT_EQ(rig.Ctl<PlainTextBox>(1033)->toPlainText(), QStringLiteral("keep"));
+    }
+    EXPECT_EQ(special.Released(), 0);
 }
 
 } // namespace

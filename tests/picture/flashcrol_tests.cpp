@@ -38,6 +38,7 @@
 #include "shell/ledparameterset.h"
 #include "platform/archive.h"
 #include "platform/loadcontext.h"
+#include "texts/readfailure.h"
 #include "platform/costbudget.h"
 #include "texts/costtexts.h"
 #include "platform/dialogs.h"
@@ -720,13 +721,18 @@ TEST_F(Flash, ChoosingFiles)
     EXPECT_EQ(flash.FramesToUse, 2);
     EXPECT_EQ(v.dialogs.shown.size(), 1u);
 
-    // A file that cannot be opened: nothing, and no message.
-    flashkit::ChooseGifFile(flash, dir.filePath(QStringLiteral("missing.gif")));
-    EXPECT_EQ(flash.GifLength(), 0);
-    EXPECT_EQ(flash.TotalFrames, 0);
-    EXPECT_EQ(v.dialogs.shown.size(), 1u);
+    // A file that cannot be opened is refused, named: the area keeps the file and
+    // frames it had (they were dropped with no word).
+    const qint32 held = flash.GifLength();
+    const QString missing = dir.filePath(QStringLiteral("missing.gif"));
+    flashkit::ChooseGifFile(flash, missing);
+    ASSERT_EQ(v.dialogs.shown.size(), 2u);
+    EXPECT_EQ(v.dialogs.shown[1].text, OpenFailedText(missing));
+    EXPECT_EQ(flash.FileName, readOnly);
+    EXPECT_EQ(flash.GifLength(), held);
+    EXPECT_EQ(flash.TotalFrames, 2);
 
-    // Over 64 MB: refused with a message before it is read.
+    // Over 64 MB: refused with a message before it is read, the area as it was.
     const QString big = dir.filePath(QStringLiteral("big.gif"));
     {
         QFile f(big);
@@ -735,10 +741,11 @@ TEST_F(Flash, ChoosingFiles)
         ASSERT_TRUE(f.resize(CFlashCrol::MaxFileBytes + 1));
     }
     flashkit::ChooseGifFile(flash, big);
-    ASSERT_EQ(v.dialogs.shown.size(), 2u);
-    EXPECT_TRUE(v.dialogs.shown[1].text.contains(QStringLiteral("64 MB")));
-    EXPECT_EQ(flash.GifLength(), 0);
-    EXPECT_EQ(flash.TotalFrames, 0);
+    ASSERT_EQ(v.dialogs.shown.size(), 3u);
+    EXPECT_TRUE(v.dialogs.shown[2].text.contains(QStringLiteral("64 MB")));
+    EXPECT_EQ(flash.FileName, readOnly);
+    EXPECT_EQ(flash.GifLength(), held);
+    EXPECT_EQ(flash.TotalFrames, 2);
 }
 
 TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
@@ -755,7 +762,8 @@ TEST_F(Flash, CodecErrorKeepsTheFramesReadWhole)
     flashkit::ChooseGifFile(flash, WriteFlashFile(dir, QStringLiteral("cut.gif"), gif));
     EXPECT_EQ(flash.TotalFrames, 2);
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
-    EXPECT_EQ(v.dialogs.shown[0].text, flash.FileName + QString::fromUtf16(u": 图像太大"));
+    // Named, with the reader's word and the frames kept.
+    EXPECT_EQ(v.dialogs.shown[0].text, flash.FileName + QString::fromUtf16(u"：文件有损坏（图像太大），只保留了读出的2帧。"));
     // The two frames before the large one are the animation the card gets: a word each.
     ASSERT_TRUE(flash.Compile());
     EXPECT_EQ(flash.CompiledLength, 2 * 4);
@@ -844,8 +852,9 @@ TEST_F(Flash, AFileCutInsideAFrameKeepsTheWholeFramesAndSaysSo)
         flashkit::ChooseGifFile(chosen, WriteFlashFile(dir, QStringLiteral("cut.gif"), gif));
         EXPECT_EQ(chosen.TotalFrames, 2);
         ASSERT_EQ(v.dialogs.shown.size(), 1u);
-        // The reader's word in the window's language.
-        EXPECT_EQ(v.dialogs.shown[0].text, chosen.FileName + QString::fromUtf16(u": 数据提前结束"));
+        // The reader's word in the window's language, and the frames kept.
+        EXPECT_EQ(v.dialogs.shown[0].text,
+                  chosen.FileName + QString::fromUtf16(u"：文件有损坏（数据提前结束），只保留了读出的2帧。"));
         ASSERT_TRUE(chosen.Compile());
         EXPECT_EQ(chosen.CompiledLength, 2 * 8 * 64 / 8);
 
@@ -1261,7 +1270,8 @@ TEST_F(Flash, ABadCodeEndsTheFramesTheRecordDeclares)
     EXPECT_EQ(area.FramesToUse, 1);
     EXPECT_EQ(area.FrameCount(), 1);
     ASSERT_EQ(v.dialogs.shown.size(), 1u);
-    EXPECT_EQ(v.dialogs.shown[0].text, area.FileName + QString::fromUtf16(u": 解码表项引用了自身"));
+    EXPECT_EQ(v.dialogs.shown[0].text,
+              area.FileName + QString::fromUtf16(u"：文件有损坏（解码表项引用了自身），只保留了读出的1帧。"));
     ASSERT_TRUE(area.Compile());
     EXPECT_EQ(area.CompiledLength, 8);
 }
@@ -1378,9 +1388,9 @@ TEST_F(Flash, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
         const char* file;
         const char16_t* said; // after the file's name
     } languagesShown[] = {
-        {nullptr, u"：文件有损坏（未知的数据块类型），只读出了前3帧。"},
-        {"TraditionalChinese.inf", u"：檔案有損壞（未知的資料區塊類型），只讀出了前3幀。"},
-        {"English.inf", u": the file is damaged (Unknown GIF block type): only its first 3 frame(s) could be read."},
+        {nullptr, u"：文件有损坏（未知的数据块类型），只保留了读出的3帧。"},
+        {"TraditionalChinese.inf", u"：檔案有損壞（未知的資料區塊類型），只保留了讀出的3幀。"},
+        {"English.inf", u": the file is damaged (Unknown GIF block type): only the 3 frame(s) that could be read are kept."},
     };
     const struct {
         const char* label;
@@ -1390,6 +1400,13 @@ TEST_F(Flash, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
         {"size 3", six(QByteArray("\x21\xF9\x03\x04\x0A\x00\x00", 7)), 6},
         {"size 5", six(QByteArray("\x21\xF9\x05\x04\x0A\x00\x00\x00\x00", 9)), 6},
         {"size 6", six(QByteArray("\x21\xF9\x06\x04\x0A\x00\x00\x00\x00\x00", 10)), 6},
+        // Read as data sub-blocks, this terminator would take the image after it in.
+        {"size 4, its terminator damaged", six(QByteArray("\x21\xF9\x04\x04\x0A\x00\x00\x0B", 8)), 6},
+        {"size 0, the usual fields after it", six(QByteArray("\x21\xF9\x00\x0F\x0A\x00\x00\x00", 8)), 6},
+        {"plain text of eleven bytes",
+         six(t.Control, QByteArray("\x21\x01\x0B\x00\x00\x00\x00\x01\x00\x01\x00\x01\x01\x01" "\x01x\x00", 17)), 6},
+        {"plain text of thirteen bytes",
+         six(t.Control, QByteArray("\x21\x01\x0D\x00\x00\x00\x00\x01\x00\x01\x00\x01\x01\x01\x00\x00" "\x01x\x00", 19)), 6},
         {"a stray byte after the third image", six(t.Control, QByteArray("\x77", 1)), 3},
     };
     int at = 0;
@@ -1418,6 +1435,35 @@ TEST_F(Flash, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
         }
     }
     UiTexts().SetBuiltinTexts();
+}
+
+// An image whose codes stop before its last pixel, the file going on after it: the
+// frames read whole before and after it show and are sent, and the user is told how
+// many, naming the file (the decoder's words alone named nothing and no count).
+TEST_F(Flash, AFrameWhoseDataStopsShortIsLeftOutAndTold)
+{
+    const flashkit::TinyGif t;
+    QByteArray gif = t.Head;
+    for (int i = 0; i < 6; ++i)
+        gif += t.Control + (i == 2 ? t.Red.left(11) + QByteArray(1, '\0') : (i % 2 ? t.Black : t.Red));
+    gif += t.End;
+    FlashView v;
+    CFlashCrol area;
+    v.Attach(area, 8, 1);
+    flashkit::ChooseGifFile(area, WriteFlashFile(dir, QStringLiteral("short.gif"), gif));
+    EXPECT_EQ(area.TotalFrames, 5);
+    EXPECT_EQ(area.FrameCount(), 5);
+    ASSERT_EQ(v.dialogs.shown.size(), 1u);
+    EXPECT_EQ(v.dialogs.shown[0].text,
+              area.FileName + QString::fromUtf16(u"：文件有损坏（图像数据不足，解码中断），只保留了读出的5帧。"));
+    // Red, black, then black, red, black: a word a frame.
+    CardContent out;
+    QString error;
+    ASSERT_TRUE(CFlashCrol::CompileCard(area, out, nullptr, &error)) << error.toStdString();
+    std::vector<std::uint8_t> card;
+    for (const int red : {1, 0, 0, 1, 0})
+        card.insert(card.end(), {0, 0, 0, std::uint8_t(red ? 0xFF : 0)});
+    EXPECT_EQ(out.Data, card);
 }
 
 // A decode the time bound cuts is this machine's, not the file's: it is shared with no

@@ -193,13 +193,14 @@ TEST(FlashKind, OpeningAProjectSaysWhatIsWrongWithItsAnimation)
         const char* name;
         QByteArray gif;
         int frames;
-        const char16_t* said; // in the built-in language
+        const char16_t* said; // after the file's name, in the built-in language
     };
     const Case cases[] = {
-        {"cut inside a frame", whole.left(whole.lastIndexOf(char(0x2C)) + 40), 2, u"数据提前结束"},
+        {"cut inside a frame", whole.left(whole.lastIndexOf(char(0x2C)) + 40), 2,
+         u"：文件有损坏（数据提前结束），只保留了读出的2帧。"},
         // A logical screen 20,000 wide, a global table of two colours, the trailer.
         {"too wide", QByteArray("GIF89a\x20\x4E\x0A\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF;", 20), 0,
-         u"图像太大"},
+         u": 图像太大"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +218,7 @@ TEST(FlashKind, OpeningAProjectSaysWhatIsWrongWithItsAnimation)
         EXPECT_EQ(b->TotalFrames, c.frames);
         // (The test folder has no language file: the project's language is reported missing.)
         // One message once the open has ended, whatever else it has to say.
-        const QString said = a->FileName + QStringLiteral(": ") + QString::fromUtf16(c.said);
+        const QString said = a->FileName + QString::fromUtf16(c.said);
         ASSERT_EQ(q.dialogs.shown.size(), 1u);
         EXPECT_EQ(q.dialogs.shown[0].text.count(said), 1) << q.dialogs.shown[0].text.toStdString();
     }

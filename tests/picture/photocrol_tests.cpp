@@ -363,7 +363,8 @@ TEST(PhotoArea, TheOldPageGoesBeforeTheNewOneIsDrawn)
     rig.area->ShowReloadedItem();
     rig.view->SetDialogs(&rig.dialogs);
     ASSERT_EQ(watching.shown.size(), 1u);
-    EXPECT_EQ(watching.shown[0].text, UiTexts().Text(258));
+    // Named by the file it was drawn from.
+    EXPECT_EQ(watching.shown[0].text, rig.area->FilePath + QStringLiteral(": ") + UiTexts().Text(258));
     EXPECT_EQ(oldHeld, std::vector<bool>{false});
     EXPECT_TRUE(old.expired());
 }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include "content/picture/editordocument.h"
 #include "content/picture/rtfreader.h"
 #include "platform/costbudget.h"
@@ -28,6 +30,7 @@
 #include "platform/textcodec.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 #include "support/scripteddialogs.h"
 
@@ -258,6 +261,28 @@ TEST_F(PhotoEditor, OpenFiles)
     dialogs.fileAnswers = {rtf};
     editor.OpenFile();
     EXPECT_EQ(Read(FileBytes(owner.path)), doc);
+}
+
+// A pipe, a socket, a folder or a device chosen as a rich-text or text file is refused
+// at once, named (a pipe held the window in its open for good): the text stays.
+TEST_F(PhotoEditor, AFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    CPhotoCaption editor(&dialogs);
+    Open(editor);
+    QTest::keyClicks(editor.TextControl(), QStringLiteral("old"));
+    for (const char* name : {"file.rtf", "file.txt"}) {
+        const test::SpecialFiles special(QString::fromLatin1(name));
+        for (const auto& entry : special.Entries()) {
+            SCOPED_TRACE(testing::Message() << name << ", " << entry.what);
+            dialogs.shown.clear();
+            dialogs.fileAnswers = {entry.path};
+            editor.OpenFile();
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, OpenFailedText(entry.path));
+            EXPECT_EQ(editor.TextControl()->toPlainText(), QStringLiteral("old"));
+        }
+        EXPECT_EQ(special.Released(), 0);
+    }
 }
 
 // A Word document without a word processor to read it: the message, an empty text.

@@ -589,19 +589,38 @@ TEST(PictureSource, PicturesGoneTogetherAreToldOnceAWork)
 
 // A chosen file that cannot be decoded says so once, at its add: later sizes are drawn
 // from the black page it left.
+// Bytes that are no picture, or a bitmap cut short (drawn half black with no word
+// before), leave a black page and are reported once, naming the file.
 TEST(PictureSource, AnUndecodablePictureIsReportedOnce)
 {
-    Rig rig(64, 32);
-    const QString path =
-        WriteFile(QDir(rig.folder.path()).filePath(QStringLiteral("bad.jpg")), "\xFF\xD8 not a picture");
-    AddFinePicture(rig, path);
-    ASSERT_EQ(rig.area->PictureItems.size(), 1u);
-    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-    EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Text(258));
-    for (const QSize size : {QSize(128, 64), QSize(64, 32), QSize(100, 40)})
-        ResizeInPane(rig, size);
-    EXPECT_EQ(rig.dialogs.shown.size(), 1u);
-    EXPECT_TRUE(AllBlack(PicturePage(*rig.area)));
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const QString&)> write;
+    };
+    const Case cases[] = {
+        {"no picture", "bad.jpg", [](const QString& path) { WriteFile(path, "\xFF\xD8 not a picture"); }},
+        {"a bitmap cut short", "cut.bmp", [](const QString& path) {
+             WriteFinePicture(path, {128, 64});
+             QFile file(path);
+             ASSERT_TRUE(file.resize(file.size() * 46 / 100));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(64, 32);
+        const QString path = QDir(rig.folder.path()).filePath(QLatin1String(c.name));
+        c.write(path);
+        AddFinePicture(rig, path);
+        ASSERT_EQ(rig.area->PictureItems.size(), 1u);
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].text, path + QStringLiteral(": ") + UiTexts().Text(258));
+        EXPECT_TRUE(AllBlack(PicturePage(*rig.area)));
+        for (const QSize size : {QSize(128, 64), QSize(64, 32), QSize(100, 40)})
+            ResizeInPane(rig, size);
+        EXPECT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_TRUE(AllBlack(PicturePage(*rig.area)));
+    }
 }
 
 // A reopened item knows no picture: a later size is drawn from its stored page, the

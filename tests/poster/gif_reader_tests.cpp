@@ -325,6 +325,122 @@ TEST(GifReader, ControlBlocksAreReadByTheirSize)
     }
 }
 
+// A block whose size byte or terminator is damaged keeps step with the frames after
+// it. A graphic control of the usual size 4 is its six bytes whatever its terminator
+// (one read as a data sub-block here would take the next image in, or run past the
+// file's end); one of size 0 with the usual fields after it likewise. A plain text is
+// read by its size byte where the usual twelve bytes would lose step, and as the
+// usual twelve where only its size byte is wrong.
+TEST(GifReader, DamagedBlocksKeepStepWithTheFramesAfterThem)
+{
+    struct Case {
+        const char* name;
+        QByteArray block;
+        int packed;     // the control's fields as read; -1: a plain text
+        int background; // the text's twelfth grid byte as read (0 where it holds eleven)
+    };
+    const QByteArray grid11 = Bytes({1, 0, 2, 0, 3, 0, 4, 0, 5, 6, 7});
+    const QByteArray line = Bytes({2, 'h', 'i', 0});
+    const Case cases[] = {
+        {"size 4, a terminator that would take the next image in", Bytes({0x21, 0xF9, 4, 0x09, 7, 0, 3, 0x0B}), 0x09, 0},
+        {"size 4, a terminator past the file's end", Bytes({0x21, 0xF9, 4, 0x09, 7, 0, 3, 0xFF}), 0x09, 0},
+        {"size 4, a terminator that loses step", Bytes({0x21, 0xF9, 4, 0x09, 7, 0, 3, 0x01}), 0x09, 0},
+        {"size 0 and the usual fields", Bytes({0x21, 0xF9, 0, 0x0F, 7, 0, 3, 0}), 0x0F, 0},
+        {"plain text of size 11", Bytes({0x21, 0x01, 11}) + grid11 + line, -1, 0},
+        {"plain text of size 13", Bytes({0x21, 0x01, 13}) + grid11 + Bytes({8, 9}) + line, -1, 8},
+        {"plain text of size 15", Bytes({0x21, 0x01, 15}) + grid11 + Bytes({8, 9, 10, 11}) + line, -1, 8},
+        {"plain text of twelve bytes under a size byte of 11", Bytes({0x21, 0x01, 11}) + grid11 + Bytes({8}) + line,
+         -1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGifPicture image;
+        giftest::Warnings w;
+        w.Attach(image);
+        image.LoadFromData(SixFramesThirdControl(c.block));
+        EXPECT_TRUE(w.list.isEmpty()) << w.list.join("; ").toStdString();
+        EXPECT_TRUE(image.Damage().isEmpty()) << image.Damage().toStdString();
+        ASSERT_EQ(image.Images().Count(), 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_FALSE(image.Images()[i]->ExtensionsOnly()) << "frame " << i;
+            EXPECT_EQ(Pixels(*image.Images()[i]), (std::vector<int>{1, 2, 3, 1})) << "frame " << i;
+        }
+        const TGIFExtensionList& ext = image.Images()[2]->Extensions();
+        ASSERT_EQ(ext.Count(), 1);
+        if (c.packed >= 0) {
+            const auto* gce = dynamic_cast<const TGIFGraphicControlExtension*>(ext[0]);
+            ASSERT_NE(gce, nullptr);
+            EXPECT_EQ(gce->Packed(), c.packed);
+            EXPECT_EQ(gce->Delay(), 7);
+            EXPECT_EQ(gce->TransparentColorIndex(), 3);
+        } else {
+            const auto* text = dynamic_cast<const TGIFTextExtension*>(ext[0]);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->GridLeft(), 1);
+            EXPECT_EQ(text->CellHeight(), 6);
+            EXPECT_EQ(text->BackgroundColorIndex(), c.background);
+            EXPECT_EQ(text->Lines, QByteArrayList{"hi"});
+        }
+    }
+}
+
+// The usual control block with any one byte damaged (its size byte, its packed
+// fields, its terminator) is read in step: every frame after it is read, and nothing
+// is said lost.
+TEST(GifReader, AUsualControlWithAnyByteDamagedKeepsStep)
+{
+    const QByteArray usual = Bytes({0x21, 0xF9, 4, 0x09, 7, 0, 3, 0});
+    for (const int at : {2, 3, 7}) {
+        for (int value = 0; value < 256; ++value) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " = " << value);
+            QByteArray control = usual;
+            control[at] = char(value);
+            TGifPicture image;
+            image.LoadFromData(SixFramesThirdControl(control));
+            ASSERT_EQ(image.Images().Count(), 6);
+            for (int i = 0; i < 6; ++i)
+                ASSERT_FALSE(image.Images()[i]->ExtensionsOnly()) << "frame " << i;
+            EXPECT_TRUE(image.Damage().isEmpty()) << image.Damage().toStdString();
+        }
+    }
+}
+
+// What the reader could not read whole is said in its words, the first only: the
+// frames after it may be lost, or the frame shown in part. A whole file, and one with
+// no trailer, say nothing; the next load starts afresh.
+TEST(GifReader, SaysWhatItCouldNotReadWhole)
+{
+    const QByteArray frame = Descriptor(0, 0, 2, 2) + SmallImageData();
+    const QByteArray whole = Header(2, 2, 2) + frame + frame + frame + Bytes({0x3B});
+    const struct {
+        const char* name;
+        QByteArray gif;
+        const char* damage;
+    } cases[] = {
+        {"cut inside the last image's data", whole.left(whole.size() - 4), "Premature end of data"},
+        {"whole", whole, ""},
+        {"the second image's codes stopping short",
+         Header(2, 2, 2) + frame + Descriptor(0, 0, 2, 2) + Bytes({2, 0}) + frame + Bytes({0x3B}),
+         "Decoder bit buffer under-run"},
+        {"no trailer", whole.chopped(1), ""},
+        {"cut inside a comment", Header(2, 2, 2) + frame + Bytes({0x21, 0xFE, 5, 'a'}), "Premature end of data"},
+        {"a stray byte, then a cut image",
+         Header(2, 2, 2) + frame + Bytes({0x77}) + frame.left(12), "Unknown GIF block type"},
+        {"an extension without its introducer",
+         Header(2, 2, 2) + frame + Bytes({0x21, 0xFE, 1, 'a', 0, 0x55}) + frame + Bytes({0x3B}),
+         "Invalid extension introducer"},
+    };
+    TGifPicture image;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            image.LoadFromData(c.gif);
+        } catch (const GIFException&) {
+        }
+        EXPECT_EQ(image.Damage(), QLatin1String(c.damage));
+    }
+}
+
 // Where neither the format's reading nor the six bytes keep step with the blocks after
 // a control, the reader says it lost step: the frames after it may be lost.
 TEST(GifReader, AReadThatLosesStepSaysSo)

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
 #include "poster/backgroundpicture.h"
+#include "texts/readfailure.h"
 #include "poster/gif/gifpicture.h"
 #include "poster/jpegdecoder.h"
 
@@ -87,9 +90,13 @@ TEST(JpegDecoder, BadFilesComeBackAsErrors)
         EXPECT_TRUE(DecodeJpeg(c.data, 1 << 24, &error).isNull()) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
     }
-    // A file cut short keeps what was decoded.
+    // A file cut short keeps what was decoded, and says what was made up.
     QString error;
-    EXPECT_FALSE(DecodeJpeg(jpeg.left(jpeg.size() * 2 / 3), 1 << 24, &error).isNull());
+    QString damage;
+    EXPECT_FALSE(DecodeJpeg(jpeg.left(jpeg.size() * 2 / 3), 1 << 24, &error, nullptr, &damage).isNull());
+    EXPECT_FALSE(damage.isEmpty());
+    EXPECT_FALSE(DecodeJpeg(jpeg, 1 << 24, &error, nullptr, &damage).isNull());
+    EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
 }
 
 class Backgrounds : public ::testing::Test {
@@ -136,6 +143,59 @@ TEST_F(Backgrounds, FilesThatCannotBeReadAreRefused)
         QString error;
         EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
+}
+
+// A pipe, a socket, a folder or a device chosen as a background is refused at once,
+// named (a pipe held the window for good, in the decoder's look at the picture's
+// size or in its open): the background stays.
+TEST_F(Backgrounds, AFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    for (const char* name : {"b.bmp", "b.jpg", "b.gif"}) {
+        const test::SpecialFiles special(QString::fromLatin1(name));
+        for (const auto& entry : special.Entries()) {
+            SCOPED_TRACE(testing::Message() << name << ", " << entry.what);
+            QString error;
+            EXPECT_FALSE(BackgroundPicture::Load(entry.path, 96, 128, &error));
+            EXPECT_EQ(error, OpenFailedText(entry.path));
+        }
+        EXPECT_EQ(special.Released(), 0);
+    }
+}
+
+// A bitmap cut short read with its missing rows black, and a JPEG whose scan is cut or
+// damaged with grey or stripes in its place, both with no word: each is refused as
+// damaged, naming it, and the background stays.
+TEST_F(Backgrounds, ABitmapCutShortAndAJpegWithADamagedScanAreRefused)
+{
+    QByteArray bmp;
+    {
+        QBuffer out(&bmp);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Gradient(64, 48).save(&out, "BMP"));
+    }
+    const QByteArray jpeg = Jpeg(Gradient(64, 48));
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    ASSERT_GT(scan, 0);
+    QByteArray marked = jpeg;
+    // An end-of-image marker in the middle of the scan's data.
+    const qsizetype middle = (scan + jpeg.size()) / 2;
+    marked[middle] = char(0xFF);
+    marked[middle + 1] = char(0xD9);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.bmp", bmp.left(bmp.size() * 54 / 100)},
+        {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3)},
+        {"marked.jpg", marked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QString::fromLatin1(c.name), c.bytes);
+        QString error;
+        EXPECT_FALSE(BackgroundPicture::Load(path, 96, 128, &error));
+        EXPECT_EQ(error, QString::fromUtf16(u"无法载入") + path + QString::fromUtf16(u"：图片数据无效或已损坏"));
     }
 }
 
@@ -224,29 +284,44 @@ TEST_F(Backgrounds, AGifOfWhichNoFrameCanBeReadIsRefusedNamingIt)
     }
 }
 
-// Six frames, the third's graphic control of another size than 4: six frames, no word.
-// Frames after blocks the reader loses step with are lost: those read are taken and
-// the user is told how many, naming the file.
+// Six frames, the third's graphic control of another size than 4, or a block whose
+// size byte or terminator is damaged: six frames, no word. What the reader could not
+// read whole (blocks it loses step with, an image whose data stops short) is told,
+// naming the file, with the frames taken: those read, the one cut short in part.
 TEST_F(Backgrounds, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
 {
     const QByteArray usual("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
-    const auto six = [&](const QByteArray& thirdControl, const QByteArray& afterThird = {}) {
+    const auto six = [&](const QByteArray& thirdControl, const QByteArray& afterThird = {},
+                         const QByteArray& thirdImage = kTinyRed) {
         QByteArray gif = kTinyHead;
         for (int i = 0; i < 6; ++i)
-            gif += (i == 2 ? thirdControl : usual) + kTinyRed + (i == 2 ? afterThird : QByteArray());
+            gif += (i == 2 ? thirdControl : usual) + (i == 2 ? thirdImage : kTinyRed) + (i == 2 ? afterThird : QByteArray());
         return gif + ";";
     };
+    // Eleven bytes of grid, a line.
+    const QByteArray text11("\x21\x01\x0B\x00\x00\x00\x00\x01\x00\x01\x00\x01\x01\x01" "\x01x\x00", 17);
     const struct {
         const char* label;
         QByteArray bytes;
         std::size_t frames;
+        const char16_t* said; // after the file's name; none: no word
     } cases[] = {
-        {"size 3", six(QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7)), 6},
-        {"size 5", six(QByteArray("\x21\xF9\x05\x00\x0A\x00\x00\x00\x00", 9)), 6},
-        {"size 6", six(QByteArray("\x21\xF9\x06\x00\x0A\x00\x00\x00\x00\x00", 10)), 6},
-        {"a stray byte after the third image", six(usual, QByteArray("\x77", 1)), 3},
-        // The control before it is no frame of its own.
-        {"a stray zero before the third image", six(usual + QByteArray(1, '\0')), 6},
+        {"size 3", six(QByteArray("\x21\xF9\x03\x00\x0A\x00\x00", 7)), 6, nullptr},
+        {"size 5", six(QByteArray("\x21\xF9\x05\x00\x0A\x00\x00\x00\x00", 9)), 6, nullptr},
+        {"size 6", six(QByteArray("\x21\xF9\x06\x00\x0A\x00\x00\x00\x00\x00", 10)), 6, nullptr},
+        // Read as data sub-blocks, this terminator would take the image after it in.
+        {"size 4, its terminator damaged", six(QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x0B", 8)), 6, nullptr},
+        {"size 0, the usual fields after it", six(QByteArray("\x21\xF9\x00\x0F\x0A\x00\x00\x00", 8)), 6, nullptr},
+        {"plain text of eleven bytes", six(usual, text11), 6, nullptr},
+        {"a stray byte after the third image", six(usual, QByteArray("\x77", 1)), 3,
+         u"：文件有损坏（未知的数据块类型），只保留了读出的3帧。"},
+        // Its codes end before its pixel: the frame is taken with its fill.
+        {"the third image's data stopping short",
+         six(usual, {}, kTinyRed.left(11) + QByteArray(1, '\0')), 6,
+         u"：文件有损坏（图像数据不足，解码中断），只保留了读出的6帧。"},
+        // The control before it is a frame of its own, as the reader makes it: the
+        // frame before it shows once more.
+        {"a stray zero before the third image", six(usual + QByteArray(1, '\0')), 7, nullptr},
     };
     int at = 0;
     for (const auto& c : cases) {
@@ -256,11 +331,7 @@ TEST_F(Backgrounds, ControlsOfAnotherSizeKeepEveryFrameAndFramesLostAreTold)
         const auto frames = BackgroundPicture::Load(path, 4, 4, &error);
         ASSERT_TRUE(frames) << error.toStdString();
         EXPECT_EQ(frames->size(), c.frames);
-        if (c.frames == 6) {
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        } else {
-            EXPECT_EQ(error, path + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只读出了前3帧。"));
-        }
+        EXPECT_EQ(error, c.said ? path + QString::fromUtf16(c.said) : QString());
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -318,7 +320,7 @@ TEST(PosterEditor, BackgroundDialogAndBadFiles)
     e.openpicClick();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].text,
-              f.Path("lost.gif") + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只读出了前2帧。"));
+              f.Path("lost.gif") + QString::fromUtf16(u"：文件有损坏（未知的数据块类型），只保留了读出的2帧。"));
     EXPECT_EQ(e.ImgLst.size(), 2u);
 }
 
@@ -410,11 +412,16 @@ TEST(PosterEditor, RefusedTemplatesLeaveThePosterAsItWas)
         file.write(bytes);
         return f.Path(name);
     };
-    const QString files[] = {
+    // A pipe, a socket, a folder or a device chosen as a template is refused at once
+    // (a pipe held the window in its open for good).
+    const test::SpecialFiles special(QStringLiteral("t.xml"));
+    std::vector<QString> files = {
         write("broken.xml", "<Vessa width=\"4\""),
         write("other.xml", "<Poster/>"),
         write("badbox.xml", "<Vessa width=\"4\" height=\"4\" frames=\"1\"><backimage/><box 字体=\"x\"/></Vessa>"),
     };
+    for (const auto& entry : special.Entries())
+        files.push_back(entry.path);
     for (const QString& path : files) {
         f.dialogs.shown.clear();
         EXPECT_FALSE(e.LoadTemplate(path)) << path.toStdString();
@@ -425,6 +432,7 @@ TEST(PosterEditor, RefusedTemplatesLeaveThePosterAsItWas)
         EXPECT_EQ(e.LiveBoxes().size(), 1u);
         EXPECT_EQ(e.DocumentName, QStringLiteral("新建1"));
     }
+    EXPECT_EQ(special.Released(), 0);
     EXPECT_EQ(f.dialogs.shown.size(), 1u);
     // Cancelled or declined: nothing is read.
     f.dialogs.answers = {IDYES};

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include "canvas/korvaview.h"
 #include "platform/painter.h"
 #include "shell/controlwindow.h"
@@ -715,6 +717,19 @@ TEST(PicturePreview, TilesAcrossFiftyPixelsAndCentres)
     EXPECT_EQ(item2.GetPixel(2, 2), R);
     EXPECT_EQ(item2.GetPixel(51, 11), R);
     EXPECT_EQ(item2.GetPixel(2, 12), bg);
+}
+
+// A border picture that is no regular file (a pipe, a socket, a folder or a device
+// where a picture is looked for) gives no picture, at once: a pipe held the window in
+// its open for good.
+TEST(FramePictures, APictureThatIsNoRegularFileIsNoneAtOnce)
+{
+    const test::SpecialFiles special(QStringLiteral("1.bmp"));
+    for (const auto& entry : special.Entries()) {
+        SCOPED_TRACE(entry.what);
+        EXPECT_TRUE(LoadFramePicture(entry.path).IsNull());
+    }
+    EXPECT_EQ(special.Released(), 0);
 }
 
 // --- the pictures we ship ---

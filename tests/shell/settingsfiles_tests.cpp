@@ -1,7 +1,10 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/specialfiles.h"
 
 #include "canvas/korvaview.h"
 #include "recordingframe.h"
@@ -46,6 +49,26 @@ TEST_F(SettingsFiles, FirstStartWritesTheDefaultLines)
     EXPECT_TRUE(view.DataReverse);
     ASSERT_EQ(frame.Count(UM_LEDTYPE), 1);
     EXPECT_EQ(fromLParam<CLedParameterSet>(frame.sent.back().lParam)->LedType, PosterLed);
+}
+
+// A pipe, a socket, a folder or a device in place of a settings file reads as no
+// file, at once (a pipe held the start in its open for good): the defaults.
+TEST(SettingsFilesInPlace, ASettingsFileThatIsNoRegularFileReadsAsNone)
+{
+    for (const char* name : {"config/LEDCONFIG.ini", "config/NETCONFIG.ini"}) {
+        const test::SpecialFiles special(QString::fromLatin1(name));
+        for (const auto& entry : special.Entries()) {
+            SCOPED_TRACE(testing::Message() << name << ", " << entry.what);
+            RecordingFrame frame;
+            CKORVAView view{nullptr, &frame};
+            view.SetProgramFolder(QFileInfo(entry.path).absolutePath() + QStringLiteral("/.."));
+            view.ReadWriteLedConfig("r");
+            view.ReadWriteNetConfig("r");
+            EXPECT_EQ(view.LedParameters.LedWidth, 480);
+            EXPECT_TRUE(view.DataReverse);
+        }
+        EXPECT_EQ(special.Released(), 0);
+    }
 }
 
 TEST_F(SettingsFiles, ReadsValuesAndScanSettings)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include "content/table/griddata.h"
 #include "content/table/tablebody.h"
+#include "content/table/tablefile.h"
 #include "gridtestkit.h"
 #include "platform/dialogs.h"
 #include "support/scripteddialogs.h"
@@ -380,16 +383,32 @@ TEST(TableBodyLoad, BeyondTheLimitsTheGridStaysAsItWas)
     EXPECT_EQ(grid.GetVirtualHeight(), 65535LL * 16384);
 }
 
+// A table file that cannot be opened, or a pipe, a socket, a folder or a device in its
+// place (a pipe held the window in its open for good), is refused at once and told,
+// by the grid's load and by the reader of a table item's file alike.
 TEST(TableBodyLoad, AFileThatCannotBeOpenedIsToldAndChangesNothing)
 {
-    ScriptedDialogs dialogs;
-    GridData grid;
-    grid.SetDialogs(&dialogs);
-    Fill3x3(grid);
-    EXPECT_FALSE(grid.Load(QStringLiteral("/nonexistent-folder/t.tbe")));
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, OpenFailedText(QStringLiteral("/nonexistent-folder/t.tbe")));
-    EXPECT_EQ(grid.SaveBytes().value(), k3x3Body);
+    const test::SpecialFiles special(QStringLiteral("t.tbe"));
+    std::vector<test::SpecialFiles::Entry> cases = special.Entries();
+    cases.push_back({"a missing file", QStringLiteral("/nonexistent-folder/t.tbe")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs dialogs;
+        GridData grid;
+        grid.SetDialogs(&dialogs);
+        Fill3x3(grid);
+        EXPECT_FALSE(grid.Load(c.path));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, OpenFailedText(c.path));
+        EXPECT_EQ(grid.SaveBytes().value(), k3x3Body);
+
+        QByteArray bytes = "kept";
+        EXPECT_FALSE(ReadTableFileBytes(c.path, bytes, &dialogs));
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].text, OpenFailedText(c.path));
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+    EXPECT_EQ(special.Released(), 0);
 }
 
 TEST(TableBodyLoad, AFaceCutToItsSizeIsCutBackToWhatReadsBackWhole)

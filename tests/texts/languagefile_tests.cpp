@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/specialfiles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -189,6 +191,8 @@ TEST(LanguageFile, RefusedSlotsAreReported)
     EXPECT_EQ(table.Text(164), BuiltinTextOf(164));
 }
 
+// A missing file, no name, or a pipe, a socket, a folder or a device in the file's
+// place (refused at once: a pipe held the window in its open for good) changes nothing.
 TEST(LanguageFile, MissingOrEmptyPathChangesNothing)
 {
     UiTextTable table;
@@ -197,6 +201,12 @@ TEST(LanguageFile, MissingOrEmptyPathChangesNothing)
     EXPECT_FALSE(table.LoadLanguageFile(dir.filePath("missing.inf")));
     EXPECT_FALSE(table.LoadLanguageFile(QString()));
     EXPECT_FALSE(table.LoadLanguageFile(dir.path())); // a folder
+    const test::SpecialFiles special(QStringLiteral("English.inf"));
+    for (const auto& entry : special.Entries()) {
+        SCOPED_TRACE(entry.what);
+        EXPECT_FALSE(table.LoadLanguageFile(entry.path));
+    }
+    EXPECT_EQ(special.Released(), 0);
     EXPECT_EQ(table.Text(164), QStringLiteral("kept"));
 }
 

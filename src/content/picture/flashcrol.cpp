@@ -27,6 +27,7 @@
 #include "platform/intmath.h"
 #include "texts/messageslots.h"
 #include "platform/costbudget.h"
+#include "platform/regularfile.h"
 #include "platform/seterror.h"
 #include "poster/gif/gifexception.h"
 #include "texts/costtexts.h"
@@ -239,18 +240,22 @@ void CFlashCrol::DecodeFramesNow()
     // less and changes nothing that is saved.
     if (!decoded.IsGif || !loadNote_.isEmpty())
         return;
-    if (pictures_->TimedOut)
+    if (pictures_->TimedOut) {
         loadNote_ = UiTexts().Format(msg::AnimationNotShownInTime, {Name});
-    else if (!decoded.Error.isEmpty())
-        loadNote_ = pictures_->TooLarge ? decoded.Error
-                                        : QStringLiteral("%1: %2").arg(FileName, GifReaderText(decoded.Error));
-    // A file that shows nothing says so; one whose blocks the reader lost step with
-    // says how many frames it shows.
-    else if (pictures_->Count() == 0 && !pictures_->Cancelled)
-        loadNote_ = UiTexts().Format(msg::GifNoFrameRead, {FileName});
-    else if (!pictures_->LostStep.isEmpty() && !pictures_->Cancelled)
-        loadNote_ = UiTexts().Format(msg::GifFramesLost,
-                                     {FileName, GifReaderText(pictures_->LostStep), qint64(pictures_->Count())});
+    } else if (pictures_->TooLarge) {
+        loadNote_ = decoded.Error;
+    } else if (!pictures_->Cancelled) {
+        // A file that shows nothing says so; one the reader could not read whole (an
+        // error that ended it, blocks it lost step with, a frame cut short) says how
+        // many frames it shows.
+        const QString lost = decoded.Error.isEmpty() ? pictures_->Damage : decoded.Error;
+        if (pictures_->Count() == 0)
+            loadNote_ = decoded.Error.isEmpty() ? UiTexts().Format(msg::GifNoFrameRead, {FileName})
+                                                : QStringLiteral("%1: %2").arg(FileName, GifReaderText(decoded.Error));
+        else if (!lost.isEmpty())
+            loadNote_ = UiTexts().Format(msg::GifFramesLost,
+                                         {FileName, GifReaderText(lost), qint64(pictures_->Count())});
+    }
 }
 
 QString CFlashCrol::TakeNote()
@@ -410,7 +415,7 @@ void CFlashCrol::RebuildPages()
 
 // Frames --------------------------------------------------------------------------
 
-QString CFlashCrol::ReadGifFile()
+QString CFlashCrol::ReadGifFile(bool* read)
 {
     // Names from older projects use the other separator.
     QString path = FileName;
@@ -418,23 +423,28 @@ QString CFlashCrol::ReadGifFile()
     QFile file(path);
     QByteArray bytes;
     QString message;
-    // Only read: a read-only GIF is as good as any.
-    if (file.open(QIODevice::ReadOnly)) {
-        if (file.size() > MaxFileBytes) {
+    // Only read: a read-only GIF is as good as any. A pipe or a device is refused at
+    // once: opening a pipe without a writer held the work for good, Cancel and all.
+    if (!OpenRegularFileToRead(file)) {
+        message = OpenFailedText(FileName);
+    } else if (file.size() > MaxFileBytes) {
+        message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
+    } else {
+        bytes = file.read(MaxFileBytes + 1);
+        if (file.error() != QFileDevice::NoError)
+            message = UiTexts().Format(msg::ReadFailed, {FileName});
+        else if (bytes.size() > MaxFileBytes)
             message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
-        } else {
-            bytes = file.read(MaxFileBytes + 1);
-            if (file.error() != QFileDevice::NoError) {
-                bytes.clear();
-                message = UiTexts().Format(msg::ReadFailed, {FileName});
-            } else if (bytes.size() > MaxFileBytes) {
-                bytes.clear();
-                message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
-            }
-        }
+    }
+    if (read)
+        *read = message.isEmpty();
+    if (!message.isEmpty()) {
+        // Refused: the area keeps the file and frames it had.
+        loadNote_ = message;
+        return message;
     }
     TakeGifBytes(std::move(bytes));
-    if (message.isEmpty() && !gifBytes_.isEmpty() && !gifBytes_.startsWith("GIF"))
+    if (!gifBytes_.isEmpty() && !gifBytes_.startsWith("GIF"))
         message = UiTexts().Text(NotGifSlot);
     loadNote_ = message;
     return message;

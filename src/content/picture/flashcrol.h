@@ -58,9 +58,11 @@ public:
 
     // Reads the file named by FileName into the record: its bytes, and total frames
     // and frames to use become the number of frames a decode reads whole, as a scan
-    // finds them. No pixel is kept. The message for a file too large or not a GIF is
-    // handed back.
-    QString ReadGifFile();
+    // finds them. No pixel is kept. A file that cannot be opened or read, is too large
+    // or is no regular file (a pipe, a device, a folder) is refused: the record stays
+    // as it was, and read is set false. The message for a refusal or a file that is
+    // not a GIF is handed back.
+    QString ReadGifFile(bool* read = nullptr);
     // Keeps the frames of the record at the inner box's size, decoding them when it
     // holds none such (frames a decode cut short are none such), with the windows
     // answering. Throws OpenCancelled when the user cancels the decode; the area then

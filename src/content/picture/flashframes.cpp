@@ -373,7 +373,7 @@ FlashDecode FlashDecoder::Run(const QString& what)
     }
     if (!cut_.isEmpty() && !pictures_->TooLarge && !pictures_->Cancelled)
         error_ = cut_;
-    pictures_->LostStep = gif_.LostStep();
+    pictures_->Damage = gif_.Damage();
     pictures_->TimedOut = timedOut_ && !pictures_->Cancelled;
     pictures_->Short = (timedOut_ || outOfMemory_) && !pictures_->Cancelled && !pictures_->TooLarge;
     pictures_->Error = error_;

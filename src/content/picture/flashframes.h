@@ -47,9 +47,9 @@ struct FlashPictures {
     QByteArray Source;     // the bytes they were made from
     bool IsGif = false;    // the bytes start with "GIF"
     QString Error;         // the codec's message, or the size refusal
-    // The codec's word where it lost step with the file's blocks: frames after it may
-    // be lost.
-    QString LostStep;
+    // The codec's word on what it could not read whole (the step with the file's
+    // blocks, a frame's data, the file's end inside a block): frames may be lost.
+    QString Damage;
     bool TooLarge = false; // the kept frames would pass what may be kept: none kept
     bool Cancelled = false; // the decode was stopped before its end: nothing kept
     bool TimedOut = false;  // the time bound cut the decode: the frames before it kept

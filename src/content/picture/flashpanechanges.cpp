@@ -28,12 +28,20 @@ bool FlashPaneChange(CControlWindow& area, const CControlWindow& copy, int code)
     case FileChosen:
         // The file's bytes and frame counts are the record; its frames follow once
         // the project is known to hold them.
-        to->FileName = from->FileName;
         {
+            const QString before = to->FileName;
+            to->FileName = from->FileName;
             // A large file is read and scanned by other work, the window answering; a
             // cancel there leaves the area as it was.
             const QString shown = UiTexts().Format(msg::ChangingArea, {to->Name});
-            RunAnswering(shown, [to] { to->ReadGifFile(); }, shown);
+            bool read = true;
+            RunAnswering(shown, [to, &read] { to->ReadGifFile(&read); }, shown);
+            if (!read) {
+                // A file refused leaves the area as it was; the pane shows what the
+                // area holds once the change is sent.
+                to->FileName = before;
+                TellUser(*to, to->TakeNote());
+            }
         }
         return true;
     case FramesToUseChanged:

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "platform/stagingfolders.h"
 #include <QTemporaryDir>
@@ -264,25 +265,15 @@ bool ReadItemFile(const QString& path, QByteArray& bytes, bool* tooLarge)
         return false;
     // Opened once and judged on that handle: a pipe or device put in the file's place
     // is refused, never waited on (opening a pipe without a writer would block).
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    QFile file(path);
+    if (!OpenRegularFileToRead(file))
         return false;
-    struct stat st;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return false;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
     // The size is checked before reading, and again on what was read.
+    const qint64 size = file.size();
     QByteArray read;
-    if (qint64(st.st_size) <= MaxItemFileBytes)
-        read = file.read(qint64(st.st_size) + 1);
-    if (qint64(st.st_size) > MaxItemFileBytes || read.size() > MaxItemFileBytes) {
+    if (size <= MaxItemFileBytes)
+        read = file.read(size + 1);
+    if (size > MaxItemFileBytes || read.size() > MaxItemFileBytes) {
         if (tooLarge)
             *tooLarge = true;
         return false;

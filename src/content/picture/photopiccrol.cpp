@@ -222,7 +222,11 @@ bool CPhotopicCrol::Redraw(bool storedImage)
             sourceLossTold = true;
         }
         if (!decoded) {
-            TellUser(*this, UiTexts().Text(258));
+            // Named by its file where it was drawn from one (damaged, cut short, no
+            // picture), else by the item.
+            const QString named = fromPicture ? (source.Path.isEmpty() ? FilePath : source.Path) : ItemName;
+            TellUser(*this, named.isEmpty() ? UiTexts().Text(258)
+                                            : QStringLiteral("%1: %2").arg(named, UiTexts().Text(258)));
             // Said once: later sizes come from the black page it leaves.
             if (fromPicture)
                 source = {};

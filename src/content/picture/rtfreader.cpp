@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include "platform/dialogs.h"
+#include "platform/regularfile.h"
 #include "platform/textcodec.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -436,8 +437,9 @@ void Tell(Dialogs* dialogs, const QString& text)
 bool CRtfReader::ParseRtf(const QString& path, Dialogs* dialogs)
 {
     Doc.Paragraphs.clear();
+    // A pipe or a device in the file's place is refused, never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileToRead(file))
         return false;
     // The size is checked before reading, and again on what was read (a file may grow).
     QByteArray bytes;

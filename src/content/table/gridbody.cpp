@@ -4,6 +4,7 @@
 #include "content/table/griddata.h"
 #include "content/table/tablebody.h"
 #include "platform/archive.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "texts/readfailure.h"
@@ -77,7 +78,7 @@ bool GridData::Save(const QString& path)
     QByteArray head;
     if (QFile::exists(path)) {
         QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) {
+        if (!OpenRegularFileToRead(old)) {
             ShowMessage(OpenFailedText(path));
             return false;
         }
@@ -111,8 +112,9 @@ bool GridData::Save(const QString& path)
 
 bool GridData::Load(const QString& path)
 {
+    // A pipe or a device in the file's place is refused at once, never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFileToRead(file)) {
         ShowMessage(OpenFailedText(path));
         return false;
     }

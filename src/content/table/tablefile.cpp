@@ -14,6 +14,7 @@
 #include "platform/archive.h"
 #include "platform/dialogs.h"
 #include "platform/quitsignals.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "platform/textcodec.h"
 #include "texts/messageslots.h"
@@ -166,8 +167,9 @@ bool SaveTableFile(const QString& path, const TableTitle& title, const GridData&
 bool ReadTableFileBytes(const QString& path, QByteArray& bytes, Dialogs* dialogs)
 {
     bytes.clear();
+    // A pipe or a device in the file's place is refused at once, never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFileToRead(file)) {
         TableFileTell(dialogs, OpenFailedText(path));
         return false;
     }

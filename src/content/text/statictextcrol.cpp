@@ -15,6 +15,7 @@
 #include "effects/effectclock.h"
 #include "effects/framesink.h"
 #include "platform/archivefields.h"
+#include "platform/regularfile.h"
 #include "texts/builtintexts.h"
 #include "texts/languagefilereader.h"
 #include "texts/uitexttable.h"
@@ -58,7 +59,7 @@ const std::vector<SlotTexts>& ShippedAlignmentNames()
         return languages;
     for (const char* name : {"TraditionalChinese.inf", "English.inf"}) {
         QFile file(folder + QStringLiteral("/language/") + QLatin1String(name));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!OpenRegularFileToRead(file))
             continue;
         SlotTexts texts;
         LanguageFileReader::Read(file, [&texts](int slot, const QString& text) {

@@ -310,6 +310,15 @@ void TGifFrame::SkipImageData(TGIFMemoryStream& stream)
     // The decoder's own walk of the codes, writing nothing: a frame is whole here
     // exactly when a decode reads it whole.
     whole_ = TLZWDecoder::Decode(stream, nullptr, width_, height_, Interlaced(), this);
+    NoteIfCut();
+}
+
+void TGifFrame::NoteIfCut()
+{
+    // The codes stopped short of the frame's last pixel: where the data itself did
+    // not end early, it was damaged.
+    if (!whole_ && image_)
+        image_->NoteDamage(gifmsg::BitBufferUnderrun);
 }
 
 void TGifFrame::DropPixels()
@@ -324,6 +333,7 @@ void TGifFrame::DropPixels()
 void TGifFrame::DecodeImageData(TGIFMemoryStream& stream)
 {
     whole_ = TLZWDecoder::Decode(stream, data_.Data(), width_, height_, Interlaced(), this);
+    NoteIfCut();
     DropBitmap();
     if (TGifPicture::RenderOnLoad())
         FrameBitmap();

@@ -162,6 +162,8 @@ private:
     void BuildBitmap();
     void DecodeImageData(TGIFMemoryStream& stream);
     void SkipImageData(TGIFMemoryStream& stream);
+    // Tells the image a frame whose codes stopped short of its last pixel.
+    void NoteIfCut();
     void ConvertIndexed(const QImage& picture);
     void ConvertTrueColor(const QImage& picture);
     void ApplyAlphaMask(const QImage& picture);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "poster/gif/gifblockstep.h"
 #include "poster/gif/gifframe.h"
 #include "poster/gif/gifmemorystream.h"
 
@@ -56,36 +57,6 @@ void TGIFGraphicControlExtension::SaveToStream(TGIFMemoryStream& stream)
     stream.Write(body, 6);
 }
 
-namespace {
-
-// Whether the next block (an extension, an image or the trailer) or the file's end
-// comes at `end`.
-bool GraphicControlLandsInStep(const TGIFMemoryStream& stream, std::int64_t end)
-{
-    if (end == stream.Size())
-        return true;
-    const int next = stream.PeekByte(end - stream.Position());
-    return next == 0x21 || next == 0x2C || next == 0x3B;
-}
-
-// The end of a block of `size` bytes at `from` and the data sub-blocks after it, up to
-// their zero byte; -1 when they run past the file's end.
-std::int64_t GraphicControlFormatEnd(const TGIFMemoryStream& stream, std::int64_t from, int size)
-{
-    std::int64_t at = from + size;
-    for (;;) {
-        const int length = stream.PeekByte(at - stream.Position());
-        if (length < 0)
-            return -1;
-        ++at;
-        if (length == 0)
-            return at;
-        at += length;
-    }
-}
-
-} // namespace
-
 void TGIFGraphicControlExtension::LoadFromStream(TGIFMemoryStream& stream)
 {
     TGIFExtension::LoadFromStream(stream);
@@ -96,23 +67,23 @@ void TGIFGraphicControlExtension::LoadFromStream(TGIFMemoryStream& stream)
     }
     const std::int64_t from = stream.Position();
     blockSize_ = std::uint8_t(size);
-    // A block of another size than 4 is read as the format has it: its bytes, as many
-    // of the four fields as it holds, then data sub-blocks to their zero byte. Some
-    // writers put another size before the usual four fields and terminator: read so
-    // where the format's reading would lose step with the blocks after it, or run
-    // past the file's end, and theirs does not.
-    const std::int64_t formatEnd = GraphicControlFormatEnd(stream, from, size);
-    const bool formatInStep = formatEnd >= 0 && GraphicControlLandsInStep(stream, formatEnd);
-    const bool fixedInStep = from + 5 <= stream.Size() && GraphicControlLandsInStep(stream, from + 5);
-    const bool fixed = formatEnd < 0 || (!formatInStep && fixedInStep);
+    // The usual block is the size byte, four fields and a zero terminator, and so it
+    // is read, also where the terminator is damaged. A block of another size may be
+    // one the format allows (its bytes, as many of the four fields as it holds, then
+    // data sub-blocks to their zero byte) or the usual one with a damaged size byte:
+    // the reading that keeps step with the blocks after it is taken. So is the
+    // format's for a block of size 4 the usual reading loses step after.
+    const std::int64_t usualEnd = from + 5 <= stream.Size() ? from + 5 : -1;
+    const std::int64_t formatEnd = GifSubBlocksEnd(stream, from + size);
+    const bool usual = GifUsualReadingKeepsStep(stream, usualEnd, formatEnd);
     std::uint8_t body[4] = {};
-    const std::int64_t fields = fixed ? 4 : std::min(size, 4);
+    const std::int64_t fields = usual ? 4 : std::min(size, 4);
     bool cut = stream.Read(body, fields) < fields;
     packed_ = body[0];
     delay_ = std::uint16_t(body[1] | (body[2] << 8));
     transparentIndex_ = body[3];
     terminator_ = 0;
-    if (fixed) {
+    if (usual) {
         const int terminator = stream.ReadByte();
         cut = cut || terminator < 0;
         terminator_ = std::uint8_t(std::max(terminator, 0));

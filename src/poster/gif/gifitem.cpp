@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "poster/gif/gifmemorystream.h"
 #include "poster/gif/gifpicture.h"
@@ -32,8 +33,9 @@ void TGIFItem::SaveToFile(const QString& fileName)
 void TGIFItem::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GIFException(file.errorString());
+    // A pipe or a device in the file's place is refused, never waited on.
+    if (!OpenRegularFileToRead(file))
+        throw GIFException(QStringLiteral("Cannot open file"));
     const QByteArray bytes = file.readAll();
     TGIFMemoryStream stream(bytes);
     LoadFromStream(stream);

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "platform/bitmap.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "poster/gif/gifencoder.h"
 #include "poster/gif/gifmemorystream.h"
@@ -238,6 +239,7 @@ void TGifPicture::LoadFromStream(TGIFMemoryStream& stream)
     const std::int64_t start = stream.Position();
     loadPixels_ = 0;
     lostStep_.clear();
+    damage_.clear();
     try {
         header_.LoadFromStream(stream);
         images_.LoadFromStream(stream);
@@ -285,8 +287,9 @@ void TGifPicture::SaveToFile(const QString& fileName)
 void TGifPicture::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GIFException(file.errorString());
+    // A pipe or a device in the file's place is refused, never waited on.
+    if (!OpenRegularFileToRead(file))
+        throw GIFException(QStringLiteral("Cannot open file"));
     LoadFromData(file.readAll());
 }
 
@@ -408,6 +411,9 @@ void TGifPicture::UnregisterPainter(TGIFPainter* painter)
 
 void TGifPicture::ReportWarning(const void* sender, TGIFSeverity severity, const QString& message)
 {
+    // Only a read warns so: the file ends inside a block.
+    if (message == QLatin1String(gifmsg::PrematureEnd))
+        NoteDamage(gifmsg::PrematureEnd);
     if (OnCodecWarning)
         OnCodecWarning(sender, severity, message);
 }
@@ -416,6 +422,13 @@ void TGifPicture::NoteLostStep(const char* message)
 {
     if (lostStep_.isEmpty())
         lostStep_ = QString::fromLatin1(message);
+    NoteDamage(message);
+}
+
+void TGifPicture::NoteDamage(const char* message)
+{
+    if (damage_.isEmpty())
+        damage_ = QString::fromLatin1(message);
 }
 
 void TGifPicture::Progress(TProgressStage stage, int percent, const QString& message)

@@ -203,6 +203,14 @@ public:
     // of no known kind, an extension without its introducer): frames after it may be
     // lost. Empty when the load kept step.
     const QString& LostStep() const { return lostStep_; }
+    // What the last load could not read whole, in the reader's words: the step with
+    // the file's blocks, a frame whose data is cut short or damaged, the file's end
+    // inside a block. Frames may be lost or shown in part; empty when every block was
+    // read whole. (An error the load raises is the caller's to tell.)
+    const QString& Damage() const { return damage_; }
+    // Internal: the reader could not read a block whole, saying `message` (the first
+    // is kept).
+    void NoteDamage(const char* message);
     bool StructureOnly() const { return structureOnly_; }
     // Internal: the reader's running pixel count, to refuse oversized files early.
     void ReserveLoadPixels(std::int64_t pixels);
@@ -246,6 +254,7 @@ private:
     std::int64_t loadPixelLimit_ = MaxImagePixels;
     bool structureOnly_ = false;
     QString lostStep_;
+    QString damage_;
     std::unique_ptr<TGIFPainter> painter_;
     std::mutex paintersLock_;
     std::vector<TGIFPainter*> painters_;

@@ -1,5 +1,8 @@
 #include "poster/gif/giftextextension.h"
 
+#include <algorithm>
+
+#include "poster/gif/gifblockstep.h"
 #include "poster/gif/gifmemorystream.h"
 
 namespace korva {
@@ -52,7 +55,20 @@ void TGIFTextExtension::LoadFromStream(TGIFMemoryStream& stream)
 {
     TGIFExtension::LoadFromStream(stream);
     blockSize_ = stream.ReadUInt8();
-    stream.ReadBuffer(grid_.data(), 12);
+    // Read by its size byte, as many of the twelve grid bytes as it holds, where the
+    // usual twelve would lose step with the blocks after it: the lines follow the
+    // block's bytes, not the twelfth byte.
+    const std::int64_t from = stream.Position();
+    const bool usual = blockSize_ == 12 ||
+                       GifUsualReadingKeepsStep(stream, GifSubBlocksEnd(stream, from + 12),
+                                                GifSubBlocksEnd(stream, from + blockSize_));
+    grid_.fill(0);
+    if (usual) {
+        stream.ReadBuffer(grid_.data(), 12);
+    } else {
+        stream.ReadBuffer(grid_.data(), std::min<int>(blockSize_, 12));
+        stream.SetPosition(from + blockSize_);
+    }
     Lines = ReadGifLines(stream, this);
 }
 

@@ -32,10 +32,12 @@
 #include "platform/dialogs.h"
 #include "platform/font.h"
 #include "platform/quitsignals.h"
+#include "platform/regularfile.h"
 #include "platform/safesave.h"
 #include "shell/ui/widgets/colorselectcombobox.h"
 #include "shell/ui/widgets/controlbutton.h"
 #include "texts/messageslots.h"
+#include "texts/readfailure.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -558,9 +560,12 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
 {
     // The editors' own files go through the item reader; other RTF through the
     // word-processor import.
+    // A pipe or a device chosen is refused at once, never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileToRead(file)) {
+        TellUnopened(path);
         return false;
+    }
     if (file.size() > CRtfReader::MaxFileBytes) {
         dialogs_->MessageBox(UiTexts().Format(msg::FileTooLargeToRead, {path, CRtfReader::MaxFileBytes >> 20}), windowTitle(),
                              MB_OK, MB_ICONWARNING);
@@ -580,6 +585,12 @@ bool PhotoEditorDialog::LoadRtf(const QString& path)
     return true;
 }
 
+void PhotoEditorDialog::TellUnopened(const QString& path)
+{
+    if (dialogs_)
+        dialogs_->MessageBox(OpenFailedText(path), windowTitle(), MB_OK, MB_ICONWARNING);
+}
+
 void PhotoEditorDialog::TellTooTall()
 {
     if (dialogs_)
@@ -590,8 +601,10 @@ void PhotoEditorDialog::TellTooTall()
 void PhotoEditorDialog::LoadText(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileToRead(file)) {
+        TellUnopened(path);
         return;
+    }
     if (file.size() > pane::MaxTextFileBytes) {
         dialogs_->MessageBox(UiTexts().Format(msg::FileTooLargeToRead, {path, pane::MaxTextFileBytes >> 20}), windowTitle(),
                              MB_OK, MB_ICONWARNING);

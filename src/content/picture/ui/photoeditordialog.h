@@ -113,6 +113,8 @@ private:
     void ImportWord(const QString& path);
     // The document stopped at the height the editor can lay out.
     void TellTooTall();
+    // A file chosen that could not be opened (gone, no regular file: a pipe, a device).
+    void TellUnopened(const QString& path);
 
     Texts texts_;
     Dialogs* dialogs_;

@@ -22,6 +22,7 @@
 #include "platform/atoi.h"
 #include "platform/intmath.h"
 #include "platform/qt/qtdialogs.h"
+#include "platform/regularfile.h"
 #include "platform/textcodec.h"
 #include "shell/controlwindow.h"
 #include "shell/projectmodel.h"
@@ -187,8 +188,9 @@ QString ToEditorLineEnds(const QString& stored)
 
 std::optional<QString> ReadTextFile(const QString& path, Dialogs& dialogs)
 {
+    // A pipe or a device chosen is refused at once, never waited on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFileToRead(file)) {
         dialogs.MessageBox(OpenFailedText(path), QStringLiteral("KORVA"), MB_OK, MB_ICONERROR);
         return std::nullopt;
     }
