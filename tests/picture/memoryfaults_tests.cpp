@@ -3,9 +3,9 @@
 // and what is left is looked at. A save draws a picture once more and writes the
 // whole project, or stores what it cannot draw as the area holds it and says so; a
 // picture keeps the image it was opened with and is never called damaged; a compile either sends every page as drawn or
-// refuses, naming the area and the item. A page image stored top-down opens drawn, and
-// one whose header claims more pixels than it holds opens black, said, and is saved
-// back as it was read.
+// refuses, naming the area and the item. A page image stored top-down, at another
+// depth or size opens drawn, and a damaged one opens black, said, and is saved back as
+// it was read.
 #include <functional>
 
 #include <QFile>
@@ -491,10 +491,13 @@ qsizetype ImageAt(const QByteArray& file, int w, int h)
 }
 
 // Stored images as another program may write them: top-down (a negative height, rows
-// in the other order) and 8-bit ones open drawn as the same picture; one whose header
-// claims more rows than its bytes hold, or that no decoder reads for another field of
-// its header, opens black, is said once (as damaged, never as memory), compiles as
-// the black page and is saved back as it was read. Left undrawn by an open without
+// in the other order), 8-bit, 32-bit and larger ones open drawn as the same picture,
+// stretched to the page; one whose header claims more rows than its bytes hold, that
+// no decoder reads for another field of its header, or whose compressed pixels run
+// past the picture (dark plain rows said to be RLE8: the same black card at every
+// open, never a scatter of what memory held), opens black, is said once (as damaged,
+// with the reason only where it is the reason, never as memory), compiles as the
+// black page and is saved back as it was read. Left undrawn by an open without
 // memory, it is said by the compile that draws it.
 TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
 {
@@ -535,9 +538,24 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
     depthZero.replace(bm + 28, 2, QByteArray(2, '\0'));
     QByteArray rle8 = original;
     rle8.replace(bm + 30, 4, Field32(1)); // the plain rows said to be RLE8
-    // The page as an 8-bit image written by hand, put in place of the stored one with
-    // its length: a palette of `colours` entries said (256 held: black, red, green),
-    // red rows above green ones.
+    // An image written by hand put in place of the stored one with its length.
+    const auto withImage = [&](const QByteArray& info, const QByteArray& table, const QByteArray& pixels) {
+        const QByteArray body = info + table + pixels;
+        const QByteArray image = QByteArray("BM") + Field32(14 + int(body.size())) + Field32(0)
+                                 + Field32(14 + int(info.size() + table.size())) + body + QByteArray(14, '\0');
+        // The stored length L before the image: its bytes less the file header.
+        const auto* l = reinterpret_cast<const unsigned char*>(original.constData() + bm - 4);
+        const qsizetype oldLength = qsizetype(l[0] | l[1] << 8 | l[2] << 16 | std::uint32_t(l[3]) << 24);
+        return original.left(bm - 4) + Field32(std::int32_t(image.size() - 14)) + image
+               + original.mid(bm + oldLength + 14);
+    };
+    const auto infoHeader = [](int w, int h, int bits, int compression, std::uint32_t colours) {
+        return Field32(40) + Field32(w) + Field32(h) + QByteArray("\x01\x00", 2) + QByteArray(1, char(bits))
+               + QByteArray(1, '\0') + Field32(compression) + Field32(0) + Field32(0) + Field32(0)
+               + Field32(std::int32_t(colours)) + Field32(0);
+    };
+    // The page as an 8-bit image: a palette of `colours` entries said (256 held: black,
+    // red, green), red rows above green ones.
     const auto eightBit = [&](std::uint32_t colours) {
         QByteArray palette(256 * 4, '\0');
         palette[1 * 4 + 2] = char(0xFF); // entry 1: blue, green, red, 0
@@ -545,18 +563,27 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         QByteArray pixels;
         for (int y = 0; y < 32; ++y) // bottom-up: the green half first
             pixels += QByteArray(64, char(y < 16 ? 2 : 1));
-        const QByteArray info = Field32(40) + Field32(64) + Field32(32) + QByteArray("\x01\x00\x08\x00", 4)
-                                + Field32(0) + Field32(0) + Field32(0) + Field32(0) + Field32(std::int32_t(colours))
-                                + Field32(0);
-        const QByteArray body = info + palette + pixels;
-        const QByteArray image = QByteArray("BM") + Field32(14 + int(body.size())) + Field32(0)
-                                 + Field32(14 + 40 + 1024) + body + QByteArray(14, '\0');
-        // The stored length L before the image: its bytes less the file header.
-        const auto* l = reinterpret_cast<const unsigned char*>(original.constData() + bm - 4);
-        const qsizetype oldLength = qsizetype(l[0] | l[1] << 8 | l[2] << 16 | std::uint32_t(l[3]) << 24);
-        return original.left(bm - 4) + Field32(std::int32_t(image.size() - 14)) + image
-               + original.mid(bm + oldLength + 14);
+        return withImage(infoHeader(64, 32, 8, 0, colours), palette, pixels);
     };
+    // A dark page of 8 bits, its plain rows said to be RLE8: read so, they are ends
+    // of rows past the last row.
+    const QByteArray darkRle8 = withImage(infoHeader(64, 32, 8, 1, 2), QByteArray(8, '\0'), QByteArray(64 * 32, '\0'));
+    // The picture at 32 bits a pixel (blue, green, red, 0), and at 24 bits twice its
+    // page's size each way (each pixel four times), both bottom-up.
+    QByteArray pixels32, pixels24x2;
+    for (int y = 31; y >= 0; --y) {
+        const QByteArray red32("\x00\x00\xFF\x00", 4), green32("\x00\xFF\x00\x00", 4);
+        QByteArray row;
+        for (int x = 0; x < 64; ++x)
+            row += (y < 16 ? red32 : green32);
+        pixels32 += row;
+        QByteArray row24;
+        for (int x = 0; x < 128; ++x)
+            row24 += (y < 16 ? QByteArray("\x00\x00\xFF", 3) : QByteArray("\x00\xFF\x00", 3));
+        pixels24x2 += row24 + row24;
+    }
+    const QByteArray thirtyTwo = withImage(infoHeader(64, 32, 32, 0, 0), {}, pixels32);
+    const QByteArray twiceTheSize = withImage(infoHeader(128, 64, 24, 0, 0), {}, pixels24x2);
     // A width and height whose rows, multiplied out, pass what 64 bits hold.
     QByteArray huge = original;
     huge.replace(bm + 18, 8, Field32(0x7fffffff) + Field32(0x7fffffff));
@@ -567,15 +594,19 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         QByteArray file;
         bool drawn; // as the picture, else black
         QSize claimed; // the size the stored header gives
+        bool cutShort = false; // told as holding fewer bytes than its header says
     };
     const Case cases[] = {
         {"top-down", topDown, true, {64, -32}},
-        {"more rows claimed than held", damaged, false, {64, 64}},
+        {"8 bits, 256 colours", eightBit(256), true, {64, 32}},
+        {"32 bits", thirtyTwo, true, {64, 32}},
+        {"24 bits at twice the page's size", twiceTheSize, true, {128, 64}},
+        {"more rows claimed than held", damaged, false, {64, 64}, true},
         {"a size past 64 bits claimed", huge, false, {0x7fffffff, 0x7fffffff}},
         {"not \"BM\"", notBm, false, {64, 32}},
         {"a depth of 0", depthZero, false, {64, 32}},
         {"plain rows said to be RLE8", rle8, false, {64, 32}},
-        {"8 bits, 256 colours", eightBit(256), true, {64, 32}},
+        {"dark 8-bit rows of the page's size said to be RLE8", darkRle8, false, {64, 32}},
         {"8 bits, 257 colours said", eightBit(257), false, {64, 32}},
         {"8 bits, 2^32 - 1 colours said", eightBit(0xFFFFFFFFu), false, {64, 32}},
     };
@@ -599,7 +630,8 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
             EXPECT_EQ(page->GetPixel(10, 28), LedGreen);
             continue;
         }
-        EXPECT_EQ(said, QStringList{UiTexts().Format(msg::PageImagesDamaged, {area->Name, 1})});
+        EXPECT_EQ(said, QStringList{UiTexts().Format(c.cutShort ? msg::PageImagesDamaged : msg::PageImagesDamagedNoReason,
+                                                      {area->Name, 1})});
         EXPECT_TRUE(AllBlack(*page));
         // The card gets what the canvas shows: a black page.
         const Card card = CompileArea(*area);

@@ -639,7 +639,7 @@ PublishedPages* CardPageListOf(CPhotopicCrol& item) { return &item.Page; }
 PublishedPages* CardPageListOf(CPhototableCrol& item) { return &item.Pages; }
 
 template <typename T>
-int DrawStoredPagesOf(T& item, int& damaged)
+int DrawStoredPagesOf(T& item, DamagedPages& damaged)
 {
     int undrawn = 0;
     ForEachPageListOf(item, [&](PublishedPages& pages) { undrawn += DrawStoredPages(pages, &damaged); });
@@ -696,7 +696,7 @@ bool CPhotoCrol::ReleaseShownForDrawing()
 void CPhotoCrol::DrawStoredPagesOfItems(bool sayUndrawn)
 {
     int undrawn = 0;
-    int damaged = 0;
+    DamagedPages damaged;
     ForEachArray(*this, [&](auto& items) {
         for (auto& item : items)
             undrawn += DrawStoredPagesOf(*item, damaged);
@@ -706,8 +706,8 @@ void CPhotoCrol::DrawStoredPagesOfItems(bool sayUndrawn)
     QStringList notes;
     if (undrawn > 0 && sayUndrawn)
         notes << UiTexts().Format(msg::PagesNotDrawn, {Name, undrawn});
-    if (damaged > 0)
-        notes << UiTexts().Format(msg::PageImagesDamaged, {Name, damaged});
+    if (damaged.Count > 0)
+        notes << DamagedPagesText(Name, damaged);
     if (!notes.isEmpty())
         undrawnNote_ = notes.join(QStringLiteral("\n\n"));
 }
@@ -1304,7 +1304,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
     // where the card takes them at the size they are: the canvas then shows what the
     // card gets. The compile runs on the window's thread, as Draw does.
     const bool drawStored = !OpeningProject() && ReleaseShownForDrawing();
-    int damaged = 0;
+    DamagedPages damaged;
     auto compile = [&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if (!ok)
@@ -1367,8 +1367,8 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         out.Items.clear();
     if (drawStored) {
         Publish();
-        if (damaged > 0)
-            TellUser(*this, UiTexts().Format(msg::PageImagesDamaged, {Name, damaged}));
+        if (damaged.Count > 0)
+            TellUser(*this, DamagedPagesText(Name, damaged));
     }
     return ok;
 }
