@@ -5,7 +5,7 @@
 // picture keeps the image it was opened with and is never called damaged; a compile either sends every page as drawn or
 // refuses, naming the area and the item. A page image stored top-down, at another
 // depth or size opens drawn, and a damaged one opens black, said, and is saved back as
-// it was read.
+// it was read, black at every size.
 #include <functional>
 
 #include <QFile>
@@ -678,6 +678,102 @@ TEST(MemoryFaults, StoredImagesTopDownAndDamaged)
         EXPECT_EQ(saved.mid(ImageAt(saved, c.claimed.width(), c.claimed.height()), image), c.file.mid(at, image));
     }
     EXPECT_GT(undrawnAtOpen, 0);
+}
+
+// A picture whose image is damaged (more rows claimed than held) shows black at every
+// size: made smaller or larger in the pane while it is the current item, and left at
+// its old size behind another picture, which the save and the compile draw on a copy.
+// Nothing more is said than at the open; the card gets the black page, and every save
+// writes the image as it was read, so the project opens to the same.
+TEST(MemoryFaults, ADamagedPictureIsBlackAtEverySizeAndSavedAsRead)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    {
+        Rig maker(64, 32);
+        maker.AddPicture(kGreen, LedGreen);
+        maker.AddPicture(kRed, LedRed);
+        ASSERT_TRUE(maker.view->SaveProjectTo(made));
+    }
+    QByteArray file = ReadAll(made);
+    // The first image is the green picture's.
+    const qsizetype bm = ImageAt(file, 64, 32);
+    file.replace(bm + 22, 4, Field32(64));
+    const QByteArray image = file.mid(bm, 64 * 3 * 32 + 54 + 14);
+    const QString path = WriteFile(files.filePath(QStringLiteral("damaged.ZQ")), file);
+
+    Rig rig(64, 32);
+    ASSERT_TRUE(rig.view->OpenProjectFrom(path));
+    rig.area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_NE(rig.area, nullptr);
+    const QString damagedText = UiTexts().Format(msg::PageImagesDamaged, {rig.area->Name, 1});
+    EXPECT_EQ(Said(rig), QStringList{damagedText});
+    const auto item = [&](const QString& name) -> CPhotopicCrol& {
+        for (const auto& picture : rig.area->PictureItems)
+            if (picture->ItemName == name)
+                return *picture;
+        return *rig.area->PictureItems.front();
+    };
+    const QString saved = files.filePath(QStringLiteral("saved.ZQ"));
+    // Saved, then opened again: the image as read, black and said once.
+    const auto savedAsRead = [&] {
+        rig.dialogs.shown.clear();
+        ASSERT_TRUE(rig.view->SaveProjectTo(saved));
+        EXPECT_TRUE(ReadAll(saved).contains(image));
+        Rig back(rig.area->Width, rig.area->Height);
+        ASSERT_TRUE(back.view->OpenProjectFrom(saved));
+        auto* area = dynamic_cast<CPhotoCrol*>(back.view->AreaSlot(KindPhoto).At(0));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(Said(back), QStringList{UiTexts().Format(msg::PageImagesDamaged, {area->Name, 1})});
+        back.area = area;
+        back.Select(kGreen);
+        const auto page = area->PictureItems.at(0)->PageRecord().PageBitmap;
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(AllBlack(*page));
+    };
+    const auto card = [&](QSize size) {
+        PINGDATA black;
+        black.Width = size.width();
+        black.Height = size.height();
+        black.PageBitmap = std::make_shared<Bitmap>(size.width(), size.height(), 0);
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(PackPages({black}, size, OneColor, PosterLed, bytes));
+        return bytes;
+    };
+
+    // The damaged picture current, made smaller and larger.
+    rig.Select(kGreen);
+    for (const QSize size : {QSize(40, 40), QSize(512, 512)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        rig.dialogs.shown.clear();
+        rig.Send(2728, [&](CPhotoCrol& c) { c.Width = size.width(); });
+        rig.Send(2729, [&](CPhotoCrol& c) { c.Height = size.height(); });
+        ASSERT_EQ(QSize(rig.area->Width, rig.area->Height), size);
+        const PINGDATA page = item(kGreen).PageRecord();
+        ASSERT_NE(page.PageBitmap, nullptr);
+        EXPECT_EQ(QSize(page.PageBitmap->Width(), page.PageBitmap->Height()), size);
+        EXPECT_TRUE(AllBlack(*page.PageBitmap));
+        EXPECT_EQ(Said(rig), QStringList());
+        const Card compiled = CompileArea(*rig.area);
+        ASSERT_TRUE(compiled.ok) << compiled.error.toStdString();
+        const std::vector<std::uint8_t> green(compiled.bytes.begin(),
+                                              compiled.bytes.begin() + qsizetype(card(size).size()));
+        EXPECT_TRUE(green == card(size));
+        savedAsRead();
+    }
+    // Left at its old size behind the red picture: the save and the compile draw it
+    // on a copy, black.
+    rig.Select(kRed);
+    rig.Send(2728, [&](CPhotoCrol& c) { c.Width = 96; });
+    ASSERT_EQ(item(kGreen).PageRecord().Width, 512);
+    rig.dialogs.shown.clear();
+    const Card compiled = CompileArea(*rig.area);
+    ASSERT_TRUE(compiled.ok) << compiled.error.toStdString();
+    const QSize now(96, 512);
+    EXPECT_TRUE(std::vector<std::uint8_t>(compiled.bytes.begin(), compiled.bytes.begin() + qsizetype(card(now).size())) ==
+                card(now));
+    EXPECT_EQ(Said(rig), QStringList());
+    savedAsRead();
 }
 
 } // namespace

@@ -642,7 +642,12 @@ template <typename T>
 int DrawStoredPagesOf(T& item, DamagedPages& damaged)
 {
     int undrawn = 0;
+    const int before = damaged.Count;
     ForEachPageListOf(item, [&](PublishedPages& pages) { undrawn += DrawStoredPages(pages, &damaged); });
+    // A picture's damage is told here: its later sizes show it black quietly.
+    if constexpr (std::is_same_v<T, CPhotopicCrol>)
+        if (damaged.Count != before)
+            item.DamageTold = true;
     return undrawn;
 }
 
@@ -1322,8 +1327,10 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             if (NeedsSize(item, inner.Width, inner.Height)) {
                 sized = std::make_unique<T>(item);
                 BringCopyToSize(*sized, inner.Width, inner.Height);
-                if constexpr (std::is_same_v<T, CPhotopicCrol>)
+                if constexpr (std::is_same_v<T, CPhotopicCrol>) {
                     item.SourceLossTold = sized->SourceLossTold;
+                    item.DamageTold = sized->DamageTold;
+                }
                 packed = sized.get();
             }
             if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
@@ -1332,8 +1339,12 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             // A page still undrawn found no memory: refused, the pages drawn so far
             // kept drawn, the others as they were.
             PublishedPages* list = drawStored && packed == &item ? CardPageListOf(item) : nullptr;
+            const int damagedBefore = damaged.Count;
             if (list && korva::DrawStoredPages(*list, &damaged) > 0)
                 throw std::bad_alloc();
+            if constexpr (std::is_same_v<T, CPhotopicCrol>)
+                if (damaged.Count != damagedBefore)
+                    item.DamageTold = true;
             compiled = packed->Compile(screen.Color, screen.LedType);
             // A page drawn without its pixels is packed blank or lit, or refused as
             // too large: memory all the same.
@@ -1513,6 +1524,7 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
                     continue;
                 }
                 item->SourceLossTold = sized->SourceLossTold;
+                item->DamageTold = sized->DamageTold;
                 TellCatcher::TellAgain(*item, told, sourcesLost);
                 sized->Serialize(ar);
                 continue;

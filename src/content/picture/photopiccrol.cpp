@@ -67,6 +67,7 @@ bool CPhotopicCrol::LoadPictureFile()
     FileUndrawn = true;
     FromOpenedImage = false;
     SourceLossTold = false;
+    DamageTold = false;
     ReadFileSize.reset();
     return true;
 }
@@ -87,12 +88,14 @@ QByteArray ChosenPictureBytes(const CPhotopicCrol::PictureSource& source)
 }
 
 // The picture's bytes stretched over a page of that size (black when they cannot be
-// decoded; the caller says so). The bytes go once decoded, before the page is made.
-// A null bitmap when the memory for the picture or the page cannot be had.
-Bitmap DrawPictureItemPage(QByteArray bytes, QSize size, bool* decoded)
+// decoded; the caller says so): a chosen file's, or a stored image's (`stored`: one
+// an open read, or the image of the page last drawn), judged as an open judges it.
+// The bytes go once decoded, before the page is made. A null bitmap when the memory
+// for the picture or the page cannot be had.
+Bitmap DrawPictureItemPage(QByteArray bytes, QSize size, bool stored, bool* decoded)
 {
     DecodeFault fault = DecodeFault::None;
-    Bitmap picture = DecodePicture(bytes, MaxPicturePixels, &fault);
+    Bitmap picture = stored ? DecodeStoredImage(bytes, size, &fault) : DecodePicture(bytes, MaxPicturePixels, &fault);
     bytes = QByteArray();
     if (fault == DecodeFault::NoMemory)
         return {};
@@ -117,7 +120,7 @@ QByteArray CPhotopicCrol::DrawnImage() const
     if (!PageSizeDrawable(size))
         return PageImage(Bitmap());
     bool decoded = false;
-    const Bitmap page = DrawPictureItemPage(FileBytes, size, &decoded);
+    const Bitmap page = DrawPictureItemPage(FileBytes, size, false, &decoded);
     if (page.IsNull())
         throw std::bad_alloc();
     QByteArray image = PageImage(page);
@@ -182,6 +185,7 @@ bool CPhotopicCrol::Redraw(bool storedImage)
     bool fromOpenedImage = FromOpenedImage;
     PictureSource source = Source;
     bool sourceLossTold = SourceLossTold;
+    bool damageTold = DamageTold;
     bool dropHolder = false;
     if (drawable) {
         // The picture chosen (not drawn yet, or read again while its file holds it):
@@ -209,11 +213,17 @@ bool CPhotopicCrol::Redraw(bool storedImage)
         // A page stored without an inner box shows nothing, whatever its image (the
         // platform stores a 1 x 1 bitmap for it): black, and no fault.
         const bool emptyPage = fromOpened ? OpenedPageSize.isEmpty() : !fromPicture && IsEmptyPageImage(picture);
+        // An image the item holds (not the file chosen) that cannot be read is damaged:
+        // every size shows it black, said once, and it stays as read for the save to
+        // write back.
+        std::shared_ptr<const QByteArray> damagedImage;
+        if (!fromPicture && !emptyPage)
+            damagedImage = fromOpened && FileHolder ? FileHolder : std::make_shared<const QByteArray>(picture);
         if (emptyPage) {
             decoded = true;
             *page.PageBitmap = Bitmap(size.width(), size.height(), 0);
         } else {
-            *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
+            *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, !fromPicture, &decoded);
         }
         if (page.PageBitmap->IsNull())
             return false;
@@ -221,14 +231,21 @@ bool CPhotopicCrol::Redraw(bool storedImage)
             TellSourceLost(*this, ItemName, source.Path);
             sourceLossTold = true;
         }
-        if (!decoded) {
+        if (!decoded && damagedImage) {
+            page.StoredImage = std::move(damagedImage);
+            if (!fromOpened)
+                fileBytes = *page.StoredImage;
+            if (!damageTold)
+                TellUser(*this, UiTexts().Text(258));
+            damageTold = true;
+        } else if (!decoded) {
             TellUser(*this, UiTexts().Text(258));
             // Said once: later sizes come from the black page it leaves.
             if (fromPicture)
                 source = {};
             fromOpenedImage = false;
         }
-        if (!fromOpenedImage) {
+        if (!fromOpenedImage && !page.StoredImage) {
             // What a save stores and an open reads back (a black page for bytes that
             // could not be decoded).
             dropHolder = true;
@@ -244,6 +261,7 @@ bool CPhotopicCrol::Redraw(bool storedImage)
     FromOpenedImage = fromOpenedImage;
     Source = std::move(source);
     SourceLossTold = sourceLossTold;
+    DamageTold = damageTold;
     if (dropHolder)
         FileHolder.reset();
     FileUndrawn = false;

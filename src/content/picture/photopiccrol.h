@@ -34,11 +34,13 @@ public:
     bool LoadPictureFile();
     // Renders Page at the page size from the chosen picture (FileBytes not drawn yet,
     // else its file read again while it holds the same bytes), or from the image
-    // FileBytes hold; undecodable bytes show message slot 258 and leave the page
-    // black, an empty page's image a black page quietly. The page's effect settings
-    // stay. FileBytes then hold the page's stored image (the empty page's where no
-    // page can be drawn), or still the image the item was opened with. Without memory
-    // for the picture or the page the item stays as it was and the user is told.
+    // FileBytes hold; a chosen file that cannot be decoded shows message slot 258 and
+    // leaves the page black, an empty page's image a black page quietly, a damaged
+    // image the item holds a black page that keeps the image as read (slot 258 too,
+    // once). The page's effect settings stay. FileBytes then hold the page's
+    // stored image (the empty page's where no page can be drawn), or still the image
+    // the item was opened with. Without memory for the picture or the page the item
+    // stays as it was and the user is told.
     void RebuildPages() override;
     // The page alone drawn as RebuildPages draws it, with no stored image made: what a
     // compile packs, or a save stores, from a copy it then lets go. FileBytes then hold
@@ -98,6 +100,9 @@ public:
     // The chosen file was found gone or changed and the user told: said again only
     // once the picture has been chosen anew.
     bool SourceLossTold = false;
+    // The image the item holds was found damaged and the user told (by the drawing
+    // that found it, or by the open's note): later sizes show it black quietly.
+    bool DamageTold = false;
     PublishedPages Page; // always one record
     QString PageSelection;
 
