@@ -132,9 +132,9 @@ bool DrawnIn(const CPhotopicCrol& item, QSize size, ColorRef colour)
 // in an opened project and in one made in this run, the current picture drawn at the
 // new size or left without its page by a resize that found no memory. One failure is
 // drawn again: the file is whole. Failures from there on: the file is whole, or what
-// could not be drawn is stored as the area holds it, the user told naming the items,
-// and the file opens to the same pictures. The work is always saved, and the project
-// keeps what it held, so the next save is whole.
+// could not be drawn is stored at the area's size as the area holds it, the user told
+// naming the items, and the file opens to the same pictures at the area's size. The
+// work is always saved, and the project keeps what it held, so the next save is whole.
 TEST(MemoryFaults, ASaveDrawsAgainOrStoresThePicturesAsHeld)
 {
     QTemporaryDir files;
@@ -210,18 +210,19 @@ TEST(MemoryFaults, ASaveDrawsAgainOrStoresThePicturesAsHeld)
                 const QStringList named = {heldText({kGreen}), heldText({kRed}), heldText({kGreen, kRed})};
                 ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
                 EXPECT_TRUE(named.contains(said[0])) << said[0].toStdString();
-                // Each picture named is in the file as the area holds it, and opens so.
+                // Each picture named is in the file as the area holds it, and opens
+                // from it at the area's size.
                 Opened back(target);
                 if (said[0] != heldText({kRed})) {
                     EXPECT_TRUE(file.contains(greenHeld));
-                    EXPECT_TRUE(DrawnIn(back.Item(kGreen), {kWidth, kHeight}, LedGreen));
+                    EXPECT_TRUE(DrawnIn(back.Item(kGreen), narrow, LedGreen));
                     EXPECT_EQ(back.Item(kGreen).FileBytes, greenHeld);
                 } else {
                     EXPECT_TRUE(DrawnIn(back.Item(kGreen), narrow, LedGreen));
                 }
                 if (said[0] != heldText({kGreen})) {
                     EXPECT_TRUE(file.contains(redHeld));
-                    EXPECT_TRUE(DrawnIn(back.Item(kRed), {kWidth, kHeight}, LedRed));
+                    EXPECT_TRUE(DrawnIn(back.Item(kRed), narrow, LedRed));
                     EXPECT_EQ(back.Item(kRed).FileBytes, redHeld);
                 } else {
                     EXPECT_TRUE(DrawnIn(back.Item(kRed), narrow, LedRed));
@@ -774,6 +775,72 @@ TEST(MemoryFaults, ADamagedPictureIsBlackAtEverySizeAndSavedAsRead)
                 card(now));
     EXPECT_EQ(Said(rig), QStringList());
     savedAsRead();
+}
+
+// A save that cannot draw a picture at its area's new size stores the picture the
+// area holds at that size: opened again with memory, the old page is stretched over
+// the whole area, as the card gets it, not shown at its old size cut by the area.
+TEST(MemoryFaults, APictureStoredAsHeldOpensStretchedOverItsArea)
+{
+    QTemporaryDir files;
+    const QString made = files.filePath(QStringLiteral("a.ZQ"));
+    {
+        // Red on the left half, green on the right.
+        Rig maker(kWidth, kHeight);
+        maker.view->LedParameters.LedWidth = kWidth;
+        maker.view->LedParameters.LedHeight = kHeight;
+        Bitmap halves(kWidth, kHeight, LedGreen);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth / 2; ++x)
+                halves.SetPixel(x, y, LedRed);
+        const QString picture = files.filePath(QStringLiteral("halves.bmp"));
+        ASSERT_TRUE(WriteBitmapFile(picture, halves));
+        maker.Send(2755, [&](CPhotoCrol& c) {
+            c.CurrentItemName = kRed;
+            c.FilePath = picture;
+        });
+        ASSERT_TRUE(maker.view->SaveProjectTo(made));
+    }
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    const int narrow = kWidth / 2;
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "an opened picture" : "a picture left without its page");
+        Opened from(made);
+        if (!opened) {
+            // The same picture as the area holds it after a drawing at the open's
+            // size: its page's image, not the one it was opened with.
+            from.area->PictureItems.at(0)->FromOpenedImage = false;
+        }
+        // Neither the resize nor the save finds memory for the new size.
+        WithFaults(0, kModes[1], [&] {
+            from.area->Width = narrow;
+            from.area->RebuildPages();
+            ASSERT_TRUE(from.rig.view->SaveProjectTo(target));
+        });
+        EXPECT_TRUE(Said(from.rig).contains(UiTexts().Format(
+            msg::SavedPicturesAsHeld, {QStringLiteral("b.ZQ"), from.area->Name, JoinedNames({kRed})})))
+            << Said(from.rig).join(QLatin1Char('\n')).toStdString();
+
+        Rig back(narrow, kHeight);
+        back.view->LedParameters.LedWidth = kWidth;
+        back.view->LedParameters.LedHeight = kHeight;
+        ASSERT_TRUE(back.view->OpenProjectFrom(target));
+        EXPECT_EQ(Said(back), QStringList());
+        auto* area = dynamic_cast<CPhotoCrol*>(back.view->AreaSlot(KindPhoto).At(0));
+        ASSERT_NE(area, nullptr);
+        const CPhotopicCrol& item = *area->PictureItems.at(0);
+        EXPECT_EQ(item.Width, narrow);
+        const auto page = item.PageRecord().PageBitmap;
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(QSize(page->Width(), page->Height()), QSize(narrow, kHeight));
+        back.view->OnDraw();
+        const QImage canvas = back.view->CanvasSurface().Image();
+        for (const auto& [x, colour] : {std::pair{5, LedRed}, std::pair{narrow / 2 - 8, LedRed},
+                                        std::pair{narrow / 2 + 8, LedGreen}, std::pair{narrow - 5, LedGreen}}) {
+            EXPECT_EQ(page->GetPixel(x, kHeight / 2), colour) << x;
+            EXPECT_EQ(Bitmap::FromQRgb(canvas.pixel(area->ScreenPos + QPoint(x, kHeight / 2))), colour) << x;
+        }
+    }
 }
 
 } // namespace

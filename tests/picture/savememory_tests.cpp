@@ -2,8 +2,8 @@
 // pictures of 1024 x 1024, the area made narrower, the two the resize left at their
 // old size drawn by the save. With the room a drawing needs held by mappings kept for
 // reuse, the save lets them go and draws again: the file is whole. With no room for a
-// drawing at all, the two are stored as the area holds them, the user is told, and
-// the file opens to the same pictures.
+// drawing at all, the two are stored at the area's size as the area holds them, the
+// user is told, and the file opens to the same pictures.
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -157,8 +157,8 @@ TEST(SaveUnderLimit, WithoutRoomToDrawThePicturesAreSavedAsHeld)
                                           {QStringLiteral("limited.ZQ"), lines[0].mid(5),
                                            JoinedNames({LimitPictureName(0), LimitPictureName(1)})});
     const QStringList expected = {QStringLiteral("saved=1 whole=0"), QStringLiteral("said=") + told,
-                                  QStringLiteral("reopened 0 same=1 page=1024x1024"),
-                                  QStringLiteral("reopened 1 same=1 page=1024x1024")};
+                                  QStringLiteral("reopened 0 same=1 page=992x1024"),
+                                  QStringLiteral("reopened 1 same=1 page=992x1024")};
     EXPECT_EQ(lines.mid(1).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 #endif
 }

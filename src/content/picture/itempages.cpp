@@ -410,57 +410,7 @@ void WriteStoredImage(Archive& ar, const QByteArray& image)
     }
 }
 
-std::uint32_t StoredImageField32(const QByteArray& image, int at)
-{
-    const auto* d = reinterpret_cast<const unsigned char*>(image.constData()) + at;
-    return std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 | std::uint32_t(d[3]) << 24;
-}
-
-std::uint16_t StoredImageField16(const QByteArray& image, int at)
-{
-    const auto* d = reinterpret_cast<const unsigned char*>(image.constData()) + at;
-    return std::uint16_t(d[0] | d[1] << 8);
-}
-
 } // namespace
-
-bool PageImageHeaderHolds(const QByteArray& image, int width, int height)
-{
-    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
-    if (image.size() < headers + kTrailingZeros || image[0] != 'B' || image[1] != 'M')
-        return false;
-    // The file size is the record's length L: the image less its file header.
-    if (qint64(StoredImageField32(image, 2)) != image.size() - BitmapFileHeaderSize)
-        return false;
-    const std::uint32_t offset = StoredImageField32(image, 10);
-    const auto w = std::int32_t(StoredImageField32(image, 18));
-    const auto h = std::int32_t(StoredImageField32(image, 22));
-    const int bits = StoredImageField16(image, 28);
-    if (StoredImageField32(image, 14) != std::uint32_t(BitmapInfoHeaderSize) || w != width ||
-        (h != height && h != -std::int64_t(height)) || StoredImageField16(image, 26) != 1 ||
-        StoredImageField32(image, 30) != 0)
-        return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
-    const qint64 row = ((qint64(bits) * width + 31) / 32) * 4;
-    return offset >= std::uint32_t(headers) && qint64(offset) + row * height <= image.size();
-}
-
-QSize PageImageSize(const QByteArray& image)
-{
-    if (IsEmptyPageImage(image))
-        return {0, 0};
-    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
-    if (image.size() < headers)
-        return {};
-    const auto w = std::int32_t(StoredImageField32(image, 18));
-    const auto h = std::int32_t(StoredImageField32(image, 22));
-    // Stored top-down, the height is negative.
-    const qint64 rows = h < 0 ? -qint64(h) : qint64(h);
-    if (w <= 0 || rows <= 0 || rows > INT32_MAX || !PageImageHeaderHolds(image, w, int(rows)))
-        return {};
-    return {w, int(rows)};
-}
 
 QByteArray ReadBytes(Archive& ar, qint64 n)
 {

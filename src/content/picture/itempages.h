@@ -202,12 +202,6 @@ bool HoldsStoredPages(const PublishedPages& pages);
 // to go); nothing for a list without one. The pages that could not be drawn; those
 // shown black for a damaged image are added to `damaged`.
 int DrawStoredPages(PublishedPages& pages, DamagedPages* damaged = nullptr);
-// Whether an image's headers are those of the bitmap file image of a page of that
-// size, whole in its bytes (L + 14 of them: the file size is L).
-bool PageImageHeaderHolds(const QByteArray& image, int width, int height);
-// The page size an image's headers give where they are those of a page's image whole
-// in its bytes (0 x 0 for an empty page's); an invalid size for any other bytes.
-QSize PageImageSize(const QByteArray& image);
 // Before an edit's copy of an area lets a page list go: the large page bitmaps the
 // area still shares with the copy, kept for a cancel, move out of memory into a file
 // of the item folder (Bitmap::SetAside), so that the old pages and the new are not

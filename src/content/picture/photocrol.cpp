@@ -1518,7 +1518,7 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
                         UiTexts().Text(SavingTextSlot));
                 }
                 if (!sized) {
-                    if (!item->StoreAsHeld(ar))
+                    if (!item->StoreAsHeld(ar, inner.Width, inner.Height))
                         throw noMemory();
                     storedAsHeld << item->ItemName;
                     continue;

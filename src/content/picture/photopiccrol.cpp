@@ -282,28 +282,32 @@ bool CPhotopicCrol::Compile(int colorMode, int ledType)
     return packed;
 }
 
-bool CPhotopicCrol::StoreAsHeld(Archive& ar) const
+bool CPhotopicCrol::StoreAsHeld(Archive& ar, int width, int height) const
 {
     CPhotopicCrol held(*this);
     PINGDATA page = PageRecord();
-    if (!page.PageBitmap && !page.StoredImage) {
-        if (FileUndrawn)
+    if (FromOpenedImage && !FileBytes.isEmpty()) {
+        // The image it was opened with, as read: every size is drawn from it.
+        page.PageBitmap.reset();
+        page.StoredImage = FileHolder ? FileHolder : std::make_shared<const QByteArray>(FileBytes);
+    } else if (!page.PageBitmap && !page.StoredImage) {
+        // Left without its page by a drawing that found no memory: the image of the
+        // page it was drawn at last.
+        if (FileUndrawn || FileBytes.isEmpty())
             return false;
-        // The image of the page it was drawn at last, or the one it was opened with.
-        const QSize size = FromOpenedImage ? OpenedPageSize : PageImageSize(FileBytes);
-        if (!size.isValid())
-            return false;
-        page.Width = size.width();
-        page.Height = size.height();
         page.StoredImage = std::make_shared<const QByteArray>(FileBytes);
-        held.SetPage(page);
     }
-    // An open takes no page larger than its item: the record is of its page's size.
-    if (page.Width > 0 && page.Height > 0) {
-        const QSize inner = ItemPageSize(*this);
-        held.Width = page.Width + (Width - inner.width());
-        held.Height = page.Height + (Height - inner.height());
-    }
+    // The record at the area's size, as a save that draws stores it: an open draws
+    // the image held stretched to its page, as the card gets it. An empty page's image
+    // stands for no page: the record keeps none, drawn black at its next size.
+    held.Width = width;
+    held.Height = height;
+    const QSize size = ItemPageSize(held);
+    const bool empty = page.StoredImage && IsEmptyPageImage(*page.StoredImage);
+    const bool drawable = PageSizeDrawable(size) && !empty;
+    page.Width = drawable ? size.width() : 0;
+    page.Height = drawable ? size.height() : 0;
+    held.SetPage(page);
     held.Serialize(ar);
     return true;
 }

@@ -59,12 +59,12 @@ public:
     // written, once more after what is kept for reuse has gone: std::bad_alloc without
     // memory for it leaves the archive as it was.
     void Serialize(Archive& ar);
-    // The record as the item holds it, its page at the size it was last drawn at (or
-    // the image it keeps, where a drawing without memory left it without its page),
-    // the record's size that page's: what a save stores when the item's size cannot be
-    // drawn. An open reads back the same picture. False, nothing written, when it holds
-    // no page image (a chosen file not drawn yet).
-    bool StoreAsHeld(Archive& ar) const;
+    // The record at that item size with the picture as the item holds it: the image it
+    // was opened with, or its page as last drawn (the image it keeps, where a drawing
+    // without memory left it without its page): what a save stores when that size
+    // cannot be drawn. An open draws the same picture stretched to the size. False,
+    // nothing written, when it holds no page image (a chosen file not drawn yet).
+    bool StoreAsHeld(Archive& ar, int width, int height) const;
     int PageCount() const { return 1; }
 
     // The only page; SetPage publishes a changed copy (its effect settings).
