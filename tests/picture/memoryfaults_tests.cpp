@@ -843,5 +843,37 @@ TEST(MemoryFaults, APictureStoredAsHeldOpensStretchedOverItsArea)
     }
 }
 
+// A picture chosen and not drawn yet (the record an add makes, before its drawing, in
+// an area left out, whose save stores each item as it stands), each allocation of the
+// save failing in turn: the drawing that fails is made once more, and the file is
+// whole every time.
+TEST(MemoryFaults, ASaveDrawsAChosenPictureOnceMore)
+{
+    QTemporaryDir files;
+    const QString chosen = WritePicture(files.filePath(QStringLiteral("blue.bmp")), RGBColor(0, 0, 255), 64, 32);
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    Opened opened(QString{});
+    opened.area->FilePath = chosen;
+    opened.area->CurrentItemName = QStringLiteral("图像9");
+    opened.area->AddPictureRecord();
+    opened.area->CostLeftOut = true;
+    const CPhotopicCrol& item = *opened.area->PictureItems.back();
+    ASSERT_TRUE(item.FileUndrawn);
+    ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+    const QByteArray whole = ReadAll(target);
+    for (std::int64_t succeed = 0;; ++succeed) {
+        SCOPED_TRACE(testing::Message() << "one allocation fails after " << succeed);
+        opened.rig.dialogs.shown.clear();
+        bool saved = false;
+        const bool failed = WithFaults(succeed, kModes[0], [&] { saved = opened.rig.view->SaveProjectTo(target); });
+        ASSERT_TRUE(saved) << Said(opened.rig).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(ReadAll(target) == whole);
+        EXPECT_TRUE(item.FileUndrawn);
+        if (!failed)
+            break;
+        ASSERT_LT(succeed, 200) << "the save never ends without a failed allocation";
+    }
+}
+
 } // namespace
 } // namespace korva
