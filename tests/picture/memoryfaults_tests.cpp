@@ -7,6 +7,7 @@
 // depth or size opens drawn, and a damaged one opens black, said, and is saved back as
 // it was read, black at every size.
 #include <functional>
+#include <optional>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include "content/cardcontent.h"
 #include "platform/ownedfaults.h"
+#include "support/budgetscope.h"
 #include "texts/costtexts.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
@@ -840,6 +842,100 @@ TEST(MemoryFaults, APictureStoredAsHeldOpensStretchedOverItsArea)
             EXPECT_EQ(page->GetPixel(x, kHeight / 2), colour) << x;
             EXPECT_EQ(Bitmap::FromQRgb(canvas.pixel(area->ScreenPos + QPoint(x, kHeight / 2))), colour) << x;
         }
+    }
+}
+
+// A picture chosen (added, or chosen anew for an item) that cannot be drawn for want
+// of memory is not taken: the edit is dropped and says so, naming the area, and the area
+// keeps what it held; taken, it is drawn. In an area left out, which draws nothing,
+// it is drawn into its image at once. Either way no picture is left undrawn, so every
+// save after it is whole and opens.
+TEST(MemoryFaults, AChosenPictureThatCannotBeDrawnIsNotTaken)
+{
+    QTemporaryDir files;
+    const QString chosen = WritePicture(files.filePath(QStringLiteral("blue.bmp")), RGBColor(0, 0, 255), 64, 32);
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    // Two areas, the second left out by the budget at the open.
+    const QString two = files.filePath(QStringLiteral("two.ZQ"));
+    std::int64_t budget = 0;
+    {
+        Opened maker(QString{});
+        const std::int64_t one = maker.rig.view->ProjectCost();
+        auto* second = dynamic_cast<CPhotoCrol*>(maker.rig.view->AddAreaOfKind(KindPhoto));
+        ASSERT_NE(second, nullptr);
+        second->Width = kWidth;
+        second->Height = kHeight;
+        maker.rig.area = second;
+        maker.rig.AddPicture(kGreen, LedGreen);
+        budget = one + (maker.rig.view->ProjectCost() - one) / 2;
+        ASSERT_TRUE(maker.rig.view->SaveProjectTo(two));
+    }
+    enum class Way { Add, ChooseAnew, AddLeftOut };
+    for (const Way way : {Way::Add, Way::ChooseAnew, Way::AddLeftOut}) {
+        SCOPED_TRACE(way == Way::Add ? "added" : way == Way::ChooseAnew ? "chosen anew" : "added to an area left out");
+        int refused = 0;
+        for (std::int64_t succeed = 0;; ++succeed) {
+            SCOPED_TRACE(testing::Message() << "every allocation fails after " << succeed);
+            std::optional<test::ProjectBudgetScope> small;
+            if (way == Way::AddLeftOut)
+                small.emplace(budget);
+            Opened opened(way == Way::AddLeftOut ? two : QString{});
+            CPhotoCrol* area = opened.area;
+            if (way == Way::AddLeftOut) {
+                area = dynamic_cast<CPhotoCrol*>(opened.rig.view->AreaSlot(KindPhoto).At(1));
+                ASSERT_NE(area, nullptr);
+                ASSERT_TRUE(area->CostLeftOut);
+                opened.rig.area = area;
+            }
+            const std::size_t before = area->PictureItems.size();
+            const QStringList order = area->PlayOrder;
+            const QByteArray redBytes = way == Way::ChooseAnew ? opened.Item(kRed).FileBytes : QByteArray();
+            const QString name = way == Way::ChooseAnew ? kRed : QStringLiteral("图像9");
+            const bool failed = WithFaults(succeed, kModes[1], [&] {
+                if (way == Way::ChooseAnew) {
+                    opened.rig.Send(2816, [&](CPhotoCrol& c) { c.CurrentItemName = kRed; });
+                    opened.rig.Send(2817, [&](CPhotoCrol& c) {
+                        c.CurrentItemName = kRed;
+                        c.FilePath = chosen;
+                    });
+                } else {
+                    opened.rig.Send(2755, [&](CPhotoCrol& c) {
+                        c.CurrentItemName = name;
+                        c.FilePath = chosen;
+                    });
+                }
+            });
+            const QStringList said = Said(opened.rig);
+            CPhotopicCrol* item = nullptr;
+            for (const auto& picture : area->PictureItems)
+                if (picture->ItemName == name)
+                    item = picture.get();
+            const bool taken = way == Way::ChooseAnew ? item && item->FileBytes != redBytes
+                                                      : area->PictureItems.size() != before;
+            if (!taken) {
+                ++refused;
+                EXPECT_TRUE(failed);
+                EXPECT_TRUE(said.contains(EditNoMemoryMessage(area->Name))) << said.join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(area->PictureItems.size(), before);
+                EXPECT_EQ(area->PlayOrder, order);
+            } else {
+                ASSERT_NE(item, nullptr);
+                EXPECT_FALSE(said.contains(EditNoMemoryMessage(area->Name)));
+                EXPECT_FALSE(item->FileUndrawn);
+                const PINGDATA page = item->PageRecord();
+                EXPECT_TRUE(page.PageBitmap || page.StoredImage);
+            }
+            // Nothing is left for the save to draw: it is whole and opens.
+            opened.rig.dialogs.shown.clear();
+            ASSERT_TRUE(opened.rig.view->SaveProjectTo(target));
+            EXPECT_EQ(Said(opened.rig), QStringList{UiTexts().Text(534)});
+            Rig back(kWidth, kHeight);
+            EXPECT_TRUE(back.view->OpenProjectFrom(target));
+            if (!failed)
+                break;
+            ASSERT_LT(succeed, 200) << "the edit never ends without a failed allocation";
+        }
+        EXPECT_GT(refused, 0);
     }
 }
 

@@ -953,12 +953,24 @@ QString CPhotoCrol::ChangeWorkLabel() const
     return UiTexts().Format(msg::ChangingArea, {Name});
 }
 
+void CPhotoCrol::KeepChosenPictureWhileLeftOut(CPhotopicCrol& item) const
+{
+    // Nothing draws an area left out: a choice left undrawn would hold no image for
+    // any save to store.
+    if (!CostLeftOut || !item.FileUndrawn)
+        return;
+    RunAnswering(ChangeWorkLabel(), [&item] { item.KeepAsImage(); }, ChangeWorkLabel());
+    if (item.FileUndrawn)
+        throw std::bad_alloc();
+}
+
 void CPhotoCrol::AddPictureRecord()
 {
     auto item = NewItem<CPhotopicCrol>();
     // A picture that cannot be read makes no item (the item has said why).
     if (!item->LoadPictureFile())
         return;
+    KeepChosenPictureWhileLeftOut(*item);
     Append(PictureItems, CurrentPicture, std::move(item));
 }
 
@@ -1035,8 +1047,10 @@ void CPhotoCrol::ReloadEditedRecord()
                 DropPhotoItemPages(item, &droppedBeforeWork_);
         } else if constexpr (std::is_same_v<T, CPhotopicCrol>) {
             // The old picture and page stay when the new file cannot be read.
-            if (item.LoadPictureFile())
+            if (item.LoadPictureFile()) {
                 DropPhotoItemPages(item, &droppedBeforeWork_);
+                KeepChosenPictureWhileLeftOut(item);
+            }
         } else {
             item.LoadTableFile();
             DropPhotoItemPages(item, &droppedBeforeWork_);

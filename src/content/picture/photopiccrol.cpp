@@ -157,10 +157,16 @@ void CPhotopicCrol::KeepAsImage()
 
 void CPhotopicCrol::RebuildPages()
 {
+    const bool chosen = FileUndrawn;
+    if (Redraw(true))
+        return;
+    // A picture chosen and never drawn holds no image to keep, show or store: the
+    // choice is refused (the edit that made it is dropped, and says so).
+    if (chosen)
+        throw std::bad_alloc();
     // Without memory for the page the item stays as it was, its picture kept, and is
     // drawn again at its next size, save or compile.
-    if (!Redraw(true))
-        TellUser(*this, UiTexts().Format(msg::PictureNotDrawnMemory, {ItemName}));
+    TellUser(*this, UiTexts().Format(msg::PictureNotDrawnMemory, {ItemName}));
 }
 
 bool CPhotopicCrol::DrawPageAlone()

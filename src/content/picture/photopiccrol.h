@@ -40,7 +40,8 @@ public:
     // once). The page's effect settings stay. FileBytes then hold the page's
     // stored image (the empty page's where no page can be drawn), or still the image
     // the item was opened with. Without memory for the picture or the page the item
-    // stays as it was and the user is told.
+    // stays as it was and the user is told; std::bad_alloc for a chosen file never
+    // drawn, which holds nothing to keep.
     void RebuildPages() override;
     // The page alone drawn as RebuildPages draws it, with no stored image made: what a
     // compile packs, or a save stores, from a copy it then lets go. FileBytes then hold
