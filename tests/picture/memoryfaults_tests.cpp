@@ -845,6 +845,43 @@ TEST(MemoryFaults, APictureStoredAsHeldOpensStretchedOverItsArea)
     }
 }
 
+// A picture last drawn with no inner box (a border as wide as its area) holds the
+// empty page: stored as the area holds it at a drawable size, it keeps no page, and
+// the project opens with nothing called damaged.
+TEST(MemoryFaults, APictureDrawnWithoutABoxIsStoredAsHeldWithNoPage)
+{
+    QTemporaryDir files;
+    const QString target = files.filePath(QStringLiteral("b.ZQ"));
+    Rig rig(64, 32);
+    rig.AddPicture(kGreen, LedGreen);
+    rig.AddPicture(kRed, LedRed);
+    rig.area->BorderOn = true;
+    rig.area->BorderWidth = 20;
+    rig.area->RebuildPages();
+    // Both drawn without a box; the green one then left behind the red one.
+    rig.Select(kGreen);
+    rig.Select(kRed);
+    for (const auto& item : rig.area->PictureItems) {
+        const PINGDATA page = item->PageRecord();
+        ASSERT_EQ(page.Width, 0);
+        ASSERT_NE(page.PageBitmap, nullptr);
+    }
+    rig.area->BorderOn = false;
+    rig.dialogs.shown.clear();
+    WithFaults(0, kModes[1], [&] {
+        rig.area->Width = 512;
+        rig.area->Height = 160;
+        rig.area->RebuildPages();
+        ASSERT_TRUE(rig.view->SaveProjectTo(target));
+    });
+    EXPECT_TRUE(Said(rig).contains(UiTexts().Format(
+        msg::SavedPicturesAsHeld, {QStringLiteral("b.ZQ"), rig.area->Name, JoinedNames({kGreen, kRed})})))
+        << Said(rig).join(QLatin1Char('\n')).toStdString();
+    Rig back(512, 160);
+    ASSERT_TRUE(back.view->OpenProjectFrom(target));
+    EXPECT_EQ(Said(back), QStringList());
+}
+
 // A picture chosen (added, or chosen anew for an item) that cannot be drawn for want
 // of memory is not taken: the edit is dropped and says so, naming the area, and the area
 // keeps what it held; taken, it is drawn. In an area left out, which draws nothing,

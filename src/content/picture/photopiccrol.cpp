@@ -309,7 +309,8 @@ bool CPhotopicCrol::StoreAsHeld(Archive& ar, int width, int height) const
     held.Width = width;
     held.Height = height;
     const QSize size = ItemPageSize(held);
-    const bool empty = page.StoredImage && IsEmptyPageImage(*page.StoredImage);
+    const bool empty =
+        page.StoredImage ? IsEmptyPageImage(*page.StoredImage) : !page.PageBitmap || page.PageBitmap->IsNull();
     const bool drawable = PageSizeDrawable(size) && !empty;
     page.Width = drawable ? size.width() : 0;
     page.Height = drawable ? size.height() : 0;
