@@ -10,6 +10,7 @@
 #include <QImageReader>
 
 #include "platform/bitmapfile.h"
+#include "platform/bitmapreader.h"
 #include "platform/ownedbuffer.h"
 
 namespace korva {
@@ -129,7 +130,18 @@ Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels)
 Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault)
 {
     DecodeFault why = DecodeFault::None;
-    Bitmap out = DecodeWithin(bytes, maxPixels, std::numeric_limits<qint64>::max(), false, why);
+    Bitmap out;
+    if (bytes.startsWith("BM")) {
+        picturesDecoded.fetch_add(1, std::memory_order_relaxed);
+        BitmapFault read = BitmapFault::None;
+        out = ReadBitmapFile(bytes, std::min(maxPixels, MaxPicturePixels), &read);
+        why = read == BitmapFault::None       ? DecodeFault::None
+              : read == BitmapFault::NoMemory ? DecodeFault::NoMemory
+              : read == BitmapFault::CutShort ? DecodeFault::CutShort
+                                              : DecodeFault::BadData;
+    } else {
+        out = DecodeWithin(bytes, maxPixels, std::numeric_limits<qint64>::max(), false, why);
+    }
     if (fault)
         *fault = why;
     return out;

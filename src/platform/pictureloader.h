@@ -16,8 +16,9 @@ constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 25;
 
 // Why a decode gave no picture: bytes that are no picture it can read (damaged, cut
 // off, unknown, too large), or a picture whose pixels found no memory. The second is
-// no fault of the bytes: the caller keeps them.
-enum class DecodeFault { None, BadData, NoMemory };
+// no fault of the bytes: the caller keeps them. CutShort is bad data that ends before
+// what its header says it holds (told as such).
+enum class DecodeFault { None, BadData, NoMemory, CutShort };
 
 // Decodes picture bytes in place of the platform's OLE picture loading: BMP (1, 4, 8,
 // 16, 24 and 32 bits), JPEG (baseline and progressive) and the first frame of a GIF.
@@ -28,8 +29,8 @@ enum class DecodeFault { None, BadData, NoMemory };
 Bitmap DecodePicture(const QByteArray& bytes, std::int64_t maxPixels = MaxPicturePixels,
                      DecodeFault* fault = nullptr);
 // The same for bytes the program holds already (a page's image in a project), which
-// no picture file's limit bounds: maxPixels alone does. Whether such an image is cut
-// short is its holder's to judge.
+// no picture file's limit bounds: maxPixels alone does. A bitmap is read by
+// ReadBitmapFile: every pixel written, and damage told by its cause.
 Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels);
 Bitmap DecodeHeldPicture(const QByteArray& bytes, std::int64_t maxPixels, DecodeFault* fault);
 

@@ -124,7 +124,8 @@ constexpr int SaveItemNoMemory = 1411;        // file, area, item
 constexpr int SaveNoMemory = 1412;            // file
 constexpr int CompileItemNoMemory = 1413;     // area, item
 constexpr int OpenNoMemory = 1414;            // file
-constexpr int PageImagesDamaged = 1415;       // area, pages
+constexpr int PageImagesDamaged = 1415;       // area, pages (fewer bytes than their headers say)
+constexpr int PageImagesDamagedNoReason = 1417; // area, pages
 constexpr int CompileNoMemory = 1416;         // area
 // A save that stored pictures as their area holds them, their new size not drawn for
 // want of memory.

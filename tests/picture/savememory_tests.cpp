@@ -1,9 +1,10 @@
 // A save under a real address-space limit, each in a process of its own: three
 // pictures of 1024 x 1024, the area made narrower, the two the resize left at their
 // old size drawn by the save. With the room a drawing needs held by mappings kept for
-// reuse, the save lets them go and draws again: the file is whole. With no room for a
-// drawing at all, the two are stored as the area holds them, the user is told, and
-// the file opens to the same pictures.
+// reuse, the save lets them go and draws again: the file is whole, as it is for a
+// picture chosen and not drawn yet. With no room for a drawing at all, the two are
+// stored at the area's size as the area holds them, the user is told, and the file
+// opens to the same pictures.
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -41,8 +42,9 @@ bool SameHeldImage(const CPhotoCrol& a, const CPhotoCrol& b, int i)
 }
 
 // Run only by the test below: the case KORVA_SAVELIMIT_CASE names ("kept": the room
-// a drawing needs held by kept mappings; "none": no room for a drawing). Prints what
-// it found.
+// a drawing needs held by kept mappings; "none": no room for a drawing; "undrawn": as
+// "kept", the picture chosen and not drawn yet, in an area left out, whose save
+// stores each item as it stands). Prints what it found.
 TEST(SaveUnderLimitChild, Run)
 {
     const QByteArray which = qgetenv("KORVA_SAVELIMIT_CASE");
@@ -51,7 +53,8 @@ TEST(SaveUnderLimitChild, Run)
     Rig rig(kLimitSide, kLimitSide);
     rig.view->LedParameters.LedWidth = kLimitSide;
     rig.view->LedParameters.LedHeight = kLimitSide;
-    for (int i = 0; i < 3; ++i) {
+    const int pictures = which == "undrawn" ? 1 : 3;
+    for (int i = 0; i < pictures; ++i) {
         // Every pixel its own colour, each picture its own.
         Bitmap picture(kLimitSide, kLimitSide, 0);
         for (int y = 0; y < kLimitSide; ++y)
@@ -59,20 +62,31 @@ TEST(SaveUnderLimitChild, Run)
                 picture.SetPixel(x, y, RGBColor((x * 7 + y + i * 85) & 0xFF, (y * 13 + x * 3) & 0xFF, (x ^ y) & 0xFF));
         const QString path = QDir(rig.folder.path()).filePath(QStringLiteral("p%1.bmp").arg(i));
         ASSERT_TRUE(WriteBitmapFile(path, picture));
+        if (which == "undrawn") {
+            // The record an add makes, before its drawing.
+            rig.area->FilePath = path;
+            rig.area->CurrentItemName = LimitPictureName(i);
+            rig.area->AddPictureRecord();
+            rig.area->CostLeftOut = true;
+            ASSERT_TRUE(rig.area->PictureItems.back()->FileUndrawn);
+            continue;
+        }
         rig.Send(2755, [&](CPhotoCrol& c) {
             c.CurrentItemName = LimitPictureName(i);
             c.FilePath = path;
         });
     }
-    rig.Send(2728, [&](CPhotoCrol& c) { c.Width = kLimitSide - 32; });
-    ASSERT_EQ(rig.area->Width, kLimitSide - 32);
+    if (which != "undrawn") {
+        rig.Send(2728, [&](CPhotoCrol& c) { c.Width = kLimitSide - 32; });
+        ASSERT_EQ(rig.area->Width, kLimitSide - 32);
+    }
     // The whole save, made without a limit.
     const QString target = QDir(rig.folder.path()).filePath(QStringLiteral("limited.ZQ"));
     ASSERT_TRUE(rig.view->SaveProjectTo(target));
     const QByteArray whole = ReadAll(target);
     ReturnFreedMemory();
     std::int64_t room = std::int64_t(2) << 20;
-    if (which == "kept") {
+    if (which == "kept" || which == "undrawn") {
         // Blocks of a size no drawing asks for, let go together: kept for reuse.
         std::vector<OwnedBuffer> blocks;
         for (int i = 0; i < 8; ++i)
@@ -144,6 +158,18 @@ TEST(SaveUnderLimit, KeptMappingsGoBeforeTheDrawingIsGivenUp)
 #endif
 }
 
+TEST(SaveUnderLimit, KeptMappingsGoBeforeAChosenPictureIsGivenUp)
+{
+#ifdef KORVA_TEST_SANITIZED
+    GTEST_SKIP() << "an address-space limit does not mix with the checkers' shadow memory";
+#else
+    const QStringList lines = SaveLimitLines("undrawn");
+    ASSERT_FALSE(lines.isEmpty());
+    const QStringList expected = {QStringLiteral("saved=1 whole=1"), QStringLiteral("said=") + UiTexts().Text(534)};
+    EXPECT_EQ(lines.mid(1).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+#endif
+}
+
 TEST(SaveUnderLimit, WithoutRoomToDrawThePicturesAreSavedAsHeld)
 {
 #ifdef KORVA_TEST_SANITIZED
@@ -157,8 +183,8 @@ TEST(SaveUnderLimit, WithoutRoomToDrawThePicturesAreSavedAsHeld)
                                           {QStringLiteral("limited.ZQ"), lines[0].mid(5),
                                            JoinedNames({LimitPictureName(0), LimitPictureName(1)})});
     const QStringList expected = {QStringLiteral("saved=1 whole=0"), QStringLiteral("said=") + told,
-                                  QStringLiteral("reopened 0 same=1 page=1024x1024"),
-                                  QStringLiteral("reopened 1 same=1 page=1024x1024")};
+                                  QStringLiteral("reopened 0 same=1 page=992x1024"),
+                                  QStringLiteral("reopened 1 same=1 page=992x1024")};
     EXPECT_EQ(lines.mid(1).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 #endif
 }

@@ -1,7 +1,7 @@
 // An open reads one file: the large stored images it reads by offset after the
 // records are refused when the file is no longer the one whose records were read, or
-// when a stated length passes what its page can hold; one whose header is not its
-// page's opens as a small one does. A page that cannot be drawn keeps its image and says so, so a save
+// when a stated length passes the largest picture; one whose header is not its page's
+// opens as a small one does. A page that cannot be drawn keeps its image and says so, so a save
 // never writes less than the file held.
 #include <cstdio>
 #include <cstring>
@@ -444,13 +444,14 @@ TEST(StoredImageOpen, AnImageWhoseHeaderIsNotItsPagesOpensAsASmallOneDoes)
         int at;          // in the image
         QByteArray with; // bytes put there
         bool drawn;      // green, stretched where it must be; else black, said, kept
+        bool cutShort = false; // said to hold fewer bytes than its header says
     };
     const Case cases[] = {
         {"not a bitmap", 0, "XX", false},
         {"a file size other than the length", 2, Le32(1024 * 3 * 512 + 54 + 4), true},
         {"a width other than the page's", 18, Le32(1023), true},
         {"a height other than the page's", 22, Le32(256), true},
-        {"32 bits a pixel: more than its bytes hold", 28, QByteArray("\x20\x00", 2), false},
+        {"32 bits a pixel: more than its bytes hold", 28, QByteArray("\x20\x00", 2), false, true},
         {"compressed", 30, Le32(1), false},
     };
     const QString saved = QFileInfo(path).dir().filePath(QStringLiteral("b.ZQ"));
@@ -472,7 +473,8 @@ TEST(StoredImageOpen, AnImageWhoseHeaderIsNotItsPagesOpensAsASmallOneDoes)
             EXPECT_EQ(page->GetPixel(1000, 500), LedGreen);
             continue;
         }
-        EXPECT_EQ(Said(rig), QStringList{UiTexts().Format(msg::PageImagesDamaged, {area->Name, 1})});
+        EXPECT_EQ(Said(rig), QStringList{UiTexts().Format(
+                                 c.cutShort ? msg::PageImagesDamaged : msg::PageImagesDamagedNoReason, {area->Name, 1})});
         EXPECT_TRUE(AllBlack(*page));
         ASSERT_TRUE(rig.view->SaveProjectTo(saved));
         const QByteArray again = ReadAll(saved);
@@ -482,11 +484,12 @@ TEST(StoredImageOpen, AnImageWhoseHeaderIsNotItsPagesOpensAsASmallOneDoes)
     }
 }
 
-// A page's stored image is at most its page's bitmap at 24 bits a pixel (L + 14 =
-// its rows, padded to 4 bytes, and 68 bytes of headers and closing zeros): a length
-// past that, with the bytes it claims in the file (a hole in a sparse file), is
-// refused as damaged before anything is copied; the page's own length opens.
-TEST(StoredImageOpen, AStoredImageLongerThanItsPageIsRefused)
+// A page's stored image may be longer than its page's bitmap at 24 bits (another
+// depth, a larger picture, bytes after its pixels): a length with the bytes it claims
+// in the file (a hole in a sparse file) opens, the page drawn from the image; only a
+// length past the largest picture the reader decodes is refused as damaged, before
+// anything is copied.
+TEST(StoredImageOpen, AStoredImageLongerThanItsPageOpensUpToTheLargestPicture)
 {
     Rig maker;
     const QString path = PictureProject(maker, 64, 32, LedGreen, QStringLiteral("a.ZQ"));
@@ -502,8 +505,9 @@ TEST(StoredImageOpen, AStoredImageLongerThanItsPageIsRefused)
     };
     const Case cases[] = {
         {"the page's own length", 0, true},
-        {"one byte more", 1, false},
-        {"64 MiB more, a hole in the file", qint64(64) << 20, false},
+        {"one byte more", 1, true},
+        {"64 MiB more, a hole in the file", qint64(64) << 20, true},
+        {"past the largest picture, a hole in the file", MaxStoredImageBytes - (length + 14) + 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -522,12 +526,96 @@ TEST(StoredImageOpen, AStoredImageLongerThanItsPageIsRefused)
         EXPECT_EQ(rig.view->OpenProjectFrom(path), c.opens);
         if (c.opens) {
             EXPECT_EQ(Said(rig), QStringList());
+            auto* area = dynamic_cast<CPhotoCrol*>(rig.view->AreaSlot(KindPhoto).At(0));
+            ASSERT_NE(area, nullptr);
+            const auto page = area->PictureItems.at(0)->PageRecord().PageBitmap;
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->GetPixel(0, 0), LedGreen);
+            EXPECT_EQ(page->GetPixel(63, 31), LedGreen);
             continue;
         }
         ASSERT_EQ(rig.dialogs.shown.size(), 1u);
         EXPECT_EQ(rig.dialogs.shown[0].text, UiTexts().Format(msg::ReadBadFormat, {QStringLiteral("a.ZQ")}));
         own.ExpectBack(rig);
     }
+}
+
+// Every page image of a project as another program may store it: at 32 bits a pixel,
+// top-down and twice its page's size each way (each pixel four times). Every kind of
+// item opens to the same pages as from the images the program wrote, with nothing
+// said.
+TEST(StoredImageOpen, ImagesOfAnotherDepthAndSizeOpenForEveryKindOfItem)
+{
+    Rig maker(64, 32);
+    maker.AddCaption(QStringLiteral("字幕1"), {QStringLiteral("caption one two three")});
+    maker.AddText(QStringLiteral("文本1"), {QStringLiteral("one two"), QStringLiteral("three four")});
+    maker.AddTable(QStringLiteral("表格1"));
+    maker.AddPicture(QStringLiteral("图像1"), LedGreen);
+    const QString path = maker.Save(QStringLiteral("a.ZQ"));
+    const QByteArray original = ReadAll(path);
+    const int w = 64;
+    const int h = 32;
+    const QByteArray start = PageImageStart(w, h);
+    const std::uint32_t length = std::uint32_t(w * 3 * h + 54);
+    QByteArray other = original;
+    int images = 0;
+    // From the last image back, so the offsets before it hold.
+    for (qsizetype at = other.lastIndexOf(start); at >= 0; at = at > 0 ? other.lastIndexOf(start, at - 1) : -1) {
+        ++images;
+        const QByteArray rows = other.mid(at + 4 + 54, w * 3 * h);
+        QByteArray pixels;
+        for (int y = 0; y < 2 * h; ++y) {
+            const char* row = rows.constData() + (h - 1 - y / 2) * w * 3; // stored bottom-up
+            QByteArray line;
+            for (int x = 0; x < 2 * w; ++x)
+                line += QByteArray(row + (x / 2) * 3, 3) + '\0';
+            pixels += line;
+        }
+        const QByteArray info = Le32(40) + Le32(2 * w) + Le32(std::uint32_t(-2 * h)) + QByteArray("\x01\x00\x20\x00", 4) +
+                                QByteArray(24, '\0');
+        const QByteArray image = "BM" + Le32(std::uint32_t(54 + pixels.size())) + Le32(0) + Le32(54) + info + pixels;
+        other.replace(at, 4 + length + 14, Le32(std::uint32_t(image.size())) + image + QByteArray(14, '\0'));
+    }
+    ASSERT_GE(images, 4);
+    const QString changed = WriteFile(QFileInfo(path).dir().filePath(QStringLiteral("b.ZQ")), other);
+
+    Rig wrote;
+    ASSERT_TRUE(wrote.view->OpenProjectFrom(path));
+    Rig another;
+    ASSERT_TRUE(another.view->OpenProjectFrom(changed));
+    EXPECT_EQ(Said(another), QStringList());
+    auto* a = dynamic_cast<CPhotoCrol*>(wrote.view->AreaSlot(KindPhoto).At(0));
+    auto* b = dynamic_cast<CPhotoCrol*>(another.view->AreaSlot(KindPhoto).At(0));
+    ASSERT_TRUE(a && b);
+    const auto pagesOf = [](CPhotoCrol& area) {
+        std::vector<std::shared_ptr<const ItemPageList>> lists;
+        for (const auto& item : area.CaptionItems) {
+            lists.push_back(item->Pages.Get());
+            lists.push_back(item->ScrollPages.Get());
+        }
+        for (const auto& item : area.TextItems)
+            lists.push_back(item->Pages.Get());
+        for (const auto& item : area.PictureItems)
+            lists.push_back(item->Page.Get());
+        for (const auto& item : area.TableItems)
+            lists.push_back(item->Pages.Get());
+        return lists;
+    };
+    const auto listsA = pagesOf(*a);
+    const auto listsB = pagesOf(*b);
+    ASSERT_EQ(listsA.size(), listsB.size());
+    int compared = 0;
+    for (std::size_t i = 0; i < listsA.size(); ++i) {
+        ASSERT_EQ(listsA[i]->size(), listsB[i]->size());
+        for (std::size_t k = 0; k < listsA[i]->size(); ++k) {
+            const PINGDATA& pa = (*listsA[i])[k];
+            const PINGDATA& pb = (*listsB[i])[k];
+            ASSERT_TRUE(pa.PageBitmap && pb.PageBitmap) << i << " " << k;
+            EXPECT_TRUE(SameImage(*pa.PageBitmap, *pb.PageBitmap)) << i << " " << k;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, images);
 }
 
 // A page whose stored image is larger than a picture file the program reads (64 MB)

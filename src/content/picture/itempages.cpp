@@ -410,57 +410,7 @@ void WriteStoredImage(Archive& ar, const QByteArray& image)
     }
 }
 
-std::uint32_t StoredImageField32(const QByteArray& image, int at)
-{
-    const auto* d = reinterpret_cast<const unsigned char*>(image.constData()) + at;
-    return std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 | std::uint32_t(d[3]) << 24;
-}
-
-std::uint16_t StoredImageField16(const QByteArray& image, int at)
-{
-    const auto* d = reinterpret_cast<const unsigned char*>(image.constData()) + at;
-    return std::uint16_t(d[0] | d[1] << 8);
-}
-
 } // namespace
-
-bool PageImageHeaderHolds(const QByteArray& image, int width, int height)
-{
-    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
-    if (image.size() < headers + kTrailingZeros || image[0] != 'B' || image[1] != 'M')
-        return false;
-    // The file size is the record's length L: the image less its file header.
-    if (qint64(StoredImageField32(image, 2)) != image.size() - BitmapFileHeaderSize)
-        return false;
-    const std::uint32_t offset = StoredImageField32(image, 10);
-    const auto w = std::int32_t(StoredImageField32(image, 18));
-    const auto h = std::int32_t(StoredImageField32(image, 22));
-    const int bits = StoredImageField16(image, 28);
-    if (StoredImageField32(image, 14) != std::uint32_t(BitmapInfoHeaderSize) || w != width ||
-        (h != height && h != -std::int64_t(height)) || StoredImageField16(image, 26) != 1 ||
-        StoredImageField32(image, 30) != 0)
-        return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
-    const qint64 row = ((qint64(bits) * width + 31) / 32) * 4;
-    return offset >= std::uint32_t(headers) && qint64(offset) + row * height <= image.size();
-}
-
-QSize PageImageSize(const QByteArray& image)
-{
-    if (IsEmptyPageImage(image))
-        return {0, 0};
-    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
-    if (image.size() < headers)
-        return {};
-    const auto w = std::int32_t(StoredImageField32(image, 18));
-    const auto h = std::int32_t(StoredImageField32(image, 22));
-    // Stored top-down, the height is negative.
-    const qint64 rows = h < 0 ? -qint64(h) : qint64(h);
-    if (w <= 0 || rows <= 0 || rows > INT32_MAX || !PageImageHeaderHolds(image, w, int(rows)))
-        return {};
-    return {w, int(rows)};
-}
 
 QByteArray ReadBytes(Archive& ar, qint64 n)
 {
@@ -816,10 +766,10 @@ PINGDATA LoadPage(Archive& ar, MessageTarget* window, QByteArray* image)
     if (length < 0)
         ar.ThrowBadFormat();
     const qint64 n = qint64(length) + BitmapFileHeaderSize;
-    // The image is the page's bitmap at the page's size, at most 24 bits a pixel (an
-    // empty page's bitmap may be the platform's 1 x 1): a length past that is damage,
-    // not bytes to copy and write back at every save.
-    if (n > PageImageBytes(QSize(std::max(page.Width, 1), std::max(page.Height, 1))))
+    // The image may be of any depth and size (another program's, or a picture kept at
+    // its old size), stretched to its page when drawn; one longer than any picture the
+    // decoder reads is no page's image.
+    if (n > MaxStoredImageBytes)
         ar.ThrowBadFormat();
     page.ViewWindow = window;
     // A large image an open reads waits in the item folder, not in memory; what
@@ -917,50 +867,30 @@ void WhenStoredImagesRead(const Archive& ar, std::function<void()> then)
         then();
 }
 
-namespace {
-
-// Whether an image is an uncompressed bitmap whose header claims more pixels than its
-// bytes hold: damaged, whatever a decoder would make of the rest.
-bool ClaimsMoreThanItHolds(const QByteArray& image)
+QString DamagedPagesText(const QString& area, const DamagedPages& damaged)
 {
-    constexpr int headers = BitmapFileHeaderSize + BitmapInfoHeaderSize;
-    if (image.size() < headers || image[0] != 'B' || image[1] != 'M' ||
-        StoredImageField32(image, 14) < std::uint32_t(BitmapInfoHeaderSize))
-        return false;
-    const std::uint32_t compression = StoredImageField32(image, 30);
-    if (compression != 0 && compression != 3)
-        return false;
-    const std::int64_t w = std::int32_t(StoredImageField32(image, 18));
-    const std::int64_t h = std::abs(std::int64_t(std::int32_t(StoredImageField32(image, 22))));
-    const std::int64_t bits = StoredImageField16(image, 28);
-    if (w <= 0 || h <= 0 || bits <= 0)
-        return false;
-    // Widths, heights and depths from a damaged header multiply past 64 bits: the rows
-    // are compared with what the bytes after the offset hold, a row at a time.
-    const std::int64_t row = ((bits * w + 31) / 32) * 4;
-    const std::int64_t held = std::int64_t(image.size()) - std::int64_t(StoredImageField32(image, 10));
-    return held < 0 || row > held / h;
+    return UiTexts().Format(damaged.CutShort == damaged.Count ? msg::PageImagesDamaged : msg::PageImagesDamagedNoReason,
+                            {area, damaged.Count});
 }
 
-} // namespace
+Bitmap DecodeStoredImage(const QByteArray& image, QSize page, DecodeFault* fault)
+{
+    const std::int64_t pagePixels = std::int64_t(std::max(page.width(), 0)) * std::max(page.height(), 0);
+    return StoredPageDecoder(image, std::max(std::int64_t(image.size()) * 8 + 64, pagePixels), fault);
+}
 
-bool DrawStoredPage(PINGDATA& page, bool* damaged)
+bool DrawStoredPage(PINGDATA& page, DamagedPages* damaged)
 {
     if (page.PageBitmap || !page.StoredImage)
         return true;
     const QByteArray& bytes = *page.StoredImage;
     Bitmap drawn;
     if (page.Width > 0 && page.Height > 0) {
-        // Page images are uncompressed bitmaps: a header that claims more pixels
-        // than its bytes can hold is not decoded.
         DecodeFault fault = DecodeFault::None;
-        Bitmap picture = StoredPageDecoder(bytes, std::int64_t(bytes.size()) * 8 + 64, &fault);
-        // Whatever a decoder made of the rest, such an image is damaged, as is one
-        // the decoder could not read for its bytes (not for memory): shown black and
-        // said, it stays as read for the save to write back. Looked at while the
-        // decode has its first page in.
-        if (ClaimsMoreThanItHolds(bytes) || (picture.IsNull() && fault != DecodeFault::NoMemory)) {
-            picture = Bitmap();
+        Bitmap picture = DecodeStoredImage(bytes, {page.Width, page.Height}, &fault);
+        // An image the decoder could not read for its bytes (not for memory) is
+        // damaged: shown black and said, it stays as read for the save to write back.
+        if (picture.IsNull() && fault != DecodeFault::NoMemory) {
             if (IsSpilledImage(bytes))
                 LetGoOfMappedPages(bytes);
             Bitmap black(page.Width, page.Height, 0);
@@ -968,7 +898,7 @@ bool DrawStoredPage(PINGDATA& page, bool* damaged)
                 return false;
             page.PageBitmap = std::make_shared<Bitmap>(std::move(black));
             if (damaged)
-                *damaged = true;
+                damaged->Add(fault);
             return true;
         }
         // A mapped image read once goes from memory even while another holder keeps
@@ -1004,16 +934,11 @@ bool HoldsStoredPages(const PublishedPages& pages)
     return std::any_of(list->begin(), list->end(), [](const PINGDATA& p) { return !p.PageBitmap && p.StoredImage; });
 }
 
-int DrawStoredPages(PublishedPages& pages, int* damaged)
+int DrawStoredPages(PublishedPages& pages, DamagedPages* damaged)
 {
     int undrawn = 0;
     if (HoldsStoredPages(pages))
-        RewritePages(pages, [&](PINGDATA& page) {
-            bool bad = false;
-            undrawn += !DrawStoredPage(page, &bad);
-            if (damaged)
-                *damaged += bad;
-        });
+        RewritePages(pages, [&](PINGDATA& page) { undrawn += !DrawStoredPage(page, damaged); });
     return undrawn;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QString>
 
 #include "platform/pictureloader.h"
 #include "shell/records.h"
@@ -59,6 +60,10 @@ private:
 // rendering stops here, keeps the pages made so far and says so; a project file
 // whose pages would pass it is damaged.
 constexpr std::int64_t ItemPagePixelBudget = std::int64_t(1) << 26;
+// The longest image a page record may hold: the largest picture the decoder reads,
+// at 32 bits a pixel, with room for the largest headers, a colour table and the bytes
+// that close the record.
+constexpr qint64 MaxStoredImageBytes = qint64(MaxPicturePixels) * 4 + 4096;
 // Card data one item may compile to.
 constexpr std::int64_t MaxItemCardBytes = std::int64_t(64) << 20;
 
@@ -157,30 +162,46 @@ void ReadPassedImages(Archive& ar);
 // waits.
 void WhenStoredImagesRead(const Archive& ar, std::function<void()> then);
 
+// Pages found damaged as they were drawn: how many, and how many of them hold fewer
+// bytes than their headers say.
+struct DamagedPages {
+    int Count = 0;
+    int CutShort = 0;
+    void Add(DecodeFault fault)
+    {
+        ++Count;
+        CutShort += fault == DecodeFault::CutShort;
+    }
+};
+// What the user is told of an area's damaged pages: the reason where every one has
+// it, none where they differ or none is known.
+QString DamagedPagesText(const QString& area, const DamagedPages& damaged);
+
+// What decodes a stored page image, saying why it gave none (tests put in one that
+// fails as memory running out does).
+inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels,
+                                   DecodeFault* fault) = DecodeHeldPicture;
+// A stored image decoded to draw a page of that size: the picture as it is (at its
+// own size), or null with why (NoMemory: no fault of the bytes). An image of the
+// page's size or less is read whatever its compression; a larger one only as far as
+// its bytes could hold it uncompressed: a few bytes of a hostile file never ask for a
+// picture larger than its page.
+Bitmap DecodeStoredImage(const QByteArray& image, QSize page, DecodeFault* fault);
+
 // Draws a page an open read and left undrawn (nothing for any other page); the
 // stored image then goes. False when the page's bitmap cannot be had (no memory):
 // the page then keeps its stored image, undrawn, for a later drawing and the next
-// save, which writes it as it was read. An image whose header claims more pixels than
-// its bytes hold is damaged: its page shows black and keeps the image as read, which
-// a save writes back (`damaged` set).
-bool DrawStoredPage(PINGDATA& page, bool* damaged = nullptr);
+// save, which writes it as it was read. An image that cannot be read as a picture
+// is damaged: its page shows black and keeps the image as read, which a save writes
+// back (added to `damaged`).
+bool DrawStoredPage(PINGDATA& page, DamagedPages* damaged = nullptr);
 // Whether a list holds such pages.
 bool HoldsStoredPages(const PublishedPages& pages);
 // The same for every such page of a list, each stored image let go as its page is
 // drawn (the list is empty meanwhile: no reader may hold it elsewhere for the images
 // to go); nothing for a list without one. The pages that could not be drawn; those
 // shown black for a damaged image are added to `damaged`.
-int DrawStoredPages(PublishedPages& pages, int* damaged = nullptr);
-// What decodes a stored page image, saying why it gave none (tests put in one that
-// fails as memory running out does).
-inline Bitmap (*StoredPageDecoder)(const QByteArray& bytes, std::int64_t maxPixels,
-                                   DecodeFault* fault) = DecodeHeldPicture;
-// Whether an image's headers are those of the bitmap file image of a page of that
-// size, whole in its bytes (L + 14 of them: the file size is L).
-bool PageImageHeaderHolds(const QByteArray& image, int width, int height);
-// The page size an image's headers give where they are those of a page's image whole
-// in its bytes (0 x 0 for an empty page's); an invalid size for any other bytes.
-QSize PageImageSize(const QByteArray& image);
+int DrawStoredPages(PublishedPages& pages, DamagedPages* damaged = nullptr);
 // Before an edit's copy of an area lets a page list go: the large page bitmaps the
 // area still shares with the copy, kept for a cancel, move out of memory into a file
 // of the item folder (Bitmap::SetAside), so that the old pages and the new are not

@@ -639,10 +639,15 @@ PublishedPages* CardPageListOf(CPhotopicCrol& item) { return &item.Page; }
 PublishedPages* CardPageListOf(CPhototableCrol& item) { return &item.Pages; }
 
 template <typename T>
-int DrawStoredPagesOf(T& item, int& damaged)
+int DrawStoredPagesOf(T& item, DamagedPages& damaged)
 {
     int undrawn = 0;
+    const int before = damaged.Count;
     ForEachPageListOf(item, [&](PublishedPages& pages) { undrawn += DrawStoredPages(pages, &damaged); });
+    // A picture's damage is told here: its later sizes show it black quietly.
+    if constexpr (std::is_same_v<T, CPhotopicCrol>)
+        if (damaged.Count != before)
+            item.DamageTold = true;
     return undrawn;
 }
 
@@ -696,7 +701,7 @@ bool CPhotoCrol::ReleaseShownForDrawing()
 void CPhotoCrol::DrawStoredPagesOfItems(bool sayUndrawn)
 {
     int undrawn = 0;
-    int damaged = 0;
+    DamagedPages damaged;
     ForEachArray(*this, [&](auto& items) {
         for (auto& item : items)
             undrawn += DrawStoredPagesOf(*item, damaged);
@@ -706,8 +711,8 @@ void CPhotoCrol::DrawStoredPagesOfItems(bool sayUndrawn)
     QStringList notes;
     if (undrawn > 0 && sayUndrawn)
         notes << UiTexts().Format(msg::PagesNotDrawn, {Name, undrawn});
-    if (damaged > 0)
-        notes << UiTexts().Format(msg::PageImagesDamaged, {Name, damaged});
+    if (damaged.Count > 0)
+        notes << DamagedPagesText(Name, damaged);
     if (!notes.isEmpty())
         undrawnNote_ = notes.join(QStringLiteral("\n\n"));
 }
@@ -948,12 +953,24 @@ QString CPhotoCrol::ChangeWorkLabel() const
     return UiTexts().Format(msg::ChangingArea, {Name});
 }
 
+void CPhotoCrol::KeepChosenPictureWhileLeftOut(CPhotopicCrol& item) const
+{
+    // Nothing draws an area left out: a choice left undrawn would hold no image for
+    // any save to store.
+    if (!CostLeftOut || !item.FileUndrawn)
+        return;
+    RunAnswering(ChangeWorkLabel(), [&item] { item.KeepAsImage(); }, ChangeWorkLabel());
+    if (item.FileUndrawn)
+        throw std::bad_alloc();
+}
+
 void CPhotoCrol::AddPictureRecord()
 {
     auto item = NewItem<CPhotopicCrol>();
     // A picture that cannot be read makes no item (the item has said why).
     if (!item->LoadPictureFile())
         return;
+    KeepChosenPictureWhileLeftOut(*item);
     Append(PictureItems, CurrentPicture, std::move(item));
 }
 
@@ -1030,8 +1047,10 @@ void CPhotoCrol::ReloadEditedRecord()
                 DropPhotoItemPages(item, &droppedBeforeWork_);
         } else if constexpr (std::is_same_v<T, CPhotopicCrol>) {
             // The old picture and page stay when the new file cannot be read.
-            if (item.LoadPictureFile())
+            if (item.LoadPictureFile()) {
                 DropPhotoItemPages(item, &droppedBeforeWork_);
+                KeepChosenPictureWhileLeftOut(item);
+            }
         } else {
             item.LoadTableFile();
             DropPhotoItemPages(item, &droppedBeforeWork_);
@@ -1304,7 +1323,7 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
     // where the card takes them at the size they are: the canvas then shows what the
     // card gets. The compile runs on the window's thread, as Draw does.
     const bool drawStored = !OpeningProject() && ReleaseShownForDrawing();
-    int damaged = 0;
+    DamagedPages damaged;
     auto compile = [&](auto& item) {
         using T = std::decay_t<decltype(item)>;
         if (!ok)
@@ -1322,8 +1341,10 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             if (NeedsSize(item, inner.Width, inner.Height)) {
                 sized = std::make_unique<T>(item);
                 BringCopyToSize(*sized, inner.Width, inner.Height);
-                if constexpr (std::is_same_v<T, CPhotopicCrol>)
+                if constexpr (std::is_same_v<T, CPhotopicCrol>) {
                     item.SourceLossTold = sized->SourceLossTold;
+                    item.DamageTold = sized->DamageTold;
+                }
                 packed = sized.get();
             }
             if constexpr (std::is_same_v<T, CPhotocaptionCrol>)
@@ -1332,8 +1353,12 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
             // A page still undrawn found no memory: refused, the pages drawn so far
             // kept drawn, the others as they were.
             PublishedPages* list = drawStored && packed == &item ? CardPageListOf(item) : nullptr;
+            const int damagedBefore = damaged.Count;
             if (list && korva::DrawStoredPages(*list, &damaged) > 0)
                 throw std::bad_alloc();
+            if constexpr (std::is_same_v<T, CPhotopicCrol>)
+                if (damaged.Count != damagedBefore)
+                    item.DamageTold = true;
             compiled = packed->Compile(screen.Color, screen.LedType);
             // A page drawn without its pixels is packed blank or lit, or refused as
             // too large: memory all the same.
@@ -1367,8 +1392,8 @@ bool CPhotoCrol::Compile(CardContent& out, QString* error)
         out.Items.clear();
     if (drawStored) {
         Publish();
-        if (damaged > 0)
-            TellUser(*this, UiTexts().Format(msg::PageImagesDamaged, {Name, damaged}));
+        if (damaged.Count > 0)
+            TellUser(*this, DamagedPagesText(Name, damaged));
     }
     return ok;
 }
@@ -1507,12 +1532,13 @@ void CPhotoCrol::Serialize(Archive& ar, int fileVersion)
                         UiTexts().Text(SavingTextSlot));
                 }
                 if (!sized) {
-                    if (!item->StoreAsHeld(ar))
+                    if (!item->StoreAsHeld(ar, inner.Width, inner.Height))
                         throw noMemory();
                     storedAsHeld << item->ItemName;
                     continue;
                 }
                 item->SourceLossTold = sized->SourceLossTold;
+                item->DamageTold = sized->DamageTold;
                 TellCatcher::TellAgain(*item, told, sourcesLost);
                 sized->Serialize(ar);
                 continue;

@@ -107,7 +107,9 @@ public:
     // drawn once the area has taken the candidate (RenderCurrentItem, RebuildPages).
     // An add reads its file once: a rich-text item its text and its kept bytes alike.
     // From the pane, the text is parsed by other work (RunAnswering): a cancel there
-    // throws OpenCancelled and adds nothing.
+    // throws OpenCancelled and adds nothing. A picture chosen for an area left out,
+    // which draws nothing, is drawn into its image at once by other work: one that
+    // cannot be for want of memory throws std::bad_alloc (the edit is refused).
     void AddCaptionRecord(bool parseByWork = false);
     void AddTextRecord(bool parseByWork = false);
     void AddPictureRecord();
@@ -146,7 +148,7 @@ public:
     void RandomizeEffects(RandomSource& random);
     void RestoreItemFile();
     // The current items take their files again (record only); a picture that cannot
-    // be read keeps its page.
+    // be read keeps its page. A picture of an area left out as an add's.
     void ReloadEditedRecord();
     // What follows it once taken: drawn, shown and reselected.
     void ShowReloadedItem();
@@ -211,6 +213,8 @@ private:
     void Reselect();
     // What the busy window says while a pane change's work runs.
     QString ChangeWorkLabel() const;
+    // A picture just chosen for the area while it is left out, kept as its image.
+    void KeepChosenPictureWhileLeftOut(CPhotopicCrol& item) const;
     // Lets the preview's snapshot go when stored pages are to be drawn (true then).
     bool ReleaseShownForDrawing();
     // The note says pages left undrawn unless `sayUndrawn` is false (told already).

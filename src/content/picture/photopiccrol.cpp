@@ -67,6 +67,7 @@ bool CPhotopicCrol::LoadPictureFile()
     FileUndrawn = true;
     FromOpenedImage = false;
     SourceLossTold = false;
+    DamageTold = false;
     ReadFileSize.reset();
     return true;
 }
@@ -87,12 +88,14 @@ QByteArray ChosenPictureBytes(const CPhotopicCrol::PictureSource& source)
 }
 
 // The picture's bytes stretched over a page of that size (black when they cannot be
-// decoded; the caller says so). The bytes go once decoded, before the page is made.
-// A null bitmap when the memory for the picture or the page cannot be had.
-Bitmap DrawPictureItemPage(QByteArray bytes, QSize size, bool* decoded)
+// decoded; the caller says so): a chosen file's, or a stored image's (`stored`: one
+// an open read, or the image of the page last drawn), judged as an open judges it.
+// The bytes go once decoded, before the page is made. A null bitmap when the memory
+// for the picture or the page cannot be had.
+Bitmap DrawPictureItemPage(QByteArray bytes, QSize size, bool stored, bool* decoded)
 {
     DecodeFault fault = DecodeFault::None;
-    Bitmap picture = DecodePicture(bytes, MaxPicturePixels, &fault);
+    Bitmap picture = stored ? DecodeStoredImage(bytes, size, &fault) : DecodePicture(bytes, MaxPicturePixels, &fault);
     bytes = QByteArray();
     if (fault == DecodeFault::NoMemory)
         return {};
@@ -117,7 +120,7 @@ QByteArray CPhotopicCrol::DrawnImage() const
     if (!PageSizeDrawable(size))
         return PageImage(Bitmap());
     bool decoded = false;
-    const Bitmap page = DrawPictureItemPage(FileBytes, size, &decoded);
+    const Bitmap page = DrawPictureItemPage(FileBytes, size, false, &decoded);
     if (page.IsNull())
         throw std::bad_alloc();
     QByteArray image = PageImage(page);
@@ -154,10 +157,16 @@ void CPhotopicCrol::KeepAsImage()
 
 void CPhotopicCrol::RebuildPages()
 {
+    const bool chosen = FileUndrawn;
+    if (Redraw(true))
+        return;
+    // A picture chosen and never drawn holds no image to keep, show or store: the
+    // choice is refused (the edit that made it is dropped, and says so).
+    if (chosen)
+        throw std::bad_alloc();
     // Without memory for the page the item stays as it was, its picture kept, and is
     // drawn again at its next size, save or compile.
-    if (!Redraw(true))
-        TellUser(*this, UiTexts().Format(msg::PictureNotDrawnMemory, {ItemName}));
+    TellUser(*this, UiTexts().Format(msg::PictureNotDrawnMemory, {ItemName}));
 }
 
 bool CPhotopicCrol::DrawPageAlone()
@@ -182,6 +191,7 @@ bool CPhotopicCrol::Redraw(bool storedImage)
     bool fromOpenedImage = FromOpenedImage;
     PictureSource source = Source;
     bool sourceLossTold = SourceLossTold;
+    bool damageTold = DamageTold;
     bool dropHolder = false;
     if (drawable) {
         // The picture chosen (not drawn yet, or read again while its file holds it):
@@ -209,11 +219,17 @@ bool CPhotopicCrol::Redraw(bool storedImage)
         // A page stored without an inner box shows nothing, whatever its image (the
         // platform stores a 1 x 1 bitmap for it): black, and no fault.
         const bool emptyPage = fromOpened ? OpenedPageSize.isEmpty() : !fromPicture && IsEmptyPageImage(picture);
+        // An image the item holds (not the file chosen) that cannot be read is damaged:
+        // every size shows it black, said once, and it stays as read for the save to
+        // write back.
+        std::shared_ptr<const QByteArray> damagedImage;
+        if (!fromPicture && !emptyPage)
+            damagedImage = fromOpened && FileHolder ? FileHolder : std::make_shared<const QByteArray>(picture);
         if (emptyPage) {
             decoded = true;
             *page.PageBitmap = Bitmap(size.width(), size.height(), 0);
         } else {
-            *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, &decoded);
+            *page.PageBitmap = DrawPictureItemPage(std::move(picture), size, !fromPicture, &decoded);
         }
         if (page.PageBitmap->IsNull())
             return false;
@@ -225,14 +241,24 @@ bool CPhotopicCrol::Redraw(bool storedImage)
             // Named by its file where it was drawn from one (damaged, cut short, no
             // picture), else by the item.
             const QString named = fromPicture ? (source.Path.isEmpty() ? FilePath : source.Path) : ItemName;
-            TellUser(*this, named.isEmpty() ? UiTexts().Text(258)
-                                            : QStringLiteral("%1: %2").arg(named, UiTexts().Text(258)));
-            // Said once: later sizes come from the black page it leaves.
-            if (fromPicture)
-                source = {};
-            fromOpenedImage = false;
+            const QString damagedText = named.isEmpty() ? UiTexts().Text(258)
+                                                        : QStringLiteral("%1: %2").arg(named, UiTexts().Text(258));
+            if (damagedImage) {
+                page.StoredImage = std::move(damagedImage);
+                if (!fromOpened)
+                    fileBytes = *page.StoredImage;
+                if (!damageTold)
+                    TellUser(*this, damagedText);
+                damageTold = true;
+            } else {
+                TellUser(*this, damagedText);
+                // Said once: later sizes come from the black page it leaves.
+                if (fromPicture)
+                    source = {};
+                fromOpenedImage = false;
+            }
         }
-        if (!fromOpenedImage) {
+        if (!fromOpenedImage && !page.StoredImage) {
             // What a save stores and an open reads back (a black page for bytes that
             // could not be decoded).
             dropHolder = true;
@@ -248,6 +274,7 @@ bool CPhotopicCrol::Redraw(bool storedImage)
     FromOpenedImage = fromOpenedImage;
     Source = std::move(source);
     SourceLossTold = sourceLossTold;
+    DamageTold = damageTold;
     if (dropHolder)
         FileHolder.reset();
     FileUndrawn = false;
@@ -268,28 +295,33 @@ bool CPhotopicCrol::Compile(int colorMode, int ledType)
     return packed;
 }
 
-bool CPhotopicCrol::StoreAsHeld(Archive& ar) const
+bool CPhotopicCrol::StoreAsHeld(Archive& ar, int width, int height) const
 {
     CPhotopicCrol held(*this);
     PINGDATA page = PageRecord();
-    if (!page.PageBitmap && !page.StoredImage) {
-        if (FileUndrawn)
+    if (FromOpenedImage && !FileBytes.isEmpty()) {
+        // The image it was opened with, as read: every size is drawn from it.
+        page.PageBitmap.reset();
+        page.StoredImage = FileHolder ? FileHolder : std::make_shared<const QByteArray>(FileBytes);
+    } else if (!page.PageBitmap && !page.StoredImage) {
+        // Left without its page by a drawing that found no memory: the image of the
+        // page it was drawn at last.
+        if (FileUndrawn || FileBytes.isEmpty())
             return false;
-        // The image of the page it was drawn at last, or the one it was opened with.
-        const QSize size = FromOpenedImage ? OpenedPageSize : PageImageSize(FileBytes);
-        if (!size.isValid())
-            return false;
-        page.Width = size.width();
-        page.Height = size.height();
         page.StoredImage = std::make_shared<const QByteArray>(FileBytes);
-        held.SetPage(page);
     }
-    // An open takes no page larger than its item: the record is of its page's size.
-    if (page.Width > 0 && page.Height > 0) {
-        const QSize inner = ItemPageSize(*this);
-        held.Width = page.Width + (Width - inner.width());
-        held.Height = page.Height + (Height - inner.height());
-    }
+    // The record at the area's size, as a save that draws stores it: an open draws
+    // the image held stretched to its page, as the card gets it. An empty page's image
+    // stands for no page: the record keeps none, drawn black at its next size.
+    held.Width = width;
+    held.Height = height;
+    const QSize size = ItemPageSize(held);
+    const bool empty =
+        page.StoredImage ? IsEmptyPageImage(*page.StoredImage) : !page.PageBitmap || page.PageBitmap->IsNull();
+    const bool drawable = PageSizeDrawable(size) && !empty;
+    page.Width = drawable ? size.width() : 0;
+    page.Height = drawable ? size.height() : 0;
+    held.SetPage(page);
     held.Serialize(ar);
     return true;
 }

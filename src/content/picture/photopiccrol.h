@@ -34,11 +34,14 @@ public:
     bool LoadPictureFile();
     // Renders Page at the page size from the chosen picture (FileBytes not drawn yet,
     // else its file read again while it holds the same bytes), or from the image
-    // FileBytes hold; undecodable bytes show message slot 258 and leave the page
-    // black, an empty page's image a black page quietly. The page's effect settings
-    // stay. FileBytes then hold the page's stored image (the empty page's where no
-    // page can be drawn), or still the image the item was opened with. Without memory
-    // for the picture or the page the item stays as it was and the user is told.
+    // FileBytes hold; a chosen file that cannot be decoded shows message slot 258 and
+    // leaves the page black, an empty page's image a black page quietly, a damaged
+    // image the item holds a black page that keeps the image as read (slot 258 too,
+    // once). The page's effect settings stay. FileBytes then hold the page's
+    // stored image (the empty page's where no page can be drawn), or still the image
+    // the item was opened with. Without memory for the picture or the page the item
+    // stays as it was and the user is told; std::bad_alloc for a chosen file never
+    // drawn, which holds nothing to keep.
     void RebuildPages() override;
     // The page alone drawn as RebuildPages draws it, with no stored image made: what a
     // compile packs, or a save stores, from a copy it then lets go. FileBytes then hold
@@ -57,12 +60,12 @@ public:
     // written, once more after what is kept for reuse has gone: std::bad_alloc without
     // memory for it leaves the archive as it was.
     void Serialize(Archive& ar);
-    // The record as the item holds it, its page at the size it was last drawn at (or
-    // the image it keeps, where a drawing without memory left it without its page),
-    // the record's size that page's: what a save stores when the item's size cannot be
-    // drawn. An open reads back the same picture. False, nothing written, when it holds
-    // no page image (a chosen file not drawn yet).
-    bool StoreAsHeld(Archive& ar) const;
+    // The record at that item size with the picture as the item holds it: the image it
+    // was opened with, or its page as last drawn (the image it keeps, where a drawing
+    // without memory left it without its page): what a save stores when that size
+    // cannot be drawn. An open draws the same picture stretched to the size. False,
+    // nothing written, when it holds no page image (a chosen file not drawn yet).
+    bool StoreAsHeld(Archive& ar, int width, int height) const;
     int PageCount() const { return 1; }
 
     // The only page; SetPage publishes a changed copy (its effect settings).
@@ -98,6 +101,9 @@ public:
     // The chosen file was found gone or changed and the user told: said again only
     // once the picture has been chosen anew.
     bool SourceLossTold = false;
+    // The image the item holds was found damaged and the user told (by the drawing
+    // that found it, or by the open's note): later sizes show it black quietly.
+    bool DamageTold = false;
     PublishedPages Page; // always one record
     QString PageSelection;
 
