@@ -542,21 +542,20 @@ TEST(PaneWork, ADrawnAreaCoversItsBoxWithNothingFilledUnderIt)
     EXPECT_FALSE(date->DrawCoversBox());
 }
 
-// A key that repaints the canvas draws the area its pane shows once when nothing is
-// drawn over it: the repaint drew it, only its frame is added. Under an area drawn
-// after it, it is drawn again over that one, as a selection in the tree shows it.
-TEST(PaneWork, AKeyThatRepaintsDrawsTheShownAreaOnceWithNothingOverIt)
+// A key that repaints the canvas draws the area its pane shows once, framed on top as
+// a selection in the tree shows it: under an area drawn after it too, the repaint
+// leaves it for the frame's draw (a large area under others was drawn twice a key).
+TEST(PaneWork, AKeyThatRepaintsDrawsTheShownAreaOnce)
 {
     struct Case {
         const char* name;
         bool other;       // a second area, drawn after the one edited
         QPoint otherAt;   // where it lies in the program
-        int draws;        // of the area edited, at one key in x
     };
     const Case cases[] = {
-        {"alone", false, {}, 1},
-        {"beside another", true, {120, 64}, 1},
-        {"under another", true, {20, 8}, 2},
+        {"alone", false, {}},
+        {"beside another", true, {120, 64}},
+        {"under another", true, {20, 8}},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -578,7 +577,7 @@ TEST(PaneWork, AKeyThatRepaintsDrawsTheShownAreaOnceWithNothingOverIt)
         const int drawn = area->draws;
         rig.view->OnAreaPaneChange(kind->paneMessage, kind->paneNameCode + 1, copy);
         EXPECT_EQ(area->ProgramPos.x(), copy.ProgramPos.x());
-        EXPECT_EQ(area->draws - drawn, one.draws);
+        EXPECT_EQ(area->draws - drawn, 1);
         EXPECT_EQ(rig.view->FramedAreaKey, area->Key);
         const QImage shown = rig.view->CanvasSurface().Image().copy();
 
