@@ -20,6 +20,8 @@
 #include "content/clock/localclock.h"
 #include "content/contentdrawings.h"
 #include "content/picture/flashcrol.h"
+#include "content/picture/photocrol.h"
+#include "content/picture/photopiccrol.h"
 #include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"
 #include "picture/flashtestkit.h"
@@ -540,6 +542,57 @@ TEST(PaneWork, ADrawnAreaCoversItsBoxWithNothingFilledUnderIt)
     EXPECT_TRUE(date->DrawCoversBox());
     date->DateHeight = 200'000;
     EXPECT_FALSE(date->DrawCoversBox());
+}
+
+// A picture-text area covers its box whatever its page: the page where it reaches,
+// black around it, black without one. The program is not filled under it, and its box
+// is not filled before it is drawn: a large table's key wrote the box three times.
+TEST(PaneWork, APictureTextAreaCoversItsBoxWithItsPageAndBlack)
+{
+    struct Case {
+        const char* name;
+        QSize page; // empty: no item
+    };
+    const Case cases[] = {
+        {"no item", {}},
+        {"a page smaller than the box", {200, 100}},
+        {"a page larger than the box", {400, 300}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        ViewRig rig(512, 256);
+        auto* photo = static_cast<CPhotoCrol*>(DrawnAreaOfKind(rig, KindPhoto));
+        ASSERT_NE(photo, nullptr);
+        if (!one.page.isEmpty()) {
+            auto item = std::make_unique<CPhotopicCrol>();
+            item->ItemName = QStringLiteral("图像1");
+            PINGDATA page = item->PageRecord();
+            page.Width = one.page.width();
+            page.Height = one.page.height();
+            page.PageBitmap = std::make_shared<Bitmap>(one.page.width(), one.page.height(), 0x00FF00);
+            item->SetPage(page);
+            photo->PlayOrder.append(item->ItemName);
+            photo->PictureItems.push_back(std::move(item));
+            photo->CurrentItemName = QStringLiteral("图像1");
+        }
+        EXPECT_TRUE(photo->DrawCoversBox());
+        const QRect box(photo->ScreenPos, QSize(photo->Width, photo->Height));
+        const auto drawnOver = [&](ColorRef under) {
+            Painter(rig.view->CanvasSurface())
+                .FillRect({box.left(), box.top(), box.left() + box.width(), box.top() + box.height()}, under);
+            Redraw(*photo);
+            return rig.view->CanvasSurface().Image().copy(box);
+        };
+        const QImage shown = drawnOver(RGBColor(255, 255, 255));
+        EXPECT_EQ(drawnOver(0), shown);
+        const QSize reach = one.page.boundedTo(box.size());
+        EXPECT_EQ(shown.pixel(0, 0), reach.isEmpty() ? qRgb(0, 0, 0) : qRgb(0, 255, 0));
+        EXPECT_EQ(shown.pixel(box.width() - 1, box.height() - 1),
+                  reach == box.size() ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
+        // The repaint draws it whole over the program's background it leaves unfilled.
+        rig.view->RepaintCanvasNow();
+        EXPECT_EQ(rig.view->CanvasSurface().Image().copy(box), shown);
+    }
 }
 
 // A key that repaints the canvas draws the area its pane shows once, framed on top as
