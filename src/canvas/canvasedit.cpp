@@ -511,16 +511,6 @@ void Redraw(CControlWindow& area)
     DrawArea(area, false);
 }
 
-void SelectDrawn(CControlWindow& area)
-{
-    CKORVAView* view = EditViewOf(area);
-    if (!view || view->DrawingHeld())
-        return;
-    view->FramedAreaKey = area.Key;
-    DrawOutline(area, area.ScreenPos.x(), area.ScreenPos.y(), SaturatedSum(area.ScreenPos.x(), area.Width),
-                SaturatedSum(area.ScreenPos.y(), area.Height));
-}
-
 } // namespace korva
 
 namespace korva {

@@ -67,8 +67,6 @@ void Select(CControlWindow& area);
 // leaves through the event loop.
 void DrawContent(CControlWindow& area);
 void Redraw(CControlWindow& area);
-// The selection outline alone, for an area drawn as it stands with nothing over it.
-void SelectDrawn(CControlWindow& area);
 
 // Pixel helpers over a bitmap, clipped to it.
 // Inverts every pixel of [left, right) x [top, bottom).

@@ -3,7 +3,6 @@
 // The codes every area kind shares are handled here; each kind's own codes are its
 // descriptor's paneChange.
 #include <algorithm>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <utility>
@@ -44,25 +43,6 @@ std::optional<QByteArray> ProgramPaneRecordBytes(CLEDView& program)
         return std::nullopt;
     }
     return bytes;
-}
-
-// Whether no area drawn after `area` (in the order the canvas draws them) reaches
-// into its box.
-bool NothingDrawnOver(const std::vector<CControlWindow*>& drawn, const CControlWindow& area)
-{
-    auto box = [](const CControlWindow& a) {
-        return Rect{a.ScreenPos.x(), a.ScreenPos.y(), SaturatedSum(a.ScreenPos.x(), a.Width),
-                    SaturatedSum(a.ScreenPos.y(), a.Height)};
-    };
-    const auto at = std::find(drawn.begin(), drawn.end(), &area);
-    if (at == drawn.end())
-        return false;
-    const Rect own = box(area);
-    return std::none_of(std::next(at), drawn.end(), [&](const CControlWindow* later) {
-        const Rect other = box(*later);
-        return std::max(own.left, other.left) < std::min(own.right, other.right) &&
-               std::max(own.top, other.top) < std::min(own.bottom, other.bottom);
-    });
 }
 
 } // namespace
@@ -415,16 +395,17 @@ void CKORVAView::ShowPaneArea(CControlWindow& area)
 {
     const StallLabel showing("show");
     // What waits to be drawn first, then the area the pane shows over it with its
-    // frame, as a selection in the tree shows it. Drawn just now with nothing over it,
-    // it lacks only the frame.
-    const int draws = ProgramDraws;
-    UpdateCanvas();
-    if (area.ProgramKey != CurrentProgramKey)
+    // frame, as a selection in the tree shows it: drawn once, on top, not once more
+    // beneath, where a large area stacked on others was drawn twice at every key.
+    if (area.ProgramKey != CurrentProgramKey) {
+        UpdateCanvas();
         DrawContent(area);
-    else if (ProgramDraws != draws && NothingDrawnOver(AreasOf(CurrentProgramKey), area))
-        SelectDrawn(area);
-    else
-        Select(area);
+        return;
+    }
+    const QString framed = std::exchange(framedNext_, area.Key);
+    UpdateCanvas();
+    framedNext_ = framed;
+    Select(area);
 }
 
 void CKORVAView::OnProgramPaneChange(int code, const CLEDView& copy)

@@ -20,6 +20,8 @@
 #include "content/clock/localclock.h"
 #include "content/contentdrawings.h"
 #include "content/picture/flashcrol.h"
+#include "content/picture/photocrol.h"
+#include "content/picture/photopiccrol.h"
 #include "content/text/captioncrol.h"
 #include "content/text/statictextcrol.h"
 #include "picture/flashtestkit.h"
@@ -583,21 +585,71 @@ TEST(PaneWork, ADrawnAreaCoversItsBoxWithNothingFilledUnderIt)
     EXPECT_FALSE(date->DrawCoversBox());
 }
 
-// A key that repaints the canvas draws the area its pane shows once when nothing is
-// drawn over it: the repaint drew it, only its frame is added. Under an area drawn
-// after it, it is drawn again over that one, as a selection in the tree shows it.
-TEST(PaneWork, AKeyThatRepaintsDrawsTheShownAreaOnceWithNothingOverIt)
+// A picture-text area covers its box whatever its page: the page where it reaches,
+// black around it, black without one. The program is not filled under it, and its box
+// is not filled before it is drawn: a large table's key wrote the box three times.
+TEST(PaneWork, APictureTextAreaCoversItsBoxWithItsPageAndBlack)
+{
+    struct Case {
+        const char* name;
+        QSize page; // empty: no item
+    };
+    const Case cases[] = {
+        {"no item", {}},
+        {"a page smaller than the box", {200, 100}},
+        {"a page larger than the box", {400, 300}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        ViewRig rig(512, 256);
+        auto* photo = static_cast<CPhotoCrol*>(DrawnAreaOfKind(rig, KindPhoto));
+        ASSERT_NE(photo, nullptr);
+        if (!one.page.isEmpty()) {
+            auto item = std::make_unique<CPhotopicCrol>();
+            item->ItemName = QStringLiteral("图像1");
+            PINGDATA page = item->PageRecord();
+            page.Width = one.page.width();
+            page.Height = one.page.height();
+            page.PageBitmap = std::make_shared<Bitmap>(one.page.width(), one.page.height(), 0x00FF00);
+            item->SetPage(page);
+            photo->PlayOrder.append(item->ItemName);
+            photo->PictureItems.push_back(std::move(item));
+            photo->CurrentItemName = QStringLiteral("图像1");
+        }
+        EXPECT_TRUE(photo->DrawCoversBox());
+        const QRect box(photo->ScreenPos, QSize(photo->Width, photo->Height));
+        const auto drawnOver = [&](ColorRef under) {
+            Painter(rig.view->CanvasSurface())
+                .FillRect({box.left(), box.top(), box.left() + box.width(), box.top() + box.height()}, under);
+            Redraw(*photo);
+            return rig.view->CanvasSurface().Image().copy(box);
+        };
+        const QImage shown = drawnOver(RGBColor(255, 255, 255));
+        EXPECT_EQ(drawnOver(0), shown);
+        const QSize reach = one.page.boundedTo(box.size());
+        EXPECT_EQ(shown.pixel(0, 0), reach.isEmpty() ? qRgb(0, 0, 0) : qRgb(0, 255, 0));
+        EXPECT_EQ(shown.pixel(box.width() - 1, box.height() - 1),
+                  reach == box.size() ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
+        // The repaint draws it whole over the program's background it leaves unfilled.
+        rig.view->RepaintCanvasNow();
+        EXPECT_EQ(rig.view->CanvasSurface().Image().copy(box), shown);
+    }
+}
+
+// A key that repaints the canvas draws the area its pane shows once, framed on top as
+// a selection in the tree shows it: under an area drawn after it too, the repaint
+// leaves it for the frame's draw (a large area under others was drawn twice a key).
+TEST(PaneWork, AKeyThatRepaintsDrawsTheShownAreaOnce)
 {
     struct Case {
         const char* name;
         bool other;       // a second area, drawn after the one edited
         QPoint otherAt;   // where it lies in the program
-        int draws;        // of the area edited, at one key in x
     };
     const Case cases[] = {
-        {"alone", false, {}, 1},
-        {"beside another", true, {120, 64}, 1},
-        {"under another", true, {20, 8}, 2},
+        {"alone", false, {}},
+        {"beside another", true, {120, 64}},
+        {"under another", true, {20, 8}},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -619,7 +671,7 @@ TEST(PaneWork, AKeyThatRepaintsDrawsTheShownAreaOnceWithNothingOverIt)
         const int drawn = area->draws;
         rig.view->OnAreaPaneChange(kind->paneMessage, kind->paneNameCode + 1, copy);
         EXPECT_EQ(area->ProgramPos.x(), copy.ProgramPos.x());
-        EXPECT_EQ(area->draws - drawn, one.draws);
+        EXPECT_EQ(area->draws - drawn, 1);
         EXPECT_EQ(rig.view->FramedAreaKey, area->Key);
         const QImage shown = rig.view->CanvasSurface().Image().copy();
 

@@ -1,7 +1,11 @@
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "clocktestkit.h"
 #include "content/clock/datecrol.h"
+#include "content/contentdrawings.h"
 #include "texts/builtintexts.h"
 
 namespace korva {
@@ -210,6 +214,107 @@ TEST_F(DateArea, DrawShowsTheLocalTimeOnTheCanvasAndKeepsCanvasPlaces)
     const Bitmap after = CDateCrol::Render(date, CDateCrol::LayOut(date, InnerBoxOf(date), next), next);
     EXPECT_TRUE(onCanvas(after));
     EXPECT_FALSE(onCanvas(expected));
+}
+
+// Drawn again a second later, an area draws on the window's thread only what the
+// second changed: nothing where no element it shows changed (the time it does not
+// show ticks all the same), the changed elements' cells where one did, also across
+// midnight; the canvas shows what a drawing made afresh at that moment shows.
+TEST_F(DateArea, ASecondLaterOnlyTheChangedCellsAreDrawn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CDateCrol&)> set;
+        std::int64_t from; // ms
+    };
+    const Case cases[] = {
+        {"the date alone", [](CDateCrol&) {}, BerlinMs(2024, 2, 29, 12, 0, 0)},
+        {"the time too", [](CDateCrol& d) { d.TimeShown = 3; }, BerlinMs(2024, 2, 29, 12, 0, 0)},
+        {"every element, one per line, with a fixed text",
+         [](CDateCrol& d) {
+             d.Text = QStringLiteral("Open");
+             d.WeekdayShown = 2;
+             d.TimeShown = 3;
+             d.TimeFormat = 1;
+             d.LunarShown = 4;
+             d.DisplayMode = 1;
+             d.Alignment = 3;
+         },
+         BerlinMs(2024, 2, 29, 12, 0, 0)},
+        {"the time and weekday at midnight",
+         [](CDateCrol& d) {
+             d.WeekdayShown = 2;
+             d.TimeShown = 3;
+         },
+         BerlinMs(2024, 2, 29, 23, 59, 59)},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        clocktest::ClockView v;
+        const BerlinClock berlin(one.from);
+        CDateCrol date;
+        // Room on the screen for every element on one line.
+        v.Attach(date, QStringLiteral("Date,1"), 0, 4, 248, 96);
+        date.Text.clear();
+        one.set(date);
+        date.Draw();
+        const auto drawn = [&] {
+            const auto texts = CDateCrol::TextsAt(date, CurrentLocalClock()->Now());
+            const CDateCrol::Layout layout = CDateCrol::LayOut(date, InnerBoxOf(date), texts);
+            return std::pair(CDateCrol::Render(date, layout, texts).Image(), QPoint(int(layout.X), int(layout.Y)));
+        };
+        const auto onCanvas = [&] {
+            const auto [picture, at] = drawn();
+            return v.view.CanvasSurface().Image().copy(QRect(at, picture.size())) == picture;
+        };
+        ASSERT_TRUE(onCanvas());
+        const QImage before = drawn().first;
+
+        const int drawnHere = ContentDrawingsOnThisThread();
+        const int madeHere = DrawingMemoryMadeOnThisThread();
+        berlin.clock->Advance(1000);
+        date.Draw();
+        EXPECT_EQ(ContentDrawingsOnThisThread() - drawnHere, 0);
+        EXPECT_EQ(DrawingMemoryMadeOnThisThread() - madeHere, 0);
+        EXPECT_TRUE(onCanvas());
+        EXPECT_EQ(drawn().first != before, date.TimeShown == 3);
+    }
+}
+
+// An edit that changes nothing the area draws makes no drawing ahead for it: the time
+// difference (not applied), the format, colour or size of an element not shown, the
+// font of an empty fixed text. What it shows changed, a drawing is made.
+TEST_F(DateArea, OnlyAChangeOfWhatIsDrawnMakesADrawingAhead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CDateCrol&)> set;
+        bool makes;
+    };
+    const Case cases[] = {
+        {"time difference", [](CDateCrol& d) { d.TimeDiffHours = 5; }, false},
+        {"time difference sign", [](CDateCrol& d) { d.TimeDiffSign = 1; }, false},
+        {"format of the time not shown", [](CDateCrol& d) { d.TimeFormat = 2; }, false},
+        {"colour of the weekday not shown", [](CDateCrol& d) { d.WeekdayColour = 65280; }, false},
+        {"size of the lunar date not shown", [](CDateCrol& d) { d.LunarHeight = 40; }, false},
+        {"face of an empty fixed text", [](CDateCrol& d) { d.FaceName = QStringLiteral("黑体"); }, false},
+        {"height of an empty fixed text", [](CDateCrol& d) { d.CharHeight = 40; }, false},
+        {"colour of the date", [](CDateCrol& d) { d.DateColour = 65280; }, true},
+        {"the time shown", [](CDateCrol& d) { d.TimeShown = 3; }, true},
+        {"a fixed text", [](CDateCrol& d) { d.Text = QStringLiteral("A"); }, true},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        clocktest::ClockView v;
+        const BerlinClock berlin(BerlinMs(2024, 2, 29, 12, 0, 0));
+        CDateCrol date;
+        v.Attach(date, QStringLiteral("Date,1"), 8, 4, 240, 96);
+        date.Text.clear();
+        date.Draw();
+        CDateCrol candidate(date);
+        one.set(candidate);
+        EXPECT_EQ(static_cast<bool>(candidate.PrepareLook()), one.makes);
+    }
 }
 
 TEST_F(DateArea, RecordByHand)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "content/contentdrawings.h"
@@ -16,7 +17,8 @@ namespace korva {
 // another look or size is made by other work on an edit's candidate and handed to the
 // area with the edit (an assignment hands it on): a large one held the window for as
 // long as its memory took to fill. Only the moment's texts changing (a clock's tick)
-// are drawn by the window's thread, into the memory in use. A copy of the area (a
+// are drawn by the window's thread, into the memory in use: where the kind can, only
+// what changed. A copy of the area (a
 // pane's working copy, an edit's candidate) starts without pictures but knows what
 // the area drew last.
 template <typename From>
@@ -49,26 +51,34 @@ public:
 
     // The drawing of `from`, `width` x `height`: the one kept when it was drawn from
     // the same, else the one handed for it, else what `render(recycled)` draws, given
-    // the memory kept or handed when it has that size. Memory let go goes by another
-    // thread: unmapping a large drawing's written pages costs milliseconds.
+    // the memory kept or handed when it has that size. A render that also takes a
+    // `const From*` is given what the memory still shows when it is the drawing kept
+    // (null otherwise), so that it may draw only what changed. Memory let go goes by
+    // another thread: unmapping a large drawing's written pages costs milliseconds.
     template <typename Render>
     const Bitmap& For(const From& from, int width, int height, Render&& render)
     {
         std::shared_ptr<Handed> handed = std::move(handed_);
         if (!keptFrom_ || !(*keptFrom_ == from) || kept_.IsNull()) {
-            keptFrom_.reset();
+            std::optional<From> shows = std::exchange(keptFrom_, std::nullopt);
             if (handed && handed->from == from && !handed->picture.IsNull()) {
                 LetGo(std::exchange(kept_, std::move(handed->picture)));
                 keptFrom_ = from;
             } else {
                 const auto fits = [&](const Bitmap& b) { return b.Width() == width && b.Height() == height; };
                 Bitmap recycled;
-                if (fits(kept_))
+                if (fits(kept_)) {
                     recycled = std::exchange(kept_, Bitmap());
-                else if (handed && fits(handed->picture))
-                    recycled = std::move(handed->picture);
+                } else {
+                    shows.reset();
+                    if (handed && fits(handed->picture))
+                        recycled = std::move(handed->picture);
+                }
                 LetGo(std::exchange(kept_, Bitmap()));
-                kept_ = render(std::move(recycled));
+                if constexpr (std::is_invocable_v<Render, Bitmap, const From*>)
+                    kept_ = render(std::move(recycled), shows ? &*shows : nullptr);
+                else
+                    kept_ = render(std::move(recycled));
                 if (!kept_.IsNull())
                     keptFrom_ = from;
             }

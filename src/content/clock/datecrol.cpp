@@ -405,9 +405,68 @@ std::int64_t CDateCrol::CardBytes(const Layout& layout, clockhost::Screen screen
     return size.Bytes();
 }
 
-CDateCrol::DrawnFrom CDateCrol::DrawnFromNow(const InnerBox& inner, const ElementTexts& texts) const
+CDateCrol::DrawnFrom CDateCrol::DrawnFromNow(const InnerBox& inner, const ElementTexts& texts,
+                                             const Layout& layout) const
 {
-    return DrawnFrom{*this, inner.Width, inner.Height, texts};
+    // Only what the drawing is made of tells two drawings apart: the time of an area
+    // that shows none changes every second, the time difference is not applied, and the
+    // font or colour of an element left out draws nothing.
+    DrawnFrom from{*this, inner.Width, inner.Height, {}};
+    DateLook& look = from.look;
+    look.TimeDiffSign = look.TimeDiffHours = look.TimeDiffMinutes = 0;
+    for (int i = 0; i < ElementCount; ++i) {
+        if (layout.TakesPart[i]) {
+            from.texts[i] = texts[i];
+            continue;
+        }
+        switch (Element(i)) {
+        case FixedTextElement:
+            static_cast<TextLook&>(look) = TextLook{look.Text, 0, 0, 0, QString(), 0, 0, 0};
+            break;
+        case DateElement:
+            look.DateShown = look.DateFormat = look.DateColour = look.DateHeight = 0;
+            break;
+        case WeekdayElement:
+            look.WeekdayShown = look.WeekdayFormat = look.WeekdayColour = look.WeekdayHeight = 0;
+            break;
+        case TimeElement:
+            look.TimeShown = look.TimeFormat = look.TimeColour = look.TimeHeight = 0;
+            break;
+        case LunarElement:
+            look.LunarShown = look.LunarFormat = look.LunarColour = look.LunarHeight = 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return from;
+}
+
+bool CDateCrol::DrawChangedCells(Bitmap& drawing, const DrawnFrom& was, const DrawnFrom& now, const Layout& layout)
+{
+    if (!(was.look == now.look) || was.width != now.width || was.height != now.height ||
+        was.texts[FixedTextElement] != now.texts[FixedTextElement] || drawing.Width() != layout.Width ||
+        drawing.Height() != layout.Height)
+        return false;
+    // With the look, the box and every element's width as before, the layout is the one
+    // drawn: each element's cells cover their own box whole, and no other element's.
+    for (int i = FixedTextElement + 1; i < ElementCount; ++i)
+        if (was.texts[i] != now.texts[i] &&
+            (was.texts[i].isEmpty() || now.texts[i].isEmpty() ||
+             SampleCellsWidth(was.texts[i], HeightOf(now.look, Element(i))) != layout.Widths[i]))
+            return false;
+    Painter dc(drawing);
+    for (int i = FixedTextElement + 1; i < ElementCount; ++i) {
+        if (was.texts[i] == now.texts[i])
+            continue;
+        const auto e = Element(i);
+        const Bitmap cells = SampleCells(now.texts[i], HeightOf(now.look, e), ColourOf(now.look, e));
+        if (cells.Width() != layout.Widths[i])
+            return false;
+        dc.BitBlt(SaturateToInt32(layout.Left[i]), SaturateToInt32(layout.Top[i]), cells.Width(), cells.Height(),
+                  cells, 0, 0);
+    }
+    return true;
 }
 
 void CDateCrol::Draw()
@@ -418,8 +477,11 @@ void CDateCrol::Draw()
     Keep(layout);
     ReportClockSize(*this, CardBytes(layout, clockhost::ScreenOf(*this)));
     if (layout.Drawable()) {
-        const Bitmap& drawing = drawing_.For(DrawnFromNow(inner, texts), int(layout.Width), int(layout.Height),
-                                             [&](Bitmap recycled) {
+        const DrawnFrom from = DrawnFromNow(inner, texts, layout);
+        const Bitmap& drawing = drawing_.For(from, int(layout.Width), int(layout.Height),
+                                             [&](Bitmap recycled, const DrawnFrom* shows) {
+                                                 if (shows && DrawChangedCells(recycled, *shows, from, layout))
+                                                     return recycled;
                                                  return Render(*this, layout, texts, std::move(recycled));
                                              });
         if (!drawing.IsNull())
@@ -450,7 +512,7 @@ std::function<void()> CDateCrol::PrepareDrawing()
     const Layout layout = LayOut(*this, inner, texts);
     if (!layout.Drawable())
         return {};
-    DrawnFrom from = DrawnFromNow(inner, texts);
+    DrawnFrom from = DrawnFromNow(inner, texts, layout);
     if (!drawing_.MadeAhead(int(layout.Width), int(layout.Height), from))
         return {};
     auto made = std::make_shared<Bitmap>(Render(*this, layout, texts));

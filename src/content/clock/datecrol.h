@@ -142,7 +142,8 @@ public:
 private:
     void Keep(const Layout& layout);
 
-    // What a drawing shows: the look, the box's size and the texts of the moment.
+    // What a drawing shows: the look as far as it is drawn, the box's size and the
+    // texts drawn (those of the elements that take part).
     struct DrawnFrom {
         DateLook look;
         int width = 0;
@@ -150,7 +151,11 @@ private:
         ElementTexts texts;
         bool operator==(const DrawnFrom&) const = default;
     };
-    DrawnFrom DrawnFromNow(const InnerBox& inner, const ElementTexts& texts) const;
+    DrawnFrom DrawnFromNow(const InnerBox& inner, const ElementTexts& texts, const Layout& layout) const;
+    // Makes `drawing`, which shows `was`, show `now` by drawing again only the elements
+    // whose texts changed into cells of the same width (the clock's tick). False when
+    // anything else changed: the drawing is then to be drawn whole.
+    static bool DrawChangedCells(Bitmap& drawing, const DrawnFrom& was, const DrawnFrom& now, const Layout& layout);
 
     ClockPreviewSlot<DateLook> preview_;
     ClockDrawing<DrawnFrom> drawing_;

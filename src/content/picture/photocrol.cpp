@@ -418,17 +418,12 @@ void CPhotoCrol::Draw()
             TellUser(*this, TakeNote());
     }
     const InnerBox inner = InnerBoxOf(*this);
-    if (AreaHost* host = HostOf(*this); host && inner.Drawable()) {
+    if (HostOf(*this) && inner.Drawable()) {
         // Straight onto the canvas: a picture of the area's size made at each repaint
         // would be memory written for the first time, seconds for a large area. Black
-        // shows where no page covers the box.
+        // shows where no page covers the box, and only there.
         const std::shared_ptr<const Bitmap> shown = ShownPage();
-        if (!shown || shown->Width() < inner.Width || shown->Height() < inner.Height)
-            ShowOnBlack(*this, nullptr, inner);
-        if (shown) {
-            Painter dc(host->CanvasSurface());
-            dc.BitBlt(inner.X, inner.Y, inner.Width, inner.Height, *shown, 0, 0);
-        }
+        ShowOnBlack(*this, shown.get(), inner);
     }
     Publish();
 }
@@ -451,9 +446,8 @@ std::shared_ptr<const Bitmap> CPhotoCrol::ShownPage() const
 
 bool CPhotoCrol::DrawCoversBox() const
 {
-    const InnerBox inner = InnerBoxOf(*this);
-    const auto shown = ShownPage();
-    return shown && inner.Drawable() && shown->Width() >= inner.Width && shown->Height() >= inner.Height;
+    // Its page, and black where the page does not reach: the box whole.
+    return HostOf(*this) && InnerBoxOf(*this).Drawable();
 }
 
 std::shared_ptr<const CPhotoCrol::Shown> CPhotoCrol::TakeShown() const
