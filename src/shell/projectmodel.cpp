@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/freedmemory.h"
+#include "platform/intmath.h"
 #include "shell/records.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
