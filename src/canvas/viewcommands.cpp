@@ -197,9 +197,14 @@ CControlWindow* CKORVAView::AddArea(int kind, const AreaKind& ops)
     // project takes it: refused or cancelled, nothing was added.
     CandidateEdit edit;
     edit.Kind = &ops;
-    {
+    try {
         const CandidateScope scope(candidate_, edit);
         edit.Record = NewAreaRecord(kind, ops, *program);
+    } catch (const std::bad_alloc&) {
+        // What the new area holds (an animation's file) could not be read into memory.
+        RefuseForMemory(nullptr, ops.addNameSlot ? UiTexts().Format(ops.addNameSlot, {AreaSlot(kind).HighestIndex + 1})
+                                                 : QString());
+        return nullptr;
     }
     CControlWindow* none = nullptr;
     if (!TakeCandidate(none, edit))

@@ -2,6 +2,7 @@
 // program, never a path out of it), a project round trip, and the card data file of
 // real animation areas walked by the validator, paced by the compile's own pacer.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "canvas/korvaview.h"
 #include "compiler/compilecarddata.h"
@@ -17,7 +19,10 @@
 #include "platform/messages.h"
 #include "shell/ledview.h"
 #include "shell/records.h"
+#include "support/processstatus.h"
+#include "support/sanitized.h"
 #include "support/scripteddialogs.h"
+#include "texts/costtexts.h"
 #include "texts/uitexttable.h"
 
 #include "../compiler/cardtestkit.h"
@@ -145,6 +150,52 @@ TEST(FlashKind, AddCommandWithoutTheFileMakesAnEmptyArea)
         EXPECT_EQ(a->FrameCount(), 0);
         EXPECT_TRUE(p.dialogs.shown.empty());
     }
+}
+
+// The add command with little memory left: a small shipped file is read with what
+// it holds (a read as large as the file limit was asked for every file), and one that
+// cannot be read into memory is refused as any edit without memory is, in the
+// window's language, nothing added. Each in a process of its own, under a limit.
+[[noreturn]] void AddUnderAddressLimit(bool largeFile)
+{
+    FlashProject p(flashkit::TwoFrames());
+    if (largeFile) {
+        // 40 MiB that say they are a GIF, no more memory than 24 MiB left to read them.
+        QFile f(QDir(p.folder.path()).filePath(QStringLiteral("gif/tel.gif")));
+        if (!f.open(QIODevice::ReadWrite) || !f.resize(std::int64_t(40) << 20))
+            std::_Exit(2);
+    }
+    p.view->Modified = false;
+    const int highest = p.view->AreaSlot(KindFlash).HighestIndex;
+    rlimit before{};
+    getrlimit(RLIMIT_AS, &before);
+    const rlimit cap{rlim_t(test::ProcessStatusBytes("VmSize:") + (std::int64_t(24) << 20)), before.rlim_max};
+    setrlimit(RLIMIT_AS, &cap);
+    const CFlashCrol* added = p.Add();
+    setrlimit(RLIMIT_AS, &before);
+    std::fprintf(stderr, "added %d frames %d areas %d highest same %d modified %d windows %d\n", int(added != nullptr),
+                 added ? added->FrameCount() : -1, p.view->AreaSlot(KindFlash).Size(),
+                 int(p.view->AreaSlot(KindFlash).HighestIndex == highest), int(p.view->Modified),
+                 int(p.view->ProgramArray.At(0)->WindowKeys.size()));
+    for (const auto& shown : p.dialogs.shown)
+        std::fprintf(stderr, "said %s\n", qUtf8Printable(shown.text));
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+TEST(FlashKindDeathTest, AddCommandWithLittleMemoryLeft)
+{
+#ifdef KORVA_TEST_SANITIZED
+    GTEST_SKIP() << "an address-space limit does not mix with the sanitizer's shadow memory";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AddUnderAddressLimit(false), ::testing::ExitedWithCode(0),
+                "added 1 frames 2 areas 1 highest same 0 modified 1 windows 1\n$");
+    UiTexts().SetBuiltinTexts();
+    const std::string refused = "added 0 frames -1 areas 0 highest same 1 modified 0 windows 0\nsaid " +
+                                EditNoMemoryMessage(QStringLiteral("动画0")).toStdString() + "\n$";
+    EXPECT_EXIT(AddUnderAddressLimit(true), ::testing::ExitedWithCode(0), refused);
+#endif
 }
 
 // Saved and opened again: the GIF travels inside the project; the file beside the

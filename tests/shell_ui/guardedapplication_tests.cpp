@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,9 +19,12 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "platform/stallwatch.h"
 #include "shell/ui/guardedapplication.h"
+#include "support/processstatus.h"
+#include "support/sanitized.h"
 #include "support/waituntil.h"
 #include "support/scripteddialogs.h"
 #include "texts/uitexttable.h"
@@ -315,6 +319,53 @@ TEST_P(StallNamesDeathTest, AStallIsNamedByTheEventThatHeldTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Holds, StallNamesDeathTest, ::testing::ValuesIn(kHolds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window the system gives no memory to draw on: a group box's frame, drawn on a
+// surface that could not be made, crashed in Qt's own code. Here it is not drawn;
+// where it is the program's first window, the program says it cannot go on and its
+// loop ends with 1; a later one leaves the program at work.
+[[noreturn]] void RunUndrawable(bool drawnBefore)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "guardedapplication_tests";
+    static char* argv[] = {name, nullptr};
+    GuardedApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Guarded"));
+    UiTexts().SetBuiltinTexts();
+    QWidget small;
+    small.resize(200, 100);
+    new QGroupBox(QStringLiteral("small"), &small);
+    if (drawnBefore) {
+        small.show();
+        test::PumpUntil([&] { return small.isVisible(); });
+        small.repaint();
+    }
+    // A window far larger than what is left: its surface cannot be made.
+    QWidget large;
+    large.resize(8000, 8000);
+    (new QGroupBox(QStringLiteral("large"), &large))->setGeometry(10, 10, 400, 300);
+    const rlimit cap{rlim_t(test::ProcessStatusBytes("VmSize:") + (std::int64_t(48) << 20)), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &cap);
+    large.show();
+    std::fprintf(stderr, "shown\n");
+    QTimer::singleShot(500, [] { QCoreApplication::exit(kLoopEnded); });
+    const int code = app.exec();
+    std::fprintf(stderr, "loop %d cannot draw %d\n", code, int(app.CannotDraw()));
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+TEST(GuardedApplicationDeathTest, AWindowWithNoMemoryToDrawOnIsNotDrawn)
+{
+#ifdef KORVA_TEST_SANITIZED
+    GTEST_SKIP() << "an address-space limit does not mix with the sanitizer's shadow memory";
+#else
+    EXPECT_EXIT(RunUndrawable(false), ::testing::ExitedWithCode(0), "shown\nGuarded: 系统资源不足\nloop 1 cannot draw 1\n");
+    EXPECT_EXIT(RunUndrawable(true), ::testing::ExitedWithCode(0), "shown\nloop 42 cannot draw 0\n");
+#endif
+}
 
 } // namespace
 } // namespace korva

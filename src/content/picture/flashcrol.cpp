@@ -430,11 +430,17 @@ QString CFlashCrol::ReadGifFile(bool* read)
     } else if (file.size() > MaxFileBytes) {
         message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
     } else {
-        bytes = file.read(MaxFileBytes + 1);
-        if (file.error() != QFileDevice::NoError)
+        // What the file holds, and a byte more that tells one grown past the limit:
+        // a buffer of the limit's size asked for every file refused small ones too
+        // where memory was short.
+        bytes = file.read(file.size() + 1);
+        if (file.error() != QFileDevice::NoError) {
+            bytes.clear();
             message = UiTexts().Format(msg::ReadFailed, {FileName});
-        else if (bytes.size() > MaxFileBytes)
+        } else if (bytes.size() > MaxFileBytes) {
+            bytes.clear();
             message = UiTexts().Format(msg::AnimationTooLarge, {FileName, qint64(MaxFileBytes >> 20)});
+        }
     }
     if (read)
         *read = message.isEmpty();

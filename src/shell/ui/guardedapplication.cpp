@@ -3,12 +3,15 @@
 #include <exception>
 #include <optional>
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QMetaObject>
+#include <QPaintDevice>
 #include <QWidget>
 
 #include "platform/qt/qtdialogs.h"
 #include "platform/stallwatch.h"
+#include "platform/startlimits.h"
 #include "texts/messageslots.h"
 #include "texts/uitexttable.h"
 
@@ -61,12 +64,39 @@ QString EventLabel(const QObject* receiver, const QEvent* event)
                 : QString();
 }
 
+// What a widget's paint would draw on: its window's surface, when it is drawn into
+// one (not into a picture of it).
+enum class PaintSurface { Other, Held, Missing };
+
+PaintSurface PaintSurfaceOf(const QObject* receiver)
+{
+    if (!receiver->isWidgetType())
+        return PaintSurface::Other;
+    QBackingStore* store = static_cast<const QWidget*>(receiver)->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device)
+        return PaintSurface::Other;
+    return device->width() > 0 && device->height() > 0 ? PaintSurface::Held : PaintSurface::Missing;
+}
+
 } // namespace
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (event->type() == QEvent::Paint) {
+        switch (PaintSurfaceOf(receiver)) {
+        case PaintSurface::Missing:
+            NoSurface();
+            return true;
+        case PaintSurface::Held:
+            drawn_ = true;
+            break;
+        case PaintSurface::Other:
+            break;
+        }
+    }
     // Named for the stall report: what the loop handed out holds the window until it
     // has been handled, whatever runs inside it without a label of its own.
     std::optional<StallLabel> doing;
@@ -102,6 +132,17 @@ void GuardedApplication::Escaped(const char* reason) noexcept
     } catch (...) {
         // Out of memory, most likely: nothing more can be done here.
     }
+}
+
+void GuardedApplication::NoSurface() noexcept
+{
+    // A later window left undrawn leaves the others at work; without any, nothing can
+    // be done with the program.
+    if (drawn_ || cannotDraw_)
+        return;
+    cannotDraw_ = true;
+    SayCannotStart(applicationName(), UiTexts().Text(msg::SystemResourcesShort));
+    QCoreApplication::exit(1);
 }
 
 void GuardedApplication::Show(const QString& text) noexcept
