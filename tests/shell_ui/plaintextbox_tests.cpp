@@ -182,8 +182,12 @@ TEST(PlainTextBox, RandomEditsKeepTheLinesOfTheWholeText)
         for (int step = 0; step < 200; ++step) {
             edited.box.lineCount(); // laid out, as a shown box is
             const int size = int(text.size());
-            const int position = pick(size + 1);
-            const int removed = pick(3) == 0 ? pick(std::min(12, size - position) + 1) : 0;
+            // Places between the halves of a surrogate pair are not the box's.
+            const auto whole = [&](int p) {
+                return p > 0 && p < size && text.at(p).isLowSurrogate() && text.at(p - 1).isHighSurrogate() ? p - 1 : p;
+            };
+            const int position = whole(pick(size + 1));
+            const int removed = pick(3) == 0 ? whole(position + pick(std::min(12, size - position) + 1)) - position : 0;
             QString inserted;
             for (int n = pick(3); n > 0; --n)
                 inserted += piece();
@@ -193,6 +197,119 @@ TEST(PlainTextBox, RandomEditsKeepTheLinesOfTheWholeText)
             fresh.box.setPlainText(text);
             ASSERT_EQ(edited.box.toPlainText(), text);
             ASSERT_EQ(Starts(edited.box), Starts(fresh.box)) << "step " << step;
+        }
+    }
+}
+
+// Lines narrower than one grapheme, which then stands on a line alone, edited at random
+// near such graphemes: marks piled on a letter, emoji sequences, Thai clusters, wide
+// ideographs. The lines laid out again near each change are those of the text laid out
+// whole.
+TEST(PlainTextBox, RandomEditsNextToGraphemesWiderThanTheLine)
+{
+    const QString pieces[] = {QStringLiteral("e\u0301\u0302\u0303\u0304"), QStringLiteral("\u0301"),
+                              QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+                              QStringLiteral("\U0001F44D\U0001F3FD"), QStringLiteral("\U0001F1EB\U0001F1F7"),
+                              QStringLiteral("\u0E19\u0E49\u0E33"), QStringLiteral("\u0E17\u0E35\u0E48"),
+                              QStringLiteral("中"), QStringLiteral("W"), QStringLiteral("i"), QStringLiteral(" "),
+                              QStringLiteral("\u200D"), QStringLiteral("\n")};
+    for (int lineWidth = 24; lineWidth <= 45; ++lineWidth) {
+        SCOPED_TRACE(lineWidth);
+        Box edited;
+        Box fresh;
+        const int frame = 2 * edited.box.frameWidth() + edited.box.verticalScrollBar()->sizeHint().width();
+        edited.box.resize(lineWidth + 8 + frame, 200);
+        fresh.box.resize(lineWidth + 8 + frame, 200);
+        std::mt19937 rng{unsigned(lineWidth)};
+        const auto pick = [&](int n) { return int(rng() % unsigned(std::max(1, n))); };
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += pieces[pick(int(std::size(pieces)))];
+        edited.box.setPlainText(text);
+        for (int step = 0; step < 120; ++step) {
+            edited.box.lineCount();
+            const int size = int(text.size());
+            const auto whole = [&](int p) {
+                return p > 0 && p < size && text.at(p).isLowSurrogate() && text.at(p - 1).isHighSurrogate() ? p - 1 : p;
+            };
+            const int position = whole(pick(size + 1));
+            const int removed = pick(3) == 0 ? whole(position + pick(std::min(6, size - position) + 1)) - position : 0;
+            const QString inserted = pick(4) == 0 ? QString() : pieces[pick(int(std::size(pieces)))];
+            edited.box.setSelection(position, position + removed);
+            edited.box.insertText(inserted);
+            text.replace(position, removed, inserted);
+            fresh.box.setPlainText(text);
+            ASSERT_EQ(edited.box.toPlainText(), text);
+            ASSERT_EQ(Starts(edited.box), Starts(fresh.box)) << "step " << step;
+        }
+    }
+}
+
+bool SplitsPair(const QString& text, int position)
+{
+    return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate() &&
+           text.at(position).isLowSurrogate();
+}
+
+// A line is cut between graphemes: never before a mark, a joined part of an emoji or the
+// vowels and tones of a Thai letter, nor inside a character outside the basic plane (Qt
+// finds grapheme boundaries there in a Thai run); a click at a line's start and a key
+// typed there leave every character whole, and so do moves through the text.
+TEST(PlainTextBox, LinesAreCutBetweenGraphemes)
+{
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"marks", QStringLiteral("e\u0301\u0323\u0915\u093F\u0915\u0940a\u20DD").repeated(30)},
+        {"emoji", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7"
+                                 "\u2764\uFE0F").repeated(20)},
+        {"Thai", QStringLiteral("\u0E19\u0E49\u0E33\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48\u0E2A\u0E27\u0E31\u0E2A\u0E14"
+                                "\u0E35").repeated(20)},
+        {"Thai with emoji", QStringLiteral("\u0E20\u0E32\u0E29\u0E32\U0001F600\u0E44\u0E17\u0E22\U0001F44D").repeated(30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, c.text);
+        for (int width = 150; width <= 450; width += 7) {
+            SCOPED_TRACE(width);
+            PlainTextBox box;
+            box.resize(width, 200);
+            box.show();
+            box.setPlainText(c.text);
+            for (const int start : Starts(box)) {
+                EXPECT_FALSE(SplitsPair(c.text, start)) << start;
+                if (start == 0 || SplitsPair(c.text, start))
+                    continue;
+                graphemes.setPosition(start);
+                EXPECT_TRUE(graphemes.isAtBoundary()) << start;
+                EXPECT_FALSE(c.text.at(start).isMark() || c.text.at(start) == QChar(0x200D)) << start;
+            }
+        }
+        // Typed at each line's start, as clicked there.
+        PlainTextBox box;
+        box.resize(200, 400);
+        box.show();
+        box.setPlainText(c.text);
+        const std::vector<int> starts = Starts(box);
+        for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+            box.verticalScrollBar()->setValue(box.lineOf(*it));
+            QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.cursorRect(*it).center() + QPoint(1, 0));
+            QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_X, QStringLiteral("x"), Qt::NoModifier);
+        }
+        const QString typed = box.toPlainText();
+        EXPECT_EQ(typed.size(), c.text.size() + qsizetype(starts.size()));
+        for (int i = 0; i < typed.size(); ++i) {
+            const bool pairs = typed.at(i).isHighSurrogate() ? i + 1 < typed.size() && typed.at(i + 1).isLowSurrogate()
+                                                           : !typed.at(i).isLowSurrogate() || typed.at(i - 1).isHighSurrogate();
+            ASSERT_TRUE(pairs) << "a lone half at " << i;
+        }
+        // Right through the text stops only between whole characters.
+        box.setPlainText(c.text);
+        for (int n = 0; n < c.text.size() && box.cursorPosition() < c.text.size(); ++n) {
+            QTest::keyClick(&box, Qt::Key_Right);
+            ASSERT_FALSE(SplitsPair(c.text, box.cursorPosition())) << box.cursorPosition();
         }
     }
 }
@@ -952,6 +1069,25 @@ bool PeerBackspaceAfterDelete(const PeerAct& last, const PeerAct& act)
     return key(last, Qt::Key_Delete) && key(act, Qt::Key_Backspace);
 }
 
+// An input method's replacement that would take half of a character outside the basic
+// plane: the box takes the character whole; Qt's box leaves the other half, no
+// character, in the text. Not given.
+bool PeerSplitsCharacter(const PeerBoxes& boxes, const PeerAct& act)
+{
+    if (act.kind != PeerAct::Commit || (act.at == 0 && act.to == 0))
+        return false;
+    const QTextCursor cursor = boxes.qt.textCursor();
+    QString rest = boxes.qt.toPlainText();
+    rest.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    int from = cursor.selectionStart() + act.at;
+    if (from < 0 || from > rest.size())
+        from = cursor.selectionStart(); // as Qt's box takes a place outside the text
+    const auto splits = [&](int i) {
+        return i > 0 && i < rest.size() && rest.at(i).isLowSurrogate() && rest.at(i - 1).isHighSurrogate();
+    };
+    return splits(from) || splits(from + act.to);
+}
+
 // The seeds the suite runs; KORVA_TEXTBOX_SEEDS="first-last" runs others.
 std::pair<unsigned, unsigned> PeerSeeds()
 {
@@ -975,7 +1111,8 @@ std::pair<unsigned, unsigned> PeerSeeds()
 // - Word ends and places found across right-to-left lines may differ
 //   (PeerPlaceMayDiffer); the text and the undo steps are compared all the same.
 // - Undo of a paste or a drop at the text's start (PeerUndoneAtStart), Backspace right
-//   after Delete (PeerBackspaceAfterDelete).
+//   after Delete (PeerBackspaceAfterDelete), an input method's replacement that would
+//   take half of a character (PeerSplitsCharacter).
 // - Page keys are not given: Qt's box measures a page in pixels of the lines it has laid
 //   out, a line or two more or fewer than it shows, and from the text's end up to twice
 //   that; the box moves by the lines it shows.
@@ -1027,7 +1164,8 @@ TEST(PlainTextBox, RandomActsDoWhatQtsTextBoxDoes)
         };
         PeerAct last{PeerAct::Undo};
         const auto step = [&](const PeerAct& act, const std::string& what) {
-            if (PeerDragsSelection(boxes, act) || !PeerPointsShown(boxes, act) || PeerBackspaceAfterDelete(last, act))
+            if (PeerDragsSelection(boxes, act) || !PeerPointsShown(boxes, act) || PeerBackspaceAfterDelete(last, act) ||
+                PeerSplitsCharacter(boxes, act))
                 return true;
             last = act;
             const bool placeKept = PeerPlaceMayDiffer(boxes, act);

@@ -40,17 +40,50 @@ bool IsIdeographic(char32_t c)
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+// Characters of a list, looked up by a table: a line runs through every character.
+std::vector<bool> BoxCharacterTable(const QString& listed)
+{
+    std::vector<bool> table(0x10000, false);
+    for (const QChar c : listed)
+        table[c.unicode()] = true;
+    return table;
+}
+
 // Punctuation a line never starts with, and punctuation it never ends with.
 bool NoBreakBefore(char32_t c)
 {
-    static const QString closing = QStringLiteral("，。、；：？！）》」』】〕〉”’…·,.;:?!)]}%");
-    return c <= 0xFFFF && closing.contains(QChar(char16_t(c)));
+    static const std::vector<bool> closing = BoxCharacterTable(QStringLiteral("，。、；：？！）》」』】〕〉”’…·,.;:?!)]}%"));
+    return c <= 0xFFFF && closing[c];
 }
 
 bool NoBreakAfter(char32_t c)
 {
-    static const QString opening = QStringLiteral("（《「『【〔〈“‘([{");
-    return c <= 0xFFFF && opening.contains(QChar(char16_t(c)));
+    static const std::vector<bool> opening = BoxCharacterTable(QStringLiteral("（《「『【〔〈“‘([{"));
+    return c <= 0xFFFF && opening[c];
+}
+
+bool IsThaiCharacter(QChar c)
+{
+    return c.unicode() >= 0x0E00 && c.unicode() < 0x0E80;
+}
+
+// Whether a grapheme starts at a character for certain, whatever came before but the
+// one character: no mark, joiner or other format character, Hangul jamo, half of a
+// surrogate pair (emoji modifiers, regional indicators), spacing vowel that clings to
+// the letter before, and not after a character that prefixes the next. Anything else
+// is left to Unicode's grapheme rules.
+bool StartsGraphemeAlone(QChar before, QChar at)
+{
+    const char16_t u = at.unicode();
+    const char16_t b = before.unicode();
+    if (at.isSurrogate() || before.isHighSurrogate() || at.isMark() || at.category() == QChar::Other_Format ||
+        before.category() == QChar::Other_Format)
+        return false;
+    if (u == 0x0E33 || u == 0x0EB3 || u == 0xFF9E || u == 0xFF9F || (u >= 0x1100 && u <= 0x11FF) ||
+        (u >= 0xA960 && u <= 0xA97F) || (u >= 0xD7B0 && u <= 0xD7FF))
+        return false;
+    return !((b >= 0x0600 && b <= 0x0605) || b == 0x06DD || b == 0x070F || b == 0x0890 || b == 0x0891 ||
+             b == 0x08E2 || b == 0x0D4E);
 }
 
 // Characters between which every position is a grapheme boundary and which, drawn one
@@ -233,10 +266,17 @@ int PlainTextBox::NextLineStart(int start, int end, int* stoppedAt) const
             if (lastBreak > start)
                 return lastBreak;
             // A cut keeps a character's marks and joined parts with it.
-            if (IsPlainBoxCharacter(s[i - 1]) && IsPlainBoxCharacter(s[i]))
+            if ((IsPlainBoxCharacter(s[i - 1]) && IsPlainBoxCharacter(s[i])) || StartsGraphemeAlone(s[i - 1], s[i]))
                 return i;
-            const int before = PreviousGrapheme(i);
-            return before > start ? before : std::min(end, NextGrapheme(start));
+            const int cut = GraphemeStartAt(i, start);
+            if (cut > start)
+                return cut;
+            // A first grapheme wider than the line stands on it alone: the line's end
+            // then depends on the characters up to the grapheme's end.
+            const int whole = GraphemeEndFrom(start, end);
+            if (stoppedAt)
+                *stoppedAt = whole;
+            return whole;
         }
         x += a;
         i += length;
@@ -362,7 +402,7 @@ int PlainTextBox::PositionAt(int line, qreal x) const
     const int start = starts_[size_t(line)];
     const bool softEnd = end < int(text_.size()) && text_.at(end) != QLatin1Char('\n') && end > start;
     if (const QTextLayout* layout = LineLayout(line)) {
-        const int at = start + layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+        const int at = Whole(start + layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters));
         return softEnd && at >= end ? PreviousGrapheme(end) : at;
     }
     qreal at = 0;
@@ -606,8 +646,8 @@ void PlainTextBox::setPlainText(const QString& text)
 void PlainTextBox::setSelection(int anchor, int position)
 {
     const int size = int(text_.size());
-    anchor_ = std::clamp(anchor, 0, size);
-    cursor_ = std::clamp(position, 0, size);
+    anchor_ = Whole(std::clamp(anchor, 0, size));
+    cursor_ = Whole(std::clamp(position, 0, size));
     goalX_ = -1;
     ShowCursor();
     viewport()->update();
@@ -903,7 +943,63 @@ int PlainTextBox::GraphemeBoundary(int position, bool forward) const
     const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
     if (found < 0)
         return forward ? to : from;
-    return from + int(found);
+    const int at = from + int(found);
+    // Off the middle of a pair, the way the move goes.
+    return forward && Whole(at) < at && at + 1 <= size ? at + 1 : Whole(at);
+}
+
+int PlainTextBox::GraphemeStartAt(int position, int start) const
+{
+    // Found from the characters up to the one at the position alone, within its line,
+    // so that where a line is cut depends on nothing after it; and from a stretch of
+    // Thai alone or of other text alone: Qt reads a stretch with Thai in it by Thai
+    // cells only, cutting emoji sequences and even surrogate pairs there.
+    const QChar* s = text_.constData();
+    const bool thai = IsThaiCharacter(s[position]);
+    int from = position;
+    while (from > std::max(start, position - 32) && IsThaiCharacter(s[from - 1]) == thai)
+        --from;
+    if (from == position && position > start && (s[position].isMark() || s[position].category() == QChar::Other_Format))
+        return GraphemeStartAt(position - 1, start); // a mark or joiner holds to what it follows
+    const int to = std::min(int(text_.size()), position + (s[position].isHighSurrogate() ? 2 : 1));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s + from, to - from);
+    finder.setPosition(position - from);
+    int at = position;
+    if (!finder.isAtBoundary()) {
+        const qsizetype found = finder.toPreviousBoundary();
+        at = found < 0 ? from : from + int(found);
+    }
+    return Whole(at);
+}
+
+int PlainTextBox::GraphemeEndFrom(int start, int end) const
+{
+    // As the line's cut, from the line's own characters, Thai or not.
+    const QChar* s = text_.constData();
+    const int limit = std::min(end, start + kGraphemeWindow);
+    const bool thai = IsThaiCharacter(s[start]);
+    int to = start + 1;
+    while (to < limit && IsThaiCharacter(s[to]) == thai)
+        ++to;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s + start, to - start);
+    const qsizetype found = finder.toNextBoundary();
+    int at = found <= 0 ? to : start + int(found);
+    if (Whole(at) < at)
+        ++at;
+    // Marks and joiners of the other kind hold to it all the same.
+    while (at < limit && (s[at].isMark() || s[at].category() == QChar::Other_Format))
+        ++at;
+    return std::min(end, at);
+}
+
+int PlainTextBox::Whole(int position) const
+{
+    // Qt's grapheme boundaries fall inside a surrogate pair in some scripts' runs (Thai):
+    // a place is never there.
+    return position > 0 && position < int(text_.size()) && text_.at(position).isLowSurrogate() &&
+                   text_.at(position - 1).isHighSurrogate()
+               ? position - 1
+               : position;
 }
 
 int PlainTextBox::NextGrapheme(int position) const
@@ -952,7 +1048,7 @@ int PlainTextBox::PreviousWord(int position) const
 
 void PlainTextBox::MoveTo(int position, bool keepAnchor)
 {
-    cursor_ = std::clamp(position, 0, int(text_.size()));
+    cursor_ = Whole(std::clamp(position, 0, int(text_.size())));
     goalX_ = -1; // up and down set it again after the move
     if (!keepAnchor)
         anchor_ = cursor_;
@@ -1523,6 +1619,13 @@ void PlainTextBox::inputMethodEvent(QInputMethodEvent* e)
             // Nothing to put in nor to take out: only the selection goes.
             if (to == from && commit.isEmpty())
                 from = to = selFrom;
+            // A character outside the basic plane is replaced whole or not at all.
+            const auto restAt = [&](int i) { return text_.at(i < selFrom ? i : i + (selTo - selFrom)); };
+            const auto splits = [&](int i) { return i > 0 && i < rest && restAt(i).isLowSurrogate() && restAt(i - 1).isHighSurrogate(); };
+            if (splits(from))
+                --from;
+            if (splits(to))
+                ++to;
         }
         // The two as one stretch of the text as it stands.
         const int removed = selTo - selFrom;

@@ -158,6 +158,12 @@ private:
     int GraphemeBoundary(int position, bool forward) const;
     bool ParagraphIsRightToLeft(int position) const;
     int NextGrapheme(int position) const;
+    // Where the grapheme through a position starts, found within a line from `start`.
+    int GraphemeStartAt(int position, int start) const;
+    // Where the grapheme that starts a line there ends, within the paragraph's `end`.
+    int GraphemeEndFrom(int start, int end) const;
+    // The position, or the start of the surrogate pair it would split.
+    int Whole(int position) const;
     int PreviousGrapheme(int position) const;
     int PreviousWord(int position) const;
     int NextWord(int position) const;
