@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -377,6 +378,31 @@ TEST(PlainTextBox, TabLeavesTheBox)
     EXPECT_EQ(box->toPlainText(), QStringLiteral("ab"));
     QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(box->hasFocus());
+}
+
+// Alt and a letter goes to the window's shortcuts first (a menu, a button's letter),
+// as with Qt's box; only what no shortcut takes is typed.
+TEST(PlainTextBox, AnAltLetterGoesToTheShortcutsFirst)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new PlainTextBox;
+    layout->addWidget(box);
+    int triggered = 0;
+    auto* file = new QAction(&window);
+    file->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_F));
+    window.addAction(file);
+    QObject::connect(file, &QAction::triggered, [&] { ++triggered; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    box->setPlainText(QStringLiteral("ab"));
+    QTest::keyClick(box, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("ab"));
+    QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("qab"));
 }
 
 TEST(PlainTextBox, AClickPutsTheCursorUnderTheMouse)
