@@ -33,7 +33,11 @@
 //  15  an animation area of 1024 x 768 with a GIF of 900 frames (about 4.6 MB);
 //  16  four 5792 x 5792 multi-line text areas, each text one unbroken run of one
 //      letter: the first 1,052,672 long, which the open cuts at 1 MiB, the others
-//      200,000; one of them left out at the open.
+//      200,000; one of them left out at the open;
+//  17  a 5792 x 5792 multi-line text area and a small one: a run of Thai of 1 MiB with
+//      no break is pasted into the large one's text box ("thai_paste"), a key typed at
+//      its start and at its end ("thai_key_start", "thai_key_end"), and the area chosen
+//      again from the small one, its pane taking the text ("thai_load").
 // For the text kinds a key goes into the text box at the end of the text
 // ("key_text"); for project 16 one at its start too ("key_text_start"), and a width
 // typed with Return whose progress window is cancelled as soon as it shows
@@ -62,6 +66,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -219,7 +224,7 @@ struct Maker {
     }
 };
 
-constexpr int kProjects = 17;
+constexpr int kProjects = 18;
 constexpr int kTextChars = 20000;
 
 // n characters of mixed Chinese and Latin text, with a line end every 60.
@@ -277,7 +282,8 @@ const char* ProjectName(int which)
     case 13: return "4096 countdown";
     case 14: return "4096 temperature";
     case 15: return "animation of 900 frames";
-    default: return "four 5792 multi-line texts, a 1 MiB run";
+    case 16: return "four 5792 multi-line texts, a 1 MiB run";
+    default: return "a 1 MiB Thai run pasted";
     }
 }
 
@@ -419,6 +425,10 @@ struct Projects {
         case 14:
             maker.AddArea(which == 11 ? KindDate : which == 12 ? KindDial : which == 13 ? KindCipherTime : KindTemperature,
                           4096, 4096);
+            break;
+        case 17:
+            maker.AddArea(KindMoving, 5792, 5792);
+            maker.AddArea(KindMoving, 64, 32);
             break;
         case 16:
             // Put in place, as an earlier build let them be made: nothing is drawn on
@@ -720,7 +730,8 @@ int KindOfProject(int which)
     case 11: return KindDate;
     case 8: return KindCaption;
     case 9:
-    case 16: return KindMoving;
+    case 16:
+    case 17: return KindMoving;
     case 10: return KindStaticText;
     case 12: return KindDial;
     case 13: return KindCipherTime;
@@ -889,6 +900,39 @@ void BM_PaneEdit(benchmark::State& state)
             state.counters["width_cancel_kept"] = s.area->Width == widthBefore &&
                                                   dynamic_cast<const TextLook&>(*s.area).Text == textBefore &&
                                                   text && text->property("plainText").toString() == textBefore;
+        }
+        if (which == 17) {
+            // A megabyte of Thai with no break pasted into the text box, keys typed at
+            // its start and end, and the pane taking it again when the area is chosen.
+            QString thai;
+            const QString phrase = QString::fromUtf8(
+                "ภาษาไทยเป็นภาษาที่มีระดับเสียงของคำแน่นอนหรือวรรณยุกต์เช่นเดียวกับภาษาจีน");
+            while (thai.size() < (1 << 20))
+                thai += phrase;
+            thai.truncate(1 << 20);
+            QApplication::clipboard()->setText(thai);
+            QWidget* text = s.TextBox();
+            text->setFocus();
+            Key(text, Qt::Key_A, QString(), Qt::ControlModifier);
+            UntilAnswering();
+            each("thai_paste", Measure({[&] { Key(s.TextBox(), Qt::Key_V, QString(), Qt::ControlModifier); }}), true);
+            state.counters["thai_chars"] = double(s.TextBox()->property("plainText").toString().size());
+            s.TextBox()->setFocus();
+            Key(s.TextBox(), Qt::Key_Home, QString(), Qt::ControlModifier);
+            UntilAnswering();
+            each("thai_key_start", Measure({[&] { TypeText(s.TextBox(), QLatin1Char('a')); }}), true);
+            s.TextBox()->setFocus();
+            Key(s.TextBox(), Qt::Key_End, QString(), Qt::ControlModifier);
+            UntilAnswering();
+            each("thai_key_end", Measure({[&] { TypeText(s.TextBox(), QLatin1Char('a')); }}), true);
+            CProgram* tree = s.app->Frame()->ProgramTree;
+            QTreeWidgetItem* small = tree->NodeOfKey(s.view->AreaSlot(kind).At(1)->Key);
+            QTreeWidgetItem* large = tree->NodeOfKey(key);
+            if (small && large) {
+                tree->Tree()->setCurrentItem(small);
+                UntilAnswering();
+                each("thai_load", Measure({[&] { tree->Tree()->setCurrentItem(large); }}), true);
+            }
         }
         if (which >= 6) {
             // A key into every other field of the pane: the slowest field and the

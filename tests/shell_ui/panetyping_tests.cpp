@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -2196,6 +2197,177 @@ TEST_P(SelectionDrag, EndsAsInQtsBoxAndOneUndoTakesItBack)
     const BoxShown qtUndone = Undo(qtSide);
     EXPECT_EQ(qtUndone.text, kText);
     EXPECT_EQ(Undo(oursSide), qtUndone);
+}
+
+// Keys and clicks in the real window under a window manager, on the panes' text box and
+// on Qt's beside it, each as a user gives them: Up on the first line and Down on the
+// last, three quick clicks, a double click held and dragged to another word. Each box
+// ends as Qt's does.
+struct GestureCase {
+    const char* name;
+    // Given by the places' screen points; `settled` waits until the keyboard is with the
+    // box's window.
+    std::function<void(test::XUser&, const std::function<QPoint(int)>&, const std::function<void()>& settled)> give;
+    int releases; // the button releases the gesture makes
+    int keys;     // the keys it presses
+};
+
+std::ostream& operator<<(std::ostream& out, const GestureCase& c)
+{
+    return out << c.name;
+}
+
+// The button releases and keys a widget has had from the window system.
+class InputSeen : public QObject {
+public:
+    explicit InputSeen(QAbstractScrollArea* box) : box_(box)
+    {
+        box->viewport()->installEventFilter(this);
+        box->installEventFilter(this);
+    }
+    int releases = 0;
+    int keys = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == box_->viewport() && e->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        if (watched == box_ && e->type() == QEvent::KeyRelease)
+            ++keys;
+        return false;
+    }
+
+private:
+    QAbstractScrollArea* box_;
+};
+
+class BoxGesturesUnderOpenbox : public ::testing::TestWithParam<GestureCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        manager = std::make_unique<Openbox>();
+        ASSERT_TRUE(test::PumpUntil([] { return manager->Managing(); })) << "openbox did not start";
+    }
+    static void TearDownTestSuite() { manager.reset(); }
+
+    BoxShown Give(QAbstractScrollArea* box, const std::function<QRect(int)>& caretAt,
+                  const std::function<BoxShown()>& shown, const std::function<void(int)>& place)
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        box->setFont(font);
+        box->setGeometry(40, 40, 460, 160);
+        box->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        box->activateWindow();
+        EXPECT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == box->windowHandle(); }));
+        EXPECT_TRUE(manager->Settled());
+        place(0);
+        const auto point = [&](int position) {
+            const QRect caret = caretAt(position);
+            return box->viewport()->mapToGlobal(QPoint(caret.left() + 1, caret.center().y()));
+        };
+        const GestureCase& c = GetParam();
+        InputSeen seen(box);
+        // Apart from the gesture before, which a click would continue.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        const auto settled = [&] {
+            EXPECT_TRUE(test::PumpUntil([&] { return XInputFocus() == xcb_window_t(box->winId()); }))
+                << "the keyboard is not with the box's window";
+        };
+        c.give(user, point, settled);
+        EXPECT_TRUE(test::PumpUntil([&] { return seen.releases >= c.releases && seen.keys >= c.keys; }))
+            << seen.releases << " releases, " << seen.keys << " keys seen";
+        QApplication::processEvents();
+        const BoxShown result = shown();
+        box->hide();
+        return result;
+    }
+
+    // The window the X server gives the keyboard to.
+    static xcb_window_t XInputFocus()
+    {
+        xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t focus = r ? r->focus : XCB_NONE;
+        std::free(r);
+        xcb_disconnect(c);
+        return focus;
+    }
+
+    static inline const QString kText = QStringLiteral("one two three\nfour five six\nseven eight");
+    static inline std::unique_ptr<Openbox> manager;
+    test::XUser user{qgetenv("DISPLAY")};
+};
+
+const GestureCase kGestures[] = {
+    {"UpOnTheFirstLine",
+     [](test::XUser& user, const std::function<QPoint(int)>& at, const std::function<void()>& settled) {
+         user.Click(at(5));
+         settled();
+         user.Key(test::XUser::kUp);
+     },
+     1, 1},
+    {"DownOnTheLastLine",
+     [](test::XUser& user, const std::function<QPoint(int)>& at, const std::function<void()>& settled) {
+         user.Click(at(32));
+         settled();
+         user.Key(test::XUser::kDown);
+     },
+     1, 1},
+    {"ThreeQuickClicks",
+     [](test::XUser& user, const std::function<QPoint(int)>& at, const std::function<void()>&) {
+         user.PointerTo(at(20));
+         for (int i = 0; i < 3; ++i) {
+             user.Button(true);
+             user.Button(false);
+         }
+     },
+     3, 0},
+    {"DoubleClickDragged",
+     [](test::XUser& user, const std::function<QPoint(int)>& at, const std::function<void()>&) {
+         user.PointerTo(at(5));
+         user.Button(true);
+         user.Button(false);
+         user.Button(true);
+         user.PointerTo((at(5) + at(23)) / 2);
+         user.PointerTo(at(23));
+         user.Button(false);
+     },
+     2, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gestures, BoxGesturesUnderOpenbox, ::testing::ValuesIn(kGestures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(BoxGesturesUnderOpenbox, EndsAsInQtsBox)
+{
+    ASSERT_TRUE(user.Connected());
+    QPlainTextEdit qt;
+    qt.setPlainText(kText);
+    const BoxShown qtShown = Give(
+        &qt,
+        [&](int position) {
+            QTextCursor cursor(qt.document());
+            cursor.setPosition(position);
+            return qt.cursorRect(cursor);
+        },
+        [&] { return BoxShown{qt.toPlainText(), qt.textCursor().position(), qt.textCursor().anchor()}; },
+        [&](int position) {
+            QTextCursor cursor(qt.document());
+            cursor.setPosition(position);
+            qt.setTextCursor(cursor);
+        });
+    PlainTextBox ours;
+    ours.setPlainText(kText);
+    const BoxShown oursShown = Give(
+        &ours, [&](int position) { return ours.cursorRect(position); },
+        [&] { return BoxShown{ours.toPlainText(), ours.cursorPosition(), ours.anchorPosition()}; },
+        [&](int position) { ours.setSelection(position, position); });
+    EXPECT_EQ(oursShown, qtShown);
+    // Each gesture moved or selected something in Qt's box: the case is not empty.
+    EXPECT_NE(qtShown, (BoxShown{kText, 0, 0}));
 }
 
 } // namespace

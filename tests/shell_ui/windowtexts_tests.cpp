@@ -38,6 +38,7 @@
 #include "shell/ui/panewindow.h"
 #include "shell/ui/program.h"
 #include "shell/ui/widgets/mysliderctrl.h"
+#include "shell/ui/widgets/plaintextbox.h"
 #include "support/modalanswer.h"
 #include "support/scripteddialogs.h"
 #include "texts/builtintexts.h"
@@ -455,6 +456,30 @@ TEST_F(WindowTextsSwitch, EveryButtonOfTheToolBarsAndPanesIsNamed)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QStringList unnamed = UnnamedButtons(*frame, QLatin1String(file) == QLatin1String("English"));
         EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The text panes' text box has no label of its own: a screen reader names it by the
+// edit block it is in, in the language shown.
+TEST_F(WindowTextsSwitch, TheTextBoxesAreNamedByTheirEditBlock)
+{
+    for (const char* file : {"SimplifiedChinese", "English", "TraditionalChinese"}) {
+        SCOPED_TRACE(file);
+        if (QLatin1String(file) != QLatin1String("SimplifiedChinese"))
+            PickLanguage(*frame, file);
+        for (const int kind : {KindStaticText, KindCaption, KindMoving}) {
+            SCOPED_TRACE(kind);
+            PaneWindow* pane = frame->PaneOf(kind);
+            ASSERT_NE(pane, nullptr);
+            auto* box = pane->findChild<PlainTextBox*>();
+            auto* block = pane->findChild<QGroupBox*>(QStringLiteral("c1188"));
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(block, nullptr);
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(box);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_FALSE(shown->text(QAccessible::Name).isEmpty());
+            EXPECT_EQ(shown->text(QAccessible::Name), QString(block->title()).remove(QLatin1Char('&')));
+        }
     }
 }
 

@@ -547,6 +547,10 @@ void CTextPane::ApplyTexts()
 {
     const LoadGuard guard(*this);
     pane::ApplyLabelTexts(*this, layout_.labels);
+    // No label stands by the text box: a screen reader names it by the edit block it
+    // is in.
+    if (const auto* edit = findChild<QGroupBox*>(QStringLiteral("c1188")))
+        text_->setAccessibleName(QString(edit->title()).remove(QLatin1Char('&')));
     FillColorCombo(*colour_);
     pane::ShowInList(*colour_, UiTexts().Text(layout_.redSlot));
     FillFontList();

@@ -40,17 +40,50 @@ bool IsIdeographic(char32_t c)
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+// Characters of a list, looked up by a table: a line runs through every character.
+std::vector<bool> BoxCharacterTable(const QString& listed)
+{
+    std::vector<bool> table(0x10000, false);
+    for (const QChar c : listed)
+        table[c.unicode()] = true;
+    return table;
+}
+
 // Punctuation a line never starts with, and punctuation it never ends with.
 bool NoBreakBefore(char32_t c)
 {
-    static const QString closing = QStringLiteral("，。、；：？！）》」』】〕〉”’…·,.;:?!)]}%");
-    return c <= 0xFFFF && closing.contains(QChar(char16_t(c)));
+    static const std::vector<bool> closing = BoxCharacterTable(QStringLiteral("，。、；：？！）》」』】〕〉”’…·,.;:?!)]}%"));
+    return c <= 0xFFFF && closing[c];
 }
 
 bool NoBreakAfter(char32_t c)
 {
-    static const QString opening = QStringLiteral("（《「『【〔〈“‘([{");
-    return c <= 0xFFFF && opening.contains(QChar(char16_t(c)));
+    static const std::vector<bool> opening = BoxCharacterTable(QStringLiteral("（《「『【〔〈“‘([{"));
+    return c <= 0xFFFF && opening[c];
+}
+
+bool IsThaiCharacter(QChar c)
+{
+    return c.unicode() >= 0x0E00 && c.unicode() < 0x0E80;
+}
+
+// Whether a grapheme starts at a character for certain, whatever came before but the
+// one character: no mark, joiner or other format character, Hangul jamo, half of a
+// surrogate pair (emoji modifiers, regional indicators), spacing vowel that clings to
+// the letter before, and not after a character that prefixes the next. Anything else
+// is left to Unicode's grapheme rules.
+bool StartsGraphemeAlone(QChar before, QChar at)
+{
+    const char16_t u = at.unicode();
+    const char16_t b = before.unicode();
+    if (at.isSurrogate() || before.isHighSurrogate() || at.isMark() || at.category() == QChar::Other_Format ||
+        before.category() == QChar::Other_Format)
+        return false;
+    if (u == 0x0E33 || u == 0x0EB3 || u == 0xFF9E || u == 0xFF9F || (u >= 0x1100 && u <= 0x11FF) ||
+        (u >= 0xA960 && u <= 0xA97F) || (u >= 0xD7B0 && u <= 0xD7FF))
+        return false;
+    return !((b >= 0x0600 && b <= 0x0605) || b == 0x06DD || b == 0x070F || b == 0x0890 || b == 0x0891 ||
+             b == 0x08E2 || b == 0x0D4E);
 }
 
 // Characters between which every position is a grapheme boundary and which, drawn one
@@ -106,6 +139,12 @@ BoxWordClass WordClassOf(QChar c)
     if (u < 0x80 && c.isSymbol())
         return BoxWordClass::Separator;
     return BoxWordClass::Word;
+}
+
+// A double click's word ends at any space, a no-break one too, as in Qt's text boxes.
+BoxWordClass ClickWordClassOf(QChar c)
+{
+    return c.isSpace() && c != QLatin1Char('\n') ? BoxWordClass::Space : WordClassOf(c);
 }
 
 // Grapheme boundaries are found in a window of this many code units each side: a
@@ -185,7 +224,8 @@ bool PlainTextBox::BreakBefore(int position) const
         b = QChar::surrogateToUcs4(at, text_.at(position + 1));
     if (IsSpace(b))
         return false;
-    if (IsSpace(a))
+    // After an ideographic space a line breaks as after an ideograph.
+    if (a == ' ' || a == '\t')
         return true;
     if (NoBreakBefore(b) || NoBreakAfter(a))
         return false;
@@ -200,6 +240,7 @@ int PlainTextBox::NextLineStart(int start, int end, int* stoppedAt) const
     const QChar* s = text_.constData();
     qreal x = 0;
     int lastBreak = -1;
+    bool inked = false; // a character but a space met on the line
     int i = start;
     while (i < end) {
         char32_t c = s[i].unicode();
@@ -208,7 +249,8 @@ int PlainTextBox::NextLineStart(int start, int end, int* stoppedAt) const
             c = QChar::surrogateToUcs4(s[i], s[i + 1]);
             length = 2;
         }
-        if (i > start && BreakBefore(i))
+        // Spaces that begin a line give no place to break after them.
+        if (inked && BreakBefore(i))
             lastBreak = i;
         // Spaces hang past the edge, as in a word processor.
         if (IsSpace(c)) {
@@ -216,6 +258,7 @@ int PlainTextBox::NextLineStart(int start, int end, int* stoppedAt) const
             i += length;
             continue;
         }
+        inked = true;
         const qreal a = Advance(c);
         if (x + a > width && i > start) {
             if (stoppedAt)
@@ -223,10 +266,17 @@ int PlainTextBox::NextLineStart(int start, int end, int* stoppedAt) const
             if (lastBreak > start)
                 return lastBreak;
             // A cut keeps a character's marks and joined parts with it.
-            if (IsPlainBoxCharacter(s[i - 1]) && IsPlainBoxCharacter(s[i]))
+            if ((IsPlainBoxCharacter(s[i - 1]) && IsPlainBoxCharacter(s[i])) || StartsGraphemeAlone(s[i - 1], s[i]))
                 return i;
-            const int before = PreviousGrapheme(i);
-            return before > start ? before : std::min(end, NextGrapheme(start));
+            const int cut = GraphemeStartAt(i, start);
+            if (cut > start)
+                return cut;
+            // A first grapheme wider than the line stands on it alone: the line's end
+            // then depends on the characters up to the grapheme's end.
+            const int whole = GraphemeEndFrom(start, end);
+            if (stoppedAt)
+                *stoppedAt = whole;
+            return whole;
         }
         x += a;
         i += length;
@@ -316,6 +366,8 @@ const QTextLayout* PlainTextBox::LineLayout(int line) const
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(tabStop_);
+    // A line takes its paragraph's direction, not that of its own first letter.
+    option.setTextDirection(ParagraphIsRightToLeft(start) ? Qt::RightToLeft : Qt::LeftToRight);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
@@ -350,7 +402,7 @@ int PlainTextBox::PositionAt(int line, qreal x) const
     const int start = starts_[size_t(line)];
     const bool softEnd = end < int(text_.size()) && text_.at(end) != QLatin1Char('\n') && end > start;
     if (const QTextLayout* layout = LineLayout(line)) {
-        const int at = start + layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+        const int at = Whole(start + layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters));
         return softEnd && at >= end ? PreviousGrapheme(end) : at;
     }
     qreal at = 0;
@@ -402,11 +454,12 @@ void PlainTextBox::UpdateScrollBar()
     bar->setSingleStep(1);
 }
 
-QRect PlainTextBox::CursorRect() const
+QRect PlainTextBox::cursorRect(int position) const
 {
     EnsureWrapped();
-    const int line = lineOf(cursor_);
-    const qreal x = kMargin + XOf(line, cursor_);
+    position = std::clamp(position, 0, int(text_.size()));
+    const int line = lineOf(position);
+    const qreal x = kMargin + XOf(line, position);
     const qreal y = kMargin + (line - verticalScrollBar()->value()) * lineHeight_;
     return QRectF(x, y, 1, lineHeight_).toAlignedRect();
 }
@@ -550,7 +603,7 @@ void PlainTextBox::paintEvent(QPaintEvent*)
         drawRun(end);
     }
     if (!preedit_.isEmpty()) {
-        const QRect caret = CursorRect();
+        const QRect caret = cursorRect(cursor_);
         QFont underlined = drawFont_;
         underlined.setUnderline(true);
         const qreal w = QFontMetricsF(underlined).horizontalAdvance(preedit_);
@@ -559,7 +612,7 @@ void PlainTextBox::paintEvent(QPaintEvent*)
         p.setPen(textColour);
         p.drawText(QPointF(caret.x(), caret.y() + ascent_), preedit_);
     } else if (hasFocus() && caretOn_) {
-        p.fillRect(CursorRect(), textColour);
+        p.fillRect(cursorRect(cursor_), textColour);
     }
 }
 
@@ -572,6 +625,7 @@ void PlainTextBox::setPlainText(const QString& text)
     // The same text again keeps its line starts.
     if (changed) {
         text_ = text;
+        noBreakSpaces_ = int(text_.count(QChar(QChar::Nbsp)));
         wrapped_ = false;
     }
     cursor_ = anchor_ = 0;
@@ -579,7 +633,6 @@ void PlainTextBox::setPlainText(const QString& text)
     preedit_.clear();
     undo_.clear();
     redo_.clear();
-    typingOpen_ = false;
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -593,19 +646,23 @@ void PlainTextBox::setPlainText(const QString& text)
 void PlainTextBox::setSelection(int anchor, int position)
 {
     const int size = int(text_.size());
-    anchor_ = std::clamp(anchor, 0, size);
-    cursor_ = std::clamp(position, 0, size);
+    anchor_ = Whole(std::clamp(anchor, 0, size));
+    cursor_ = Whole(std::clamp(position, 0, size));
     goalX_ = -1;
-    typingOpen_ = false;
     ShowCursor();
     viewport()->update();
     AccessibleCaretMoved(this);
 }
 
+QString PlainTextBox::toPlainText() const
+{
+    return noBreakSpaces_ > 0 ? QString(text_).replace(QChar(QChar::Nbsp), QLatin1Char(' ')) : text_;
+}
+
 QString PlainTextBox::selectedText() const
 {
     const int from = std::min(cursor_, anchor_);
-    return text_.mid(from, std::abs(cursor_ - anchor_));
+    return text_.mid(from, std::abs(cursor_ - anchor_)).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
 }
 
 void PlainTextBox::Rewrap(int position, int removedLength, int insertedLength, int firstLine)
@@ -652,29 +709,41 @@ void PlainTextBox::Rewrap(int position, int removedLength, int insertedLength, i
     starts_.insert(starts_.end(), tail.begin(), tail.end());
 }
 
-void PlainTextBox::Replace(int position, int length, const QString& text, bool typing)
+void PlainTextBox::Replace(int position, int length, const QString& text, Step step)
 {
     if (length == 0 && text.isEmpty())
         return;
-    // A run of typed characters is one undo step, and so is a run of Backspace and
-    // Delete keys, as in Qt's text boxes.
-    Edit* last = typing && typingOpen_ && !undo_.empty() ? &undo_.back() : nullptr;
-    if (last && length == 0 && last->removed.isEmpty() && last->position + last->inserted.size() == position) {
-        last->inserted += text;
-    } else if (last && text.isEmpty() && last->inserted.isEmpty() && !last->removed.isEmpty() &&
-               (position + length == last->position || position == last->position)) {
-        if (position == last->position) {
-            last->removed += text_.mid(position, length);
+    // As in Qt's text boxes: characters typed where the last step's text ends join it
+    // (a paste, a drop, an input method's text or what was typed over a selection, the
+    // cursor moved away and back or not, the step undone and done again or the one
+    // after it undone) while no other text came in since, and so does a run of
+    // Backspace and Delete keys; anything else is a step of its own. Undo and redo
+    // record nothing.
+    if (step != Step::Restore) {
+        Edit* last = undo_.empty() || undo_.back().insertedUpTo != insertedSoFar_ ? nullptr : &undo_.back();
+        if (step == Step::Typed && last && length == 0 && last->takesTyping &&
+            last->position + last->inserted.size() == position) {
+            last->inserted += text;
+            last->caretRedone = -1;
+        } else if (step == Step::Deleted && last && last->deletion && text.isEmpty() &&
+                   (position + length == last->position || position == last->position)) {
+            if (position == last->position) {
+                last->removed += text_.mid(position, length);
+            } else {
+                last->removed.prepend(text_.mid(position, length));
+                last->position = position;
+            }
         } else {
-            last->removed.prepend(text_.mid(position, length));
-            last->position = position;
+            undo_.push_back({position, text_.mid(position, length), text, cursor_, anchor_});
+            // Not a paste that ends a line.
+            undo_.back().takesTyping = !text.isEmpty() && (step == Step::Typed || (step == Step::Inserted &&
+                                                                                    !text.endsWith(QLatin1Char('\n'))));
+            undo_.back().deletion = step == Step::Deleted;
         }
-    } else {
-        undo_.push_back({position, text_.mid(position, length), text, cursor_, anchor_});
+        insertedSoFar_ += text.size();
+        undo_.back().insertedUpTo = insertedSoFar_;
+        redo_.clear();
     }
-    redo_.clear();
-    // A line end typed is a step of its own.
-    typingOpen_ = typing && text != QLatin1String("\n");
 
     const QString removed = text_.mid(position, length);
     int firstLine = -1;
@@ -696,8 +765,20 @@ void PlainTextBox::Replace(int position, int length, const QString& text, bool t
             --firstLine;
         }
     }
+    noBreakSpaces_ += int(text.count(QChar(QChar::Nbsp)) - removed.count(QChar(QChar::Nbsp)));
     text_.replace(position, length, text);
     layouts_.clear();
+    // The word or paragraph a double or triple click chose moves with the text, as a
+    // cursor does; taken out, it is forgotten.
+    if (selectBy_ != SelectBy::Character) {
+        const auto moved = [&](int at) {
+            return at < position ? at : (at > position + length ? at - length : position) + int(text.size());
+        };
+        unitFrom_ = moved(unitFrom_);
+        unitTo_ = moved(unitTo_);
+        if (unitFrom_ >= unitTo_)
+            selectBy_ = SelectBy::Character;
+    }
     if (firstLine >= 0)
         Rewrap(position, length, int(text.size()), firstLine);
     else
@@ -714,7 +795,7 @@ void PlainTextBox::Replace(int position, int length, const QString& text, bool t
 void PlainTextBox::insertText(const QString& text)
 {
     const int from = std::min(cursor_, anchor_);
-    Replace(from, std::abs(cursor_ - anchor_), text, true);
+    Replace(from, std::abs(cursor_ - anchor_), AsBoxText(text), Step::Typed);
 }
 
 void PlainTextBox::DeleteKey(int to)
@@ -724,13 +805,13 @@ void PlainTextBox::DeleteKey(int to)
         return;
     }
     const int from = std::min(cursor_, to);
-    Replace(from, std::abs(cursor_ - to), QString(), true);
+    Replace(from, std::abs(cursor_ - to), QString(), Step::Deleted);
 }
 
 void PlainTextBox::DeleteSelection()
 {
     const int from = std::min(cursor_, anchor_);
-    Replace(from, std::abs(cursor_ - anchor_), QString(), false);
+    Replace(from, std::abs(cursor_ - anchor_), QString(), Step::Own);
 }
 
 void PlainTextBox::undo()
@@ -739,14 +820,10 @@ void PlainTextBox::undo()
         return;
     Edit edit = undo_.back();
     undo_.pop_back();
-    std::vector<Edit> keptRedo = std::move(redo_);
-    Replace(edit.position, int(edit.inserted.size()), edit.removed, false);
-    undo_.pop_back(); // the step Replace recorded
-    redo_ = std::move(keptRedo);
+    Replace(edit.position, int(edit.inserted.size()), edit.removed, Step::Restore);
     // As in Qt's text boxes: the cursor after what came back, nothing selected.
     MoveTo(edit.caretUndone >= 0 ? edit.caretUndone : edit.position + int(edit.removed.size()), false);
     redo_.push_back(std::move(edit));
-    typingOpen_ = false;
     ShowCursor();
     AccessibleCaretMoved(this);
 }
@@ -757,11 +834,10 @@ void PlainTextBox::redo()
         return;
     Edit edit = redo_.back();
     redo_.pop_back();
-    std::vector<Edit> keptRedo = std::move(redo_);
-    Replace(edit.position, int(edit.removed.size()), edit.inserted, false);
-    undo_.back().caretUndone = edit.caretUndone;
-    redo_ = std::move(keptRedo);
-    typingOpen_ = false;
+    Replace(edit.position, int(edit.removed.size()), edit.inserted, Step::Restore);
+    if (edit.caretRedone >= 0)
+        MoveTo(edit.caretRedone, false);
+    undo_.push_back(std::move(edit));
 }
 
 void PlainTextBox::selectAll()
@@ -791,11 +867,10 @@ void PlainTextBox::cut()
 void PlainTextBox::paste()
 {
     const QString text = QApplication::clipboard()->text();
-    // A paste starts an undo step of its own (what is typed after it joins it), as in
-    // Qt's text boxes.
-    typingOpen_ = false;
+    // A paste is a step of its own, which what is typed after it joins, as in Qt's
+    // text boxes.
     if (!text.isEmpty())
-        insertText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        Replace(std::min(cursor_, anchor_), std::abs(cursor_ - anchor_), AsBoxText(text), Step::Inserted);
 }
 
 void PlainTextBox::CopyToSelectionClipboard() const
@@ -868,7 +943,63 @@ int PlainTextBox::GraphemeBoundary(int position, bool forward) const
     const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
     if (found < 0)
         return forward ? to : from;
-    return from + int(found);
+    const int at = from + int(found);
+    // Off the middle of a pair, the way the move goes.
+    return forward && Whole(at) < at && at + 1 <= size ? at + 1 : Whole(at);
+}
+
+int PlainTextBox::GraphemeStartAt(int position, int start) const
+{
+    // Found from the characters up to the one at the position alone, within its line,
+    // so that where a line is cut depends on nothing after it; and from a stretch of
+    // Thai alone or of other text alone: Qt reads a stretch with Thai in it by Thai
+    // cells only, cutting emoji sequences and even surrogate pairs there.
+    const QChar* s = text_.constData();
+    const bool thai = IsThaiCharacter(s[position]);
+    int from = position;
+    while (from > std::max(start, position - 32) && IsThaiCharacter(s[from - 1]) == thai)
+        --from;
+    if (from == position && position > start && (s[position].isMark() || s[position].category() == QChar::Other_Format))
+        return GraphemeStartAt(position - 1, start); // a mark or joiner holds to what it follows
+    const int to = std::min(int(text_.size()), position + (s[position].isHighSurrogate() ? 2 : 1));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s + from, to - from);
+    finder.setPosition(position - from);
+    int at = position;
+    if (!finder.isAtBoundary()) {
+        const qsizetype found = finder.toPreviousBoundary();
+        at = found < 0 ? from : from + int(found);
+    }
+    return Whole(at);
+}
+
+int PlainTextBox::GraphemeEndFrom(int start, int end) const
+{
+    // As the line's cut, from the line's own characters, Thai or not.
+    const QChar* s = text_.constData();
+    const int limit = std::min(end, start + kGraphemeWindow);
+    const bool thai = IsThaiCharacter(s[start]);
+    int to = start + 1;
+    while (to < limit && IsThaiCharacter(s[to]) == thai)
+        ++to;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s + start, to - start);
+    const qsizetype found = finder.toNextBoundary();
+    int at = found <= 0 ? to : start + int(found);
+    if (Whole(at) < at)
+        ++at;
+    // Marks and joiners of the other kind hold to it all the same.
+    while (at < limit && (s[at].isMark() || s[at].category() == QChar::Other_Format))
+        ++at;
+    return std::min(end, at);
+}
+
+int PlainTextBox::Whole(int position) const
+{
+    // Qt's grapheme boundaries fall inside a surrogate pair in some scripts' runs (Thai):
+    // a place is never there.
+    return position > 0 && position < int(text_.size()) && text_.at(position).isLowSurrogate() &&
+                   text_.at(position - 1).isHighSurrogate()
+               ? position - 1
+               : position;
 }
 
 int PlainTextBox::NextGrapheme(int position) const
@@ -917,10 +1048,10 @@ int PlainTextBox::PreviousWord(int position) const
 
 void PlainTextBox::MoveTo(int position, bool keepAnchor)
 {
-    cursor_ = std::clamp(position, 0, int(text_.size()));
+    cursor_ = Whole(std::clamp(position, 0, int(text_.size())));
+    goalX_ = -1; // up and down set it again after the move
     if (!keepAnchor)
         anchor_ = cursor_;
-    typingOpen_ = false;
     ShowCursor();
     RestartBlink();
     if (keepAnchor)
@@ -947,7 +1078,7 @@ void PlainTextBox::timerEvent(QTimerEvent* event)
     }
     if (event->timerId() == blink_.timerId()) {
         caretOn_ = !caretOn_;
-        viewport()->update(CursorRect().adjusted(-1, 0, 1, 0));
+        viewport()->update(cursorRect(cursor_).adjusted(-1, 0, 1, 0));
         return;
     }
     QAbstractScrollArea::timerEvent(event);
@@ -986,13 +1117,41 @@ bool PlainTextBox::IsStandardEditKey(QKeyEvent* e) const
     return false;
 }
 
+QString PlainTextBox::TypedText(const QKeyEvent* e)
+{
+    // As Qt's text boxes take a key: a format character (a joiner, a direction mark)
+    // whatever the modifiers; else nothing with Control; else a printable or private
+    // character, or one outside the basic plane whole. The rest of the key's text
+    // comes with its first character.
+    const QString text = e->text();
+    if (text.isEmpty())
+        return {};
+    const QChar c = text.at(0);
+    const Qt::KeyboardModifiers modifiers = e->modifiers();
+    bool taken = c.category() == QChar::Other_Format;
+    if (!taken && modifiers != Qt::ControlModifier && modifiers != (Qt::ControlModifier | Qt::ShiftModifier))
+        taken = c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+                (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+    return taken ? text : QString();
+}
+
 bool PlainTextBox::IsTyped(const QKeyEvent* e)
 {
-    // With Ctrl, Alt or Meta a key is a command (Alt and a letter opens a menu or
-    // presses a button), never text.
-    const QString text = e->text();
-    return !text.isEmpty() && text.at(0).isPrint() &&
-           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // With Ctrl, Alt or Meta a key goes to the shortcuts first (Alt and a letter opens
+    // a menu or presses a button); only one none of them takes comes to be typed.
+    return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !TypedText(e).isEmpty();
+}
+
+QString PlainTextBox::AsBoxText(QString text)
+{
+    // Line ends of every kind as "\n", as Qt's box reads them back.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\r' || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char('\n');
+    }
+    return text;
 }
 
 bool PlainTextBox::event(QEvent* event)
@@ -1013,18 +1172,20 @@ bool PlainTextBox::event(QEvent* event)
 void PlainTextBox::keyPressEvent(QKeyEvent* e)
 {
     EnsureWrapped();
-    const auto lineMove = [this](int lines, bool keep) {
+    // As in Qt's text boxes: up and down keep to the place across the lines; past the
+    // first or the last line a page goes no further, an arrow stays where it is, or
+    // goes to the text's end with Shift.
+    const auto lineMove = [this](int lines, bool keep, bool page) {
         const int line = lineOf(cursor_);
+        const int last = int(starts_.size()) - 1;
+        const int target = std::clamp(line + lines, 0, last);
+        if (target == line) {
+            if (keep && !page)
+                MoveTo(lines < 0 ? 0 : int(text_.size()), true);
+            return;
+        }
         const qreal goal = goalX_ >= 0 ? goalX_ : XOf(line, cursor_);
-        const int target = line + lines;
-        int position;
-        if (target < 0)
-            position = 0;
-        else if (target >= int(starts_.size()))
-            position = int(text_.size());
-        else
-            position = PositionAt(target, goal);
-        MoveTo(position, keep);
+        MoveTo(PositionAt(target, goal), keep);
         goalX_ = goal;
     };
     const auto lineEdge = [this](bool end) {
@@ -1077,15 +1238,15 @@ void PlainTextBox::keyPressEvent(QKeyEvent* e)
                              ParagraphIsRightToLeft(cursor_);
         MoveTo(forward ? NextWord(cursor_) : PreviousWord(cursor_), keep);
     } else if (e->matches(QKeySequence::MoveToNextLine) || e->matches(QKeySequence::SelectNextLine)) {
-        lineMove(1, e->matches(QKeySequence::SelectNextLine));
+        lineMove(1, e->matches(QKeySequence::SelectNextLine), false);
     } else if (e->matches(QKeySequence::MoveToPreviousLine) || e->matches(QKeySequence::SelectPreviousLine)) {
-        lineMove(-1, e->matches(QKeySequence::SelectPreviousLine));
+        lineMove(-1, e->matches(QKeySequence::SelectPreviousLine), false);
     } else if (e->matches(QKeySequence::MoveToNextPage) || e->matches(QKeySequence::SelectNextPage)) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + VisibleLines());
-        lineMove(VisibleLines(), e->matches(QKeySequence::SelectNextPage));
+        lineMove(VisibleLines(), e->matches(QKeySequence::SelectNextPage), true);
     } else if (e->matches(QKeySequence::MoveToPreviousPage) || e->matches(QKeySequence::SelectPreviousPage)) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() - VisibleLines());
-        lineMove(-VisibleLines(), e->matches(QKeySequence::SelectPreviousPage));
+        lineMove(-VisibleLines(), e->matches(QKeySequence::SelectPreviousPage), true);
     } else if (e->matches(QKeySequence::MoveToStartOfLine) || e->matches(QKeySequence::SelectStartOfLine)) {
         MoveTo(lineEdge(false), e->matches(QKeySequence::SelectStartOfLine));
     } else if (e->matches(QKeySequence::MoveToEndOfLine) || e->matches(QKeySequence::SelectEndOfLine)) {
@@ -1098,11 +1259,16 @@ void PlainTextBox::keyPressEvent(QKeyEvent* e)
         DeleteKey(PreviousCharacter(cursor_));
     } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
                !(e->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
-        typingOpen_ = false;
-        insertText(QStringLiteral("\n"));
+        // A line end is a step that nothing typed after it joins; with Shift it is
+        // typed as a character, as in Qt's text boxes.
+        Replace(std::min(cursor_, anchor_), std::abs(cursor_ - anchor_), QStringLiteral("\n"),
+                e->modifiers() & Qt::ShiftModifier ? Step::Typed : Step::Own);
     } else {
-        if (IsTyped(e)) {
-            insertText(e->text());
+        if (const QString typed = TypedText(e); typed == QChar(QChar::ParagraphSeparator)) {
+            // Typed as the line end it is.
+            Replace(std::min(cursor_, anchor_), std::abs(cursor_ - anchor_), QStringLiteral("\n"), Step::Own);
+        } else if (!typed.isEmpty()) {
+            insertText(typed);
         } else {
             e->ignore();
             return;
@@ -1115,26 +1281,36 @@ void PlainTextBox::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (e->position().toPoint() - tripleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
-        // A third click selects the paragraph, as in Qt's text boxes.
+        // A third click selects the paragraph with its line end, and a drag from it
+        // goes by paragraphs, as in Qt's text boxes.
         tripleClick_.stop();
         const int at = PositionAt(e->position().toPoint());
-        const qsizetype end = text_.indexOf(QLatin1Char('\n'), at);
-        anchor_ = at > 0 ? int(text_.lastIndexOf(QLatin1Char('\n'), at - 1)) + 1 : 0;
-        MoveTo(end < 0 ? int(text_.size()) : int(end), true);
+        unitFrom_ = ParagraphStart(at);
+        unitTo_ = NextParagraph(at);
+        selectBy_ = SelectBy::Paragraph;
+        selecting_ = true;
+        anchor_ = unitFrom_;
+        MoveTo(unitTo_, true);
         e->accept();
         return;
     }
     if (e->button() == Qt::LeftButton) {
         const int at = PositionAt(e->position().toPoint());
         if (!(e->modifiers() & Qt::ShiftModifier) && HasSelection() && at >= std::min(cursor_, anchor_) &&
-            at < std::max(cursor_, anchor_)) {
+            at <= std::max(cursor_, anchor_)) {
             // A press on the selection may start to drag it: the cursor moves only
             // when the button comes up without a drag.
             dragFrom_ = e->position().toPoint();
             dragPending_ = true;
-        } else {
-            MoveTo(at, e->modifiers() & Qt::ShiftModifier);
+        } else if (e->modifiers() & Qt::ShiftModifier) {
+            // With Shift the selection grows as a drag from the last double or triple
+            // click would, as in Qt's text boxes.
             selecting_ = true;
+            ExtendTo(at, e->position().x() - kMargin);
+        } else {
+            MoveTo(at, false);
+            selecting_ = true;
+            selectBy_ = SelectBy::Character;
         }
     } else if (e->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
         const QString text = QApplication::clipboard()->text(QClipboard::Selection);
@@ -1162,8 +1338,114 @@ void PlainTextBox::mouseMoveEvent(QMouseEvent* e)
     else if (at.y() > viewport()->height())
         verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
     at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
-    MoveTo(PositionAt(at), true);
-    goalX_ = -1;
+    ExtendTo(PositionAt(at), at.x() - kMargin);
+}
+
+void PlainTextBox::ExtendTo(int position, qreal x)
+{
+    switch (selectBy_) {
+    case SelectBy::Character:
+        MoveTo(position, true);
+        break;
+    case SelectBy::Word:
+        ExtendByWords(position, x);
+        break;
+    case SelectBy::Paragraph:
+        // The paragraphs from the first one to the one under the mouse, whole.
+        if (position < unitFrom_) {
+            anchor_ = unitTo_;
+            MoveTo(ParagraphStart(position), true);
+        } else if (position > unitTo_) {
+            anchor_ = unitFrom_;
+            MoveTo(NextParagraph(position), true);
+        } else {
+            anchor_ = unitFrom_;
+            MoveTo(unitTo_, true);
+        }
+        break;
+    }
+}
+
+void PlainTextBox::ExtendByWords(int position, qreal x)
+{
+    // As Qt's text boxes do after a double click: from the word first chosen to the end
+    // of the word under the mouse nearer to it; over a space, a line's end, the start
+    // of a paragraph or a word cut by a wrap the selection stays as it is.
+    if (position >= unitFrom_ && position <= unitTo_) {
+        anchor_ = unitFrom_;
+        MoveTo(unitTo_, true);
+        return;
+    }
+    bool found = true;
+    const int from = WordStart(position, &found);
+    const int to = WordEnd(from, &found);
+    if (!found || from == to)
+        return;
+    const int line = lineOf(from);
+    if (lineOf(to) != line)
+        return;
+    const qreal fromX = XOf(line, from);
+    const qreal toX = XOf(line, to);
+    if (x < fromX || x > toX)
+        return;
+    anchor_ = position < unitFrom_ ? unitTo_ : unitFrom_;
+    MoveTo(x - fromX < toX - x ? from : to, true);
+}
+
+int PlainTextBox::WordStart(int position, bool* found) const
+{
+    const int start = ParagraphStart(position);
+    const qsizetype lineEnd = text_.indexOf(QLatin1Char('\n'), position);
+    const int end = lineEnd < 0 ? int(text_.size()) : int(lineEnd);
+    if (position == start) {
+        *found = false;
+        return position;
+    }
+    const BoxWordClass before = ClickWordClassOf(text_.at(position - 1));
+    if (position == end) {
+        if (before != BoxWordClass::Word)
+            *found = false;
+    } else if (const BoxWordClass at = ClickWordClassOf(text_.at(position)); at != BoxWordClass::Space && at != before) {
+        return position;
+    }
+    if (!*found)
+        return position;
+    // Back over spaces, then over the run before them.
+    int i = position;
+    while (i > start && ClickWordClassOf(text_.at(i - 1)) == BoxWordClass::Space)
+        --i;
+    if (i > start) {
+        const BoxWordClass kind = ClickWordClassOf(text_.at(i - 1));
+        while (i > start && ClickWordClassOf(text_.at(i - 1)) == kind)
+            --i;
+    }
+    return i;
+}
+
+int PlainTextBox::WordEnd(int position, bool* found) const
+{
+    const int size = int(text_.size());
+    if (position >= size || text_.at(position) == QLatin1Char('\n')) {
+        *found = false;
+        return position;
+    }
+    const BoxWordClass kind = ClickWordClassOf(text_.at(position));
+    int i = position;
+    if (kind != BoxWordClass::Space)
+        while (i < size && text_.at(i) != QLatin1Char('\n') && ClickWordClassOf(text_.at(i)) == kind)
+            ++i;
+    return i < size && text_.at(i).isLowSurrogate() ? NextGrapheme(i) : i;
+}
+
+int PlainTextBox::ParagraphStart(int position) const
+{
+    return position > 0 ? int(text_.lastIndexOf(QLatin1Char('\n'), position - 1)) + 1 : 0;
+}
+
+int PlainTextBox::NextParagraph(int position) const
+{
+    const qsizetype end = text_.indexOf(QLatin1Char('\n'), position);
+    return end < 0 ? int(text_.size()) : int(end) + 1;
 }
 
 void PlainTextBox::mouseReleaseEvent(QMouseEvent* e)
@@ -1199,7 +1481,7 @@ void PlainTextBox::StartDrag()
     // Moved to another program: the text leaves this box. A move within the box was
     // made whole by the drop.
     if (done == Qt::MoveAction && !droppedHere_ && text_.mid(from, to - from) == dragged)
-        Replace(from, to - from, QString(), false);
+        Replace(from, to - from, QString(), Step::Own);
 }
 
 void PlainTextBox::dragEnterEvent(QDragEnterEvent* e)
@@ -1228,8 +1510,7 @@ void PlainTextBox::dragMoveEvent(QDragMoveEvent* e)
 
 void PlainTextBox::dropEvent(QDropEvent* e)
 {
-    QString text = e->mimeData()->text();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = AsBoxText(e->mimeData()->text());
     const int at = PositionAt(e->position().toPoint());
     const int from = std::min(cursor_, anchor_);
     const int to = std::max(cursor_, anchor_);
@@ -1239,7 +1520,6 @@ void PlainTextBox::dropEvent(QDropEvent* e)
         return;
     }
     e->acceptProposedAction();
-    typingOpen_ = false;
     if (move) {
         // One undo step: the stretch from the first place to the last, as it becomes.
         droppedHere_ = true;
@@ -1253,39 +1533,38 @@ void PlainTextBox::dropEvent(QDropEvent* e)
             span.insert(at - low, text);
             span.remove(from - low, to - from);
         }
-        Replace(low, high - low, span, false);
+        Replace(low, high - low, span, Step::Own);
         // Its undo leaves the cursor where the text was dropped, as Qt's box does.
         undo_.back().caretUndone = at;
         anchor_ = at < from ? at : at - (to - from);
     } else {
         // A step of its own, which what is typed next joins, as a paste.
-        Replace(at, 0, text, true);
+        Replace(at, 0, text, Step::Inserted);
         anchor_ = at;
     }
     // The cursor after the dropped text, as in Qt's text boxes.
-    const bool open = typingOpen_;
     MoveTo(anchor_ + int(text.size()), false);
-    typingOpen_ = open;
 }
 
 void PlainTextBox::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    const int at = PositionAt(e->position().toPoint());
-    int from = at;
-    int to = at;
-    const auto isWord = [this](int i) {
-        return text_.at(i) != QLatin1Char('\n') && WordClassOf(text_.at(i)) == BoxWordClass::Word;
-    };
-    while (from > 0 && isWord(from - 1))
-        --from;
-    while (to < int(text_.size()) && isWord(to))
-        ++to;
-    if (from == to)
-        to = NextGrapheme(at);
+    // A double click on the selection selects, and drags nothing.
+    dragPending_ = false;
+    // The word at the click as Qt's text boxes choose it: a run of letters or of
+    // punctuation, the one before where the click is on spaces; nothing on spaces that
+    // begin a paragraph, nor on a line end.
+    bool found = true;
+    const int from = WordStart(PositionAt(e->position().toPoint()), &found);
+    const int to = WordEnd(from, &found);
     anchor_ = from;
     MoveTo(to, true);
+    unitFrom_ = from;
+    unitTo_ = to;
+    // Where no word was found a drag goes by characters.
+    selectBy_ = from < to ? SelectBy::Word : SelectBy::Character;
+    selecting_ = true;
     tripleClick_.start(QApplication::doubleClickInterval(), this);
     tripleClickAt_ = e->position().toPoint();
 }
@@ -1316,14 +1595,62 @@ void PlainTextBox::contextMenuEvent(QContextMenuEvent* e)
 
 void PlainTextBox::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
-        if (e->replacementLength() > 0 && !HasSelection()) {
-            anchor_ = std::clamp(cursor_ + e->replacementStart(), 0, int(text_.size()));
-            cursor_ = std::clamp(anchor_ + e->replacementLength(), 0, int(text_.size()));
+    const QString commit = AsBoxText(e->commitString());
+    // As Qt's text boxes take an input method's event: anything it gives or composes
+    // anew takes the selection out first; its text then replaces the stretch it names
+    // around the cursor (at the cursor where that lies outside the text), all one undo
+    // step, and the cursor stays before a stretch past it.
+    const bool taking = !commit.isEmpty() || e->preeditString() != preedit_ || e->replacementLength() > 0;
+    const bool replacing = !commit.isEmpty() || e->replacementLength() > 0;
+    if (taking && (HasSelection() || replacing)) {
+        const int size = int(text_.size());
+        const int selFrom = std::min(cursor_, anchor_);
+        const int selTo = std::max(cursor_, anchor_);
+        // Within the text with the selection taken out.
+        const int rest = size - (selTo - selFrom);
+        int from = selFrom;
+        int to = selFrom;
+        if (replacing) {
+            const qint64 start = qint64(selFrom) + e->replacementStart();
+            if (start >= 0 && start <= rest)
+                from = int(start);
+            const qint64 end = qint64(from) + e->replacementLength();
+            to = end >= from && end <= rest ? int(end) : from;
+            // Nothing to put in nor to take out: only the selection goes.
+            if (to == from && commit.isEmpty())
+                from = to = selFrom;
+            // A character outside the basic plane is replaced whole or not at all.
+            const auto restAt = [&](int i) { return text_.at(i < selFrom ? i : i + (selTo - selFrom)); };
+            const auto splits = [&](int i) { return i > 0 && i < rest && restAt(i).isLowSurrogate() && restAt(i - 1).isHighSurrogate(); };
+            if (splits(from))
+                --from;
+            if (splits(to))
+                ++to;
         }
-        // Each commit starts an undo step of its own, as a paste does.
-        typingOpen_ = false;
-        insertText(e->commitString());
+        // The two as one stretch of the text as it stands.
+        const int removed = selTo - selFrom;
+        const int low = removed > 0 ? std::min(selFrom, from <= selFrom ? from : from + removed) : from;
+        const int high = removed > 0 ? std::max(selTo, to < selFrom ? to : to + removed) : to;
+        QString after = text_.mid(low, high - low);
+        after.remove(selFrom - low, removed);
+        after.replace(from - low, to - from, commit);
+        const int caret = selFrom < from ? selFrom : selFrom >= to ? selFrom + int(commit.size()) - (to - from)
+                                                                   : from + int(commit.size());
+        if (high > low || !after.isEmpty()) {
+            const int before = cursor_;
+            Replace(low, high - low, after, Step::Inserted);
+            // Its undo leaves the cursor where Qt's does: after the selection that came
+            // back; else where it was, or after the stretch replaced where that began
+            // at the cursor.
+            undo_.back().caretUndone = removed > 0 ? selTo : before == from ? high : before;
+            // Done again, after the text given where that is not the stretch's end.
+            if (from + commit.size() != low + after.size())
+                undo_.back().caretRedone = from + int(commit.size());
+            // Typing joins a commit only where it gave no line end.
+            if (commit.contains(QLatin1Char('\n')))
+                undo_.back().takesTyping = false;
+            MoveTo(caret, false);
+        }
     }
     preedit_ = e->preeditString();
     viewport()->update();
@@ -1336,7 +1663,7 @@ QVariant PlainTextBox::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-        return CursorRect().translated(viewport()->pos());
+        return cursorRect(cursor_).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImHints:

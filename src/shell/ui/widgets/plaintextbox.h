@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,8 @@ public:
     explicit PlainTextBox(QWidget* parent = nullptr);
     ~PlainTextBox() override;
 
-    QString toPlainText() const { return text_; }
+    // The text, a no-break space read as a space, as Qt's text boxes give it.
+    QString toPlainText() const;
     // Replaces the text; the cursor goes to its start, the view to its top, and the
     // undo history is cleared.
     void setPlainText(const QString& text);
@@ -39,10 +41,13 @@ public:
     void setSelection(int anchor, int position);
     QString selectedText() const;
 
-    // Typing as the keys would: the selection replaced by the text; "\n" starts a line.
+    // Typing as the keys would: the selection replaced by the text; a line end of any
+    // kind starts a line.
     void insertText(const QString& text);
     void undo();
     void redo();
+    bool isUndoAvailable() const { return !undo_.empty(); }
+    bool isRedoAvailable() const { return !redo_.empty(); }
     void selectAll();
     void copy() const;
     void cut();
@@ -57,6 +62,8 @@ public:
     // Where the character at a position shows, and the position shown at a point, in
     // the viewport's coordinates.
     QRect characterRect(int position) const;
+    // The caret's rectangle at a position, in the viewport's coordinates.
+    QRect cursorRect(int position) const;
     int positionAtPoint(const QPoint& viewportPoint) const;
 
 signals:
@@ -91,6 +98,18 @@ private:
         int cursorBefore = 0;
         int anchorBefore = 0;
         int caretUndone = -1; // where its undo leaves the cursor, if not after what came back
+        int caretRedone = -1; // where doing it again leaves the cursor, if not after the stretch
+        bool takesTyping = false; // characters typed where its text ends join it
+        bool deletion = false;    // Backspace and Delete next to it join it
+        std::int64_t insertedUpTo = 0; // the characters put in by edits when it was last made
+    };
+    // How an edit meets the undo step before it.
+    enum class Step {
+        Own,      // a step that nothing joins
+        Typed,    // joins the step before where it goes on from its text
+        Inserted, // a step of its own (a paste, a drop, an input method's text) that typing joins
+        Deleted,  // Backspace or Delete: joins the removal before where it meets it
+        Restore,  // an undo or a redo: no step
     };
 
     // Layout.
@@ -116,22 +135,35 @@ private:
     int VisibleLines() const;
     void UpdateScrollBar();
     void ShowCursor();
-    QRect CursorRect() const;
 
     // Editing.
-    void Replace(int position, int length, const QString& text, bool typing);
+    void Replace(int position, int length, const QString& text, Step step);
     void Rewrap(int position, int removedLength, int insertedLength, int firstLineBefore);
     void MoveTo(int position, bool keepAnchor);
     void DeleteSelection();
     // Backspace or Delete: the selection, or from the cursor to `to`.
     void DeleteKey(int to);
     void StartDrag();
+    void ExtendTo(int position, qreal x); // the selection grown by the mouse
+    void ExtendByWords(int position, qreal x);
+    // Where a double click's word starts and ends, as Qt's text boxes find them;
+    // `found` is cleared where they find none (the paragraph's start or end).
+    int WordStart(int position, bool* found) const;
+    int WordEnd(int position, bool* found) const;
+    int ParagraphStart(int position) const;
+    int NextParagraph(int position) const; // after its line end, or the text's end
     // Backspace goes back by a code point (a surrogate pair whole); the other moves go
     // by graphemes, found in a short window around the position.
     int PreviousCharacter(int position) const;
     int GraphemeBoundary(int position, bool forward) const;
     bool ParagraphIsRightToLeft(int position) const;
     int NextGrapheme(int position) const;
+    // Where the grapheme through a position starts, found within a line from `start`.
+    int GraphemeStartAt(int position, int start) const;
+    // Where the grapheme that starts a line there ends, within the paragraph's `end`.
+    int GraphemeEndFrom(int start, int end) const;
+    // The position, or the start of the surrogate pair it would split.
+    int Whole(int position) const;
     int PreviousGrapheme(int position) const;
     int PreviousWord(int position) const;
     int NextWord(int position) const;
@@ -139,9 +171,12 @@ private:
     void CopyToSelectionClipboard() const;
     void RestartBlink();
     bool IsStandardEditKey(QKeyEvent* event) const;
+    static QString TypedText(const QKeyEvent* event);
     static bool IsTyped(const QKeyEvent* event);
+    static QString AsBoxText(QString text);
 
     QString text_;
+    int noBreakSpaces_ = 0; // in text_
     int cursor_ = 0;
     int anchor_ = 0;
     qreal goalX_ = -1; // kept over up and down moves
@@ -161,11 +196,16 @@ private:
 
     std::vector<Edit> undo_;
     std::vector<Edit> redo_;
-    bool typingOpen_ = false; // the last undo step may take further typed characters
+    std::int64_t insertedSoFar_ = 0; // characters put in by edits (not by undo or redo)
 
     QBasicTimer blink_;
     bool caretOn_ = true;
     bool selecting_ = false;
+    // What a drag with the button held selects by: after a double click words, after
+    // a triple click paragraphs, from the stretch first chosen.
+    enum class SelectBy { Character, Word, Paragraph } selectBy_ = SelectBy::Character;
+    int unitFrom_ = 0;
+    int unitTo_ = 0;
     bool dragPending_ = false; // pressed on the selection, not yet dragged
     QPoint dragFrom_;
     bool dragging_ = false; // this box's selection is being dragged
