@@ -38,6 +38,10 @@
 //      no break is pasted into the large one's text box ("thai_paste"), a key typed at
 //      its start and at its end ("thai_key_start", "thai_key_end"), and the area chosen
 //      again from the small one, its pane taking the text ("thai_load").
+// For the date projects (6 and 11) a key goes into the name just after the clock turned
+// to a new second ("key_new_second"), then the time is switched on ("time_on"), a key
+// again at a new second ("key_new_second_time") and the canvas drawn again at the next
+// ("redraw_new_second_time").
 // For the text kinds a key goes into the text box at the end of the text
 // ("key_text"); for project 16 one at its start too ("key_text_start"), and a width
 // typed with Return whose progress window is cancelled as soon as it shows
@@ -68,6 +72,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -702,6 +707,15 @@ std::vector<std::function<void()>> Typing(QLineEdit* edit, const QString& text, 
     return steps;
 }
 
+// Waits, the window answering, until the wall clock has just turned to a new second:
+// a clock area drawn then shows other texts than at its last drawing.
+void UntilNewSecond()
+{
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    while (QDateTime::currentMSecsSinceEpoch() / 1000 == second)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
 // One key's wait: the first step (focus, cursor) is not counted.
 Timed TypeKey(QLineEdit* edit, const QString& key, bool sendsEachKey)
 {
@@ -808,6 +822,20 @@ void BM_PaneEdit(benchmark::State& state)
         each("key_name", TypeKey(s.Edit(column.ids[0]), QStringLiteral("a"), true));
         each("key_x", TypeKey(s.Edit(column.ids[1]), QStringLiteral("8"), false));
         each("key_y", TypeKey(s.Edit(column.ids[2]), QStringLiteral("8"), column.yOnChange));
+        if (KindOfProject(which) == KindDate) {
+            // A key in the name just after the clock turned to a new second; then the
+            // time switched on in the area, a key again at a new second, and the canvas
+            // drawn again at the next, as the clock's second does without a key.
+            UntilNewSecond();
+            each("key_new_second", TypeKey(s.Edit(column.ids[0]), QStringLiteral("b"), true));
+            if (auto* time = s.paneWidget->findChild<QAbstractButton*>(QStringLiteral("c1024"))) {
+                each("time_on", Measure({[&] { time->click(); }}));
+                UntilNewSecond();
+                each("key_new_second_time", TypeKey(s.Edit(column.ids[0]), QStringLiteral("c"), true));
+                UntilNewSecond();
+                each("redraw_new_second_time", Measure({[&] { s.view->RepaintCanvasNow(); }}));
+            }
+        }
         if (which == 0 || which == 2) {
             // A new name typed and Return.
             each("rename", TypeValue(s.Edit(layout.nameId), QStringLiteral("renamed"), true), true);

@@ -378,6 +378,47 @@ TEST(PaneWork, ANameOrPlaceKeyOfAKindWithoutALookHandsNoWorkOver)
     EXPECT_GE(kinds, 3);
 }
 
+// A key that leaves what a date area shows (its name, its place, the time difference,
+// an element switched off) hands no work over: the window does not wait for another
+// thread to find nothing to make. One that changes what it shows makes its drawing by
+// other work.
+TEST(PaneWork, AKeyThatLeavesWhatADateShowsHandsNoWorkOver)
+{
+    const LocalClockScope clock(std::make_shared<FixedLocalClock>(1'700'000'000'000, QTimeZone::utc()));
+    struct Case {
+        const char* name;
+        int code;
+        std::function<void(CDateCrol&)> set;
+        int works;
+    };
+    const Case cases[] = {
+        {"name", 2425, [](CDateCrol& d) { d.Name = QStringLiteral("n"); }, 0},
+        {"x", 2426, [](CDateCrol& d) { d.ProgramPos.rx() += 8; }, 0},
+        {"y", 2427, [](CDateCrol& d) { d.ProgramPos.ry() += 8; }, 0},
+        {"time difference", 2438, [](CDateCrol& d) { d.TimeDiffHours = 3; }, 0},
+        {"format of the time not shown", 2442, [](CDateCrol& d) { d.TimeFormat = 1; }, 0},
+        {"colour of the date", 2443, [](CDateCrol& d) { d.DateColour = 65280; }, 1},
+        {"fixed text", 2436, [](CDateCrol& d) { d.Text = QStringLiteral("A"); }, 1},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        ViewRig rig(512, 256);
+        auto* date = static_cast<CDateCrol*>(DrawnAreaOfKind(rig, KindDate));
+        ASSERT_NE(date, nullptr);
+        rig.view->Modified = false;
+        test::WorkGate gate;
+        gate.Open();
+        SendPaneChange(*rig.view, *date, one.code, [&](CControlWindow& c) { one.set(static_cast<CDateCrol&>(c)); });
+        EXPECT_EQ(gate.Arrived(), one.works);
+        EXPECT_TRUE(rig.view->Modified);
+        const QImage shown = rig.view->CanvasSurface().Image().copy();
+        date->ReleasePages();
+        rig.view->RepaintCanvasNow();
+        Select(*date);
+        EXPECT_EQ(rig.view->CanvasSurface().Image(), shown);
+    }
+}
+
 // An area left out that an edit of another lets fit again is made whole by other
 // work, the window answering: it holds nothing while the work is held, and comes back
 // with its pages once the work has ended.

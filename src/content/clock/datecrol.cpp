@@ -503,6 +503,15 @@ bool CDateCrol::DrawCoversBox() const
     return layout.Drawable() && drawing_.Holds(int(layout.Width), int(layout.Height));
 }
 
+bool CDateCrol::PreparesLook() const
+{
+    const InnerBox inner = InnerBoxOf(*this);
+    const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
+    const Layout layout = LayOut(*this, inner, texts);
+    return layout.Drawable() &&
+           drawing_.MadeAhead(int(layout.Width), int(layout.Height), DrawnFromNow(inner, texts, layout));
+}
+
 std::function<void()> CDateCrol::PrepareDrawing()
 {
     // The drawing of the moment at a new look or size, made here; a Draw at the same

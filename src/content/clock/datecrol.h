@@ -84,7 +84,9 @@ public:
     // The drawing of the moment at a new size, made ahead for the next Draw.
     std::function<void()> PrepareDrawing() override;
     std::function<void()> PrepareLook() override { return PrepareDrawing(); }
-    bool PreparesLook() const override { return true; }
+    // Only while its drawing of the moment is not the one it drew last: a key that
+    // leaves what it shows (its name, its place, the time difference) hands no work over.
+    bool PreparesLook() const override;
 
     // Rebuilds Pieces for the screen of the area's view at the local time. False,
     // with the reason, when the area cannot be compiled; Pieces is then empty.
