@@ -2259,6 +2259,12 @@ protected:
         box->setFont(font);
         box->setGeometry(40, 40, 460, 160);
         box->show();
+        // The first window a freshly started manager is handed after other windows of
+        // this process may never be mapped: shown once more, it is.
+        if (!QTest::qWaitForWindowExposed(box)) {
+            box->hide();
+            box->show();
+        }
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         box->activateWindow();
         EXPECT_TRUE(test::PumpUntil([&] { return QGuiApplication::focusWindow() == box->windowHandle(); }));
