@@ -939,8 +939,16 @@ std::vector<PeerAct> PeerActs(std::mt19937& rng, bool thai, bool wraps)
 struct PeerQuickClicks {
     PeerQuickClicks() { QApplication::setDoubleClickInterval(1); }
     ~PeerQuickClicks() { QApplication::setDoubleClickInterval(interval); }
-    // Lets the time pass in which a click would make a double or triple one.
-    static void Apart() { QTest::qWait(2 * QApplication::doubleClickInterval()); }
+    // After a double or triple click a click comes once it no longer adds to it: each
+    // box's timer has run out, however slowly the boxes went.
+    static void ApartIfClickedTwice(const PeerAct& last, const PeerAct& next)
+    {
+        const auto twice = [](PeerAct::Kind k) {
+            return k == PeerAct::DoubleClick || k == PeerAct::TripleClick || k == PeerAct::DoubleClickDrag;
+        };
+        if (twice(last.kind) && next.kind >= PeerAct::Click && next.kind <= PeerAct::ClickPastLine)
+            QTest::qWait(20);
+    }
     const int interval = QApplication::doubleClickInterval();
 };
 
@@ -1193,10 +1201,9 @@ TEST(PlainTextBox, RandomActsDoWhatQtsTextBoxDoes)
             if (PeerDragsSelection(boxes, act) || !PeerPointsShown(boxes, act) || PeerBackspaceAfterDelete(last, act) ||
                 PeerSplitsCharacter(boxes, act))
                 return true;
+            PeerQuickClicks::ApartIfClickedTwice(last, act);
             last = act;
             const bool placeKept = PeerPlaceMayDiffer(boxes, act);
-            if (act.kind >= PeerAct::Click && act.kind <= PeerAct::ClickPastLine)
-                PeerQuickClicks::Apart();
             for (const PeerSide& side : boxes.sides)
                 PeerDo(side, act);
             if (PeerUndoOrRedo(act) && PeerUndoneAtStart(boxes))
@@ -1281,7 +1288,8 @@ TEST(PlainTextBox, StepsOnceApartFromQtsBoxNowAlike)
         boxes.box.setPlainText(c.text);
         boxes.qt.setPlainText(c.text);
         for (size_t i = 0; i < c.acts.size(); ++i) {
-            PeerQuickClicks::Apart();
+            if (i > 0)
+                PeerQuickClicks::ApartIfClickedTwice(c.acts[i - 1], c.acts[i]);
             for (const PeerSide& side : boxes.sides)
                 PeerDo(side, c.acts[i]);
             const PeerSide& ours = boxes.sides[0];
