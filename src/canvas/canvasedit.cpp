@@ -472,7 +472,7 @@ static void DrawArea(CControlWindow& area, bool selected)
     // (a message box's loop).
     std::optional<PaintOnlyWithin> whole;
     if (selected)
-        whole.emplace(view->Surface, Rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+        whole.emplace(view->Surface, view->PaintLimit());
     if (area.CostLeftOut) {
         DrawLeftOut(*view, area);
         if (selected)

@@ -43,9 +43,12 @@ LRESULT CKORVAView::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kWindowSized:
         // The surface follows the window: drawn again at a new size, the selected
         // area framed again. A resize that leaves the surface's size as it was
-        // (scroll bars coming and going around it) draws nothing.
+        // (scroll bars coming and going around it) draws nothing, but what a pane's
+        // change left undrawn beyond the window, which may come into view.
         if (QSize(Surface.Width(), Surface.Height()) != SurfaceSize())
             RepaintKeepingFrame();
+        else
+            CanvasScrolled();
         break;
     case WM_KEYDOWN:
         OnKeyDown(wParam);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "preview/previewengine.h"
 #include "platform/commandids.h"
 #include "platform/messages.h"
+#include "platform/painter.h"
 #include "shell/areahost.h"
 #include "shell/controlwindow.h"
 #include "shell/ledview.h"
@@ -256,6 +258,15 @@ public:
     void PresentCanvas();
     // The size CanvasSurface gives the surface now.
     QSize SurfaceSize() const;
+    // The part of the surface the canvas window shows: its scroll position and client
+    // size. The whole surface without a window of its own (tests give WindowSize).
+    Rect SeenPart() const;
+    // Where drawing the canvas anew may write: everywhere, or, while the canvas shows a
+    // pane's change, only what the window shows.
+    const Rect& PaintLimit() const { return paintLimit_; }
+    // The canvas window scrolled or changed its size: what a pane's change left
+    // undrawn beyond the window is drawn now, before it is seen.
+    void CanvasScrolled();
     // Size of the view's window (frame and scroll bars included) and of its client
     // area. WindowSize, when set, stands for both (tests); otherwise the canvas
     // window is asked.
@@ -455,6 +466,10 @@ private:
     CControlWindow* HeldArea(const AreaKind& kind, const CControlWindow* area) const;
     int paintDepth_ = 0;
     bool repaintPending_ = false;
+    Rect paintLimit_{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    // A drawing limited to what the window shows left the rest of the surface as it was.
+    bool unseenStale_ = false;
+    bool CoversSurface(const Rect& r) const;
     // A white surface an open made ahead for the size the opened project draws at.
     Bitmap spareSurface_;
     bool surfaceDirty_ = false;

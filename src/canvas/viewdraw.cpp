@@ -120,6 +120,28 @@ bool CKORVAView::ShowsFramed(const CControlWindow& area) const
            area.ProgramKey == CurrentProgramKey;
 }
 
+Rect CKORVAView::SeenPart() const
+{
+    const Rect everywhere{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    if (!Canvas || !WindowSize.isEmpty())
+        return everywhere;
+    const QSize shown = CanvasClientSize();
+    if (shown.isEmpty())
+        return everywhere;
+    return {ScrollX, ScrollY, SaturatedSum(ScrollX, shown.width()), SaturatedSum(ScrollY, shown.height())};
+}
+
+bool CKORVAView::CoversSurface(const Rect& r) const
+{
+    return r.left <= 0 && r.top <= 0 && r.right >= Surface.Width() && r.bottom >= Surface.Height();
+}
+
+void CKORVAView::CanvasScrolled()
+{
+    if (unseenStale_)
+        RepaintKeepingFrame();
+}
+
 void CKORVAView::PresentCanvas()
 {
     if (!surfaceDirty_)
@@ -174,8 +196,9 @@ void CKORVAView::UpdateCanvas()
         return;
     repaintPending_ = false;
     FramedAreaKey.clear();
-    // Whole, even when asked from within an area's draw limited to where it is seen.
-    const PaintOnlyWithin whole(Surface, {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    // Whole, even when asked from within an area's draw limited to where it is seen;
+    // while a pane's change is shown, only what the window shows.
+    const PaintOnlyWithin whole(Surface, paintLimit_);
     // The background is erased; a program that will be drawn clears the fixed
     // region itself, so only what lies beyond that region is erased here.
     Bitmap& surface = CanvasSurface();
@@ -191,6 +214,7 @@ void CKORVAView::UpdateCanvas()
         surface.Fill(RGBColor(255, 255, 255));
     }
     OnDraw();
+    unseenStale_ = !CoversSurface(paintLimit_);
 }
 
 namespace {
@@ -277,7 +301,8 @@ void CKORVAView::OnDraw()
             drawn.push_back(area);
     // Each area is drawn only where those drawn after it (the framed one last) leave it
     // seen: large areas stacked on a large screen are not each written whole.
-    const Rect whole{0, 0, Surface.Width(), Surface.Height()};
+    const Rect whole{std::max(0, paintLimit_.left), std::max(0, paintLimit_.top),
+                     std::min(Surface.Width(), paintLimit_.right), std::min(Surface.Height(), paintLimit_.bottom)};
     std::vector<Rect> over;
     for (CControlWindow* area : areas)
         if (!framedNext_.isEmpty() && area->Key == framedNext_)

@@ -394,6 +394,16 @@ void CKORVAView::AreaPaneChange(const AreaKind& kind, int code, const CControlWi
 void CKORVAView::ShowPaneArea(CControlWindow& area)
 {
     const StallLabel showing("show");
+    // Only what the canvas window shows is drawn: a large screen's part beyond it was
+    // written at every key. It is drawn as it scrolls into view (CanvasScrolled).
+    const Rect seen = SeenPart();
+    struct Limited {
+        Rect& limit;
+        Rect outer;
+        ~Limited() { limit = outer; }
+    } limited{paintLimit_, std::exchange(paintLimit_, seen)};
+    const PaintOnlyWithin only(Surface, seen);
+    unseenStale_ = unseenStale_ || !CoversSurface(seen);
     // What waits to be drawn first, then the area the pane shows over it with its
     // frame, as a selection in the tree shows it: drawn once, on top, not once more
     // beneath, where a large area stacked on others was drawn twice at every key.

@@ -1,6 +1,8 @@
 // The canvas window driven like a user would: an area added, dragged, resized and
 // deleted with the mouse and the Delete key; the tree and the view agree after
 // every step, and what the window shows is what the view drew.
+#include <functional>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "canvas/ui/canvaswidget.h"
+#include "content/areakind.h"
+#include "content/text/statictextcrol.h"
 #include "canvastestkit.h"
 #include "shell/ledview.h"
 
@@ -197,6 +201,71 @@ TEST_F(CanvasDrive, TheBackdropLiesAroundTheDrawingOnly)
         for (int x = 0; x < bare.width(); ++x)
             wrong += bare.pixel(x, y) != (screen.contains(x, y) ? qRgb(0, 0, 0) : backdrop);
     EXPECT_EQ(wrong, 0);
+}
+
+// A pane's key draws only what the window shows of a screen larger than it: the rest
+// is drawn, as a repaint of the whole canvas draws it, once it is scrolled or sized into
+// view; a scroll with nothing left undrawn draws nothing.
+TEST(CanvasSeenPart, APaneKeyDrawsWhatTheWindowShowsAndTheRestAsItComesIntoView)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CanvasWidget&)> reveal;
+    };
+    const Case cases[] = {
+        {"scrolled",
+         [](CanvasWidget& c) {
+             c.horizontalScrollBar()->setValue(c.horizontalScrollBar()->maximum());
+             c.verticalScrollBar()->setValue(c.verticalScrollBar()->maximum());
+         }},
+        {"sized", [](CanvasWidget& c) { c.resize(c.width() + 300, c.height() + 200); }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        ViewRig rig(1024, 768);
+        rig.view->WindowSize = QSize();
+        CanvasWidget canvas(rig.view.get());
+        canvas.resize(420, 300);
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        rig.view->OnCreate();
+        auto* text = static_cast<CStaticTextCrol*>(rig.view->AddAreaOfKind(KindStaticText));
+        ASSERT_NE(text, nullptr);
+        const AreaKind& kind = *AreaKindOf(KindStaticText);
+        const auto key = [&](int code, const std::function<void(CStaticTextCrol&)>& set) {
+            std::unique_ptr<CControlWindow> copy = kind.clone(*rig.view->FindArea(text->Key));
+            set(static_cast<CStaticTextCrol&>(*copy));
+            rig.view->OnAreaPaneChange(kind.paneMessage, code, *copy);
+            text = static_cast<CStaticTextCrol*>(rig.view->FindArea(text->Key));
+        };
+        key(kind.paneNameCode + 3, [](CStaticTextCrol& c) { c.Width = 960; });
+        key(kind.paneNameCode + 4, [](CStaticTextCrol& c) { c.Height = 720; });
+        rig.view->RepaintKeepingFrame();
+        const Rect seen = rig.view->SeenPart();
+        ASSERT_LT(seen.right, 960);
+        ASSERT_LT(seen.bottom, 720);
+
+        key(2835, [](CStaticTextCrol& c) {
+            c.Text = QString(400, QLatin1Char('W'));
+            c.TextColor = 65280;
+        });
+        const QImage keyed = rig.view->Surface.Image().copy();
+        one.reveal(canvas);
+        QApplication::processEvents();
+        const QImage revealed = rig.view->Surface.Image().copy();
+        rig.view->RepaintKeepingFrame();
+        const QImage whole = rig.view->Surface.Image().copy();
+        const QRect shown(seen.left, seen.top, seen.right - seen.left, seen.bottom - seen.top);
+        EXPECT_EQ(keyed.copy(shown), whole.copy(shown));
+        EXPECT_NE(keyed, whole);
+        EXPECT_EQ(revealed, whole);
+
+        const int draws = rig.view->ProgramDraws;
+        canvas.horizontalScrollBar()->setValue(0);
+        canvas.verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        EXPECT_EQ(rig.view->ProgramDraws, draws);
+    }
 }
 
 TEST(CanvasWindowTitle, FollowsTheProjectFile)

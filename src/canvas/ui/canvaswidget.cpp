@@ -99,6 +99,7 @@ void CanvasWidget::scrollContentsBy(int, int)
     if (view_) {
         view_->ScrollX = horizontalScrollBar()->value();
         view_->ScrollY = verticalScrollBar()->value();
+        view_->CanvasScrolled();
     }
     viewport()->update();
 }
