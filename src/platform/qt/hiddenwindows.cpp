@@ -18,6 +18,23 @@ struct NativeWindow : QWidget {
     static auto Destroy() { return &NativeWindow::destroy; }
 };
 
+// The native window of `widget` goes with those of the native widgets in it, as Qt's
+// own destroy of the sub-windows lets them go, but for windows of their own still
+// shown: that destroy took every native child, shown or not, and a box shown over the
+// window whose native window was asked for lost it while its own loop ran.
+void LetGoOfNativeWindows(QWidget* widget)
+{
+    for (QObject* child : widget->children()) {
+        auto* inside = qobject_cast<QWidget*>(child);
+        if (!inside || !inside->testAttribute(Qt::WA_NativeWindow) || !inside->windowHandle())
+            continue;
+        if (inside->isWindow() && inside->isVisible())
+            continue;
+        LetGoOfNativeWindows(inside);
+    }
+    (widget->*NativeWindow::Destroy())(true, false);
+}
+
 // Once the window that held the keyboard is gone, the X server may have it with a
 // window of ours already: the window manager gave it back while the hidden window held
 // it, and tells no one again. Qt is told as the server would tell it, so that window's
@@ -55,7 +72,7 @@ void LetGoOfHiddenWindow(QWidget* window)
 {
     if (!window || !window->isWindow() || window->isVisible() || !window->testAttribute(Qt::WA_WState_Created))
         return;
-    (window->*NativeWindow::Destroy())(true, true);
+    LetGoOfNativeWindows(window);
     TellWhereTheKeyboardIs();
 }
 

@@ -9,7 +9,8 @@ namespace korva {
 // in (a short work's progress, a completion list) could still be handed the keyboard
 // by the window system afterwards, and Qt then sent every key to the hidden window.
 // With its native window gone, Qt gives the keys to the window they were typed in.
-// Nothing is done to a window still shown, or one that has no native window.
+// Nothing is done to a window still shown, or one that has no native window; a window
+// of its own over it that still shows (a box) keeps its native window.
 void LetGoOfHiddenWindow(QWidget* window);
 
 } // namespace korva
