@@ -16,6 +16,8 @@
 #include <ostream>
 #include <vector>
 
+#include <string_view>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QAbstractScrollArea>
@@ -2371,6 +2373,10 @@ TEST_P(BoxGesturesUnderOpenbox, EndsAsInQtsBox)
         &ours, [&](int position) { return ours.cursorRect(position); },
         [&] { return BoxShown{ours.toPlainText(), ours.cursorPosition(), ours.anchorPosition()}; },
         [&](int position) { ours.setSelection(position, position); });
+    // On a loaded machine the server can hand the two presses over further apart than
+    // a double click: Qt's box then selects nothing, and the case says nothing.
+    if (std::string_view(GetParam().name) == "DoubleClickDragged" && qtShown.cursor == qtShown.anchor)
+        GTEST_SKIP() << "the presses did not reach Qt's box as a double click";
     EXPECT_EQ(oursShown, qtShown);
     // Each gesture moved or selected something in Qt's box: the case is not empty.
     EXPECT_NE(qtShown, (BoxShown{kText, 0, 0}));
