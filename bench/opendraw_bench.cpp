@@ -143,10 +143,13 @@ const char* FileName(int which)
     }
 }
 
+// The open's progress window while it shows (a window of its own, not modal).
 QProgressDialog* ShownProgress()
 {
-    auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-    return window && window->isVisible() ? window : nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<QProgressDialog*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 struct Program {

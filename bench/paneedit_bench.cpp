@@ -539,10 +539,13 @@ Timed Measure(const std::vector<std::function<void()>>& steps)
     return timed;
 }
 
+// The open's progress window while it shows (a window of its own, not modal).
 QProgressDialog* ShownProgress()
 {
-    auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-    return window && window->isVisible() ? window : nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<QProgressDialog*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 // An edit's progress window, modal or not.

@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +37,9 @@ TEST_F(ProgressDialog, OpensWithItsTextsAndEmptyBars)
 {
     progress.ShowProgress();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+    // No modal window: Qt makes one the active window as it shows, taking the keyboard.
+    EXPECT_EQ(dialog.windowModality(), Qt::NonModal);
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_EQ(dialog.TotalPosition(), 0);
     EXPECT_EQ(dialog.TotalPercentText(), QStringLiteral("0%"));
     EXPECT_EQ(dialog.StatusText(), QStringLiteral("说明"));
@@ -96,6 +101,39 @@ TEST_F(ProgressDialog, StaysLiveWhileAJobRuns)
     EXPECT_EQ(dialog.TotalPosition(), 100);
     EXPECT_EQ(dialog.StatusText(), QStringLiteral("4"));
     progress.CloseProgress();
+}
+
+// While the window shows, what is typed into the window under it is kept for it until
+// the window closes, and a click there goes nowhere: the command's wait starts nothing
+// else, as the modal window it was made sure.
+TEST(ProgressDialogInput, KeysForTheOtherWindowsWaitForItsCloseAndClicksGoNowhere)
+{
+    UiTexts().SetBuiltinTexts();
+    QWidget owner;
+    auto* edit = new QLineEdit(&owner);
+    auto* button = new QPushButton(QStringLiteral("b"), &owner);
+    edit->setGeometry(10, 10, 100, 24);
+    button->setGeometry(10, 50, 100, 24);
+    owner.resize(200, 100);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    edit->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    CProgress dialog(&owner);
+    CKORVAView view;
+    LinkProgress progress(view, &dialog);
+
+    progress.ShowProgress();
+    QTest::keyClick(owner.windowHandle(), Qt::Key_A);
+    QTest::keyClick(owner.windowHandle(), Qt::Key_B);
+    QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(clicks, 0);
+    progress.CloseProgress();
+    EXPECT_TRUE(test::PumpUntil([&] { return edit->text() == QStringLiteral("ab"); })) << edit->text().toStdString();
+    EXPECT_EQ(clicks, 0);
 }
 
 // Runs a chooser dialog, acting on it once it is up.

@@ -81,6 +81,12 @@ public:
         Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Find(kControl).first);
         xcb_flush(c_);
     }
+    // A key pressed or let go by its keysym, the server taking it before this returns.
+    void Hold(std::uint32_t keysym, bool down)
+    {
+        Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Find(keysym).first);
+        Sync();
+    }
 
     // A key by its keysym, with Control held when asked.
     void Key(std::uint32_t keysym, bool control = false)
@@ -112,6 +118,8 @@ public:
     static constexpr std::uint32_t kEscape = 0xff1b;
     static constexpr std::uint32_t kUp = 0xff52;
     static constexpr std::uint32_t kDown = 0xff54;
+    static constexpr std::uint32_t kTab = 0xff09;
+    static constexpr std::uint32_t kAlt = 0xffe9;
 
 private:
     static constexpr std::uint32_t kShift = 0xffe1;

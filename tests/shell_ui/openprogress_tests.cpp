@@ -1,5 +1,5 @@
-// A long open shows how far it has come in a modal window that keeps the frame
-// answering, and Cancel there leaves the open project as it was.
+// A long open shows how far it has come in a window that keeps the frame answering,
+// and Cancel there leaves the open project as it was.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QProgressBar>
 #include <QMenuBar>
@@ -25,6 +26,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,7 @@
 #include "shell/openprogress.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
+#include "canvas/ui/canvaswidget.h"
 #include "shell/ui/openprogresswindow.h"
 #include "support/lockwatch.h"
 #include "support/scripteddialogs.h"
@@ -53,6 +56,15 @@ enum class Stage { None, Reading, Waiting, Rebuilding };
 
 // The stored name of the English language file.
 const QString kEnglish = QStringLiteral("config\\language\\English.inf");
+
+// The open's progress window while it shows.
+QProgressDialog* VisibleProgressWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<QProgressDialog*>(top); window && window->isVisible())
+            return window;
+    return nullptr;
+}
 
 class OpenProgressUse : public ::testing::Test {
 protected:
@@ -106,8 +118,8 @@ protected:
         timer.setInterval(15);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
-            auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!window || !window->isVisible())
+            QProgressDialog* window = VisibleProgressWindow();
+            if (!window)
                 return;
             shownValues.push_back(window->value());
             shownLabel = window->labelText();
@@ -119,11 +131,7 @@ protected:
         return view->OpenProjectFrom(path);
     }
 
-    static QProgressDialog* ShownWindow()
-    {
-        auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        return window && window->isVisible() ? window : nullptr;
-    }
+    static QProgressDialog* ShownWindow() { return VisibleProgressWindow(); }
     // Cancel clicked in the progress window, once.
     void ClickCancel(Stage at)
     {
@@ -318,6 +326,83 @@ TEST_F(OpenProgressUse, CancelOrAQuitEndTheWaitForASettingsLockAnotherRunHolds)
     }
 }
 
+// Counts what the frame's widgets are given: presses of Home, and mouse presses.
+class FrameInputSeen : public QObject {
+public:
+    explicit FrameInputSeen(QWidget* frame) : frame_(frame) { qApp->installEventFilter(this); }
+    int homes = 0;
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || (widget != frame_ && !frame_->isAncestorOf(widget)))
+            return false;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Home)
+            ++homes;
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+
+private:
+    QWidget* frame_;
+};
+
+// The open's window takes no keyboard: what is typed into the frame while the open
+// runs is kept for it until the open has ended. A click there meanwhile goes nowhere:
+// nothing else starts while the project is half read.
+TEST_F(OpenProgressUse, KeysTypedIntoTheFrameDuringAnOpenComeAfterItAndClicksGoNowhere)
+{
+    const QString path = Project(QStringLiteral("two.ZQ"), {2});
+    FrameInputSeen seen(app.Frame());
+    int homesDuring = -1;
+    int pressesDuring = -1;
+    CPhotoCrol::SetLoadWait([&](const Archive& ar, int) {
+        if (homesDuring < 0) {
+            while (!ShownWindow())
+                OpenWait(ar, 1);
+            QWindow* frame = app.Frame()->windowHandle();
+            QTest::keyClick(frame, Qt::Key_Home);
+            QTest::mouseClick(frame, Qt::LeftButton, {}, app.Canvas()->mapTo(app.Frame(), app.Canvas()->rect().center()));
+            OpenWait(ar, 1);
+            homesDuring = seen.homes;
+            pressesDuring = seen.presses;
+        }
+        OpenWait(ar, 1);
+    });
+    ASSERT_TRUE(view->OpenProjectFrom(path));
+    EXPECT_EQ(homesDuring, 0);
+    EXPECT_EQ(pressesDuring, 0);
+    EXPECT_TRUE(test::PumpUntil([&] { return seen.homes > 0; })) << "the key typed into the frame was lost";
+    EXPECT_EQ(seen.presses, 0);
+}
+
+// Escape typed into the frame while an open runs cancels it, as Escape in its window
+// did when that window took the keyboard: the project open before stays.
+TEST_F(OpenProgressUse, EscapeTypedIntoTheFrameCancelsTheOpen)
+{
+    ASSERT_TRUE(view->OpenProjectFrom(Project(QStringLiteral("old.ZQ"), {2})));
+    const QString title = app.Frame()->windowTitle();
+    const QString path = Project(QStringLiteral("three.ZQ"), {3});
+    bool typed = false;
+    CPhotoCrol::SetLoadWait([&](const Archive& ar, int) {
+        if (!typed) {
+            while (!ShownWindow())
+                OpenWait(ar, 1);
+            typed = true;
+            QTest::keyClick(app.Frame()->windowHandle(), Qt::Key_Escape);
+        }
+        OpenWait(ar, 1);
+    });
+    EXPECT_FALSE(view->OpenProjectFrom(path));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(app.Frame()->windowTitle(), title);
+    ASSERT_EQ(view->AreaSlot(KindPhoto).Size(), 1);
+    EXPECT_EQ(static_cast<CPhotoCrol*>(view->AreaSlot(KindPhoto).At(0))->CaptionItems.size(), 2u);
+}
+
 // The window says what it opens in the language shown.
 TEST_F(OpenProgressUse, TheLabelSpeaksTheLanguageShown)
 {
@@ -433,8 +518,7 @@ bool CancelOnceShown(QWidget* anyWindow)
         QMetaObject::invokeMethod(
             anyWindow,
             [seen] {
-                auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-                if (!window || !window->isVisible())
+                if (!VisibleProgressWindow())
                     return;
                 const std::lock_guard shownGuard(seen->lock);
                 seen->shown = true;
@@ -448,7 +532,7 @@ bool CancelOnceShown(QWidget* anyWindow)
     QMetaObject::invokeMethod(
         anyWindow,
         [] {
-            auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            QProgressDialog* window = VisibleProgressWindow();
             if (auto* cancel = window ? window->findChild<QPushButton*>() : nullptr)
                 QTest::mouseClick(cancel, Qt::LeftButton);
         },

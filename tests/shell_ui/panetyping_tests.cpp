@@ -6,12 +6,15 @@
 // area is shown before the typing ends, what was typed goes to its own area only; a
 // command that reads or writes the project takes it first.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -26,14 +29,17 @@
 #include <QProcess>
 #include <QFileDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QStyleHints>
 #include <QTest>
@@ -44,8 +50,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "../poster/xuser.h"
@@ -65,9 +75,11 @@
 #include "content/text/movingcrol.h"
 #include "content/text/statictextcrol.h"
 #include "link/cardtransfer.h"
+#include "link/linktimings.h"
 #include "platform/archive.h"
 #include "platform/commandids.h"
 #include "platform/qt/qtdialogs.h"
+#include "shell/openprogress.h"
 #include "shell/ui/korvaapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/openprogresswindow.h"
@@ -1304,6 +1316,16 @@ bool AsksForNoKeyboard(QWidget& window)
     return none;
 }
 
+// Gives the window the X server's keyboard, as a window manager does that heeds no
+// hint (the program itself asks Qt in vain for a window that takes no keyboard).
+void GiveTheKeyboard(QWidget& window)
+{
+    xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window.winId()), XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
 // Counts the key presses the program is given from now on, wherever they go.
 class KeysSeen : public QObject {
 public:
@@ -1386,7 +1408,7 @@ TEST_P(KeysAndTheProgressWindow, KeysGoToTheFieldTypedIn)
                 return false;
             asked = AsksForNoKeyboard(*shown);
             if (manager == Manager::GivesKeyboardAlways || !asked)
-                shown->activateWindow();
+                GiveTheKeyboard(*shown);
             stage = 1;
             return false;
         case 1:
@@ -1630,11 +1652,21 @@ public:
         ask.format = 32;
         ask.window = probe;
         ask.type = request;
-        xcb_send_event(c, 0, screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&ask));
-        xcb_flush(c);
+        const auto send = [&] {
+            xcb_send_event(c, 0, screen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&ask));
+            xcb_flush(c);
+        };
+        send();
+        // Asked again now and then: openbox drops what it is asked while it starts.
+        QElapsedTimer asked;
+        asked.start();
         const bool answered = test::PumpUntil([&] {
+            if (asked.elapsed() > 100) {
+                send();
+                asked.restart();
+            }
             xcb_get_property_reply_t* r =
                 xcb_get_property_reply(c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
             const bool set = r && xcb_get_property_value_length(r) == 16;
@@ -1702,7 +1734,8 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::WindowActivate && qobject_cast<QProgressDialog*>(receiver))
+        if (event->type() == QEvent::WindowActivate &&
+            (qobject_cast<QProgressDialog*>(receiver) || receiver->inherits("korva::CProgress")))
             ++count;
         return false;
     }
@@ -1731,6 +1764,9 @@ protected:
     {
         manager = std::make_unique<Openbox>();
         ASSERT_TRUE(test::PumpUntil([] { return manager->Managing(); })) << "openbox did not start";
+        // Done starting: a window it takes in meanwhile may have the keyboard taken
+        // from it again as openbox settles.
+        ASSERT_TRUE(manager->Settled());
     }
     static void TearDownTestSuite() { manager.reset(); }
 
@@ -1747,7 +1783,7 @@ protected:
         bool opening = false;
         EachTurn([&] {
             QProgressDialog* shown = ShownProgress();
-            if (gate.Waiting() == 0 || !shown || !shown->isModal())
+            if (gate.Waiting() == 0 || !shown || !OpeningProject())
                 return false;
             opening = true;
             gate.Open();
@@ -1892,6 +1928,369 @@ const CloseCase kCloses[] = {
 INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringAnEdit, ::testing::ValuesIn(kCloses),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
+
+// Another program beside the main window: a plain window on an X connection of its
+// own, which counts the keys the X server gives it.
+class OtherProgram {
+public:
+    OtherProgram() : c_(xcb_connect(qgetenv("DISPLAY").constData(), nullptr))
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        root_ = screen->root;
+        window_ = xcb_generate_id(c_);
+        const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 160, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(c_, window_);
+        xcb_flush(c_);
+    }
+    ~OtherProgram() { xcb_disconnect(c_); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool Connected() const { return !xcb_connection_has_error(c_) && window_ != 0; }
+    xcb_window_t Window() const { return window_; }
+    // Shown where the window manager put it.
+    bool Shown()
+    {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window_), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
+    }
+    QPoint Middle()
+    {
+        xcb_translate_coordinates_reply_t* at =
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window_, root_, 80, 60), nullptr);
+        const QPoint middle = at ? QPoint(at->dst_x, at->dst_y) : QPoint();
+        std::free(at);
+        return middle;
+    }
+    // The key presses given to it so far: every key the server has taken by now.
+    int Keys()
+    {
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                ++keys_;
+            std::free(event);
+        }
+        return keys_;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    xcb_window_t window_ = 0;
+    int keys_ = 0;
+};
+
+// The window the X server gives the keyboard to now.
+xcb_window_t KeyboardWindowOfX()
+{
+    xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t window = focus ? focus->focus : xcb_window_t(XCB_NONE);
+    std::free(focus);
+    xcb_disconnect(c);
+    return window;
+}
+
+// A progress window shown now, whichever work shows it: a QProgressDialog (an open, an
+// edit, a save, a wait that names a file) or the card link's.
+QWidget* ShownProgressWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if ((qobject_cast<QProgressDialog*>(top) || top->inherits("korva::CProgress")) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+// The card link's clock: its erase wait stands until the test lets it go.
+class HeldLinkClock : public LinkClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void SleepUntil(TimePoint) override
+    {
+        std::unique_lock guard(lock_);
+        ++waiting_;
+        changed_.wait_for(guard, test::kPatience, [this] { return open_; });
+    }
+    int Waiting()
+    {
+        const std::lock_guard guard(lock_);
+        return waiting_;
+    }
+    void Open()
+    {
+        const std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+constexpr std::uint32_t kHome = 0xff50;
+
+// A port on this machine that takes datagrams and answers none.
+class SilentCard {
+public:
+    SilentCard() : socket_(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+            port_ = ntohs(at.sin_port);
+    }
+    ~SilentCard()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    SilentCard(const SilentCard&) = delete;
+    SilentCard& operator=(const SilentCard&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int socket_;
+    std::uint16_t port_ = 0;
+};
+
+// Counts the presses of Home the main window's widgets are given: a key that changes
+// nothing, so starts no work of its own.
+class HomesGiven : public QObject {
+public:
+    explicit HomesGiven(QWidget* frame) : frame_(frame) { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Home && widget &&
+            (widget == frame_ || frame_->isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* frame_;
+};
+
+// Every work that shows a progress window.
+enum class Work { Open, Edit, Save, NamedWait, Send };
+
+struct WorkCase {
+    const char* name;
+    Work work;
+    bool cancels; // its Cancel ends it
+};
+
+void PrintTo(const WorkCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ProgressWindowsUnderOpenbox : public EditsUnderOpenbox, public ::testing::WithParamInterface<WorkCase> {
+protected:
+    // Alt held, Tab pressed `tabs` times, Alt let go, each taken in by the manager: the
+    // window the keyboard is given to then.
+    xcb_window_t AltTab(int tabs)
+    {
+        user.Hold(test::XUser::kAlt, true);
+        for (int i = 0; i < tabs; ++i) {
+            user.Key(test::XUser::kTab);
+            EXPECT_TRUE(manager->Settled());
+        }
+        user.Hold(test::XUser::kAlt, false);
+        // Once to give the keyboard, once more to hear where it went: the next cycle
+        // starts from there.
+        EXPECT_TRUE(manager->Settled());
+        EXPECT_TRUE(manager->Settled());
+        return KeyboardWindowOfX();
+    }
+};
+
+// The user has gone on to another program as the work began. Whatever the work, its
+// progress window takes the keyboard neither from that program (each key typed there
+// reaches it) nor from the main window, and Alt+Tab never comes to it: from the other
+// program it goes to the main window, and on to the other program again. What is
+// typed into the main window meanwhile is kept for it, and the Cancel of a work that
+// has one is clicked with the mouse as ever.
+TEST_P(ProgressWindowsUnderOpenbox, NoneTakesTheKeyboardOrStandsInTheAltTabCycle)
+{
+    const WorkCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SelectSettled(spacing));
+    const QString project = temp.filePath(QStringLiteral("spacing.ZQ"));
+    const int spacingBefore = area->CharSpacing;
+    const char* const held = c.work == Work::Open ? "read ahead spacing.ZQ" : c.work == Work::Save ? "save again.ZQ" : "";
+    test::WorkGate gate([&](const QString& what) {
+        return what == QLatin1String(held) || (c.work == Work::Edit && what == area->Name);
+    });
+    HeldLinkClock clock;
+    SilentCard card;
+    std::atomic<bool> waited{false};
+    if (c.work == Work::Send) {
+        ASSERT_NE(card.Port(), 0);
+        view->NetConfig.LinkIP = QStringLiteral("127.0.0.1");
+        app->Transfer()->SetCardPort(card.Port());
+        LinkTimings timings = app->Transfer()->Timings();
+        timings.EraseSteps = 1;
+        timings.Clock = &clock;
+        timings.UdpAnswerBound = std::chrono::milliseconds(1);
+        app->Transfer()->SetTimings(timings);
+        app->Transfer()->CompileCardData = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(QByteArray(2048, '\0')) == 2048;
+        };
+    }
+    const auto workHeld = [&] {
+        switch (c.work) {
+        case Work::Send:
+            return clock.Waiting() > 0;
+        case Work::NamedWait:
+            return true;
+        default:
+            return gate.Waiting() > 0;
+        }
+    };
+
+    OtherProgram other;
+    ASSERT_TRUE(other.Connected());
+    ASSERT_TRUE(test::PumpUntil([&] { return other.Shown(); }));
+    ASSERT_TRUE(manager->Settled());
+    user.Click(other.Middle());
+    ASSERT_TRUE(manager->Settled());
+    ASSERT_TRUE(test::PumpUntil([&] { return KeyboardWindowOfX() == other.Window(); }));
+
+    const xcb_window_t mainWindow = xcb_window_t(frame->winId());
+    ProgressActivations activations;
+    HomesGiven homes(frame);
+    std::unique_ptr<KeysSeen> seen;
+    int othersKeys = -1;
+    xcb_window_t keyboardWhileShown = 0;
+    xcb_window_t progress = 0;
+    std::vector<xcb_window_t> cycle;
+    int homesDuring = -1;
+    bool clickedCancel = false;
+    int stage = 0;
+    // A window that never comes, or a key that never comes to the program, ends the
+    // work so that the test fails rather than waits for good.
+    QElapsedTimer since;
+    since.start();
+    EachTurn([&] {
+        QWidget* shown = ShownProgressWindow();
+        if (stage < 3 && since.elapsed() > std::chrono::milliseconds(test::kPatience).count()) {
+            ADD_FAILURE() << "stage " << stage << " never passed";
+            gate.Open();
+            clock.Open();
+            waited = true;
+            stage = 3;
+            return true;
+        }
+        switch (stage) {
+        case 0:
+            if (!workHeld() || !shown || !manager->Settled())
+                return false;
+            progress = xcb_window_t(shown->winId());
+            // Where its Cancel can be clicked: the screen is smaller than the window.
+            shown->move(40, 40);
+            stage = 1;
+            return false;
+        case 1: {
+            auto* cancel = shown ? shown->findChild<QAbstractButton*>() : nullptr;
+            if (!shown || !manager->Settled() ||
+                (cancel && !shown->screen()->geometry().contains(cancel->mapToGlobal(cancel->rect().center()))))
+                return false;
+            user.Type(QStringLiteral("abc"));
+            othersKeys = other.Keys();
+            keyboardWhileShown = KeyboardWindowOfX();
+            for (const int tabs : {1, 2, 3, 1})
+                cycle.push_back(AltTab(tabs));
+            // Typed into the main window, the keyboard its own again.
+            seen = std::make_unique<KeysSeen>();
+            user.Key(kHome);
+            stage = 2;
+            return false;
+        }
+        case 2:
+            if (seen->presses < 1)
+                return false;
+            homesDuring = homes.count;
+            if (c.cancels) {
+                auto* cancel = shown->findChild<QAbstractButton*>();
+                user.Click(cancel->mapToGlobal(cancel->rect().center()));
+                clickedCancel = true;
+            } else {
+                gate.Open();
+                clock.Open();
+            }
+            stage = 3;
+            return true;
+        default:
+            return true;
+        }
+    });
+    bool cancelled = false;
+    switch (c.work) {
+    case Work::Open:
+        cancelled = !view->OpenProjectFrom(project);
+        break;
+    case Work::Edit:
+        QTest::keyClick(spacing, Qt::Key_1);
+        cancelled = area->CharSpacing == spacingBefore;
+        break;
+    case Work::Save:
+        cancelled = !view->SaveProjectTo(temp.filePath(QStringLiteral("again.ZQ")));
+        break;
+    case Work::NamedWait: {
+        BackgroundWork work;
+        work.WaitFor = [&waited](int) { return waited.load(); };
+        work.Percent = [] { return 0; };
+        work.Cancel = [&waited] { waited = true; };
+        try {
+            WaitAnswering(QStringLiteral("tel.gif"), work);
+        } catch (const OpenCancelled&) {
+            cancelled = true;
+        }
+        break;
+    }
+    case Work::Send:
+        app->Transfer()->OnSendDataNet(temp.filePath(QStringLiteral("KORVAD.BIN")));
+        break;
+    }
+    ASSERT_TRUE(test::PumpUntil([&] { return stage == 3 && !ShownProgressWindow(); })) << "stage " << stage;
+    EXPECT_EQ(othersKeys, 3) << "keys the other program was given of 3";
+    EXPECT_EQ(keyboardWhileShown, other.Window()) << "the progress window " << progress << ", main " << mainWindow;
+    EXPECT_EQ(cycle, (std::vector<xcb_window_t>{mainWindow, mainWindow, other.Window(), mainWindow}))
+        << "the progress window " << progress << ", main " << mainWindow << ", other " << other.Window();
+    EXPECT_EQ(homesDuring, 0);
+    EXPECT_TRUE(test::PumpUntil([&] { return homes.count > 0; })) << "the key typed into the main window was lost";
+    EXPECT_EQ(activations.count, 0) << "a progress window was made the active window";
+    EXPECT_EQ(cancelled, clickedCancel);
+}
+
+const WorkCase kWorks[] = {
+    {"AnOpen", Work::Open, true},
+    {"AnEdit", Work::Edit, true},
+    {"ASave", Work::Save, false},
+    {"AWaitNamingAFile", Work::NamedWait, true},
+    {"ASend", Work::Send, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Works, ProgressWindowsUnderOpenbox, ::testing::ValuesIn(kWorks),
+                         [](const ::testing::TestParamInfo<WorkCase>& info) { return std::string(info.param.name); });
 
 std::string WidgetName(const QWidget* w)
 {

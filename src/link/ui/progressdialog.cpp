@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/qt/inputhold.h"
+#include "platform/qt/nokeyboardwindow.h"
 #include "texts/uitexttable.h"
 
 namespace korva {
@@ -37,9 +39,11 @@ QString Percent(int value)
 } // namespace
 
 CProgress::CProgress(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), hold_(std::make_unique<InputHold>(this))
 {
-    setWindowModality(Qt::ApplicationModal);
+    // Not modal: Qt makes a modal window the active one as it shows it, taking the
+    // keyboard from the window typed in, or from another program.
+    TakeNoKeyboard(this);
     group_ = new QGroupBox(this);
     totalLabel_ = new QLabel(group_);
     dataLabel_ = new QLabel(group_);
@@ -94,6 +98,9 @@ void CProgress::ShowWindow()
     if (area.isValid())
         move(area.center() - rect().center());
     shown_ = true;
+    // The command's nested wait must start nothing else: what is typed into the other
+    // windows meanwhile is kept for them until the window closes, a click goes nowhere.
+    hold_->Begin(InputHold::Others::KeysKept);
     show();
     raise();
     repaint();
@@ -128,11 +135,14 @@ LRESULT CProgress::windowProc(UINT message, WPARAM, LPARAM lParam)
     case UM_PROGRESSCLOSE:
         shown_ = false;
         hide();
+        hold_->End();
         return 0;
     default:
         return 0;
     }
 }
+
+CProgress::~CProgress() = default;
 
 int CProgress::TotalPosition() const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 
 #include "link/linkprogress.h"
@@ -11,15 +13,19 @@ class QProgressBar;
 
 namespace korva {
 
+class InputHold;
+
 // The progress window of the card link and the compilers: two bars (total and
 // data processing) with their percent texts and a status line. Modeless in the
 // framework's sense (the command goes on while it shows), but it keeps input from
 // the other windows while shown, since the command's nested wait must not start
-// anything else.
+// anything else: keys typed there are given to them once it closes. It never takes
+// the keyboard, from them or from another program.
 class CProgress : public QDialog, public ProgressWindow {
     Q_OBJECT
 public:
     explicit CProgress(QWidget* owner = nullptr);
+    ~CProgress() override;
 
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ShowWindow() override;
@@ -49,6 +55,7 @@ private:
     QLabel* dataPercent_;
     QLabel* status_;
     bool shown_ = false;
+    std::unique_ptr<InputHold> hold_;
 };
 
 } // namespace korva

@@ -13,10 +13,14 @@ class QWidget;
 
 namespace korva {
 
-// The progress of a long open: a modal window over the frame with a bar and Cancel,
-// shown once the open has taken longer than a moment. While it waits it runs the event
-// loop, so the frame stays painted and timers go on. Until it shows, the frame takes no
-// input: it shows after 0.15 s, the longest the frame may go without answering.
+class InputHold;
+
+// The progress of a long open: a window over the frame with a bar and Cancel, shown
+// once the open has taken longer than a moment (0.15 s, the longest the frame may go
+// without answering). While it waits it runs the event loop, so the frame stays painted
+// and timers go on. The window never takes the keyboard, from the frame or from another
+// program: what is typed into the frame meanwhile is kept for it until the open has
+// ended, all but Escape, which cancels; a click there goes nowhere.
 class OpenProgressWindow : public OpenProgress {
 public:
     explicit OpenProgressWindow(QWidget* owner, int showAfterMs = 150);
@@ -40,9 +44,7 @@ public:
 private:
     QEventLoop::ProcessEventsFlags Flags() const;
     void ShowWhenLong();
-    void Prepare(bool modal);
-
-    class InputHold;
+    void Prepare();
 
     QWidget* owner_;
     int showAfterMs_;
