@@ -30,7 +30,7 @@
 #include "platform/costbudget.h"
 #include "platform/painter.h"
 #include "support/budgetscope.h"
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 #include "support/busyscope.h"
 #include "shell/openprogress.h"
 #include "support/workgate.h"

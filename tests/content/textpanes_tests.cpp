@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 #include "content/text/ui/captionpro.h"
 #include "content/text/ui/movingpro.h"

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 #include "content/picture/editordocument.h"
 #include "content/picture/rtfreader.h"

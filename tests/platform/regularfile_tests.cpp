@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/regularfile.h"
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 namespace korva {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 #include <QBuffer>
 #include <QFile>

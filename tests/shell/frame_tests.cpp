@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 #include "canvas/korvaview.h"
 #include "platform/painter.h"

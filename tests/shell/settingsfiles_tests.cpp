@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 #include "canvas/korvaview.h"
 #include "recordingframe.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 #include "content/table/griddata.h"
 #include "content/table/tablebody.h"

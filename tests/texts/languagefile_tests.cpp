@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/specialfiles.h"
+#include "support/nonregularfiles.h"
 
 #include <algorithm>
 #include <cstring>
