@@ -34,6 +34,8 @@
 #include "content/clock/datecrol.h"
 #include "content/clock/localclock.h"
 #include "content/picture/photocrol.h"
+#include "link/linkprogress.h"
+#include "link/ui/progressdialog.h"
 #include "platform/archive.h"
 #include "platform/quitsignals.h"
 #include "shell/openprogress.h"
@@ -656,6 +658,35 @@ TEST(ProgressWindowWait, AnEditsWindowShowsOnceItsWorkHasRun150Ms)
     ASSERT_NE(progress.Window(), nullptr);
     EXPECT_TRUE(progress.Window()->isVisible());
     progress.End();
+}
+
+// A wait shown within the card link's window (an animation decoded by the compile of a
+// send): the link's window keeps the other windows' input, but the Cancel of the
+// wait's own window is clicked as ever and ends it (a modal link window blocked it).
+TEST(ProgressWindowWait, AWaitsCancelWithinTheLinksWindowIsClicked)
+{
+    UiTexts().SetBuiltinTexts();
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    CProgress link(&owner);
+    CKORVAView view;
+    LinkProgress linkProgress(view, &link);
+    linkProgress.ShowProgress();
+    OpenProgressWindow work(&owner, 0);
+    work.Begin(QStringLiteral("tel.gif"));
+    ASSERT_TRUE(work.Report(0));
+    QProgressDialog* window = work.Window();
+    ASSERT_TRUE(window && window->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* cancel = window->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    EXPECT_FALSE(work.WaitUntil(int(std::chrono::milliseconds(test::kPatience).count()), nullptr))
+        << "the click on Cancel went nowhere";
+    work.End();
+    linkProgress.CloseProgress();
 }
 
 } // namespace
