@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "platform/qtthreads.h"
 #include "shell/ui/korvaapp.h"
 #include "texts/uitexttable.h"
 
@@ -26,6 +27,8 @@ inline void EnsureBenchApp(char* name)
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    // Qt's drawing threads as the programs make them at their start.
+    korva::StartQtThreads();
 }
 
 // The longest gap, in milliseconds, between ticks of a 10 ms timer while `work` runs:

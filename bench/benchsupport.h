@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "platform/qtthreads.h"
+
 namespace korva::bench {
 
 // Glyphs and fonts need a GUI application; the offscreen platform serves without a
@@ -23,6 +25,8 @@ inline void EnsureGuiApp(const char* program)
     static QByteArray name(program);
     static char* argv[] = {name.data(), nullptr};
     new QGuiApplication(argc, argv);
+    // Qt's drawing threads as the programs make them at their start.
+    StartQtThreads();
 }
 
 // A "key:" line of /proc/self/status in KiB ("VmRSS:" resident now, "VmHWM:" the

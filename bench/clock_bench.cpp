@@ -21,6 +21,7 @@
 #include "effects/framesink.h"
 #include "effects/previewplayer.h"
 #include "shell/ledview.h"
+#include "platform/qtthreads.h"
 #include "texts/uitexttable.h"
 
 namespace {
@@ -38,7 +39,10 @@ void EnsureGuiApp()
         static int argc = 1;
         static char name[] = "clock_bench";
         static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
+        auto* made = new QGuiApplication(argc, argv);
+        // Qt's drawing threads as the programs make them at their start.
+        StartQtThreads();
+        return made;
     }();
     (void)app;
 }

@@ -4,8 +4,8 @@
 #include <QLocale>
 
 #include "content/picture/itemfiles.h"
-#include "platform/qtthreads.h"
 #include "platform/ownedbuffer.h"
+#include "platform/qtthreads.h"
 #include "platform/quitsignals.h"
 #include "platform/stallwatch.h"
 #include "platform/stagingfolders.h"
@@ -49,7 +49,8 @@ int main(int argc, char* argv[])
     // threads (the preview's nine, the drawing helpers, an open's work: 16 at most)
     // and its windows (measured: 45 MiB on a 1280 x 1024 screen), says so and ends,
     // before any window.
-    if (!korva::StartQtThreads() || !korva::AddressSpaceLeft(16 * korva::ThreadStackBytes() + (std::int64_t(64) << 20)))
+    if (!korva::StartQtThreads() ||
+        !korva::AddressSpaceLeft(16 * korva::ThreadStackBytes() + (std::int64_t(64) << 20)))
         korva::EndCannotStart(QStringLiteral("KORVA"), CannotStartWord());
     // Log-out, kill and Ctrl+C end the program by its own exit, which removes this
     // run's item folder; the folders of runs that could not (SIGKILL, a crash) go now.

@@ -1,9 +1,9 @@
 #include <memory>
 #include <new>
 
-#include "platform/qtthreads.h"
 #include "platform/ownedbuffer.h"
 #include "platform/qt/qtdialogs.h"
+#include "platform/qtthreads.h"
 #include "platform/startlimits.h"
 #include "poster/ui/tmain.h"
 #include "shell/ui/guardedapplication.h"
@@ -26,7 +26,8 @@ int main(int argc, char* argv[])
     // wait for good on its first large drawing, or never be drawn. Nor can it go on
     // with too little memory left for its window and a GIF background's frames
     // (measured: 12 MiB), and the few threads of its drawing.
-    if (!korva::StartQtThreads() || !korva::AddressSpaceLeft(4 * korva::ThreadStackBytes() + (std::int64_t(24) << 20)))
+    if (!korva::StartQtThreads() ||
+        !korva::AddressSpaceLeft(4 * korva::ThreadStackBytes() + (std::int64_t(24) << 20)))
         korva::EndCannotStart(QStringLiteral("qorn"), cannotStart);
     korva::QtDialogs dialogs;
     std::unique_ptr<korva::Tmain> form;

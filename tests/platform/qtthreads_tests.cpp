@@ -72,7 +72,8 @@ void StartWithNthRefused(std::int64_t nth)
 {
     test::RefuseNthSystemThread(nth);
     const bool started = StartQtThreads();
-    std::fprintf(stderr, "started %d refused %lld\n", int(started), static_cast<long long>(test::SystemThreadsRefused()));
+    std::fprintf(stderr, "started %d refused %lld\n", int(started),
+                 static_cast<long long>(test::SystemThreadsRefused()));
     std::_Exit(0);
 }
 

@@ -362,7 +362,8 @@ TEST(GuardedApplicationDeathTest, AWindowWithNoMemoryToDrawOnIsNotDrawn)
 #ifdef KORVA_TEST_SANITIZED
     GTEST_SKIP() << "an address-space limit does not mix with the sanitizer's shadow memory";
 #else
-    EXPECT_EXIT(RunUndrawable(false), ::testing::ExitedWithCode(0), "shown\nGuarded: 系统资源不足\nloop 1 cannot draw 1\n");
+    EXPECT_EXIT(RunUndrawable(false), ::testing::ExitedWithCode(0),
+                "shown\nGuarded: 系统资源不足\nloop 1 cannot draw 1\n");
     EXPECT_EXIT(RunUndrawable(true), ::testing::ExitedWithCode(0), "shown\nloop 42 cannot draw 0\n");
 #endif
 }

@@ -241,7 +241,8 @@ struct ProgramCase {
 // way (qorn takes its default action).
 std::vector<ProgramCase> Programs()
 {
-    return {{"korva", QStringLiteral(KORVA_PROGRAM), QStringLiteral("KORVA: Out of system resources\n"), {100, 120, 150}},
+    return {{"korva", QStringLiteral(KORVA_PROGRAM), QStringLiteral("KORVA: Out of system resources\n"),
+             {100, 120, 150}},
             {"qorn", QStringLiteral(QORN_PROGRAM), QStringLiteral("qorn: 系统资源不足\n"), {90, 100}}};
 }
 
