@@ -303,6 +303,17 @@ TEST_F(DateArea, OnlyAChangeOfWhatIsDrawnMakesADrawingAhead)
         {"the time shown", [](CDateCrol& d) { d.TimeShown = 3; }, true},
         {"a fixed text", [](CDateCrol& d) { d.Text = QStringLiteral("A"); }, true},
     };
+    const struct {
+        const char* name;
+        int timeShown;
+        std::int64_t later; // ms
+        bool makes;
+    } ticks[] = {
+        // Drawn into the drawing in use, cell by cell.
+        {"a second later, with the time", 3, 1000, false},
+        {"a second later, without it", 0, 1000, false},
+        {"across midnight, with the time", 3, 12 * 3600 * 1000, false},
+    };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
         clocktest::ClockView v;
@@ -313,6 +324,22 @@ TEST_F(DateArea, OnlyAChangeOfWhatIsDrawnMakesADrawingAhead)
         date.Draw();
         CDateCrol candidate(date);
         one.set(candidate);
+        EXPECT_EQ(candidate.PreparesLook(), one.makes);
+        EXPECT_EQ(static_cast<bool>(candidate.PrepareLook()), one.makes);
+    }
+    for (const auto& one : ticks) {
+        SCOPED_TRACE(one.name);
+        clocktest::ClockView v;
+        const BerlinClock berlin(BerlinMs(2024, 2, 29, 12, 0, 0));
+        CDateCrol date;
+        v.Attach(date, QStringLiteral("Date,1"), 8, 4, 240, 96);
+        date.Text.clear();
+        date.TimeShown = one.timeShown;
+        date.Draw();
+        berlin.clock->Advance(one.later);
+        CDateCrol candidate(date);
+        candidate.Name = QStringLiteral("n");
+        EXPECT_EQ(candidate.PreparesLook(), one.makes);
         EXPECT_EQ(static_cast<bool>(candidate.PrepareLook()), one.makes);
     }
 }

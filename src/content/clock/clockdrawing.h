@@ -42,6 +42,14 @@ public:
     {
         return drawnSize_ != std::pair(width, height) || !drawnFrom_ || !(*drawnFrom_ == from);
     }
+    // The same, but not when what the area drew last at that size becomes `from` where it
+    // lies (`follows(drawn)`): a clock's tick is drawn into the drawing in use.
+    template <typename Follows>
+    bool MadeAhead(int width, int height, const From& from, Follows&& follows) const
+    {
+        return MadeAhead(width, height, from) &&
+               !(drawnSize_ == std::pair(width, height) && drawnFrom_ && follows(*drawnFrom_));
+    }
 
     // Made by other work for `from`: the next drawing of `from` shows it as it is.
     void Hand(Bitmap made, From from)

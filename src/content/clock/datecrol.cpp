@@ -442,11 +442,10 @@ CDateCrol::DrawnFrom CDateCrol::DrawnFromNow(const InnerBox& inner, const Elemen
     return from;
 }
 
-bool CDateCrol::DrawChangedCells(Bitmap& drawing, const DrawnFrom& was, const DrawnFrom& now, const Layout& layout)
+bool CDateCrol::TickedOnly(const DrawnFrom& was, const DrawnFrom& now, const Layout& layout)
 {
     if (!(was.look == now.look) || was.width != now.width || was.height != now.height ||
-        was.texts[FixedTextElement] != now.texts[FixedTextElement] || drawing.Width() != layout.Width ||
-        drawing.Height() != layout.Height)
+        was.texts[FixedTextElement] != now.texts[FixedTextElement])
         return false;
     // With the look, the box and every element's width as before, the layout is the one
     // drawn: each element's cells cover their own box whole, and no other element's.
@@ -455,6 +454,13 @@ bool CDateCrol::DrawChangedCells(Bitmap& drawing, const DrawnFrom& was, const Dr
             (was.texts[i].isEmpty() || now.texts[i].isEmpty() ||
              SampleCellsWidth(was.texts[i], HeightOf(now.look, Element(i))) != layout.Widths[i]))
             return false;
+    return true;
+}
+
+bool CDateCrol::DrawChangedCells(Bitmap& drawing, const DrawnFrom& was, const DrawnFrom& now, const Layout& layout)
+{
+    if (drawing.Width() != layout.Width || drawing.Height() != layout.Height || !TickedOnly(was, now, layout))
+        return false;
     Painter dc(drawing);
     for (int i = FixedTextElement + 1; i < ElementCount; ++i) {
         if (was.texts[i] == now.texts[i])
@@ -503,13 +509,18 @@ bool CDateCrol::DrawCoversBox() const
     return layout.Drawable() && drawing_.Holds(int(layout.Width), int(layout.Height));
 }
 
+bool CDateCrol::MakesAhead(const DrawnFrom& from, const Layout& layout) const
+{
+    return drawing_.MadeAhead(int(layout.Width), int(layout.Height), from,
+                              [&](const DrawnFrom& drawn) { return TickedOnly(drawn, from, layout); });
+}
+
 bool CDateCrol::PreparesLook() const
 {
     const InnerBox inner = InnerBoxOf(*this);
     const ElementTexts texts = TextsAt(*this, CurrentLocalClock()->Now());
     const Layout layout = LayOut(*this, inner, texts);
-    return layout.Drawable() &&
-           drawing_.MadeAhead(int(layout.Width), int(layout.Height), DrawnFromNow(inner, texts, layout));
+    return layout.Drawable() && MakesAhead(DrawnFromNow(inner, texts, layout), layout);
 }
 
 std::function<void()> CDateCrol::PrepareDrawing()
@@ -522,7 +533,7 @@ std::function<void()> CDateCrol::PrepareDrawing()
     if (!layout.Drawable())
         return {};
     DrawnFrom from = DrawnFromNow(inner, texts, layout);
-    if (!drawing_.MadeAhead(int(layout.Width), int(layout.Height), from))
+    if (!MakesAhead(from, layout))
         return {};
     auto made = std::make_shared<Bitmap>(Render(*this, layout, texts));
     if (made->IsNull())

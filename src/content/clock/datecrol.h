@@ -154,10 +154,15 @@ private:
         bool operator==(const DrawnFrom&) const = default;
     };
     DrawnFrom DrawnFromNow(const InnerBox& inner, const ElementTexts& texts, const Layout& layout) const;
-    // Makes `drawing`, which shows `was`, show `now` by drawing again only the elements
-    // whose texts changed into cells of the same width (the clock's tick). False when
-    // anything else changed: the drawing is then to be drawn whole.
+    // Whether a drawing of `was` shows `now` once the elements whose texts changed into
+    // cells of the same width are drawn again (the clock's tick), nothing else changed.
+    static bool TickedOnly(const DrawnFrom& was, const DrawnFrom& now, const Layout& layout);
+    // Makes `drawing`, which shows `was`, show `now` so. False when anything else
+    // changed: the drawing is then to be drawn whole.
     static bool DrawChangedCells(Bitmap& drawing, const DrawnFrom& was, const DrawnFrom& now, const Layout& layout);
+    // Whether the drawing of the moment is made ahead by other work: not when it is the
+    // one drawn last, or that one with a tick.
+    bool MakesAhead(const DrawnFrom& from, const Layout& layout) const;
 
     ClockPreviewSlot<DateLook> preview_;
     ClockDrawing<DrawnFrom> drawing_;
