@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -1079,7 +1080,8 @@ bool PeerWordAct(const PeerAct& act)
 bool PeerPlaceMayDiffer(const PeerBoxes& boxes, const PeerAct& act)
 {
     const QString text = boxes.box.toPlainText();
-    if (PeerWordAct(act) && !PeerWordsAlike(text))
+    // Qt's box reads its no-break spaces out as spaces; its words still hold them.
+    if (PeerWordAct(act) && (!PeerWordsAlike(text) || !PeerWordsAlike(boxes.qt.document()->toRawText())))
         return true;
     const bool vertical = act.kind == PeerAct::Key && (act.key == Qt::Key_Up || act.key == Qt::Key_Down);
     const bool pointed = act.kind >= PeerAct::Click && act.kind <= PeerAct::Drop;
@@ -1088,19 +1090,51 @@ bool PeerPlaceMayDiffer(const PeerBoxes& boxes, const PeerAct& act)
 
 bool PeerUndoOrRedo(const PeerAct& act)
 {
+    // A letter typed with Ctrl is its key too.
+    const bool typedZOrY = act.kind == PeerAct::Type && act.text.size() == 1 &&
+                           QStringLiteral("zZyY").contains(act.text.at(0));
     return act.kind == PeerAct::Undo || act.kind == PeerAct::Redo ||
-           (act.kind == PeerAct::Key && (act.key == Qt::Key_Z || act.key == Qt::Key_Y) &&
+           ((typedZOrY || (act.kind == PeerAct::Key && (act.key == Qt::Key_Z || act.key == Qt::Key_Y))) &&
             (act.modifiers & Qt::ControlModifier));
 }
 
-// Backspace right after Delete: the box joins the two into one undo step where they
-// meet; Qt's box joins them only where their characters were put in one after the
-// other (a character typed before a word and Delete then Backspace make two steps).
-// Not given.
+// Backspace right after Delete, or Delete right after Backspace: the box joins the two
+// into one undo step where they meet; Qt's box joins them only where their characters
+// were put in one after the other (a character typed before a word and Delete then
+// Backspace make two steps). Not given.
 bool PeerBackspaceAfterDelete(const PeerAct& last, const PeerAct& act)
 {
     const auto key = [](const PeerAct& a, int k) { return a.kind == PeerAct::Key && a.key == k; };
-    return key(last, Qt::Key_Delete) && key(act, Qt::Key_Backspace);
+    return (key(last, Qt::Key_Delete) && key(act, Qt::Key_Backspace)) ||
+           (key(last, Qt::Key_Backspace) && key(act, Qt::Key_Delete));
+}
+
+// An input method's text that breaks the line while it composes: Qt's box keeps what was
+// composed in the first line's layout, and counts places on that line with it (End,
+// Up and clicks land past the line's text) until the line is laid out again. The
+// composing is ended first, as input methods mostly do, and then the text given.
+bool PeerBreaksComposedLine(const PeerAct& last, const PeerAct& act)
+{
+    return act.kind == PeerAct::Commit && last.kind == PeerAct::Preedit &&
+           (act.text.contains(QLatin1Char('\n')) || act.text.contains(QLatin1Char('\r')));
+}
+
+// Return on an empty line: Qt's box first sets the line's paragraph format back to
+// plain, its own undo step that changes nothing, then breaks the line; the box keeps
+// one step. Qt's box is given the break alone there.
+bool PeerBreaksEmptyLine(const PeerBoxes& boxes, const PeerAct& act)
+{
+    if (act.kind != PeerAct::Key || (act.key != Qt::Key_Return && act.key != Qt::Key_Enter))
+        return false;
+    const QTextCursor cursor = boxes.qt.textCursor();
+    return !cursor.hasSelection() && cursor.block().text().isEmpty();
+}
+
+void PeerBreakEmptyLine(QPlainTextEdit& qt)
+{
+    QTextCursor cursor = qt.textCursor();
+    cursor.insertBlock();
+    qt.setTextCursor(cursor);
 }
 
 // An input method's replacement that would take half of a character outside the basic
@@ -1144,9 +1178,13 @@ std::pair<unsigned, unsigned> PeerSeeds()
 //   paragraph they are in the area's text.
 // - Word ends and places found across right-to-left lines may differ
 //   (PeerPlaceMayDiffer); the text and the undo steps are compared all the same.
+// - Return on an empty line, where Qt's box makes an undo step that changes nothing
+//   (PeerBreaksEmptyLine); an input method's text that breaks the line while it
+//   composes, after which Qt's box counts what was composed in the first line's places
+//   (PeerBreaksComposedLine).
 // - Undo of a paste or a drop at the text's start (PeerUndoneAtStart), Backspace right
-//   after Delete (PeerBackspaceAfterDelete), an input method's replacement that would
-//   take half of a character (PeerSplitsCharacter).
+//   after Delete or Delete right after Backspace (PeerBackspaceAfterDelete), an input
+//   method's replacement that would take half of a character (PeerSplitsCharacter).
 // - Page keys are not given: Qt's box measures a page in pixels of the lines it has laid
 //   out, a line or two more or fewer than it shows, and from the text's end up to twice
 //   that; the box moves by the lines it shows.
@@ -1192,6 +1230,7 @@ TEST(PlainTextBox, RandomActsDoWhatQtsTextBoxDoes)
                           << " undo " << ours.undoRedo().first << " redo " << ours.undoRedo().second << "\n"
                           << "Qt's: \"" << PeerShown(qts.text()) << "\" " << qts.cursor() << "/" << qts.anchor()
                           << " undo " << qts.undoRedo().first << " redo " << qts.undoRedo().second << "\n"
+                          << "Qt's raw: \"" << PeerShown(boxes.qt.document()->toRawText()) << "\"\n"
                           << "acts from \"" << PeerShown(text) << "\":\n" << replay;
             ++differed;
             return false;
@@ -1202,10 +1241,18 @@ TEST(PlainTextBox, RandomActsDoWhatQtsTextBoxDoes)
                 PeerSplitsCharacter(boxes, act))
                 return true;
             PeerQuickClicks::ApartIfClickedTwice(last, act);
+            const bool breaksComposedLine = PeerBreaksComposedLine(last, act);
             last = act;
             const bool placeKept = PeerPlaceMayDiffer(boxes, act);
-            for (const PeerSide& side : boxes.sides)
-                PeerDo(side, act);
+            const bool breaksEmptyLine = PeerBreaksEmptyLine(boxes, act);
+            if (breaksComposedLine)
+                for (const PeerSide& side : boxes.sides)
+                    PeerDo(side, PeerAct(PeerAct::Preedit));
+            PeerDo(boxes.sides[0], act);
+            if (breaksEmptyLine)
+                PeerBreakEmptyLine(boxes.qt);
+            else
+                PeerDo(boxes.sides[1], act);
             if (PeerUndoOrRedo(act) && PeerUndoneAtStart(boxes))
                 boxes.qt.setTextCursor(QTextCursor(boxes.qt.document()));
             const PeerSide& qts = boxes.sides[1];
