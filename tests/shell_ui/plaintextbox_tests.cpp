@@ -1327,6 +1327,11 @@ TEST(PlainTextBox, StepsOnceApartFromQtsBoxNowAlike)
          {mouse(PeerAct::DoubleClick, 7), mouse(PeerAct::DoubleClick, 8), mouse(PeerAct::DoubleClick, 16)}},
         {"typing joins a paste done again", QStringLiteral("hello"),
          {key(Qt::Key_End), PeerAct(PeerAct::Paste, 0, {}, QStringLiteral("PQ")), undo, redo, typed("c"), undo}},
+        {"Ctrl+Right and Ctrl+Delete at a paragraph's end stop at the next one's start",
+         QStringLiteral("ab\n  cd\n ef"),
+         {key(Qt::Key_End), key(Qt::Key_Right, Qt::ControlModifier), key(Qt::Key_Right, Qt::ControlModifier),
+          key(Qt::Key_End), key(Qt::Key_Right, Qt::ControlModifier | shift), key(Qt::Key_Up),
+          key(Qt::Key_Delete, Qt::ControlModifier), key(Qt::Key_Delete, Qt::ControlModifier), undo, redo}},
     };
     const PeerQuickClicks quick;
     for (const Case& c : cases) {

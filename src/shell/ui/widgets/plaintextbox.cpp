@@ -1023,7 +1023,8 @@ int PlainTextBox::NextWord(int position) const
             while (i < size && s[i] != QLatin1Char('\n') && WordClassOf(s[i]) == kind)
                 ++i;
     } else if (i < size) {
-        ++i;
+        // From a paragraph's end to the next one's start, spaces there or not.
+        return i + 1;
     }
     while (i < size && s[i] != QLatin1Char('\n') && WordClassOf(s[i]) == BoxWordClass::Space)
         ++i;
