@@ -1088,6 +1088,16 @@ bool PeerPlaceMayDiffer(const PeerBoxes& boxes, const PeerAct& act)
     return (vertical || pointed) && PeerHasRightToLeft(text);
 }
 
+// A word deleted where the boxes end words apart (PeerWordsAlike): the text would differ
+// as the places do. Not given.
+bool PeerDeletesWordsDecidedApart(const PeerBoxes& boxes, const PeerAct& act)
+{
+    const bool deletes = act.kind == PeerAct::Key && (act.modifiers & Qt::ControlModifier) &&
+                         (act.key == Qt::Key_Backspace || act.key == Qt::Key_Delete);
+    return deletes && !boxes.qt.textCursor().hasSelection() &&
+           (!PeerWordsAlike(boxes.box.toPlainText()) || !PeerWordsAlike(boxes.qt.document()->toRawText()));
+}
+
 bool PeerUndoOrRedo(const PeerAct& act)
 {
     // A letter typed with Ctrl is its key too.
@@ -1177,7 +1187,8 @@ std::pair<unsigned, unsigned> PeerSeeds()
 // - Shift+Return and line separators are not given (PeerActs): the box makes them the
 //   paragraph they are in the area's text.
 // - Word ends and places found across right-to-left lines may differ
-//   (PeerPlaceMayDiffer); the text and the undo steps are compared all the same.
+//   (PeerPlaceMayDiffer); the text and the undo steps are compared all the same, but
+//   for words deleted where their ends differ (PeerDeletesWordsDecidedApart).
 // - Return on an empty line, where Qt's box makes an undo step that changes nothing
 //   (PeerBreaksEmptyLine); an input method's text that breaks the line while it
 //   composes, after which Qt's box counts what was composed in the first line's places
@@ -1236,13 +1247,16 @@ TEST(PlainTextBox, RandomActsDoWhatQtsTextBoxDoes)
             return false;
         };
         PeerAct last{PeerAct::Undo};
+        PeerAct lastClick{PeerAct::Undo}; // keys between leave a double click's timers running
         const auto step = [&](const PeerAct& act, const std::string& what) {
             if (PeerDragsSelection(boxes, act) || !PeerPointsShown(boxes, act) || PeerBackspaceAfterDelete(last, act) ||
-                PeerSplitsCharacter(boxes, act))
+                PeerSplitsCharacter(boxes, act) || PeerDeletesWordsDecidedApart(boxes, act))
                 return true;
-            PeerQuickClicks::ApartIfClickedTwice(last, act);
+            PeerQuickClicks::ApartIfClickedTwice(lastClick, act);
             const bool breaksComposedLine = PeerBreaksComposedLine(last, act);
             last = act;
+            if (act.kind >= PeerAct::Click && act.kind <= PeerAct::ClickPastLine)
+                lastClick = act;
             const bool placeKept = PeerPlaceMayDiffer(boxes, act);
             const bool breaksEmptyLine = PeerBreaksEmptyLine(boxes, act);
             if (breaksComposedLine)
