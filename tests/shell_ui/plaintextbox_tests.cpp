@@ -1346,6 +1346,13 @@ TEST(PlainTextBox, StepsOnceApartFromQtsBoxNowAlike)
          {key(Qt::Key_End), key(Qt::Key_Right, Qt::ControlModifier), key(Qt::Key_Right, Qt::ControlModifier),
           key(Qt::Key_End), key(Qt::Key_Right, Qt::ControlModifier | shift), key(Qt::Key_Up),
           key(Qt::Key_Delete, Qt::ControlModifier), key(Qt::Key_Delete, Qt::ControlModifier), undo, redo}},
+        {"an input method's text over a selection made backwards and what follows, undone",
+         QStringLiteral("hello world"),
+         {key(Qt::Key_End), key(Qt::Key_Left), key(Qt::Key_Left), key(Qt::Key_Left), key(Qt::Key_Left, shift),
+          key(Qt::Key_Left, shift), key(Qt::Key_Left, shift), commit("XY", 0, 2), undo, redo, undo,
+          key(Qt::Key_Home), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Left, shift),
+          key(Qt::Key_Left, shift), commit("Z", -1, 3), undo, redo, undo, key(Qt::Key_End),
+          key(Qt::Key_Left, shift), commit("Q", 5, 2), undo}},
     };
     const PeerQuickClicks quick;
     for (const Case& c : cases) {

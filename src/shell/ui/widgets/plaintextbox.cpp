@@ -1639,11 +1639,13 @@ void PlainTextBox::inputMethodEvent(QInputMethodEvent* e)
                                                                    : from + int(commit.size());
         if (high > low || !after.isEmpty()) {
             const int before = cursor_;
+            const bool backwards = cursor_ < anchor_;
             Replace(low, high - low, after, Step::Inserted);
-            // Its undo leaves the cursor where Qt's does: after the selection that came
-            // back; else where it was, or after the stretch replaced where that began
-            // at the cursor.
-            undo_.back().caretUndone = removed > 0 ? selTo : before == from ? high : before;
+            // Its undo leaves the cursor where Qt's does: after the stretch replaced where
+            // that began at the cursor (a selection made backwards coming back before
+            // it), else after the selection that came back, or where it was.
+            const bool atCursor = removed > 0 ? backwards && from == selFrom : before == from;
+            undo_.back().caretUndone = atCursor ? to + removed : removed > 0 ? selTo : before;
             // Done again, after the text given where that is not the stretch's end.
             if (from + commit.size() != low + after.size())
                 undo_.back().caretRedone = from + int(commit.size());
