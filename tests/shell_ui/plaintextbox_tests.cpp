@@ -772,8 +772,10 @@ void PeerDo(const PeerSide& side, const PeerAct& act)
         PeerMouse(view, QEvent::MouseButtonPress, at, left);
         PeerMouse(view, QEvent::MouseButtonDblClick, at, left);
         if (act.kind == PeerAct::DoubleClickDrag) {
+            // On the way, at the character halfway: each box's lines are as high as its
+            // fonts make them, so a point halfway between two lines may be on either.
             const QPoint to = point(act.to);
-            PeerMouse(view, QEvent::MouseMove, (at + to) / 2, left);
+            PeerMouse(view, QEvent::MouseMove, point((act.at + act.to) / 2), left);
             PeerMouse(view, QEvent::MouseMove, to, left);
             PeerMouse(view, QEvent::MouseButtonRelease, to, none);
             break;
@@ -1206,6 +1208,12 @@ std::pair<unsigned, unsigned> PeerSeeds()
 //   given the font without kerning, as the box draws.
 // Not given for want of a desktop: a press that would drag the selection (the
 // real-window test drags it) and a point at a character scrolled out of view.
+// Still apart in about one seed in a hundred past the suite's, not yet handled: Qt's box
+// joins Backspace and Delete into one undo step only where their characters were put in
+// one after the other, also across an undo, the box where they meet and no text came in
+// between; which end of a word a drag after a double click takes over wrapped lines; a
+// keycap after a no-break space, which Qt's box deletes in part; Down across shaped
+// Devanagari.
 TEST(PlainTextBox, RandomActsDoWhatQtsTextBoxDoes)
 {
     const auto [first, last] = PeerSeeds();
